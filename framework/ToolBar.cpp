@@ -119,8 +119,10 @@ public:
     {
         m_bEnableChanged = TRUE;
         if (HWND control = m_button->GetHwnd()) {
-            if (!bOn && ::GetFocus() == control)
-                ::SetFocus(::GetParent(::GetParent(control)));
+            // A control being disabled gives the keyboard focus back to the frame.
+            HWND focus = ::GetFocus();
+            if (!bOn && (focus == control || ::IsChild(control, focus)) && m_bar->GetDockSiteFrameWnd())
+                m_bar->GetDockSiteFrameWnd()->SetFocus();
             if (::IsWindowEnabled(control) != bOn)
                 ::EnableWindow(control, bOn);
         } else {

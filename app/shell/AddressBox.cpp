@@ -25,7 +25,7 @@ BOOL CAddressBox::OnEndEdit(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = FALSE;
     if (info->iWhy == CBENF_RETURN) {
         if (CWnd* pFrame = GetParentFrame())
-            pFrame->PostMessage(WM_COMMAND, IDOK, 0);
+            pFrame->SendMessage(WM_COMMAND, IDOK, 0);
     }
     return FALSE;
 }
