@@ -53,17 +53,28 @@ void DecryptOne(const CipherBlockKey& k, uint32_t* v)
         v[i] ^= k.mask[i];
 }
 
+// The widest kernel first, then narrower ones for what is left; a kernel that did
+// fewer than its whole groups was stopped.
 template <typename Avx2, typename Sse2, typename One>
-void Dispatch(uint32_t* words, size_t count, Avx2 avx2, Sse2 sse2, One one)
+size_t Dispatch(uint32_t* words, size_t count, const CipherStopFlag* stop, Avx2 avx2, Sse2 sse2, One one)
 {
     uint32_t features = CoreCpuFeatures();
     size_t done = 0;
-    if (features & kCpuAvx2)
-        done += avx2(words, count);
-    if (features & kCpuSse2)
-        done += sse2(words + done * kCipherBlockWords, count - done);
-    for (; done < count; ++done)
+    if (features & kCpuAvx2) {
+        done = avx2(words, count, stop);
+        if (done < count / 8 * 8)
+            return done;
+    }
+    if (features & kCpuSse2) {
+        size_t whole = (count - done) / 4 * 4;
+        size_t n = sse2(words + done * kCipherBlockWords, count - done, stop);
+        done += n;
+        if (n < whole)
+            return done;
+    }
+    for (; done < count && !Stopped(stop); ++done)
         one(words + done * kCipherBlockWords);
+    return done;
 }
 
 } // namespace
@@ -82,18 +93,20 @@ CipherBlockKey::~CipherBlockKey()
     SecureZeroMemory(mask, sizeof mask);
 }
 
-void EncryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t EncryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    Dispatch(
-        words, count, [&](uint32_t* w, size_t n) { return EncryptCipherBlocksAvx2(key, w, n); },
-        [&](uint32_t* w, size_t n) { return EncryptCipherBlocksSse2(key, w, n); },
+    return Dispatch(
+        words, count, stop,
+        [&](uint32_t* w, size_t n, const CipherStopFlag* s) { return EncryptCipherBlocksAvx2(key, w, n, s); },
+        [&](uint32_t* w, size_t n, const CipherStopFlag* s) { return EncryptCipherBlocksSse2(key, w, n, s); },
         [&](uint32_t* w) { EncryptOne(key, w); });
 }
 
-void DecryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t DecryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    Dispatch(
-        words, count, [&](uint32_t* w, size_t n) { return DecryptCipherBlocksAvx2(key, w, n); },
-        [&](uint32_t* w, size_t n) { return DecryptCipherBlocksSse2(key, w, n); },
+    return Dispatch(
+        words, count, stop,
+        [&](uint32_t* w, size_t n, const CipherStopFlag* s) { return DecryptCipherBlocksAvx2(key, w, n, s); },
+        [&](uint32_t* w, size_t n, const CipherStopFlag* s) { return DecryptCipherBlocksSse2(key, w, n, s); },
         [&](uint32_t* w) { DecryptOne(key, w); });
 }

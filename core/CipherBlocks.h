@@ -5,6 +5,7 @@
 // rest one by one. Every path gives the same bytes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,13 +25,21 @@ struct CipherBlockKey {
     CipherBlockKey& operator=(const CipherBlockKey&) = delete;
 };
 
-// In place over `count` consecutive blocks (little-endian words).
-void EncryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count);
-void DecryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count);
+// A stop byte the transform tests before every group of blocks it processes together
+// (eight, four or one), so that a stopped run ends at a block boundary.
+using CipherStopFlag = std::atomic<unsigned char>;
 
-// The kernels behind them. Each SIMD kernel handles the largest multiple of its
-// width and returns how many blocks it did.
-size_t EncryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count);
-size_t DecryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count);
-size_t EncryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count);
-size_t DecryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count);
+// In place over `count` consecutive blocks (little-endian words). Returns the blocks
+// done: all of them, or fewer when `stop` (may be null) was found set.
+size_t EncryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count,
+                           const CipherStopFlag* stop = nullptr);
+size_t DecryptCipherBlocks(const CipherBlockKey& key, uint32_t* words, size_t count,
+                           const CipherStopFlag* stop = nullptr);
+
+// The kernels behind them. Each SIMD kernel works through whole groups of its width
+// from the start and returns the blocks it did: the largest multiple of its width,
+// or fewer when stopped.
+size_t EncryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop);
+size_t DecryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop);
+size_t EncryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop);
+size_t DecryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop);

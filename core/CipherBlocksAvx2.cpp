@@ -34,10 +34,10 @@ typedef uint32_t V8 __attribute__((vector_size(32)));
 }
 
 template <bool Encrypt>
-[[gnu::target("avx2")]] size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count)
+[[gnu::target("avx2")]] size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    const size_t groups = count / 8;
-    if (!groups)
+    const size_t whole = count / 8;
+    if (!whole)
         return 0;
     V8 key[4], mask[32], v[32];
     for (int i = 0; i < 4; ++i)
@@ -45,7 +45,8 @@ template <bool Encrypt>
     for (int i = 0; i < 32; ++i)
         mask[i] = V8{} + k.mask[i];
     __m256i r[8];
-    for (size_t g = 0; g < groups; ++g) {
+    size_t g = 0;
+    for (; g < whole && !cipher_lanes::Stopped(stop); ++g) {
         auto* b = reinterpret_cast<__m256i*>(words + g * 8 * kCipherBlockWords);
         // b[4 * j + t] is words 8t..8t+7 of block j.
         for (int t = 0; t < 4; ++t) {
@@ -71,17 +72,17 @@ template <bool Encrypt>
     SecureZeroMemory(r, sizeof r);
     SecureZeroMemory(key, sizeof key);
     SecureZeroMemory(mask, sizeof mask);
-    return groups * 8;
+    return g * 8;
 }
 
 } // namespace
 
-size_t EncryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t EncryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    return Run<true>(key, words, count);
+    return Run<true>(key, words, count, stop);
 }
 
-size_t DecryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t DecryptCipherBlocksAvx2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    return Run<false>(key, words, count);
+    return Run<false>(key, words, count, stop);
 }

@@ -4,9 +4,16 @@
 // compiled for their instruction set.
 #pragma once
 
+#include "core/CipherBlocks.h"
+
 #include <cstdint>
 
 namespace cipher_lanes {
+
+inline bool Stopped(const CipherStopFlag* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 constexpr uint32_t kDelta = 0x9E3779B9u;
 constexpr int kCycles = 11;  // fixed; the published count for 32 words would be 7

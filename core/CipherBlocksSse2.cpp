@@ -24,17 +24,18 @@ inline void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
 }
 
 template <bool Encrypt>
-size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count)
+size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    const size_t groups = count / 4;
-    if (!groups)
+    const size_t whole = count / 4;
+    if (!whole)
         return 0;
     V4 key[4], mask[32], v[32];
     for (int i = 0; i < 4; ++i)
         key[i] = V4{} + k.key[i];
     for (int i = 0; i < 32; ++i)
         mask[i] = V4{} + k.mask[i];
-    for (size_t g = 0; g < groups; ++g) {
+    size_t g = 0;
+    for (; g < whole && !cipher_lanes::Stopped(stop); ++g) {
         auto* b = reinterpret_cast<__m128i*>(words + g * 4 * kCipherBlockWords);
         // b[8 * j + t] is words 4t..4t+3 of block j.
         for (int t = 0; t < 8; ++t) {
@@ -63,17 +64,17 @@ size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count)
     SecureZeroMemory(v, sizeof v);
     SecureZeroMemory(key, sizeof key);
     SecureZeroMemory(mask, sizeof mask);
-    return groups * 4;
+    return g * 4;
 }
 
 } // namespace
 
-size_t EncryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t EncryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    return Run<true>(key, words, count);
+    return Run<true>(key, words, count, stop);
 }
 
-size_t DecryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count)
+size_t DecryptCipherBlocksSse2(const CipherBlockKey& key, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
-    return Run<false>(key, words, count);
+    return Run<false>(key, words, count, stop);
 }

@@ -1,7 +1,7 @@
 // Writing and reading the encrypted file format. Data moves in runs of up to 8192
-// blocks (1 MiB) so that the block kernels see many blocks at once; g_cipherStop is
-// tested before every eight blocks (what one kernel step processes together), so a
-// stopped file still ends at a block boundary. Every buffer that held plaintext or a
+// blocks (1 MiB) so that the block kernels see many blocks at once; they test
+// g_cipherStop before every group of blocks they process together (eight, four or
+// one), so a stopped file still ends at a block boundary. Every buffer that held plaintext or a
 // decrypted header is wiped before it is released.
 #include "core/FileCipher.h"
 
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr size_t kRunBlocks = 8192;
-constexpr size_t kStopStep = 8;
 
 // The run buffer: allocated once per call; a small built-in one when memory is short.
 class CBlockRun {
@@ -47,28 +46,6 @@ private:
     size_t m_blocks;
     uint32_t m_small[kSmallBlocks * kCipherBlockWords];
 };
-
-// Transforms up to `count` blocks, testing the stop byte before every step; returns
-// the blocks done (fewer than `count` only when stopped).
-size_t TransformUntilStop(bool encrypt, const CipherBlockKey& key, uint32_t* words, size_t count, bool& stopped)
-{
-    stopped = false;
-    size_t done = 0;
-    while (done < count) {
-        if (g_cipherStop.load(std::memory_order_relaxed)) {
-            stopped = true;
-            break;
-        }
-        size_t step = std::min(kStopStep, count - done);
-        uint32_t* p = words + done * kCipherBlockWords;
-        if (encrypt)
-            EncryptCipherBlocks(key, p, step);
-        else
-            DecryptCipherBlocks(key, p, step);
-        done += step;
-    }
-    return done;
-}
 
 // Reads the IV block and header block 1 and deciphers the header; false when either
 // is short.
@@ -127,8 +104,8 @@ int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& des
         if (source.ReadFailed())
             return -2;
         size_t whole = got / kCipherBlockSize;
-        bool stopped;
-        size_t done = TransformUntilStop(true, blockKey, run.Words(), whole, stopped);
+        size_t done = EncryptCipherBlocks(blockKey, run.Words(), whole, &g_cipherStop);
+        const bool stopped = done < whole;
         size_t tail = got % kCipherBlockSize;
         if (!stopped && tail) {
             SecureRandomBytes(run.Bytes() + got, kCipherBlockSize - tail);
@@ -197,8 +174,8 @@ int CFileCipher::DecryptData(CCipherFileHandle& source, CCipherFileHandle* desti
         size_t want = static_cast<size_t>(std::min<uint64_t>(remaining / kCipherBlockSize, run.Blocks()));
         BYTE* target = destination ? run.Bytes() : m_pDecrypted + m_nDecryptedPos;
         size_t got = source.Read(target, want * kCipherBlockSize) / kCipherBlockSize;
-        bool stopped;
-        size_t done = TransformUntilStop(false, key, reinterpret_cast<uint32_t*>(target), got, stopped);
+        size_t done = DecryptCipherBlocks(key, reinterpret_cast<uint32_t*>(target), got, &g_cipherStop);
+        const bool stopped = done < got;
         if (destination) {
             if (done && !destination->Write(target, done * kCipherBlockSize))
                 return -3;

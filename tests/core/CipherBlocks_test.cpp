@@ -51,13 +51,31 @@ TEST_P(CipherBlocksPaths, MatchScalarAndInvert)
         EncryptCipherBlocks(key, actual.data(), count);
         EXPECT_TRUE(expected == actual);
         EXPECT_FALSE(actual == plain);
-        DecryptCipherBlocks(key, actual.data(), count);
+        EXPECT_EQ(count, DecryptCipherBlocks(key, actual.data(), count));
         EXPECT_TRUE(actual == plain);
     }
 }
 
+// A set stop byte is seen before the first group: nothing is transformed.
+TEST_P(CipherBlocksPaths, StopBeforeAnyBlock)
+{
+    if ((GetParam().mask & kCpuAvx2) && !(CoreCpuFeatures() & kCpuAvx2))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const std::vector<uint32_t> fileKey = Words(1, 1), iv = Words(1, 2);
+    CipherBlockKey key(fileKey.data(), iv.data());
+    SetCoreCpuFeatureMask(GetParam().mask);
+    const std::vector<uint32_t> plain = Words(13, 5);
+    std::vector<uint32_t> words = plain;
+    CipherStopFlag stop{1};
+    EXPECT_EQ(0u, EncryptCipherBlocks(key, words.data(), 13, &stop));
+    EXPECT_EQ(0u, DecryptCipherBlocks(key, words.data(), 13, &stop));
+    EXPECT_TRUE(words == plain);
+    stop = 0;
+    EXPECT_EQ(13u, EncryptCipherBlocks(key, words.data(), 13, &stop));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, CipherBlocksPaths,
-                         ::testing::Values(PathCase{"sse2", kCpuSse2}, PathCase{"avx2", kCpuAvx2},
+                         ::testing::Values(PathCase{"scalar", 0}, PathCase{"sse2", kCpuSse2}, PathCase{"avx2", kCpuAvx2},
                                            PathCase{"all", ~0u}),
                          [](const auto& info) { return std::string(info.param.label); });
 
