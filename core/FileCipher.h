@@ -10,8 +10,9 @@
 // as CipherBlocks.h says. Bytes after the last data block are ignored.
 //
 // Results: 0 done; -1 no key, not an encrypted file for this key (or over the memory
-// limit); -2 source cannot be opened; -3 destination cannot be created or written;
-// -5 source too large; -6 CRC mismatch; -8 stopped through g_cipherStop.
+// limit); -2 source cannot be opened (or, encrypting, a read of it fails); -3
+// destination cannot be created or written; -5 source too large; -6 CRC mismatch;
+// -8 stopped through g_cipherStop.
 // One object is used by one thread at a time.
 #pragma once
 

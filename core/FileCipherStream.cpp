@@ -1,8 +1,8 @@
 // Writing and reading the encrypted file format. Data moves in runs of up to 8192
 // blocks (1 MiB) so that the block kernels see many blocks at once; they test
 // g_cipherStop before every group of blocks they process together (eight, four or
-// one), so a stopped file still ends at a block boundary. Every buffer that held plaintext or a
-// decrypted header is wiped before it is released.
+// one), so a stopped file still ends at a block boundary. Every buffer that held
+// plaintext or a decrypted header is wiped before it is released.
 #include "core/FileCipher.h"
 
 #include "core/CipherBlocks.h"
@@ -101,6 +101,8 @@ int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& des
     for (;;) {
         const size_t want = run.Blocks() * kCipherBlockSize;
         size_t got = source.Read(run.Bytes(), want);
+        // A failed read is not the end of the file: stopping there would write a
+        // file shorter than its length field and report success.
         if (source.ReadFailed())
             return -2;
         size_t whole = got / kCipherBlockSize;
@@ -139,7 +141,7 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
         return -1;
     if (!destination) {
         ReleaseDecrypted();
-        if (length > kMemoryLimit)
+        if (length > kMemoryLimit)  // also every length of 2^32 or more
             return -1;
         m_pDecrypted = new (std::nothrow) BYTE[length ? length : 1];
         if (!m_pDecrypted)

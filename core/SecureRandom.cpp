@@ -4,7 +4,6 @@
 
 #include <bcrypt.h>
 
-#include <cstdint>
 #include <cstdlib>
 
 void SecureRandomBytes(void* out, size_t count)

@@ -144,6 +144,10 @@ TEST_F(FileCipherResultTest, SourceThatCannotBeOpenedIsMinusTwo)
     EXPECT_EQ(-2, CFileCipher().ProcessFile((dir + L"\\missing.dat").c_str(), (dir + L"\\o").c_str(), 0, name,
                                             nullptr, TRUE));
     EXPECT_EQ(-1, FileSize(dir + L"\\out.bin"));
+
+    // A source that opens but cannot be read (Linux refuses reads of unmapped
+    // memory): no encrypted file of what little was read is reported as done.
+    EXPECT_EQ(-2, CFileCipher().ProcessFile(L"Z:\\proc\\self\\mem", (dir + L"\\o").c_str(), 0, name, nullptr, FALSE));
 }
 
 TEST_F(FileCipherResultTest, DestinationThatCannotBeWrittenIsMinusThree)
