@@ -24,6 +24,15 @@ bool SourceTooLarge(LPCWSTR source, uint64_t limit, uint64_t& size)
     return CipherFileSize(source, size) && size > limit;
 }
 
+// Opens the source, then creates the destination: 0, or -2 / -3 for the one that
+// failed (the source is closed again by its owner).
+int OpenFiles(CCipherFileHandle& in, CCipherFileHandle& out, LPCWSTR source, LPCWSTR destination, bool denyWrite)
+{
+    if (!in.OpenRead(source))
+        return -2;
+    return out.Create(destination, denyWrite) ? 0 : -3;
+}
+
 } // namespace
 
 CFileCipher::CFileCipher()
@@ -63,12 +72,9 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
         return -8;
 
     CCipherFileHandle in, out;
-    if (!in.OpenRead(source))
-        return -2;
-    if (!out.Create(destination, false))
-        return -3;
-
-    int result;
+    int result = OpenFiles(in, out, source, destination, false);
+    if (result)
+        return result;
     if (encrypt) {
         name = source + PathNameStart(source);
         BYTE bytes[kStoredNameMax];
@@ -104,10 +110,9 @@ int CFileCipher::DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CStrin
     if (g_cipherStop)
         return -8;
     CCipherFileHandle in, out;
-    if (!in.OpenRead(source))
-        return -2;
-    if (!out.Create(destination, true))
-        return -3;
+    int result = OpenFiles(in, out, source, destination, true);
+    if (result)
+        return result;
     BYTE crc[4];
     return DecryptWith(in, &out, name, crc);
 }
