@@ -124,6 +124,7 @@ TEST_F(FileCipherResultTest, MemoryLimit)
     EXPECT_EQ(-1, cipher.DecryptToMemory(enc.c_str(), name));
     EXPECT_EQ(nullptr, cipher.m_pDecrypted);
     EXPECT_EQ(0u, cipher.m_nDecryptedSize);
+    DeleteFileW(plain.c_str());
 
     // A length of 2^32 or more never goes to memory, even below the source limit.
     WriteFileBytes(plain, Bytes(3, 'x'));

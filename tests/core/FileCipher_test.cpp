@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -66,6 +65,8 @@ TEST_F(FileCipherTest, RoundTripsToFileSharedFileAndMemory)
         EXPECT_STREQ(L"plain.bin", name);
         EXPECT_EQ(size, cipher.m_nDecryptedSize);
         EXPECT_TRUE(Decrypted(cipher) == data);
+        for (const std::wstring& file : {plain, enc, out})
+            DeleteFileW(file.c_str());
     }
 }
 
@@ -117,7 +118,7 @@ TEST_F(FileCipherTest, ReadsFilesOfTheIndependentWriter)
         SCOPED_TRACE(size);
         Bytes data = RandomBytes(size, 3);
         WriteFileBytes(plain, data);
-        RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain), Hex((const BYTE*)"notes.txt", 10),
+        RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain), Hex(reinterpret_cast<const BYTE*>("notes.txt"), 10),
                        CrcHex(data)});
         HANDLE h = CreateFileW(enc.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         DWORD written;
