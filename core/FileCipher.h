@@ -62,6 +62,11 @@ public:
     // name never begins with "ff".
     static CString MakeStaticName(LPCWSTR name);
     static CString MakeRandomName();
+    // The 16-character key of the static names is a setting (the document reads it at
+    // start-up); kDefaultStaticNameKey is its default and gives the names existing
+    // encrypted files carry. False, key unchanged, unless `key` is 16 ASCII characters.
+    static constexpr const wchar_t* kDefaultStaticNameKey = L"Tq4wLxe8NbZr2mVd";
+    static bool SetStaticNameKey(LPCWSTR key);
 
     // UTF-8 of `text` with its terminating NUL; `count` includes the NUL (0 for an
     // empty text). False, count 0, when the text cannot be converted.

@@ -1,9 +1,9 @@
 // Encrypted file names. Eight bytes b0..b7 give "b0{b1b2b3b4b5-b6b7}.dat", the first
 // byte in lower-case hexadecimal, the rest in upper case. The static name takes them
-// from SipHash-2-4 of SHA-256(UTF-8 name + NUL) under a fixed, public key: the same
-// name always gives the same encrypted name, whatever the password (the key is a
-// constant of the naming scheme, not a secret). The random name takes them from the
-// system generator, with b0 never 0xFF.
+// from SipHash-2-4 of SHA-256(UTF-8 name + NUL) under the static-name key: the same
+// name always gives the same encrypted name, whatever the password. The key is a
+// setting whose default every existing static name was made with. The random name
+// takes its bytes from the system generator, with b0 never 0xFF.
 #include "core/FileCipher.h"
 
 #include "core/PathName.h"
@@ -11,10 +11,24 @@
 #include "core/Sha256Digest.h"
 #include "core/SipHash24.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace {
 
-constexpr BYTE kStaticNameKey[16] = {'T', 'q', '4', 'w', 'L', 'x', 'e', '8',
-                                     'N', 'b', 'Z', 'r', '2', 'm', 'V', 'd'};
+// The key as two words, so that a change made on the UI thread is never seen half
+// written by a worker that is naming a file.
+std::atomic<uint64_t> g_staticKeyLow{0}, g_staticKeyHigh{0};
+std::atomic<bool> g_staticKeySet{false};
+
+void LoadStaticNameKey(BYTE key[16])
+{
+    if (!g_staticKeySet.load())
+        CFileCipher::SetStaticNameKey(CFileCipher::kDefaultStaticNameKey);
+    uint64_t low = g_staticKeyLow.load(), high = g_staticKeyHigh.load();
+    memcpy(key, &low, 8);
+    memcpy(key + 8, &high, 8);
+}
 
 CString FormatEncryptedName(const BYTE b[8])
 {
@@ -27,6 +41,25 @@ CString FormatEncryptedName(const BYTE b[8])
 
 } // namespace
 
+bool CFileCipher::SetStaticNameKey(LPCWSTR key)
+{
+    if (!key || wcslen(key) != 16)
+        return false;
+    BYTE bytes[16];
+    for (int i = 0; i < 16; ++i) {
+        if (key[i] < 0x20 || key[i] > 0x7E)
+            return false;
+        bytes[i] = static_cast<BYTE>(key[i]);
+    }
+    uint64_t low, high;
+    memcpy(&low, bytes, 8);
+    memcpy(&high, bytes + 8, 8);
+    g_staticKeyLow.store(low);
+    g_staticKeyHigh.store(high);
+    g_staticKeySet.store(true);
+    return true;
+}
+
 CString CFileCipher::MakeStaticName(LPCWSTR name)
 {
     CZipAutoBuffer utf8;
@@ -36,7 +69,9 @@ CString CFileCipher::MakeStaticName(LPCWSTR name)
     sha.AddData(utf8.GetBuffer(), static_cast<size_t>(count));
     BYTE digest[32];
     sha.Finish(digest);
-    CSipHash24 sip(kStaticNameKey);
+    BYTE key[16];
+    LoadStaticNameKey(key);
+    CSipHash24 sip(key);
     sip.AddData(digest, sizeof digest);
     uint64_t h = sip.Finish();
     BYTE b[8];

@@ -43,6 +43,21 @@ TEST(EncryptedNames, StaticNamesIgnoreThePassword)
     EXPECT_NE(accented, CFileCipher::MakeStaticName(L"resume.txt"));
 }
 
+// The static-name key is a setting: another key gives other names, the default gives
+// the names existing files carry, and only 16 printable ASCII characters are taken.
+TEST(EncryptedNames, StaticNameKeyIsASetting)
+{
+    EXPECT_TRUE(CFileCipher::SetStaticNameKey(L"0123456789abcdef"));
+    CString other = CFileCipher::MakeStaticName(L"a.txt");
+    EXPECT_TRUE(HasEncryptedNameForm(other));
+    EXPECT_STRNE(L"b6{2C1CCCBFB6-F73C}.dat", other);
+    for (const wchar_t* bad : {L"", L"short", L"0123456789abcdefX", L"0123456789abcde\x00e9"})
+        EXPECT_FALSE(CFileCipher::SetStaticNameKey(bad)) << Utf8(bad);
+    EXPECT_STREQ(other, CFileCipher::MakeStaticName(L"a.txt"));
+    EXPECT_TRUE(CFileCipher::SetStaticNameKey(CFileCipher::kDefaultStaticNameKey));
+    EXPECT_STREQ(L"b6{2C1CCCBFB6-F73C}.dat", CFileCipher::MakeStaticName(L"a.txt"));
+}
+
 TEST(EncryptedNames, RandomNamesAreDistinctAndNeverBeginWithFF)
 {
     std::set<std::wstring> seen;
