@@ -12,12 +12,13 @@
 using namespace recovery;
 
 // A record read from an open file: the file, positioned at 0, the region's length,
-// the block size and the parity block.
+// the block size, the parity block and a buffer for one block.
 struct CRecoveryRecord::Record {
     File file;
     ULONGLONG regionLength = 0;
     DWORD blockSize = 0;
     std::unique_ptr<BYTE[]> parity;
+    std::unique_ptr<BYTE[]> block;
 };
 
 CRecoveryRecord::CRecoveryRecord() : m_blocks(0), m_blockSize(1024), m_ratio(0.005) {}
@@ -88,7 +89,8 @@ int CRecoveryRecord::ReadRecord(LPCWSTR path, Record& record)
         return -4;
     }
     record.parity.reset(new (std::nothrow) BYTE[m]);
-    if (!record.parity)
+    record.block.reset(new (std::nothrow) BYTE[m]);
+    if (!record.parity || !record.block)
         return -4;
     // The CRCs are read into their own array and turned around in place.
     BYTE* crcBytes = reinterpret_cast<BYTE*>(m_blockCrcs.data());
@@ -108,12 +110,9 @@ int CRecoveryRecord::Verify(LPCWSTR path, int& badIndex, int& badCount)
     if (result != 0)
         return result;
     const DWORD m = record.blockSize;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[m]);
-    if (!block)
-        return -4;
     int lastBad = -1, bad = 0;
     ULONGLONG blocks = 0;
-    bool read = ForEachBlock(record.file, record.regionLength, m, block.get(),
+    bool read = ForEachBlock(record.file, record.regionLength, m, record.block.get(),
                              [&](ULONGLONG i, ULONGLONG, const BYTE* data, DWORD) {
                                  if (i < m_blockCrcs.size() && BlockCrc(data, m) != m_blockCrcs[i]) {
                                      lastBad = static_cast<int>(i);
@@ -136,9 +135,8 @@ int CRecoveryRecord::Repair(LPCWSTR path)
     if (result != 0)
         return result;
     const DWORD m = record.blockSize;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[m]);
     std::unique_ptr<BYTE[]> rebuilt(new (std::nothrow) BYTE[m]());
-    if (!block || !rebuilt)
+    if (!rebuilt)
         return -4;
 
     // The XOR of the parity and every good block is the bad block as it was: the bad
@@ -147,7 +145,7 @@ int CRecoveryRecord::Repair(LPCWSTR path)
     uint32_t badCrc = 0;
     ULONGLONG badOffset = 0, blocks = 0;
     DWORD badLength = 0;
-    bool read = ForEachBlock(record.file, record.regionLength, m, block.get(),
+    bool read = ForEachBlock(record.file, record.regionLength, m, record.block.get(),
                              [&](ULONGLONG i, ULONGLONG offset, BYTE* data, DWORD length) {
                                  if (i < m_blockCrcs.size() && BlockCrc(data, m) != m_blockCrcs[i]) {
                                      badCrc = m_blockCrcs[i];

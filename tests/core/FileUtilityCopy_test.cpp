@@ -79,15 +79,20 @@ TEST(CFileUtility, CopyingAFileIntoAFolderOrOntoAFile)
 
 TEST(CFileUtility, CopyingAFolderTree)
 {
-    std::wstring dir = TestFolder();
-    MakeTree(dir, Merge(Under(L"src", kSource), {{L"to\\", ""}}));
-    CFileUtility util;
-    EXPECT_TRUE(util.CopyOrMove((dir + L"\\src").c_str(), (dir + L"\\to").c_str()));
-    EXPECT_EQ(Merge(Under(L"src", kSource), Under(L"to", Under(L"src", kSource))), ReadTree(dir));
-    EXPECT_EQ(-1, util.m_depthLimit);
-    // Again into the same place: the files are replaced, the folders reused.
-    EXPECT_TRUE(util.CopyOrMove((dir + L"\\src\\").c_str(), (dir + L"\\to\\").c_str()));
-    EXPECT_EQ(Merge(Under(L"src", kSource), Under(L"to", Under(L"src", kSource))), ReadTree(dir));
+    // "src2" contains "src" but is a sibling: nothing limits the depth there either.
+    for (const wchar_t* to : {L"to", L"src2"}) {
+        SCOPED_TRACE(Utf8(to));
+        std::wstring dir = TestFolder(), target = dir + L"\\" + to;
+        MakeTree(dir, Merge(Under(L"src", kSource), {{to + std::wstring(L"\\"), ""}}));
+        const Tree copied = Merge(Under(L"src", kSource), Under(to, Under(L"src", kSource)));
+        CFileUtility util;
+        EXPECT_TRUE(util.CopyOrMove((dir + L"\\src").c_str(), target.c_str()));
+        EXPECT_EQ(copied, ReadTree(dir));
+        EXPECT_EQ(-1, util.m_depthLimit);
+        // Again into the same place: the files are replaced, the folders reused.
+        EXPECT_TRUE(util.CopyOrMove((dir + L"\\src\\").c_str(), (target + L"\\").c_str()));
+        EXPECT_EQ(copied, ReadTree(dir));
+    }
 }
 
 TEST(CFileUtility, FolderCopiesThatMeetThemselvesOrCannotBeMade)
@@ -132,16 +137,6 @@ TEST(CFileUtility, FolderCopiesThatMeetThemselvesOrCannotBeMade)
         }
         EXPECT_EQ(-1, util.m_depthLimit);
     }
-}
-
-TEST(CFileUtility, AFolderWhoseNameBeginsLikeTheSourceGetsTheWholeTree)
-{
-    // "src2" contains "src", but it is a sibling: nothing limits the depth there.
-    std::wstring dir = TestFolder();
-    MakeTree(dir, Merge(Under(L"src", kSource), {{L"src2\\", ""}}));
-    CFileUtility util;
-    EXPECT_TRUE(util.CopyOrMove((dir + L"\\src").c_str(), (dir + L"\\src2").c_str()));
-    EXPECT_EQ(Merge(Under(L"src", kSource), Under(L"src2", Under(L"src", kSource))), ReadTree(dir));
 }
 
 TEST(CFileUtility, MovingATreeMovesItsFilesAndLeavesItsFolders)
