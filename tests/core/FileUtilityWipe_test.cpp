@@ -118,7 +118,7 @@ TEST(CFileUtility, SecureDeleteLeavesOnlyTheRandomPatternInTheData)
     EXPECT_NE(std::count(pattern.begin(), pattern.end(), pattern[0]), static_cast<long>(pattern.size()));
 }
 
-TEST(CFileUtility, SecureDeleteOfWhatIsNoFile)
+TEST(CFileUtility, WhatCannotBeWipedIsLeftAlone)
 {
     std::wstring dir = TestFolder();
     CreateDirectoryW((dir + L"\\folder").c_str(), nullptr);
@@ -126,6 +126,14 @@ TEST(CFileUtility, SecureDeleteOfWhatIsNoFile)
     EXPECT_EQ(-1, CFileUtility::SecureDelete((dir + L"\\folder").c_str()));
     EXPECT_EQ(2, CFileUtility::GetPathKind((dir + L"\\folder").c_str()));
     EXPECT_EQ(64, CFileUtility::WipeFile((dir + L"\\missing.bin").c_str()));
+
+    // A process status file of Linux shows as read-only, and its mode cannot be
+    // changed: the wipe stops before opening it.
+    const wchar_t* fixed = L"Z:\\proc\\self\\stat";
+    DWORD attributes = GetFileAttributesW(fixed);
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(65, CFileUtility::WipeFile(fixed));
 }
 
 TEST(CFileUtility, AFileNotOverwrittenOrStillThereIsNeverReportedWiped)
