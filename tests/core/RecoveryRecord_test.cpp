@@ -1,6 +1,8 @@
 #include "core/RecoveryRecord.h"
 
 #include "core/Crc32Digest.h"
+#include "core/FileCipher.h"
+#include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
@@ -28,14 +30,6 @@ record = (b'\x2b\x16\x80\x08' + struct.pack('<II', m, n)
           + parity.to_bytes(m, 'little') + struct.pack('<I', 12 + 4 * n + m) + b'\xff\xe6\x56\x07')
 print('same' if data[length:] == record else 'differs: %d bytes, expected %d' % (len(data) - length, len(record)))
 )";
-
-ULONGLONG FileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info))
-        return ~0ull;
-    return (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
 
 void WriteAt(const std::wstring& path, ULONGLONG offset, const Bytes& data)
 {
@@ -245,7 +239,7 @@ TEST(CRecoveryRecord, ARecordWithMoreBlocksThanAnIndexCanCountIsRefused)
     Bytes record = {0x2B, 0x16, 0x80, 0x08, 1, 0, 0, 0, 0, 0, 0, 0, 0x5A, 13, 0, 0, 0, 0xFF, 0xE6, 0x56, 0x07};
     WriteFileBytes(path, {});
     WriteAt(path, region, record);
-    ASSERT_EQ(region + record.size(), FileSize(path));
+    ASSERT_EQ(static_cast<int64_t>(region + record.size()), FileSize(path));
     CRecoveryRecord reader;
     int badIndex = 0, badCount = 0;
     EXPECT_EQ(3, reader.Verify(path.c_str(), badIndex, badCount));
@@ -279,23 +273,16 @@ TEST(CRecoveryRecord, FilesBeyondTwoGibibytesAreRepairedAtTheRightOffset)
     const ULONGLONG length = (2ull << 30) + 1000000;
     const ULONGLONG across = (2ull << 30) - 150000, damagedAt = 20972ull * 102400 + 100;
     std::wstring path = TestFolder() + L"\\large.bin";
-    {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        LARGE_INTEGER at;
-        at.QuadPart = static_cast<LONGLONG>(length);
-        ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h));
-        CloseHandle(h);
-    }
+    MakeSparseFile(path, length);
     const Bytes data = RandomBytes(300000, 5);
     for (ULONGLONG at : {0ull, across, length - data.size()})
         WriteAt(path, at, data);
 
     CRecoveryRecord record;
     ASSERT_EQ(0, record.Append(path.c_str()));
-    const ULONGLONG size = FileSize(path);
+    const int64_t size = FileSize(path);
     const ULONGLONG blocks = (length + 102399) / 102400;
-    EXPECT_EQ(length + 12 + 4 * blocks + 102400 + 8, size);
+    EXPECT_EQ(static_cast<int64_t>(length + 12 + 4 * blocks + 102400 + 8), size);
     int badIndex = 0, badCount = 0;
     EXPECT_EQ(0, record.Verify(path.c_str(), badIndex, badCount));
     EXPECT_EQ(blocks, record.m_blocks);
@@ -310,6 +297,41 @@ TEST(CRecoveryRecord, FilesBeyondTwoGibibytesAreRepairedAtTheRightOffset)
     EXPECT_EQ(size, FileSize(path));
     EXPECT_EQ(0, record.Verify(path.c_str(), badIndex, badCount));
     DeleteFileW(path.c_str());
+}
+
+using RecoveryRecordWithCipher = CipherTest;
+
+TEST_F(RecoveryRecordWithCipher, AnEncryptedFileWithARecordStillDecryptsByteIdentical)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring plain = dir + L"\\plain.bin", enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";
+    for (size_t size : {0, 1000, 300001}) {
+        SCOPED_TRACE(size);
+        const Bytes data = RandomBytes(size, static_cast<uint32_t>(size + 1));
+        WriteFileBytes(plain, data);
+        CFileCipher cipher;
+        CString name;
+        BYTE crc[4];
+        ASSERT_EQ(0, cipher.ProcessFile(plain.c_str(), enc.c_str(), 0, name, nullptr, TRUE));
+        CRecoveryRecord record;
+        ASSERT_EQ(0, record.Append(enc.c_str()));
+
+        EXPECT_EQ(0, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, crc, TRUE));
+        EXPECT_TRUE(ReadFileBytes(out) == data);
+        EXPECT_EQ(0, cipher.DecryptToMemory(enc.c_str(), name));
+        EXPECT_TRUE(Bytes(cipher.m_pDecrypted, cipher.m_pDecrypted + cipher.m_nDecryptedSize) == data);
+        if (size == 0)
+            continue;
+
+        // Damage inside the encrypted data fails the CRC check until it is repaired.
+        Bytes damaged = ReadFileBytes(enc);
+        damaged[384 + size / 2] ^= 0x01;
+        WriteFileBytes(enc, damaged);
+        EXPECT_EQ(-6, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, crc, TRUE));
+        EXPECT_EQ(0, record.Repair(enc.c_str()));
+        EXPECT_EQ(0, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, crc, TRUE));
+        EXPECT_TRUE(ReadFileBytes(out) == data);
+    }
 }
 
 } // namespace
