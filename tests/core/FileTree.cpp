@@ -51,7 +51,7 @@ Tree ReadTree(const std::wstring& root)
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
 {
-    HostToolResult r = RunHostTool({"/bin/ln", "-s", HostPath(target), HostPath(link)});
+    HostToolResult r = RunHostTool({"/bin/ln", "-sn", HostPath(target), HostPath(link)});
     constexpr DWORD kLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     DWORD attributes = GetFileAttributesW(link.c_str());
     return r.exitCode == 0 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & kLink) == kLink;
