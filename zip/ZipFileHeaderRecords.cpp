@@ -141,7 +141,9 @@ void CZipFileHeader::WriteLocal(CZipStorage* storage)
     ZipPut16(b + 8, m_method);
     ZipPut16(b + 10, m_dosTime);
     ZipPut16(b + 12, m_dosDate);
-    ZipPut32(b + 14, m_crc32);
+    // With a data descriptor the format wants CRC and sizes zero here (a copied entry
+    // already knows its CRC; readers that compare the fields would call it inconsistent).
+    ZipPut32(b + 14, (m_flags & flagDataDescriptor) ? 0 : m_crc32);
     ZipPut32(b + 18, m_localCompressedSize);
     ZipPut32(b + 22, m_localUncompressedSize);
     ZipPut16(b + 26, static_cast<WORD>(nameLength));
