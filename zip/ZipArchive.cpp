@@ -149,7 +149,8 @@ CString CZipArchive::FinishAndClose(int mode, bool setArchiveTime)
     }
     m_centralDir.Release();
     m_centralDir.m_requestedSkippedChecks = 0;
-    CString path = m_storage.CloseArchiveFile(written, mode != closeAfterException);
+    // The final path is reported in every mode, also when nothing was written.
+    CString path = m_storage.CloseArchiveFile(written, true);
     SecureZeroMemory(m_password.GetBuffer(), m_password.GetSize());
     m_password.FreeData();
     m_state = stateIdle;
