@@ -172,18 +172,35 @@ CString DriveRoot(LPCWSTR path)
 
 } // namespace
 
+namespace {
+
+CZipDriveProbe* g_driveProbe = nullptr;
+
+} // namespace
+
+void ZipSetDriveProbe(CZipDriveProbe* probe)
+{
+    g_driveProbe = probe;
+}
+
 bool ZipIsRemovableDrive(LPCWSTR path)
 {
+    if (g_driveProbe)
+        return g_driveProbe->IsRemovable(path);
     return GetDriveTypeW(DriveRoot(path)) == DRIVE_REMOVABLE;
 }
 
 bool ZipSetVolumeLabel(LPCWSTR path, LPCWSTR label)
 {
+    if (g_driveProbe)
+        return g_driveProbe->SetLabel(path, label);
     return SetVolumeLabelW(DriveRoot(path), label) != FALSE;
 }
 
 ULONGLONG ZipDiskFreeSpace(LPCWSTR path)
 {
+    if (g_driveProbe)
+        return g_driveProbe->FreeSpace(path);
     CZipPathComponent parts(path);
     CString drive = parts.m_prefix + parts.DrivePart();
     ULARGE_INTEGER free;

@@ -28,6 +28,18 @@ bool ZipSetAttributes(LPCWSTR path, DWORD attributes);
 // 0 missing, -1 folder, 1 file.
 int ZipPathKind(LPCWSTR path);
 
+// What the library asks of removable media for spanned archives. The system answers
+// unless a probe is set: tests simulate disks of a given size with one.
+class CZipDriveProbe {
+public:
+    virtual ~CZipDriveProbe() = default;
+    virtual bool IsRemovable(LPCWSTR path) = 0;
+    virtual ULONGLONG FreeSpace(LPCWSTR path) = 0;
+    virtual bool SetLabel(LPCWSTR path, LPCWSTR label) = 0;
+};
+// Null gives the answers back to the system. Not thread-safe against running archives.
+void ZipSetDriveProbe(CZipDriveProbe* probe);
+
 bool ZipIsRemovableDrive(LPCWSTR path);
 bool ZipSetVolumeLabel(LPCWSTR path, LPCWSTR label);
 ULONGLONG ZipDiskFreeSpace(LPCWSTR path);

@@ -228,14 +228,14 @@ void CZipStorage::ApplyDiskNumber(WORD disk)
     if (disk != 0 || IsBinarySplit()) {
         if (!IsSegmented())
             m_state |= ZipIsRemovableDrive(m_archivePath) ? stateSpanned : stateSplit;
+        if (!IsBinarySplit())
+            m_volumeSize = disk;  // the index of the last volume
         if (IsSpanned()) {
             if (!m_pSpanCallback)
                 RaiseStorageError(CZipException::noVolumeCallback);
             m_pActiveCallback = m_pSpanCallback;
         } else {
             CreateNamesHandler();
-            if (!IsBinarySplit())
-                m_volumeSize = disk;
             m_pActiveCallback = m_pSplitCallback;
         }
         m_writeBuffer.FreeData();

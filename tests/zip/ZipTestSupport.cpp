@@ -17,6 +17,9 @@ int ZipErrorOf(const std::function<void()>& call)
         int code = e->IsKindOf(RUNTIME_CLASS(CZipException)) ? static_cast<CZipException*>(e)->m_iCause : -1;
         e->Delete();
         return code;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "unexpected exception: " << e.what();
+        return -2;
     }
     return 0;
 }
