@@ -117,8 +117,9 @@ TEST(ZipBasics, DosTimesAndNames)
         h.SetModificationTime(c.seconds, false);
         EXPECT_EQ(c.date, h.m_dosDate) << c.seconds;
         EXPECT_EQ(c.time, h.m_dosTime) << c.seconds;
-        if (c.seconds >= 315532800)
+        if (c.seconds >= 315532800) {
             EXPECT_EQ(c.seconds, h.GetModificationTime());
+        }
     }
     CZipFileHeader h;
     h.SetEntryName(L"\\dir\\file.txt");
@@ -195,6 +196,47 @@ TEST(ZipBasics, AtMost65535Entries)
     zip.FinishAndClose();
     WriteFileBytes(archive, Bytes(memory.GetData(), memory.GetData() + memory.GetLength()));
     EXPECT_EQ("", CheckWithTools(archive));
+    // The end record's count 0xFFFF without Zip64 records is read as it stands.
+    ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly));
+    EXPECT_EQ(65535, zip.GetEntryCount());
+    zip.FinishAndClose();
+}
+
+TEST(ZipBasics, ForeignBytesInFrontAndEmptyArchives)
+{
+    std::wstring folder = TestFolder();
+    std::wstring archive = folder + L"\\p.zip";
+    {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
+        CZipFileHeader templ;
+        templ.SetEntryName(L"x.txt");
+        ASSERT_TRUE(zip.BeginEntryWrite(templ, 6, 0xFFFF));
+        zip.WriteEntryData("prefixed", 8);
+        zip.EndEntryWrite();
+        zip.FinishAndClose();
+    }
+    Bytes bytes(100, 'S');
+    Bytes body = ReadFileBytes(archive);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    WriteFileBytes(archive, bytes);
+    CZipArchive zip;
+    EXPECT_EQ(0, ZipErrorOf([&] {
+        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly));
+        EXPECT_TRUE(zip.VerifyEntry(0));
+    }));
+    zip.FinishAndClose();
+
+    std::wstring empty = folder + L"\\e.zip";
+    EXPECT_EQ(0, ZipErrorOf([&] {
+        ASSERT_TRUE(zip.OpenOrCreate(empty.c_str(), CZipStorage::modeCreate));
+        zip.FinishAndClose();
+    }));
+    EXPECT_EQ(22u, ReadFileBytes(empty).size());
+    EXPECT_EQ(0, ZipErrorOf([&] { ASSERT_TRUE(zip.OpenOrCreate(empty.c_str(), CZipStorage::modeOpen)); }));
+    EXPECT_EQ(0, zip.GetEntryCount());
+    zip.FinishAndClose();
+    EXPECT_EQ(22u, ReadFileBytes(empty).size());
 }
 
 TEST(ZipBasics, TruncatedDeflateStreamIsDamaged)
