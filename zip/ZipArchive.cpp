@@ -82,28 +82,23 @@ void CZipArchive::SetVolumeCallbacks(CZipVolumeCallback* spanned, CZipVolumeCall
 
 bool CZipArchive::OpenOrCreate(LPCWSTR path, int mode, ULONGLONG volumeSize)
 {
-    if (IsOpen())
-        return false;
-    try {
-        m_storage.OpenArchiveFile(path, mode, volumeSize);
-        AfterOpen(mode);
-    } catch (...) {
-        // A failed open closes at once and writes nothing to the file.
-        m_centralDir.Release();
-        m_storage.CloseArchiveFile(false, false);
-        throw;
-    }
-    return true;
+    return OpenWith([&] { m_storage.OpenArchiveFile(path, mode, volumeSize); }, mode);
 }
 
 bool CZipArchive::OpenOrCreate(CZipMemFile& memory, int mode)
 {
+    return OpenWith([&] { m_storage.OpenOnMemory(&memory, mode); }, mode);
+}
+
+bool CZipArchive::OpenWith(const std::function<void()>& openStorage, int mode)
+{
     if (IsOpen())
         return false;
     try {
-        m_storage.OpenOnMemory(&memory, mode);
+        openStorage();
         AfterOpen(mode);
     } catch (...) {
+        // A failed open closes at once and writes nothing to the file.
         m_centralDir.Release();
         m_storage.CloseArchiveFile(false, false);
         throw;

@@ -18,6 +18,8 @@
 #include "zip/ZipCryptograph.h"
 #include "zip/ZipStorage.h"
 
+#include <functional>
+
 class CZipAbstractFile;
 class CZipFile;
 class CZipMemFile;
@@ -125,6 +127,7 @@ public:
 private:
     friend class CZipPasswordSuspender;
 
+    bool OpenWith(const std::function<void()>& openStorage, int mode);
     void AfterOpen(int mode);
     bool CheckReplaceIndex(WORD& index);
     int FinishExtractedFile(CZipFile& file, const CString& path);

@@ -206,16 +206,9 @@ TEST(ZipBasics, ForeignBytesInFrontAndEmptyArchives)
 {
     std::wstring folder = TestFolder();
     std::wstring archive = folder + L"\\p.zip";
-    {
-        CZipArchive zip;
-        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
-        CZipFileHeader templ;
-        templ.SetEntryName(L"x.txt");
-        ASSERT_TRUE(zip.BeginEntryWrite(templ, 6, 0xFFFF));
-        zip.WriteEntryData("prefixed", 8);
-        zip.EndEntryWrite();
-        zip.FinishAndClose();
-    }
+    CZipFileHeader templ;
+    templ.SetEntryName(L"x.txt");
+    WriteSingleEntry(archive, templ, "prefixed", 6);
     Bytes bytes(100, 'S');
     Bytes body = ReadFileBytes(archive);
     bytes.insert(bytes.end(), body.begin(), body.end());

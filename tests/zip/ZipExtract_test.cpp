@@ -14,14 +14,9 @@ namespace {
 // One stored entry "t.txt"; with `damaged` one data byte is flipped after writing.
 void WriteEntry(const std::wstring& archive, const Bytes& data, bool damaged)
 {
-    CZipArchive zip;
-    ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
     CZipFileHeader templ;
     templ.SetEntryName(L"t.txt");
-    ASSERT_TRUE(zip.BeginEntryWrite(templ, 0, 0xFFFF));
-    zip.WriteEntryData(data.data(), static_cast<DWORD>(data.size()));
-    zip.EndEntryWrite();
-    zip.FinishAndClose();
+    WriteSingleEntry(archive, templ, std::string(data.begin(), data.end()), 0);
     if (damaged) {
         Bytes bytes = ReadFileBytes(archive);
         bytes[30 + 5 + 2] ^= 0x55;
@@ -83,18 +78,11 @@ TEST(ZipExtract, EntryTimesAndAttributesReachTheFile)
 {
     std::wstring folder = TestFolder();
     std::wstring archive = folder + L"\\a.zip";
-    {
-        CZipArchive zip;
-        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
-        CZipFileHeader templ;
-        templ.SetEntryName(L"dir\\f.txt");
-        templ.SetSystemAttributes(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-        templ.SetModificationTime(1600000000, false);  // 2020-09-13 12:26:40 UTC
-        ASSERT_TRUE(zip.BeginEntryWrite(templ, 6, 0xFFFF));
-        zip.WriteEntryData("abc", 3);
-        zip.EndEntryWrite();
-        zip.FinishAndClose();
-    }
+    CZipFileHeader templ;
+    templ.SetEntryName(L"dir\\f.txt");
+    templ.SetSystemAttributes(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    templ.SetModificationTime(1600000000, false);  // 2020-09-13 12:26:40 UTC
+    WriteSingleEntry(archive, templ, "abc", 6);
     ASSERT_TRUE(UnpackAll(archive, folder + L"\\out"));
     std::wstring file = folder + L"\\out\\dir\\f.txt";
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -74,8 +74,9 @@ TEST(ZipInterop, ArchivesOfOtherToolsExtractIdentically)
 
         CZipArchive zip;
         ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly));
-        if (tool.password)
+        if (tool.password) {
             ASSERT_TRUE(zip.AssignPassword(tool.password));
+        }
         for (WORD i = 0; i < zip.GetEntryCount(); ++i)
             EXPECT_TRUE(zip.VerifyEntry(i));
         zip.FinishAndClose();
@@ -86,8 +87,9 @@ TEST(ZipInterop, ArchivesOfOtherToolsExtractIdentically)
         back.erase(L".\\");
         EXPECT_EQ(TreeSummary(tree), TreeSummary(back));
         for (const auto& [name, content] : tree) {
-            if (name.back() != L'\\')
+            if (name.back() != L'\\') {
                 EXPECT_EQ(kStamp, ModifiedOf(folder + L"\\out\\" + name)) << Utf8(name);
+            }
         }
         DWORD ro = GetFileAttributesW((folder + L"\\out\\readonly.txt").c_str());
         EXPECT_TRUE(ro != INVALID_FILE_ATTRIBUTES && (ro & FILE_ATTRIBUTE_READONLY));

@@ -109,14 +109,16 @@ TEST(ZipRefusals, BadArchivesRaiseTheirErrorAndStayUnchanged)
                 zip.EndEntryRead(nullptr, true);
             zip.FinishAndClose();
             EXPECT_EQ(fault.code, code) << ErrorText(code);
-            if (fault.code == 0)
+            if (fault.code == 0) {
                 EXPECT_FALSE(result);
+            }
             EXPECT_EQ(before, ReadFileBytes(archive)) << "mode " << mode;
         }
         EXPECT_FALSE(std::filesystem::exists(folder + L"\\dest\\evil.txt"));
         EXPECT_FALSE(std::filesystem::exists(folder + L"\\evil.txt"));
-        if (std::filesystem::exists(folder + L"\\dest\\inner"))
+        if (std::filesystem::exists(folder + L"\\dest\\inner")) {
             EXPECT_TRUE(std::filesystem::is_empty(folder + L"\\dest\\inner")) << "a partial file was left";
+        }
     }
 }
 

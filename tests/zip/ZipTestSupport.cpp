@@ -82,6 +82,20 @@ void PackTree(const std::wstring& path, const std::wstring& root, const FileTree
     zip.FinishAndClose();
 }
 
+void WriteSingleEntry(const std::wstring& archive, CZipFileHeader& templ, const std::string& data, int level,
+                      const wchar_t* password)
+{
+    CZipArchive zip;
+    ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
+    if (password) {
+        ASSERT_TRUE(zip.AssignPassword(password));
+    }
+    ASSERT_TRUE(zip.BeginEntryWrite(templ, level, 0xFFFF));
+    ASSERT_TRUE(zip.WriteEntryData(data.data(), static_cast<DWORD>(data.size())));
+    ASSERT_TRUE(zip.EndEntryWrite());
+    zip.FinishAndClose();
+}
+
 std::string CheckWithTools(const std::wstring& archive, const std::string& password)
 {
     std::string host = HostPath(archive);

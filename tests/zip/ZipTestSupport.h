@@ -27,6 +27,10 @@ std::string TreeSummary(const FileTree& tree);
 void PackTree(const std::wstring& path, const std::wstring& root, const FileTree& tree, int level = -1,
               const wchar_t* password = nullptr);
 
+// Writes a new archive holding one entry made from `templ` and `data`.
+void WriteSingleEntry(const std::wstring& archive, CZipFileHeader& templ, const std::string& data, int level,
+                      const wchar_t* password = nullptr);
+
 // Runs unzip -t, 7z t, Python's zipfile test and libzip's consistency check; the
 // failures' output, empty when all four pass.
 std::string CheckWithTools(const std::wstring& archive, const std::string& password = {});

@@ -98,17 +98,11 @@ TEST(ZipWrite, EncryptedEntriesUseDescriptorsAndTheTimeCheckByte)
 {
     std::wstring folder = TestFolder();
     std::wstring archive = folder + L"\\e.zip";
-    CZipArchive zip;
-    ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
-    ASSERT_TRUE(zip.AssignPassword(L"pw"));
     CZipFileHeader templ;
     templ.SetEntryName(L"x.txt");
     templ.m_dosTime = 0x6C41;  // 13:34:02
     templ.m_dosDate = 0x5A21;
-    ASSERT_TRUE(zip.BeginEntryWrite(templ, -1, 0xFFFF));
-    ASSERT_TRUE(zip.WriteEntryData("secret", 6));
-    ASSERT_TRUE(zip.EndEntryWrite());
-    zip.FinishAndClose();
+    WriteSingleEntry(archive, templ, "secret", -1, L"pw");
 
     HostToolResult info = RunHostTool({"zipinfo", "-v", HostPath(archive)});
     EXPECT_NE(std::string::npos, info.out.find("extended local header:                          yes"));
