@@ -123,6 +123,7 @@ private:
     void OpenVolumeForRead(const CString& path);
     void MeasureBinaryVolumes();
     ULONGLONG BinaryVolumeStart(WORD volume) const;
-    bool AskCallback(const CString& path, int code, LONGLONG needed, CString& answer);
+    // Asks the active callback about one-based volume `volume` + 1; false when it aborts.
+    bool AskCallback(const CString& path, int code, LONGLONG needed, CString& answer, WORD volume);
     void WriteToFile(const void* data, DWORD count);
 };

@@ -44,10 +44,10 @@ CString CZipStorage::VolumeName(WORD volume, bool last) const
     return m_pNamesHandler->MakeVolumePath(m_archivePath, volume + 1u, flags);
 }
 
-bool CZipStorage::AskCallback(const CString& path, int code, LONGLONG needed, CString& answer)
+bool CZipStorage::AskCallback(const CString& path, int code, LONGLONG needed, CString& answer, WORD volume)
 {
     m_pActiveCallback->m_path = path;
-    m_pActiveCallback->m_volume = static_cast<WORD>(m_currentVolume + 1);
+    m_pActiveCallback->m_volume = static_cast<WORD>(volume + 1);
     m_pActiveCallback->m_code = static_cast<BYTE>(code);
     if (!m_pActiveCallback->OnVolume(needed))
         return false;
@@ -94,7 +94,7 @@ void CZipStorage::StartNextVolume(ULONGLONG needed)
     bool skipLabel = false;
     for (;;) {
         CString answer;
-        if (!AskCallback(name, code, static_cast<LONGLONG>(needed), answer))
+        if (!AskCallback(name, code, static_cast<LONGLONG>(needed), answer, m_currentVolume))
             RaiseZipError(CZipException::volumeChangeAborted, name);
         if (answer.CompareNoCase(name) != 0)
             overwriteConfirmed = false;
@@ -151,30 +151,18 @@ void CZipStorage::SwitchToVolume(WORD volume)
         if (!m_pFile->IsUnopened())
             m_pFile->Close();
         m_currentVolume = noVolume;
-        m_pActiveCallback->m_path = current;
-        m_pActiveCallback->m_volume = static_cast<WORD>(volume + 1);
-        m_pActiveCallback->m_code = CZipVolumeCallback::insertVolume;
-        if (!m_pActiveCallback->OnVolume(0))
+        if (!AskCallback(current, CZipVolumeCallback::insertVolume, 0, name, volume))
             RaiseZipError(CZipException::volumeChangeAborted, current);
-        name = m_pActiveCallback->m_path.IsEmpty() ? current : m_pActiveCallback->m_path;
     } else {
         bool last = volume == LastVolume();
         name = VolumeName(volume, last);
         if (m_pActiveCallback) {
-            m_pActiveCallback->m_path = name;
-            m_pActiveCallback->m_volume = static_cast<WORD>(volume + 1);
-            m_pActiveCallback->m_code = CZipVolumeCallback::insertVolume;
-            if (!m_pActiveCallback->OnVolume(last ? -1 : 0))
+            LONGLONG needed = last ? -1 : 0;
+            if (!AskCallback(name, CZipVolumeCallback::insertVolume, needed, name, volume))
                 RaiseZipError(CZipException::volumeChangeAborted, name);
-            if (!m_pActiveCallback->m_path.IsEmpty())
-                name = m_pActiveCallback->m_path;
             while (ZipPathKind(name) != 1) {
-                m_pActiveCallback->m_path = name;
-                m_pActiveCallback->m_code = CZipVolumeCallback::volumeMissing;
-                if (!m_pActiveCallback->OnVolume(last ? -1 : 0))
+                if (!AskCallback(name, CZipVolumeCallback::volumeMissing, needed, name, volume))
                     RaiseZipError(CZipException::volumeChangeAborted, name);
-                if (!m_pActiveCallback->m_path.IsEmpty())
-                    name = m_pActiveCallback->m_path;
             }
         } else if (ZipPathKind(name) != 1) {
             SetLastError(ERROR_FILE_NOT_FOUND);
@@ -286,7 +274,7 @@ CString CZipStorage::RenameLastVolume()
         // The caller picks the final name; it is asked again while its answer exists.
         int code = CZipVolumeCallback::newVolume;
         for (;;) {
-            if (!AskCallback(finalPath, code, -1, finalPath))
+            if (!AskCallback(finalPath, code, -1, finalPath, m_currentVolume))
                 RaiseZipError(CZipException::volumeChangeAborted, finalPath);
             if (ZipPathKind(finalPath) == 0 || finalPath.CompareNoCase(current) == 0)
                 break;
