@@ -8,6 +8,21 @@
 
 #include <memory>
 
+namespace {
+
+// Clears a buffer that held decrypted data when it goes out of scope.
+struct WipeOnExit {
+    CZipAutoBuffer& buffer;
+    bool wipe;
+    ~WipeOnExit()
+    {
+        if (wipe)
+            SecureZeroMemory(buffer.GetBuffer(), buffer.GetSize());
+    }
+};
+
+} // namespace
+
 bool CZipArchive::BeginEntryRead(WORD index)
 {
     if (!IsOpen() || m_storage.IsNewSegmented() || m_state != stateIdle || !m_centralDir.IsValidIndex(index))
@@ -102,6 +117,7 @@ bool CZipArchive::VerifyEntry(WORD index, DWORD bufferSize)
             return false;
         }
         CZipAutoBuffer buffer(bufferSize);
+        WipeOnExit wipe{buffer, header->IsEncrypted()};
         for (;;) {
             DWORD n = m_pCompressor->Decompress(buffer.GetBuffer(), bufferSize);
             if (n == 0)
@@ -221,6 +237,7 @@ bool CZipArchive::UnpackEntry(WORD index, LPCWSTR folder, bool fullPath, LPCWSTR
     temp.file.OpenPath(temp.path, CFile::modeCreate | CFile::shareDenyWrite | CFile::modeWrite, true);
 
     CZipAutoBuffer buffer(bufferSize);
+    WipeOnExit wipe{buffer, header->IsEncrypted()};
     bool aborted = false;
     for (;;) {
         DWORD n = m_pCompressor->Decompress(buffer.GetBuffer(), bufferSize);

@@ -223,6 +223,8 @@ void CDeflateCompressor::EndCompression(bool afterException)
     }
     m_streamActive = false;
     ReleaseAllocations();
+    if (m_pCryptograph)
+        SecureZeroMemory(m_buffer.GetBuffer(), m_buffer.GetSize());
     m_buffer.FreeData();
 }
 
@@ -306,6 +308,9 @@ void CDeflateCompressor::EndDecompression(bool afterException)
         inflateEnd(&m_stream);
     m_streamActive = false;
     ReleaseAllocations();
+    // The buffer held decrypted data of an encrypted entry.
+    if (m_pCryptograph)
+        SecureZeroMemory(m_buffer.GetBuffer(), m_buffer.GetSize());
     m_buffer.FreeData();
 }
 
