@@ -40,7 +40,7 @@ int RunFuzzer(int argc, wchar_t** argv, Target& target);
 
 // Ends the run as a fault of the current input: prints the message (a printf format
 // of the fuzzer's own), keeps the input, exits with code 2.
-[[noreturn]] void Fail(const char* format, ...);
+[[noreturn]] void Fail(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // A target's own mutation, in place.
 using Mutation = std::function<void(Bytes& data, std::mt19937& random)>;
