@@ -1,3 +1,5 @@
+// The fuzz loop: one input at a time on the main thread, a watchdog thread for hangs,
+// and an unhandled-exception filter for crashes; all three end through Fail.
 #include "tests/support/FuzzLoop.h"
 
 #include <windows.h>
@@ -28,17 +30,18 @@ std::atomic<ULONGLONG> g_lastProgress{0};
 std::atomic<bool> g_failing{false};
 
 // Plain Win32 calls: this also runs in the crash filter, where the heap may be broken.
-void KeepInput()
+bool KeepInput()
 {
     if (!g_input)
-        return;
+        return false;
     HANDLE h = CreateFileW(g_crashPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written;
-    WriteFile(h, g_input->data(), static_cast<DWORD>(g_input->size()), &written, nullptr);
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(h, g_input->data(), static_cast<DWORD>(g_input->size()), &written, nullptr);
     CloseHandle(h);
+    return ok && written == g_input->size();
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
@@ -105,16 +108,17 @@ void RunInput(Target& target, const Bytes& input, const fs::path& jail, const fs
 
 void Fail(const char* format, ...)
 {
-    if (g_failing.exchange(true)) {
+    if (g_failing.exchange(true))
         Sleep(INFINITE);  // another thread is already reporting
-    }
     char text[1024];
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    KeepInput();
-    fprintf(stderr, "%s: %s; input kept as %s\n", g_name, text, g_crashPath.filename().string().c_str());
+    if (KeepInput())
+        fprintf(stderr, "%s: %s; input kept as %s\n", g_name, text, g_crashPath.filename().string().c_str());
+    else
+        fprintf(stderr, "%s: %s\n", g_name, text);
     fflush(stderr);
     ExitProcess(2);
 }
