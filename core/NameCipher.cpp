@@ -36,6 +36,18 @@ struct CWipedBytes : std::vector<BYTE> {
     }
 };
 
+// Not empty, not "." or "..", and without a separator, a drive colon or a control
+// character.
+bool IsOnePlainName(const CString& name)
+{
+    if (name.IsEmpty() || name == L"." || name == L"..")
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] < 0x20 || name[i] == L'\\' || name[i] == L'/' || name[i] == L':')
+            return false;
+    return true;
+}
+
 } // namespace
 
 int CNameCipher::KeyLength()
@@ -181,9 +193,15 @@ CString CNameCipher::DecryptName(LPCWSTR name) const
     if (!t.empty())
         ZipBytesToWide(reinterpret_cast<const char*>(t.data()), static_cast<int>(t.size()), text, CP_UTF8);
     const int tag = static_cast<int>(wcslen(kEndTag));
-    if (text.GetLength() >= tag && text.Right(tag) == kEndTag)
-        return text.Left(text.GetLength() - tag);
-    return name;
+    if (text.GetLength() < tag || text.Right(tag) != kEndTag)
+        return name;
+    // The tag is all that tells a good decipherment, and both passes are keystreams:
+    // whoever sees one enciphered name can change its characters after the first
+    // four (which hold the tag) into other name bytes that still decipher. Callers
+    // rename folders to the result and build paths from it, so only what can be one
+    // folder name is handed out; enciphering a real folder name never gives more.
+    CString plain = text.Left(text.GetLength() - tag);
+    return IsOnePlainName(plain) ? plain : CString(name);
 }
 
 CString CNameCipher::MapPath(LPCWSTR path, bool encrypt) const

@@ -14,8 +14,9 @@ public:
     // "{" + encoded text + "}", 2 + 4 * ceil((UTF-8 bytes + 3) / 3) characters; the
     // name unchanged when there is no key.
     CString EncryptName(LPCWSTR name) const;
-    // The original name when `name` has the braces form and deciphers under the
-    // current key; otherwise `name` unchanged.
+    // The original name when `name` has the braces form, deciphers under the
+    // current key and gives one plain name (not empty, not "." or "..", without "\",
+    // "/", ":" or control characters); otherwise `name` unchanged.
     CString DecryptName(LPCWSTR name) const;
     // Every non-empty component between "\" separators enciphered (deciphered);
     // separators and empty components stay as they are.

@@ -62,10 +62,14 @@ int CRecoveryRecord::ReadRecord(LPCWSTR path, Record& record)
     if (d + kTrailerSize > size)
         return 3;
     const ULONGLONG start = size - d - kTrailerSize;
-    if (!file.ReadAt(start, field, 12))
+    // The tag first: for d below 4 the twelve bytes from `start` would reach past the
+    // end of the file, and such a file has no record (the tag cannot overlap d).
+    if (!file.ReadAt(start, field, 4))
         return -1;
     if (memcmp(field, kStartTag, 4) != 0)
         return 2;
+    if (!file.Read(field + 4, 8))
+        return -1;
 
     const DWORD m = LoadLe32(field + 4), n = LoadLe32(field + 8);
     if (m < kMinBlockSize || m > kMaxBlockSize) {

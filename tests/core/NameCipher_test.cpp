@@ -108,4 +108,57 @@ TEST_F(NameCipherTest, Paths)
         EXPECT_EQ(expected, cipher.DecryptPathName(path)) << Utf8(path.GetString());
 }
 
+// Enciphered names carry only their tag as a check, and every character after the
+// first four changes only its own name bytes: from one enciphered name and its plain
+// text, names of the same length can be made that decipher to any other bytes.
+// Rewrites `encrypted` (the enciphered `known`) to decipher to `wanted`.
+std::wstring Forge(const CString& encrypted, const std::string& known, const std::string& wanted)
+{
+    const std::wstring alphabet = L"hmDIJFo1aT8t6+jlXNu7OydveLVC5P324wSGcRYkZ9MHEbB0r!AfxKQigWsnqUzp";
+    const std::wstring body(encrypted.GetString() + 1, encrypted.GetLength() - 2);
+    const size_t chars = body.find(L'~') == std::wstring::npos ? body.size() : body.find(L'~');
+    std::vector<unsigned char> t;
+    for (size_t bit = 0; bit + 8 <= 6 * chars; bit += 8) {
+        unsigned v = 0;
+        for (size_t b = bit; b < bit + 8; ++b)
+            v = (v << 1) | ((alphabet.find(body[b / 6]) >> (5 - b % 6)) & 1);
+        t.push_back(static_cast<unsigned char>(v));
+    }
+    // Name byte j travels in byte n - 1 - j: the bytes are reversed between the passes.
+    for (size_t j = 0; j < known.size(); ++j)
+        t[t.size() - 1 - j] ^= static_cast<unsigned char>(known[j] ^ wanted[j]);
+    std::wstring out = L"{";
+    for (size_t b = 0; b < 6 * chars; b += 6) {
+        unsigned index = 0;
+        for (size_t k = b; k < b + 6; ++k)
+            index = (index << 1) | (k / 8 < t.size() ? (t[k / 8] >> (7 - k % 8)) & 1 : 0);
+        out += alphabet[index];
+    }
+    return out + body.substr(chars) + L"}";
+}
+
+// A changed enciphered name that deciphers to a separator, a drive, "..", a control
+// character or nothing stays as it is: callers rename folders to the result and
+// build paths from it.
+TEST_F(NameCipherTest, ForgedNamesThatAreNoPlainNameStayEnciphered)
+{
+    CNameCipher cipher;
+    const std::pair<std::string, bool> cases[] = {
+        {"xyzuvw", true},    // the forging works: an ordinary name comes out
+        {"..\\abc", false}, {"abc/de", false}, {"C:abcd", false}, {"ab\x01" "cde", false}, {"ab\x1f" "cde", false},
+    };
+    for (const auto& [wanted, accepted] : cases) {
+        SCOPED_TRACE(wanted);
+        const std::wstring forged = Forge(cipher.EncryptName(L"abcdef"), "abcdef", wanted);
+        EXPECT_EQ(accepted ? Wide(wanted) : forged, cipher.DecryptName(forged.c_str()).GetString());
+        EXPECT_EQ(L"x\\" + (accepted ? Wide(wanted) : forged), cipher.DecryptPath((L"x\\" + forged).c_str()).GetString());
+    }
+    for (const char* wanted : {"xy", ".."}) {
+        const std::wstring forged = Forge(cipher.EncryptName(L"ab"), "ab", wanted);
+        EXPECT_EQ(wanted == std::string("xy") ? L"xy" : forged, cipher.DecryptName(forged.c_str()).GetString());
+    }
+    const CString nothing = cipher.EncryptName(L"");
+    EXPECT_EQ(nothing, cipher.DecryptName(nothing));
+}
+
 } // namespace

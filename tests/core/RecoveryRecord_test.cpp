@@ -185,6 +185,9 @@ TEST(CRecoveryRecord, BadOrMissingRecordsAreRefused)
         {"end tag", size - 4, 0x0756E6FE, 2, 1024},
         {"start tag", start, 0x0880162C, 2, 1024},
         {"d beyond the file", size - 8, static_cast<uint32_t>(size + 1), 2, 1024},
+        // The twelve bytes a start tag would open reach past the end of the file.
+        {"d of 0", size - 8, 0, 2, 1024},
+        {"d of 3", size - 8, 3, 2, 1024},
         {"d leaves no room before the record", size - 8, static_cast<uint32_t>(size - 4), 3, 1024},
         {"block size 0", start + 4, 0, 3, 0},
         {"block size over 102,400", start + 4, 102401, 3, 0},
