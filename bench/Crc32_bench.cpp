@@ -2,28 +2,12 @@
 // buffer, best of several rounds each.
 #include "core/Crc32Digest.h"
 
+#include "bench/BestRate.h"
+
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-template <typename F>
-double BestMBps(F&& run, size_t bytes)
-{
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, bytes / 1e6 / seconds);
-    }
-    return best;
-}
-
-} // namespace
 
 int wmain()
 {

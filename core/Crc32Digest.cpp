@@ -106,6 +106,8 @@ bool CCrc32Digest::ComputeFile(const wchar_t* path, BYTE out[4])
     while ((n = fread(buffer.get(), 1, kBufferSize, file)) > 0)
         AddData(buffer.get(), n);
     fclose(file);
+    // The file may be decrypted plaintext: leave none of it behind in memory.
+    SecureZeroMemory(buffer.get(), kBufferSize);
     GetBigEndianBytes(out);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/TestFiles.h"
 
+#include "tests/support/HostTool.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -78,6 +80,10 @@ std::wstring TestFolder()
             c = L'_';
     fs::path folder = fs::path(base) / name;
     std::error_code ec;
+    // Left-overs of an earlier run may hold Unix links, which removal through Wine
+    // can follow; the Linux side removes them as links.
+    if (HostToolsAvailable())
+        RunHostTool({"/bin/rm", "-rf", "--one-file-system", HostPath(folder.wstring())});
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
     if (ec)

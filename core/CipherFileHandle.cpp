@@ -1,0 +1,74 @@
+#include "core/CipherFileHandle.h"
+
+namespace {
+
+// One system call moves at most this much, so that counts fit a DWORD with room.
+constexpr size_t kMaxCall = 16u << 20;
+
+} // namespace
+
+bool CCipherFileHandle::OpenRead(LPCWSTR path)
+{
+    Close();
+    m_handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    m_readFailed = false;
+    return m_handle != INVALID_HANDLE_VALUE;
+}
+
+bool CCipherFileHandle::Create(LPCWSTR path, bool denyWrite)
+{
+    Close();
+    DWORD share = denyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    m_handle = CreateFileW(path, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return m_handle != INVALID_HANDLE_VALUE;
+}
+
+void CCipherFileHandle::Close()
+{
+    if (m_handle != INVALID_HANDLE_VALUE)
+        CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+}
+
+size_t CCipherFileHandle::Read(void* buffer, size_t count)
+{
+    auto* p = static_cast<BYTE*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        DWORD want = static_cast<DWORD>(count - done < kMaxCall ? count - done : kMaxCall);
+        DWORD got = 0;
+        if (!ReadFile(m_handle, p + done, want, &got, nullptr)) {
+            if (GetLastError() != ERROR_BROKEN_PIPE)
+                m_readFailed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool CCipherFileHandle::Write(const void* buffer, size_t count)
+{
+    const auto* p = static_cast<const BYTE*>(buffer);
+    while (count) {
+        DWORD want = static_cast<DWORD>(count < kMaxCall ? count : kMaxCall);
+        DWORD written = 0;
+        if (!WriteFile(m_handle, p, want, &written, nullptr) || written == 0)
+            return false;
+        p += written;
+        count -= written;
+    }
+    return true;
+}
+
+bool CipherFileSize(LPCWSTR path, uint64_t& size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}

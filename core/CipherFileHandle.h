@@ -1,0 +1,37 @@
+// The files of the file cipher: Win32 handles opened as the C runtime opens "rb" and
+// "wb" (others may read and write them), or "wb" with writing denied to others. The
+// cipher reads and writes runs of whole blocks itself, so no second buffer sits in
+// between (a buffer that would hold plaintext).
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class CCipherFileHandle {
+public:
+    CCipherFileHandle() = default;
+    ~CCipherFileHandle() { Close(); }
+    CCipherFileHandle(const CCipherFileHandle&) = delete;
+    CCipherFileHandle& operator=(const CCipherFileHandle&) = delete;
+
+    bool OpenRead(LPCWSTR path);
+    // Creates or truncates. With `denyWrite` other openers may only read the file.
+    bool Create(LPCWSTR path, bool denyWrite);
+    void Close();
+
+    // Reads until `count` bytes have come or the data ends; returns the bytes read.
+    // The end of a pipe is the end of the data; other failures also set ReadFailed.
+    size_t Read(void* buffer, size_t count);
+    bool ReadFailed() const { return m_readFailed; }
+    // False when fewer than `count` bytes were written.
+    bool Write(const void* buffer, size_t count);
+
+private:
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    bool m_readFailed = false;
+};
+
+// The size the file system reports for `path`; false when it cannot be asked.
+bool CipherFileSize(LPCWSTR path, uint64_t& size);

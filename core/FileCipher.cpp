@@ -1,0 +1,145 @@
+// The file-level operations of the file cipher: size limits, the stop byte, opening
+// the files in the order that decides the result code, the stored name and the CRC
+// test after decryption.
+#include "core/FileCipher.h"
+
+#include "core/CipherFileHandle.h"
+#include "core/Crc32Digest.h"
+#include "core/PathName.h"
+
+#include <cstring>
+
+namespace {
+
+// A copy of the file key for one operation, wiped afterwards.
+struct CKeyCopy {
+    DWORD key[4];
+    CKeyCopy() { memcpy(key, g_fileKey, sizeof key); }
+    ~CKeyCopy() { SecureZeroMemory(key, sizeof key); }
+};
+
+bool SourceTooLarge(LPCWSTR source, uint64_t limit, uint64_t& size)
+{
+    size = 0;
+    return CipherFileSize(source, size) && size > limit;
+}
+
+// Opens the source, then creates the destination: 0, or -2 / -3 for the one that
+// failed (the source is closed again by its owner).
+int OpenFiles(CCipherFileHandle& in, CCipherFileHandle& out, LPCWSTR source, LPCWSTR destination, bool denyWrite)
+{
+    if (!in.OpenRead(source))
+        return -2;
+    return out.Create(destination, denyWrite) ? 0 : -3;
+}
+
+} // namespace
+
+CFileCipher::CFileCipher()
+{
+    g_cipherStop = 0;
+}
+
+CFileCipher::~CFileCipher()
+{
+    ReleaseDecrypted();
+}
+
+void CFileCipher::ReleaseDecrypted()
+{
+    if (m_pDecrypted) {
+        SecureZeroMemory(m_pDecrypted, m_nDecryptedSize);
+        delete[] m_pDecrypted;
+    }
+    m_pDecrypted = nullptr;
+    m_nDecryptedPos = 0;
+    m_nDecryptedSize = 0;
+}
+
+int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag)
+{
+    if (!IsFileKeySet())
+        return -1;
+    const bool encrypt = mode == 0;
+    // An encrypted file must stay within the limit the decrypting calls apply.
+    uint64_t size;
+    if (SourceTooLarge(source, encrypt ? kEncryptLimit : kSourceLimit, size))
+        return -5;
+    BYTE computed[4] = {}, stored[4] = {};
+    if (encrypt && crcFlag)
+        CCrc32Digest().ComputeFile(source, computed);  // stays zero when unreadable
+    if (g_cipherStop)
+        return -8;
+
+    CCipherFileHandle in, out;
+    int result = OpenFiles(in, out, source, destination, false);
+    if (result)
+        return result;
+    if (encrypt) {
+        name = source + PathNameStart(source);
+        BYTE bytes[kStoredNameMax];
+        int count = StoredNameBytes(name, bytes);
+        CKeyCopy key;
+        result = EncryptStream(in, out, key.key, bytes, count, size, computed);
+    } else {
+        if (crc)
+            memset(crc, 0, 4);
+        result = DecryptWith(in, &out, name, stored);
+    }
+    in.Close();
+    out.Close();
+
+    if (mode == 1 && crcFlag && (stored[0] | stored[1] | stored[2] | stored[3])) {
+        // Read back what was written: this also catches a write that went wrong.
+        CCrc32Digest().ComputeFile(destination, computed);
+        if (memcmp(computed, stored, 4) != 0)
+            result = -6;
+        if (crc)
+            memcpy(crc, stored, 4);
+    }
+    return result;
+}
+
+int CFileCipher::DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name)
+{
+    if (!IsFileKeySet())
+        return -1;
+    uint64_t size;
+    if (SourceTooLarge(source, kSourceLimit, size))
+        return -5;
+    if (g_cipherStop)
+        return -8;
+    CCipherFileHandle in, out;
+    int result = OpenFiles(in, out, source, destination, true);
+    if (result)
+        return result;
+    BYTE crc[4];
+    return DecryptWith(in, &out, name, crc);
+}
+
+int CFileCipher::DecryptToMemory(LPCWSTR source, CString& name)
+{
+    // The last plaintext goes first, whatever happens to this call.
+    ReleaseDecrypted();
+    if (!IsFileKeySet())
+        return -1;
+    uint64_t size;
+    if (SourceTooLarge(source, kSourceLimit, size))
+        return -5;
+    CCipherFileHandle in;
+    if (!in.OpenRead(source))
+        return -2;
+    BYTE crc[4];
+    return DecryptWith(in, nullptr, name, crc);
+}
+
+int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4])
+{
+    BYTE bytes[kStoredNameMax];
+    int count = 0;
+    CKeyCopy key;
+    int result = DecryptStream(source, destination, key.key, bytes, count, crc);
+    if (result == 0)
+        Utf8ToText(bytes, count, name);
+    return result;
+}

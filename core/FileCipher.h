@@ -1,0 +1,107 @@
+// CFileCipher: encrypts a file into the encrypted file format and decrypts it back to
+// a file, to a file that others may read while it grows, or to memory; reads the
+// original name stored in an encrypted file; makes encrypted file names.
+//
+// Format (little-endian, 128-byte blocks, no magic number): block 0 is the IV block
+// in clear; block 1 holds the plaintext length (8 bytes), 1, 0, the name length L
+// (0-117) and L bytes of the UTF-8 original name; block 2 holds 1, the CRC-32 as four
+// words of one byte each (most significant first; all zero: no CRC), 0; then the
+// data, the last block padded. Unused bytes are random. Blocks 1.. are transformed
+// as CipherBlocks.h says. Bytes after the last data block are ignored.
+//
+// Results: 0 done; -1 no key, not an encrypted file for this key (or over the memory
+// limit); -2 source cannot be opened (or, encrypting, a read of it fails); -3
+// destination cannot be created or written; -5 source too large; -6 CRC mismatch;
+// -8 stopped through g_cipherStop.
+// One object is used by one thread at a time.
+#pragma once
+
+#include "core/FileKeys.h"
+#include "core/ZipAutoBuffer.h"
+#include "framework/String.h"
+
+#include <cstdint>
+
+class CCipherFileHandle;
+struct CipherBlockKey;
+
+class CFileCipher {
+public:
+    // Plaintext sizes: the largest source a decrypting call accepts, the largest one
+    // that encrypts to a file those calls accept, and the most DecryptToMemory holds.
+    static constexpr uint64_t kSourceLimit = 4294967296ull;
+    static constexpr uint64_t kEncryptLimit = 4294966912ull;
+    static constexpr uint64_t kMemoryLimit = 104857600ull;
+    // The most name bytes header block 1 holds.
+    static constexpr int kStoredNameMax = 117;
+
+    // Clears g_cipherStop: an object built while a job runs withdraws a pending
+    // block-level stop.
+    CFileCipher();
+    ~CFileCipher();
+    CFileCipher(const CFileCipher&) = delete;
+    CFileCipher& operator=(const CFileCipher&) = delete;
+
+    // Mode 0 encrypts, any other mode decrypts. `name` receives the source's name
+    // (encrypting) or the stored name (decrypting). `crc` (4 bytes or null) receives
+    // the stored CRC when decrypting with the CRC flag. With the flag, encryption
+    // stores the source's CRC and decryption tests it (-6). On failure the
+    // destination stays as far as it was written; removing it is the caller's task.
+    int ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag);
+    // Decrypts into a file that other processes may read (not write) while it is
+    // written; no CRC test.
+    int DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name);
+    // Decrypts into m_pDecrypted / m_nDecryptedSize; no CRC test.
+    int DecryptToMemory(LPCWSTR source, CString& name);
+    // The stored original name, or empty when there is no key or the header does not
+    // read under it. Reads 256 bytes at most.
+    CString ReadStoredName(LPCWSTR path);
+
+    // Encrypted file names: 23 characters, "xx{XXXXXXXXXX-XXXX}.dat". The static name
+    // is a keyed hash of the plain name (the same under every password); the random
+    // name never begins with "ff".
+    static CString MakeStaticName(LPCWSTR name);
+    static CString MakeRandomName();
+    // The 16-character key of the static names is a setting (the document reads it at
+    // start-up); kDefaultStaticNameKey is its default and gives the names existing
+    // encrypted files carry. False, key unchanged, unless `key` is 16 ASCII characters.
+    static constexpr const wchar_t* kDefaultStaticNameKey = L"Tq4wLxe8NbZr2mVd";
+    static bool SetStaticNameKey(LPCWSTR key);
+
+    // UTF-8 of `text` with its terminating NUL; `count` includes the NUL (0 for an
+    // empty text). False, count 0, when the text cannot be converted.
+    static bool TextToUtf8(LPCWSTR text, CZipAutoBuffer& bytes, int& count);
+    // Stored name bytes to text: up to the first NUL, an incomplete sequence at the
+    // end dropped, other invalid sequences as U+FFFD. Non-empty bytes before the NUL
+    // never give an empty text.
+    static bool Utf8ToText(const BYTE* bytes, int count, CString& text);
+    // The bytes header block 1 stores for a file named `name` (name and extension):
+    // 116 characters or more shortened to 115, then the UTF-8 form cut at a
+    // character boundary to fit 117 bytes, keeping the extension whole when it can,
+    // followed by a NUL when there is room. Returns L.
+    static int StoredNameBytes(const CString& name, BYTE out[kStoredNameMax]);
+
+    // Plaintext of the last DecryptToMemory; owned by this object until its next
+    // decryption to memory or its destruction (wiped then).
+    BYTE* m_pDecrypted = nullptr;
+    DWORD m_nDecryptedPos = 0;
+    DWORD m_nDecryptedSize = 0;
+
+private:
+    int EncryptStream(CCipherFileHandle& source, CCipherFileHandle& destination, const DWORD key[4],
+                      const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4]);
+    // Without a destination the plaintext goes to m_pDecrypted.
+    int DecryptStream(CCipherFileHandle& source, CCipherFileHandle* destination, const DWORD key[4],
+                      BYTE* name, int& nameCount, BYTE crc[4]);
+    int DecryptData(CCipherFileHandle& source, CCipherFileHandle* destination, const CipherBlockKey& key,
+                    uint64_t length);
+    // DecryptStream under g_fileKey; on success `name` receives the stored name.
+    int DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4]);
+    void ReleaseDecrypted();
+};
+
+// True when the name is not empty, its first "{" stands at index 1 or later and its
+// first "}" at index 6 or later, after that "{".
+bool IsEncryptedFileName(LPCWSTR name);
+// IsEncryptedFileName of the path's file name plus extension.
+bool IsEncryptedFilePath(LPCWSTR path);

@@ -1,0 +1,105 @@
+// File operations besides encryption: delete, move and copy files and folder trees,
+// compare files, and securely delete a file by overwriting it before removal.
+//
+// CFileUtility is built on the stack by each caller. Its public operations never
+// throw: they report a flag (or a small code) and keep the system's error text and
+// code of the last failure in the object. Inside, failures travel as thrown
+// CFExeption pointers, caught by the public operation that started the work.
+//
+// Folder links (junctions and symbolic links) are never descended into: removing a
+// tree removes the link itself, and copying a tree copies the link as a link.
+#pragma once
+
+#include "framework/Exception.h"
+#include "framework/String.h"
+
+#include <windows.h>
+
+// A failure inside CFileUtility: the system's message text for a code, or a text of
+// its own (code 0). Thrown by pointer and freed by the catcher with Delete().
+class CFExeption : public CException {
+    DECLARE_DYNAMIC(CFExeption)
+public:
+    explicit CFExeption(DWORD errorCode);  // text from the system's message table
+    explicit CFExeption(const CString& text);
+    // The user's Cancel at a read-only question: code 0, marked so that RemovePath
+    // can tell it from a failure that merely has no system code.
+    static CFExeption* UserCancel();
+
+    BOOL GetErrorMessage(LPWSTR error, UINT maxError, PUINT helpContext = nullptr) const override;
+
+    CString m_errorText;
+    DWORD m_errorCode = 0;
+    bool m_bUserCancel = false;
+};
+
+class CFileUtility {
+public:
+    CFileUtility();
+    CFileUtility(const CFileUtility&) = delete;
+    CFileUtility& operator=(const CFileUtility&) = delete;
+
+    // Back to the values after construction.
+    void ResetStatus();
+
+    // Deletes a file, or a folder with everything below it. True on success, and
+    // true after the user's Cancel at a read-only question (error code 0 kept).
+    bool RemovePath(LPCWSTR path);
+    // Renames or moves a file or folder (MoveFileW).
+    bool MovePath(LPCWSTR source, LPCWSTR target);
+    // Copies a file or a folder tree into an existing target: a folder target
+    // receives the source by name; a file target is replaced, or with the overwrite
+    // flag off the copy takes a free "Copy of" name. A folder copied into the folder
+    // that already holds it is left alone (true). The depth limit is -1 afterwards.
+    bool CopyOrMove(LPCWSTR source, LPCWSTR target);
+
+    // True when the file opens for reading with read sharing.
+    static bool CanOpenForRead(LPCWSTR path);
+    // 0 missing, 1 file, 2 folder, -1 the attribute query failed otherwise.
+    static int GetPathKind(LPCWSTR path);
+    // True when both files open and hold the same bytes; a read error is "different".
+    static bool CompareFiles(LPCWSTR first, LPCWSTR second);
+
+    // Overwrites and deletes one file. 0 only when the file was overwritten and is
+    // gone; -1 when it was not overwritten (missing, a folder, a compressed,
+    // encrypted or sparse file, a failed wipe) or is still there. The file is
+    // deleted in every case where that is possible.
+    static int SecureDelete(LPCWSTR path);
+    // Overwrites a file in place and deletes it: 0 done; 64 opening, writing or
+    // deleting failed; 65 its read-only attribute could not be cleared.
+    static int WipeFile(LPCWSTR path);
+
+    // Status, in this order; see ResetStatus for the initial values.
+    CString m_errorText;      // text of the last caught error ("No error")
+    DWORD m_errorCode;        // its system code, 0 when it has none
+    BYTE m_bAskReadOnly;      // 1: ask before deleting a read-only file; 0: just clear the attribute
+    BYTE m_bOverwrite;        // 1: a copy replaces an existing file; 0: it takes a "Copy of" name
+    BYTE m_bSkipped;          // a read-only file was kept; its folders may then stay without error
+    int m_depthLimit;         // folder levels a tree copy may still enter; -1 unlimited
+
+protected:
+    // The working operations; they throw CFExeption pointers.
+    void RemoveTreeOrThrow(const CString& path);
+    void CopyTreeOrThrow(const CString& pattern, const CString& target, bool move);
+    static void MovePathOrThrow(LPCWSTR source, LPCWSTR target);
+    void CopyOrMoveOrThrow(const CString& source, const CString& target, bool move);
+    void CopyOneFileOrThrow(const CString& source, CString target, bool move);
+    bool PrepareReadOnly(const CString& path);
+    void SetDepthLimit(const CString& source, const CString& target);
+
+    static CString MakeCopyName(const CString& path);
+    static CString AddTrailingBackslash(const CString& path);
+    static CString GetParentFolderName(const CString& pattern);
+    static bool TargetsOwnParent(const CString& source, const CString& target);
+    // Writes `length` bytes at the file position with patterns 0, 1 and 2 over the
+    // same region (only pattern 2 when `large`); the position ends after the region.
+    static bool WritePatternPasses(HANDLE file, DWORD length, bool large);
+
+private:
+    void KeepError(CFExeption* error);
+    // A folder link: a junction or symbolic link to a folder, never entered.
+    static bool IsFolderLink(const CString& path);
+    void CopyFolderLinkOrThrow(const CString& source, CString target);
+    // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
+    static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);
+};

@@ -1,0 +1,238 @@
+// CFileUtility: copying files and folder trees, the "Copy of" names, and the depth
+// limit that keeps a folder copied into itself from copying its own copy.
+#include "core/FileUtility.h"
+
+#include "framework/FileFind.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int CountBackslashes(const CString& path)
+{
+    int count = 0;
+    for (int i = 0; i < path.GetLength(); ++i)
+        count += path[i] == L'\\';
+    return count;
+}
+
+// The path without trailing backslashes, so that "C:\a\" and "C:\a" compare equal.
+CString WithoutTrailingBackslash(const CString& path)
+{
+    CString out = path;
+    while (out.GetLength() > 1 && out[out.GetLength() - 1] == L'\\')
+        out.Truncate(out.GetLength() - 1);
+    return out;
+}
+
+// True when `path` is `folder` or lies below it, without regard to letter case.
+bool IsSameOrInside(const CString& path, const CString& folder)
+{
+    CString p = WithoutTrailingBackslash(path), f = WithoutTrailingBackslash(folder);
+    if (p.GetLength() < f.GetLength() || p.Left(f.GetLength()).CompareNoCase(f) != 0)
+        return false;
+    return p.GetLength() == f.GetLength() || p[f.GetLength()] == L'\\' || f[f.GetLength() - 1] == L'\\';
+}
+
+struct HandleCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+UniqueHandle OpenLinkItself(const CString& path, DWORD access)
+{
+    HANDLE h = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+} // namespace
+
+CString CFileUtility::AddTrailingBackslash(const CString& path)
+{
+    if (path.GetLength() > 0 && path[path.GetLength() - 1] == L'\\')
+        return path;
+    return path + L'\\';
+}
+
+CString CFileUtility::GetParentFolderName(const CString& pattern)
+{
+    int last = pattern.ReverseFind(L'\\');
+    if (last < 0)
+        return CString();
+    CString folder = pattern.Left(last);
+    return folder.Mid(folder.ReverseFind(L'\\') + 1);
+}
+
+bool CFileUtility::TargetsOwnParent(const CString& source, const CString& target)
+{
+    CString s = WithoutTrailingBackslash(source);
+    int last = s.ReverseFind(L'\\');
+    if (last < 0)
+        return false;
+    return WithoutTrailingBackslash(s.Left(last)).CompareNoCase(WithoutTrailingBackslash(target)) == 0;
+}
+
+void CFileUtility::SetDepthLimit(const CString& source, const CString& target)
+{
+    // Only a target that is the source folder or lies inside it can meet its own
+    // copy while the tree is walked; the copy then stops at the target's level.
+    if (IsSameOrInside(target, source)) {
+        m_depthLimit = CountBackslashes(WithoutTrailingBackslash(target)) - CountBackslashes(WithoutTrailingBackslash(source));
+    }
+}
+
+CString CFileUtility::MakeCopyName(const CString& path)
+{
+    // Drive and folder, file name N and extension E (from the name's last dot).
+    int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    if (cut < 0 && path.GetLength() >= 2 && path[1] == L':')
+        cut = 1;
+    CString head = path.Left(cut + 1), n = path.Mid(cut + 1), extension;
+    int dot = n.ReverseFind(L'.');
+    if (dot >= 0) {
+        extension = n.Mid(dot);
+        n.Truncate(dot);
+    }
+    int open = n.Find(L'(');
+    int close = open >= 0 ? n.Find(L')', open) : -1;
+    if (n.Find(L"Copy ") < 0 || (open >= 0 && close < 0))
+        return head + L"Copy of " + n + extension;
+    if (open < 0)
+        return head + L"Copy (1) of " + n.Mid(8) + extension;  // "Copy of X" becomes "Copy (1) of X"
+    // "Copy (2) of X" becomes "Copy (3) of X".
+    int k = _wtoi(n.Mid(open + 1, close - open - 1)) + 1;
+    CString name;
+    name.Format(L"%s%d%s%s%s", L"Copy (", k, L") of ", n.Mid(close + 5).GetString(), extension.GetString());
+    return head + name;
+}
+
+void CFileUtility::CopyOneFileOrThrow(const CString& source, CString target, bool move)
+{
+    BOOL copied;
+    if (!m_bOverwrite) {
+        while (CanOpenForRead(target))
+            target = MakeCopyName(target);
+        copied = CopyFileW(source, target, TRUE);
+    } else {
+        copied = CopyFileW(source, target, FALSE);
+    }
+    if (!copied)
+        throw new CFExeption(GetLastError());
+    if (move)
+        RemoveTreeOrThrow(source);
+}
+
+// A folder link is copied as a link: its reparse data (the link's target as stored)
+// is written onto a new empty folder. When the system cannot do that the copy fails;
+// it never copies what the link points to.
+void CFileUtility::CopyFolderLinkOrThrow(const CString& source, CString target)
+{
+    if (!m_bOverwrite) {
+        while (GetPathKind(target) != 0)
+            target = MakeCopyName(target);
+    }
+    auto data = std::make_unique<BYTE[]>(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    UniqueHandle from = OpenLinkItself(source, GENERIC_READ);
+    if (!from || !DeviceIoControl(from.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.get(),
+                                  MAXIMUM_REPARSE_DATA_BUFFER_SIZE, &size, nullptr))
+        throw new CFExeption(GetLastError());
+    if (!CreateDirectoryW(target, nullptr))
+        throw new CFExeption(GetLastError());
+    UniqueHandle to = OpenLinkItself(target, GENERIC_READ | GENERIC_WRITE);
+    if (!to || !DeviceIoControl(to.get(), FSCTL_SET_REPARSE_POINT, data.get(), size, nullptr, 0, &size, nullptr)) {
+        DWORD error = GetLastError();
+        to.reset();
+        RemoveDirectoryW(target);
+        throw new CFExeption(error);
+    }
+}
+
+void CFileUtility::CopyTreeOrThrow(const CString& pattern, const CString& target, bool move)
+{
+    CFileFind finder;
+    BOOL more = finder.FindFile(pattern);
+    while (more) {
+        more = finder.FindNextFile();
+        if (finder.IsDots())
+            continue;
+        CString name = finder.GetFileName();
+        if (!finder.IsDirectory()) {
+            CopyOneFileOrThrow(finder.GetFilePath(), target + name, move);
+            continue;
+        }
+        if (IsFolderLink(finder.GetFilePath())) {
+            CopyFolderLinkOrThrow(finder.GetFilePath(), target + name);
+            if (move)
+                RemoveTreeOrThrow(finder.GetFilePath());
+            continue;
+        }
+        if (m_depthLimit == 0)
+            continue;
+        if (m_depthLimit > 0)
+            --m_depthLimit;
+        CString subTarget = target + name + L"\\";
+        if (GetPathKind(subTarget) == 0 && !CreateDirectoryW(subTarget, nullptr))
+            throw new CFExeption(GetLastError());
+        CopyTreeOrThrow(finder.GetFilePath() + L"\\*.*", subTarget, move);
+    }
+}
+
+void CFileUtility::CopyOrMoveOrThrow(const CString& source, const CString& target, bool move)
+{
+    SetDepthLimit(source, target);
+    int sourceKind = GetPathKind(source);
+    if (sourceKind == 0)
+        throw new CFExeption(source + L" not found");
+    int targetKind = GetPathKind(target);
+    if (targetKind == 0)
+        throw new CFExeption(target + L" not found");
+
+    if (sourceKind == 2 && targetKind != 2)
+        throw new CFExeption(CString(L"Wrong operation"));
+    if (sourceKind == 2) {
+        CString from = AddTrailingBackslash(source), to = AddTrailingBackslash(target);
+        CString pattern = from + L"*.*";
+        CString newTarget = to + GetParentFolderName(pattern) + L"\\";
+        if (IsFolderLink(WithoutTrailingBackslash(source))) {
+            CopyFolderLinkOrThrow(WithoutTrailingBackslash(source), WithoutTrailingBackslash(newTarget));
+            if (move)
+                RemoveTreeOrThrow(WithoutTrailingBackslash(source));
+            return;
+        }
+        CFileFind finder;
+        if (!finder.FindFile(pattern) || !finder.FindNextFile())
+            throw new CFExeption(source + L" not found");
+        finder.Close();
+        if (!CreateDirectoryW(newTarget, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            throw new CFExeption(GetLastError());
+        CopyTreeOrThrow(pattern, newTarget, move);
+        return;
+    }
+    if (targetKind == 2) {
+        CString name = source.Mid(source.ReverseFind(L'\\') + 1);
+        CopyOneFileOrThrow(source, AddTrailingBackslash(target) + name, move);
+        return;
+    }
+    CopyOneFileOrThrow(source, target, move);
+}
+
+bool CFileUtility::CopyOrMove(LPCWSTR source, LPCWSTR target)
+{
+    bool ok = true;
+    if (GetPathKind(source) != 2 || !TargetsOwnParent(source, target)) {
+        try {
+            CopyOrMoveOrThrow(source, target, false);
+        } catch (CFExeption* e) {
+            KeepError(e);
+            ok = false;
+        }
+    }
+    m_depthLimit = -1;
+    return ok;
+}

@@ -1,0 +1,34 @@
+// The image library's error codes: one code space for every img_ function and every
+// operation object; 0 is success.
+#pragma once
+
+namespace VevArevoz {
+
+enum ISError : int {
+    ISErrNone = 0,
+    ISErrNoMemory = 1,
+    ISErrOpen = 2,
+    ISErrRead = 3,
+    ISErrBadParam = 5,
+    ISErrBadCompression = 7,
+    ISErrCreateDC = 10,
+    ISErrCancelled = 14,
+    ISErrUnsupported = 17,
+    ISErrCreateBitmap = 23,
+    ISErrGetDIBits = 25,
+    ISErrDeviceCaps = 26,
+    ISErrMetafile = 27,
+    ISErrBadDepthRequest = 28,
+    ISErrBlit = 29,
+    ISErrDIBToBitmap = 35,
+    ISErrSelectBitmap = 37,
+    ISErrSourceInvalid = 38,
+    ISErrDIBSection = 40,
+    ISErrConvertMetafile = 41,
+    ISErrNoSIMD = 71,
+    ISErrPoolTimeout = 84,
+    ISErrPoolNotRunning = 89,
+    ISErrCreateBrush = 90,
+};
+
+} // namespace VevArevoz

@@ -1,0 +1,99 @@
+// CISImgOp: the image library's error-first operation object. Every pixel operation
+// is a member of such an object: it sets `error` (0 on success, else the failure code:
+// 1 no memory, 5 bad argument, 14 cancelled, 71 no processor support) and answers
+// TRUE or FALSE in the same sense; the img_ function that built the object reports
+// the code. Operations that report progress do so per row, as the outermost operation
+// (see ISReportProgress). Rows below 8 bits per pixel are packed most significant bit
+// first; strides are in bytes and may exceed the packed row.
+#pragma once
+
+#include "imaging/BaseTypes.h"
+
+namespace VevArevoz {
+
+class CISImgOp {
+public:
+    int error = 0;
+
+    // ---- Rows and rectangles (RowCopy.cpp) ----
+    // Copies min(source stride, target stride) bytes of every row.
+    BOOL ISCopyRows(const BYTE* source, UINT sourceStride, UINT rows, UINT targetStride, BYTE* target);
+    // Copies the rectangle at (x, y) of the source image into the target's first rows.
+    BOOL ISCopyRect(const BYTE* source, BYTE* target, UINT imageWidth, UINT imageHeight, UINT bytesPerPixel, UINT x,
+                    UINT y, UINT rectWidth, UINT rectHeight, UINT sourceStride, UINT targetStride);
+    // The same over 1-bit rows; the target bits after the copied width keep their values.
+    BOOL ISCopyBitRect(const BYTE* source, BYTE* target, UINT imageWidth, UINT imageHeight, UINT x, UINT y,
+                       UINT rectWidth, UINT rectHeight, UINT sourceStride, UINT targetStride);
+    // Mirrors 1-bit rows left to right.
+    BOOL ISMirror1Bit(BYTE* data, UINT width, UINT height, UINT stride);
+    // Turns the image upside down.
+    BOOL ISFlipVertical(BYTE* data, UINT stride, UINT rows);
+
+    // ---- Bit depths (BitDepth.cpp) ----
+    // One byte per pixel holding the pixel's value (0 to 2^bits - 1), bits 1 to 8.
+    BOOL ISUnpackNBitTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT bits, BYTE* target,
+                            UINT targetStride);
+    BOOL ISUnpackNBitRowTo8Bit(const BYTE* source, UINT width, UINT unused, UINT bits, BYTE* target);
+    // Packs the low `bits` bits of every sample into one bit stream across all rows.
+    BOOL ISPackBits(const BYTE* source, UINT width, UINT rows, UINT sourceStride, BYTE* target, UINT bits);
+    // With `perRow`, every row is packed on its own into a target row of targetStride.
+    BOOL ISPackBitsRows(const BYTE* source, UINT width, UINT rows, UINT sourceStride, BYTE* target, UINT bits,
+                        BOOL perRow, UINT targetStride);
+    // One row of 1, 4, 8 (palette), 16, 24 or 32-bit pixels as R, G, B (and A). The
+    // palette holds an entry for every index the row uses; masks, when given, are the
+    // red, green and blue fields of 16-bit pixels. Records no error.
+    void ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UINT bits, const RGBQUAD* palette,
+                          const DWORD* masks, BOOL rgba, BYTE alpha, BOOL keepOrder);
+
+    // ---- RGBA split (ImgUtil.cpp) ----
+    // RGBA rows into RGB rows and alpha rows (either target may be null); the 16-bit
+    // form counts its strides in samples.
+    BOOL ISSplitRGBA8(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* rgb, UINT rgbStride,
+                      BYTE* alpha, UINT alphaStride);
+    BOOL ISSplitRGBA16(const WORD* source, UINT width, UINT height, UINT sourceStride, WORD* rgb, UINT rgbStride,
+                       WORD* alpha, UINT alphaStride);
+
+    // ---- SIMD row routines (SIMDRows.cpp); 71 without the processor support ----
+    // Blends a colour (0x00BBGGRR) into RGB pixels by a mask byte per pixel.
+    BOOL ISBlendColorRowRGB(BYTE* rgb, const BYTE* mask, UINT count, DWORD colour);
+    // Blends RGBA pixels over RGB pixels by their alpha.
+    BOOL ISBlendRGBAOverRGBRow(const BYTE* rgba, BYTE* rgb, UINT count);
+    // Splits RGBA pixels into RGB (bytes 2, 1, 0 with `exchange`) and alpha; either
+    // target may be null. The caller asks ISSIMDLevelAvailable(1) first.
+    BOOL ISSplitRGBASSSE3(const BYTE* rgba, BYTE* rgb, BYTE* alpha, UINT count, BOOL exchange);
+    // Exchanges bytes 0 and 2 of every 3-byte pixel, in place or into a target.
+    BOOL ISSwapRedBlueRow24(BYTE* data, UINT count);
+    BOOL ISSwapRedBlueCopyRow24(const BYTE* source, BYTE* target, UINT count);
+};
+
+// Whether the SIMD row routines of a level may run: 0 and 2 the blends, 1 the RGBA
+// split, 3 the red-blue exchanges, 4 plain SSE2; any other level false.
+bool ISSIMDLevelAvailable(int level);
+
+// 1-bit rectangle copy when x is a multiple of 8: whole bytes, no checks, no progress.
+void ISCopyBitRectAligned(const BYTE* source, BYTE* target, UINT imageWidth, UINT imageHeight, UINT x, UINT y,
+                          UINT rectWidth, UINT rectHeight, UINT sourceStride, UINT targetStride);
+// Rows into DIB order: bottom-up unless `sameOrder`; copied as they are with
+// `copyOnly`, else as width 24-bit pixels with red and blue exchanged. 0 or the code.
+int ISCopyRowsToDIB(const BYTE* source, BYTE* target, UINT width, UINT height, UINT targetStride, BOOL copyOnly,
+                    BOOL sameOrder, UINT sourceStride);
+// Shifts a row of bytes left by 0 to 7 bits, bits of the next byte moving in.
+int ISShiftRowLeft(BYTE* row, UINT byteCount, UINT shift);
+// Palette indices of 1, 4 or 8-bit pixels as one byte each.
+void ISExpandIndexRow(const BYTE* source, BYTE* target, UINT count, UINT bits);
+// 2-bit pixels as 4-bit pixels, two to a byte (4 bits: copied).
+void ISConvert2BitRowTo4Bit(const BYTE* source, BYTE* target, UINT bits, UINT count);
+
+// A colour field of a 16-bit pixel: its first run of set bits and how to move it so
+// that its top bit lands on bit 7 of a byte.
+struct ISBitField {
+    int lowBit;
+    int highBit;
+    int bitCount;
+    int rightShift;
+    int leftShift;
+};
+// The fields of the red, green and blue masks (their low 16 bits); 0 for null masks.
+int ISBitFieldShifts(const DWORD* masks, ISBitField* fields);
+
+} // namespace VevArevoz

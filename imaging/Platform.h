@@ -1,0 +1,97 @@
+// The operating-system services the image library needs, behind one small seam:
+// thread-local slots, locks, events, threads, global memory, the clock, debug output
+// and wide file names. PlatformThreads_win.cpp and PlatformSystem_win.cpp implement it
+// with Win32 for the program; the *_posix.cpp twins implement it for the native Linux
+// build that runs the library under the sanitizers and the fuzzer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace VevArevoz {
+
+// ---- Thread-local slot -------------------------------------------------------------
+// One process-wide slot; `onThreadEnd` runs in a thread that ends while its slot holds
+// a non-null value, with that value (the thread-detach notification).
+constexpr uint32_t kISNoTlsSlot = 0xFFFFFFFFu;
+using ISThreadEndCallback = void (*)(void* value);
+uint32_t ISTlsAlloc(ISThreadEndCallback onThreadEnd);
+void ISTlsFree(uint32_t slot);
+void* ISTlsGetValue(uint32_t slot);
+bool ISTlsSetValue(uint32_t slot, void* value);
+
+// ---- Lock --------------------------------------------------------------------------
+class CISCriticalSection {
+public:
+    CISCriticalSection();
+    ~CISCriticalSection();
+    CISCriticalSection(const CISCriticalSection&) = delete;
+    CISCriticalSection& operator=(const CISCriticalSection&) = delete;
+    void Enter();
+    void Leave();
+
+private:
+    void* m_impl;
+};
+
+// Holds a critical section for the lifetime of the scope.
+class CISLockHold {
+public:
+    explicit CISLockHold(CISCriticalSection& lock) : m_lock(lock) { m_lock.Enter(); }
+    ~CISLockHold() { m_lock.Leave(); }
+    CISLockHold(const CISLockHold&) = delete;
+    CISLockHold& operator=(const CISLockHold&) = delete;
+
+private:
+    CISCriticalSection& m_lock;
+};
+
+// ---- Events ------------------------------------------------------------------------
+// Manual-reset events stay signalled until reset; auto-reset events are reset by the
+// wait they satisfy. A wait takes at most kISMaxWaitEvents events.
+using ISEventHandle = void*;
+constexpr uint32_t kISMaxWaitEvents = 64;
+constexpr uint32_t kISWaitTimeout = 0x102;
+constexpr uint32_t kISWaitFailed = 0xFFFFFFFFu;
+ISEventHandle ISCreateEvent(bool manualReset, bool signalled); // null on failure
+void ISSetEvent(ISEventHandle event);
+void ISResetEvent(ISEventHandle event);
+void ISCloseEvent(ISEventHandle event);
+// The index of the first signalled event (checked in list order), kISWaitTimeout or
+// kISWaitFailed.
+uint32_t ISWaitForAnyEvent(const ISEventHandle* events, uint32_t count, uint32_t milliseconds);
+// 0 once every event is signalled at the same time, kISWaitTimeout or kISWaitFailed.
+uint32_t ISWaitForAllEvents(const ISEventHandle* events, uint32_t count, uint32_t milliseconds);
+
+// ---- Threads -----------------------------------------------------------------------
+using ISThreadHandle = void*;
+using ISThreadProc = unsigned (*)(void* argument);
+// A thread that does not run `proc` before ISResumeThread; null on failure.
+ISThreadHandle ISCreateSuspendedThread(ISThreadProc proc, void* argument);
+bool ISResumeThread(ISThreadHandle thread);
+// Waits until the thread has ended, then releases the handle.
+void ISJoinThread(ISThreadHandle thread);
+
+// ---- Global memory -----------------------------------------------------------------
+// Fixed blocks: the block pointer is its handle. Callers check sizes before calling.
+void* ISGlobalAllocZeroed(size_t bytes);
+void* ISGlobalReAllocMoveable(void* block, size_t bytes); // null on failure, block kept
+void ISGlobalFreeBlock(void* block);
+// True when some byte of [block, block + bytes) cannot be written.
+bool ISIsBadWritePtr(void* block, size_t bytes);
+
+// ---- System ------------------------------------------------------------------------
+void ISGetLocalTime(int& hour, int& minute, int& second);
+void ISOutputDebugText(const char* text);
+// The text in the system's narrow (ANSI) code page; empty for null, empty or
+// unconvertible text.
+std::string ISWideToAnsi(const wchar_t* text);
+// Opens a file by its wide name for binary reading ("rb").
+FILE* ISOpenFileForReading(const wchar_t* name);
+bool ISFileLength(FILE* file, uint64_t& length);
+bool ISFileSetPosition(FILE* file, uint64_t position);
+bool ISFileGetPosition(FILE* file, uint64_t& position);
+
+} // namespace VevArevoz

@@ -1,0 +1,24 @@
+# The image library's sources, shared by the Windows build (CMakeLists.txt) and the
+# native Linux build (native/CMakeLists.txt).
+set(IMAGING_SOURCES
+  BitDepth.cpp
+  CpuFeatures.cpp
+  DataSourceApi.cpp
+  FileSource.cpp
+  ImgUtil.cpp
+  LibraryGlobals.cpp
+  LookupTables.cpp
+  MemorySource.cpp
+  OutBufAllocator.cpp
+  Resolution.cpp
+  RowCopy.cpp
+  SIMDLogicalBufBlendSSE.cpp
+  SIMDRows.cpp
+  ThreadPool.cpp
+  ThreadState.cpp
+)
+set(IMAGING_WIN_SOURCES PlatformSystem_win.cpp PlatformThreads_win.cpp)
+set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)
+list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM IMAGING_WIN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM IMAGING_POSIX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
