@@ -9,6 +9,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Ole.h"
 #include "framework/Trace.h"
+#include "imaging/ImgApi.h"
 #include "res/Resource.h"
 
 #include <commctrl.h>
@@ -44,6 +45,7 @@ BOOL CParvettoApp::InitInstance()
     }
     AfxEnableControlContainer();
     EnableTaskbarInteraction(FALSE);
+    img_Initialize();   // starts the image library's worker pool
 
     SetRegistryKey(L"Brightwold");
     LoadStdProfileSettings(4);
@@ -78,6 +80,8 @@ int CParvettoApp::ExitInstance()
 {
     AfxOleTerm(FALSE);
     TRACE(L"exit: OLE ended");
+    img_ShutdownLibrary();
+    TRACE(L"exit: image library shut down");
     int code = CWinAppEx::ExitInstance();
     TRACE(L"exit: application ended");
     return code;

@@ -199,7 +199,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(0, p.close())
         lines = [line for line in p.trace() if line.startswith('exit: ')]
         order = ['exit: main frame kept LastPath', 'exit: document destroyed', 'exit: OLE ended',
-                 'exit: application ended']
+                 'exit: image library shut down', 'exit: application ended']
         self.assertEqual(order, [line for line in lines if line in order])
         frame = lines.index(order[0])
         for early in ('exit: Folders pane ended its shell notification', 'exit: view destroyed'):
