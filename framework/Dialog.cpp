@@ -17,8 +17,6 @@ INT_PTR CALLBACK AfxDlgProc(HWND, UINT message, WPARAM, LPARAM)
 
 } // namespace
 
-void AfxHookWindowCreate(CWnd* pWnd);
-
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
     ON_COMMAND(IDOK, &CDialog::OnOkCommand)
@@ -61,8 +59,8 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
         return FALSE;
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), tmpl, FindOwner(), AfxDlgProc, 0);
-    if (!hWnd && m_hWnd == nullptr)
-        PostNcDestroy();
+    if (!AfxUnhookWindowCreate())
+        PostNcDestroy();   // never created: as a window whose creation failed
     return hWnd != nullptr;
 }
 
@@ -83,6 +81,7 @@ INT_PTR CDialog::DoModal()
     m_nFlags |= WF_CONTINUEMODAL;
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), tmpl, owner, AfxDlgProc, 0);
+    AfxUnhookWindowCreate();
     if (hWnd) {
         // OnInitDialog may already have ended the dialog.
         if (m_nFlags & WF_CONTINUEMODAL)

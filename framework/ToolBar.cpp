@@ -370,33 +370,6 @@ CSize CMFCToolBar::CalcFixedLayout(BOOL, BOOL)
     return CSize(size.cx, size.cy);
 }
 
-void CMFCToolBar::AdjustLayout()
-{
-    CSize size = CalcFixedLayout(FALSE, TRUE);
-    HWND parent = ::GetParent(m_hWnd);
-    wchar_t cls[32] = {};
-    ::GetClassNameW(parent, cls, 32);
-    if (lstrcmpiW(cls, REBARCLASSNAMEW) == 0) {
-        int bands = static_cast<int>(::SendMessageW(parent, RB_GETBANDCOUNT, 0, 0));
-        for (int i = 0; i < bands; ++i) {
-            REBARBANDINFOW band{};
-            band.cbSize = sizeof band;
-            band.fMask = RBBIM_CHILD;
-            ::SendMessageW(parent, RB_GETBANDINFOW, i, reinterpret_cast<LPARAM>(&band));
-            if (band.hwndChild != m_hWnd)
-                continue;
-            band.fMask = RBBIM_CHILDSIZE | RBBIM_IDEALSIZE | RBBIM_SIZE;
-            band.cxMinChild = size.cx;
-            band.cyMinChild = size.cy;
-            band.cx = size.cx;
-            band.cxIdeal = size.cx;
-            ::SendMessageW(parent, RB_SETBANDINFOW, i, reinterpret_cast<LPARAM>(&band));
-        }
-    } else {
-        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
 // The index of this toolbar's band when it sits in a rebar, else -1.
 static int BandIndex(HWND toolbar)
 {
@@ -415,6 +388,24 @@ static int BandIndex(HWND toolbar)
             return i;
     }
     return -1;
+}
+
+void CMFCToolBar::AdjustLayout()
+{
+    CSize size = CalcFixedLayout(FALSE, TRUE);
+    int band = BandIndex(m_hWnd);
+    if (band < 0) {
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_CHILDSIZE | RBBIM_IDEALSIZE | RBBIM_SIZE;
+    info.cxMinChild = size.cx;
+    info.cyMinChild = size.cy;
+    info.cx = size.cx;
+    info.cxIdeal = size.cx;
+    ::SendMessageW(::GetParent(m_hWnd), RB_SETBANDINFOW, band, reinterpret_cast<LPARAM>(&info));
 }
 
 BOOL CMFCToolBar::IsVisible() const

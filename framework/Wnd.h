@@ -194,10 +194,15 @@ protected:
     enum { WF_CONTINUEMODAL = 0x0001, WF_MODALLOOP = 0x0002 };
 
     friend LRESULT CALLBACK AfxCbtFilterHook(int, WPARAM, LPARAM);
-    friend void AfxHookWindowCreate(CWnd*);
 
     DECLARE_MESSAGE_MAP()
 };
+
+// Creation hook: the next window this thread creates is attached to pWnd and subclassed
+// before its first message. Unhooking after the creation answers FALSE when that window
+// never came to exist (pWnd is then still unattached).
+void AfxHookWindowCreate(CWnd* pWnd);
+BOOL AfxUnhookWindowCreate();
 
 // Pumps one message through the application's PreTranslateMessage walk; FALSE on WM_QUIT.
 BOOL AfxPumpMessage();

@@ -139,8 +139,7 @@ void AfxHookWindowCreate(CWnd* pWnd)
     state.pWndInit = pWnd;
 }
 
-// Removes the hook; FALSE when the pending window was never created.
-static BOOL AfxUnhookWindowCreate()
+BOOL AfxUnhookWindowCreate()
 {
     ThreadWindows& state = Windows();
     if (state.hHookCbt) {

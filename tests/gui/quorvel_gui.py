@@ -113,6 +113,16 @@ def reg_delete(key):
     reg('delete', key, '/f')
 
 
+def wait_until(predicate, timeout=10, interval=0.1):
+    """Polls until predicate() is true; returns its last answer."""
+    deadline = time.time() + timeout
+    while True:
+        answer = predicate()
+        if answer or time.time() > deadline:
+            return answer
+        time.sleep(interval)
+
+
 def xdotool(*args):
     subprocess.run(['xdotool'] + [str(a) for a in args], check=True, env=dict(os.environ))
 
@@ -271,10 +281,15 @@ class Program:
         self.driver.post(self.hwnd, WM_CLOSE)
         return self.proc.wait(timeout=timeout)
 
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+    def stop(self):
+        """Ends the program if it still runs: closed like a user would, else killed."""
+        if self.proc.poll() is not None:
+            return
+        try:
+            self.close(timeout=20)
+        except (DriverError, subprocess.TimeoutExpired):
+            run_wine(['taskkill', '/f', '/im', os.path.basename(EXE)])
+            self.proc.wait(timeout=20)
 
     def trace(self):
         if not os.path.exists(self.trace_path):

@@ -1,6 +1,5 @@
 """The main window at start-up and shut-down: title, bars, panes, settings, focus keys."""
 import os
-import shutil
 import time
 import unittest
 
@@ -36,7 +35,7 @@ class MainWindowTest(unittest.TestCase):
 
     def tearDown(self):
         if self.program:
-            self.program.kill()
+            self.program.stop()
 
     def start(self, name='run'):
         self.program = gui.Program(self.driver, name)
@@ -110,8 +109,8 @@ class MainWindowTest(unittest.TestCase):
         image = gui.screenshot()
         shot = image.crop(main.rect)
         shot.save(os.path.join(gui.WORK, 'main-window.png'))
-        # The Folders button is the one enabled button at start; not under the mouse it
-        # shows its pale image, whose folder colour is exact.
+        # The Folders button is the one enabled button at start, checked while its pane
+        # shows: its image's folder and outline colours are exact.
         folders = [b for b in toolbar if b['id'] == ID_VIEW_FOLDERS][0]['rect']
         colours = set(image.crop(folders).getdata())
         self.assertIn((242, 200, 80), colours, 'the folder of the Folders button')
@@ -123,11 +122,12 @@ class MainWindowTest(unittest.TestCase):
     def test_view_folders_hides_and_shows_the_pane_with_its_check(self):
         p = self.start()
         toolbar = self.toolbar().hwnd
+        checked = lambda: bool(self.driver.send(toolbar, TB_GETSTATE, ID_VIEW_FOLDERS) & TBSTATE_CHECKED)
         for visible in (False, True, False):
             p.command(ID_VIEW_FOLDERS)
-            self.assertEqual(visible, self.pane(ID_VIEW_FOLDERS).visible)
-            state = self.driver.send(toolbar, TB_GETSTATE, ID_VIEW_FOLDERS)
-            self.assertEqual(visible, bool(state & TBSTATE_CHECKED))
+            self.assertTrue(gui.wait_until(lambda: self.pane(ID_VIEW_FOLDERS).visible == visible))
+            # The button follows at the next idle moment.
+            self.assertTrue(gui.wait_until(lambda: checked() == visible))
 
     def test_about_opens_modal_and_closes(self):
         p = self.start()
@@ -137,10 +137,9 @@ class MainWindowTest(unittest.TestCase):
         texts = [w.text for w in self.driver.children(about)]
         self.assertIn("Tobrin's Quorvel", texts)
         self.driver.post(about, gui.WM_COMMAND, IDOK)
-        time.sleep(0.5)
-        titles = [w['title'] for w in self.driver.top_windows()]
-        self.assertNotIn('About Quorvel', titles)
-        self.assertTrue(self.driver.window(p.hwnd).enabled)
+        gone = lambda: 'About Quorvel' not in [w['title'] for w in self.driver.top_windows()]
+        self.assertTrue(gui.wait_until(gone))
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(p.hwnd).enabled))
 
     def test_version_12_discards_only_the_saved_layout(self):
         settings = gui.APP_KEY + r'\Settings'
@@ -166,21 +165,27 @@ class MainWindowTest(unittest.TestCase):
 
     def test_tab_moves_the_focus(self):
         p = self.start()
-        tree = self.program.child('SysTreeView32', 1)
+        tree = self.program.child('SysTreeView32', 1).hwnd
+        view = self.pane(59648).hwnd
+        address = self.program.child('ComboBoxEx32', 59393)
+        address_edit = [w for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
         focus = lambda: self.driver.focus(p.hwnd)[0]
-        start = focus()
-        self.assertNotEqual(tree.hwnd, start)
-        gui.xdotool('key', 'Tab')
-        time.sleep(0.3)
-        self.assertEqual(tree.hwnd, focus(), 'Tab goes to the visible Folders pane')
-        gui.xdotool('key', 'Tab')
-        time.sleep(0.3)
-        self.assertEqual(start, focus(), 'Tab in the tree goes back to the view')
-        # With the Folders pane hidden, Tab anywhere goes to the view.
+
+        def click_address():
+            gui.xdotool('mousemove', *address_edit.center())
+            gui.xdotool('click', 1)
+            self.assertTrue(gui.wait_until(lambda: focus() == address_edit.hwnd))
+
+        def tab_to(expected, why):
+            gui.xdotool('key', 'Tab')
+            self.assertTrue(gui.wait_until(lambda: focus() == expected), why)
+
+        click_address()
+        tab_to(tree, 'from the address box to the visible Folders pane')
+        tab_to(view, 'from the tree to the view')
         p.command(ID_VIEW_FOLDERS)
-        gui.xdotool('key', 'Tab')
-        time.sleep(0.3)
-        self.assertEqual(start, focus())
+        click_address()
+        tab_to(view, 'with the Folders pane hidden, from the address box to the view')
 
     def test_address_enter_keeps_the_typed_text(self):
         p = self.start()
@@ -190,8 +195,7 @@ class MainWindowTest(unittest.TestCase):
         gui.xdotool('click', 1)
         gui.xdotool('type', r'C:\windows')
         gui.xdotool('key', 'Return')
-        time.sleep(0.5)
-        self.assertEqual([r'C:\windows'], self.driver.comboex_items(address.hwnd))
+        self.assertTrue(gui.wait_until(lambda: self.driver.comboex_items(address.hwnd) == [r'C:\windows']))
 
     def test_shutdown_order_and_last_path(self):
         gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', r'C:\kept')
