@@ -75,6 +75,8 @@ protected:
     // Before the items of a popup are updated: a frame may change the popup here.
     // FALSE leaves the popup as it is without updating it.
     virtual BOOL OnInitPopupMenu(HMENU hPopup);
+    // After the items' update: their states are final.
+    virtual void OnPopupMenuUpdated(HMENU) {}
     // Places the bars inside `rect` and leaves in it the room for the view.
     virtual void LayoutBars(CRect& rect);
 

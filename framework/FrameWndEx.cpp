@@ -159,21 +159,26 @@ BOOL CFrameWndEx::OnShowPopupMenu(CMFCPopupMenu*)
 BOOL CFrameWndEx::OnInitPopupMenu(HMENU hPopup)
 {
     CMFCPopupMenu popup(hPopup, CMFCToolBar::GetDroppedDownButton(hPopup));
-    if (!OnShowPopupMenu(&popup))
-        return FALSE;
-    // Commands with a small toolbar image show it in the menu (drawn on WM_DRAWITEM).
+    return OnShowPopupMenu(&popup);
+}
+
+void CFrameWndEx::OnPopupMenuUpdated(HMENU hPopup)
+{
+    // Commands with a small toolbar image show it in the menu (drawn on WM_DRAWITEM); a
+    // checked item shows its check mark instead, which the native menu draws in the
+    // image's place.
     int count = ::GetMenuItemCount(hPopup);
     for (int i = 0; i < count; ++i) {
         UINT id = ::GetMenuItemID(hPopup, i);
         if (id == 0 || id == static_cast<UINT>(-1) || !CMFCToolBar::HasMenuImage(id))
             continue;
+        bool checked = (::GetMenuState(hPopup, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_BITMAP;
-        info.hbmpItem = HBMMENU_CALLBACK;
+        info.hbmpItem = checked ? nullptr : HBMMENU_CALLBACK;
         ::SetMenuItemInfoW(hPopup, static_cast<UINT>(i), TRUE, &info);
     }
-    return TRUE;
 }
 
 void CFrameWndEx::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)

@@ -50,6 +50,7 @@ protected:
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     BOOL OnInitPopupMenu(HMENU hPopup) override;
+    void OnPopupMenuUpdated(HMENU hPopup) override;
     void LayoutBars(CRect& rect) override;
 
     struct DockedPane {

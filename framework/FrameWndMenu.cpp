@@ -20,6 +20,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
         state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
         state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
     }
+    OnPopupMenuUpdated(pPopupMenu->m_hMenu);
 }
 
 BOOL CFrameWnd::OnInitPopupMenu(HMENU)

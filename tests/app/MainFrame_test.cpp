@@ -88,6 +88,15 @@ TEST_F(Program, StartsWithItsTitleObjectsAndPanes)
     EXPECT_NE(nullptr, frame->GetFindCombo());
 }
 
+HBITMAP ItemBitmap(HMENU menu, UINT id)
+{
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    GetMenuItemInfoW(menu, id, FALSE, &info);
+    return info.hbmpItem;
+}
+
 TEST_F(Program, ViewFoldersTogglesThePaneAndItsCheckMark)
 {
     for (bool visible : {false, true}) {
@@ -95,6 +104,8 @@ TEST_F(Program, ViewFoldersTogglesThePaneAndItsCheckMark)
         EXPECT_EQ(visible, frame->GetFolderBar().IsVisible() != FALSE);
         HMENU view = OpenPopup(1);
         EXPECT_EQ(visible, (GetMenuState(view, ID_VIEW_FOLDERS, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        // The check mark shows in the place of the item's image.
+        EXPECT_EQ(visible ? nullptr : HBMMENU_CALLBACK, ItemBitmap(view, ID_VIEW_FOLDERS));
     }
 }
 
@@ -114,13 +125,7 @@ TEST_F(Program, TheToolbarsPlaceholderOpensAsTheToolbarMenu)
 TEST_F(Program, CommandsOfTheImageCollectionShowTheirImagesInMenus)
 {
     HMENU tools = OpenPopup(2);
-    auto bitmapOf = [&](UINT id) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_BITMAP;
-        GetMenuItemInfoW(tools, id, FALSE, &info);
-        return info.hbmpItem;
-    };
+    auto bitmapOf = [&](UINT id) { return ItemBitmap(tools, id); };
     EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_INTEGRITY_TEST));
     EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_VERIFY_RECOVERY));
     EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_ENTER_PASSWORD)) << "a command of the toolbar itself";

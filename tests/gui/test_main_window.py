@@ -129,6 +129,36 @@ class MainWindowTest(unittest.TestCase):
             # The button follows at the next idle moment.
             self.assertTrue(gui.wait_until(lambda: checked() == visible))
 
+    def open_view_menu(self):
+        """Opens View with the keyboard; the popup's screenshot."""
+        gui.xdotool('key', 'alt+v')
+        popups = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32768']
+        self.assertTrue(gui.wait_until(popups))
+        time.sleep(0.3)   # drawn
+        rect = self.driver.window(popups()[0]).rect
+        return gui.screenshot().crop(rect)
+
+    def close_menu(self):
+        gui.xdotool('key', 'Escape')
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(gui.wait_until(
+            lambda: not [w for w in self.driver.top_windows() if w['cls'] == '#32768']))
+
+    def test_view_menu_shows_the_folders_check_mark(self):
+        p = self.start()
+        # The Folders item is the second row; its check mark (black) or, unchecked, its
+        # image (the folder's yellow) sits left of its text.
+        corner = lambda image: set(image.crop((0, 0, 34, 45)).getdata())
+        shown = corner(self.open_view_menu())
+        self.close_menu()
+        self.assertIn((0, 0, 0), shown)
+        self.assertNotIn((242, 200, 80), shown)
+        p.command(ID_VIEW_FOLDERS)
+        hidden = corner(self.open_view_menu())
+        self.close_menu()
+        self.assertNotIn((0, 0, 0), hidden)
+        self.assertIn((242, 200, 80), hidden)
+
     def test_about_opens_modal_and_closes(self):
         p = self.start()
         p.command(ID_APP_ABOUT)
