@@ -1,5 +1,6 @@
 #include "app/shell/FolderBar.h"
 
+#include "app/shell/ParvettoApp.h"
 #include "framework/Trace.h"
 
 #include <shlobj.h>
@@ -11,8 +12,6 @@ BEGIN_MESSAGE_MAP(CFolderBar, CDockablePane)
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
-
-extern UINT g_recycleBinNotifyMsg;
 
 int CFolderBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {

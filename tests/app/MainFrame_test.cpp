@@ -109,6 +109,25 @@ TEST_F(Program, ViewFoldersTogglesThePaneAndItsCheckMark)
     }
 }
 
+TEST_F(Program, PanesCloseFromTheirCaptionAndFollowTheDivider)
+{
+    CFolderBar& folders = frame->GetFolderBar();
+    CRect paneRect, viewRect;
+    frame->SetColumnWidth(300);
+    folders.GetWindowRect(&paneRect);
+    frame->GetActiveView()->GetWindowRect(&viewRect);
+    EXPECT_EQ(300, paneRect.Width());
+    EXPECT_GT(viewRect.left, paneRect.right) << "the divider lies between pane and view";
+
+    folders.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, 0);
+    EXPECT_FALSE(folders.IsVisible());
+    CRect wideView;
+    frame->GetActiveView()->GetWindowRect(&wideView);
+    EXPECT_LT(wideView.left, paneRect.left + 10) << "the view takes the column's place";
+    frame->SendMessage(WM_COMMAND, ID_VIEW_FOLDERS);
+    EXPECT_TRUE(folders.IsVisible());
+}
+
 TEST_F(Program, TheToolbarsPlaceholderOpensAsTheToolbarMenu)
 {
     HMENU view = GetSubMenu(GetMenu(frame->m_hWnd), 1);
