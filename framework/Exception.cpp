@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
+IMPLEMENT_DYNAMIC(CUserException, CException)
 
 BOOL AfxCopyErrorMessage(const CString& text, LPWSTR error, UINT maxError)
 {
@@ -142,4 +143,9 @@ void AfxThrowInvalidArgException()
 void AfxThrowFileException(int cause, LONG osError, LPCWSTR fileName)
 {
     throw new CFileException(cause, osError, fileName);
+}
+
+void AfxThrowUserException()
+{
+    throw new CUserException;
 }

@@ -65,9 +65,16 @@ public:
     CString m_strFileName;
 };
 
+// Thrown after the user has been told what is wrong (a failed data exchange): catchers
+// release it without reporting anything.
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+};
+
 // Copies `text` into a caller's message buffer as GetErrorMessage does.
 BOOL AfxCopyErrorMessage(const CString& text, LPWSTR error, UINT maxError);
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowInvalidArgException();
+[[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, LPCWSTR fileName = nullptr);

@@ -48,6 +48,13 @@ int AfxMessageBox(LPCWSTR text, UINT type, UINT /*helpId*/)
     return AfxShowMessageBox(GetActiveWindow(), text, caption, type);
 }
 
+int AfxMessageBox(UINT promptId, UINT type, UINT)
+{
+    CString text;
+    text.LoadString(promptId);
+    return AfxMessageBox(text, type);
+}
+
 void AfxSetAppName(LPCWSTR name)
 {
     std::lock_guard<std::mutex> hold(HandlerLock());

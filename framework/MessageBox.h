@@ -16,6 +16,8 @@ int AfxShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // A message box with the application's name as its caption.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The same with the text of string resource `promptId`.
+int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
 // The caption of AfxMessageBox; the application object sets it at start-up.
 void AfxSetAppName(LPCWSTR name);

@@ -2,6 +2,8 @@
 // conversions between them and the case operations call the system.
 #include "framework/String.h"
 
+#include "framework/Module.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -541,6 +543,23 @@ void CStringT<T>::ReleaseBuffer(int newLength)
     } else {
         m_s.resize(std::min<size_t>(newLength, m_s.size()));
     }
+}
+
+template <typename T>
+BOOL CStringT<T>::LoadString(UINT id)
+{
+    // With a zero buffer size LoadStringW gives a pointer to the resource text itself.
+    const wchar_t* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text) {
+        m_s.clear();
+        return FALSE;
+    }
+    if constexpr (std::is_same_v<T, wchar_t>)
+        m_s.assign(text, static_cast<size_t>(length));
+    else
+        m_s = WideToAnsi(text, length);
+    return TRUE;
 }
 
 template class CStringT<wchar_t>;

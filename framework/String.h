@@ -106,6 +106,10 @@ public:
     void ReleaseBuffer(int newLength = -1);
     void Preallocate(int length) { m_s.reserve(length); }
 
+    // Replaces the text with string resource `id` of the program; FALSE (text emptied)
+    // when there is none.
+    BOOL LoadString(UINT id);
+
     friend CStringT operator+(const CStringT& a, const CStringT& b) { CStringT r(a); r += b; return r; }
     friend CStringT operator+(const CStringT& a, const T* b) { CStringT r(a); r += b; return r; }
     friend CStringT operator+(const T* a, const CStringT& b) { CStringT r(a); r += b; return r; }

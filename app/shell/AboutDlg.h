@@ -1,0 +1,9 @@
+// The "About Quorvel" box.
+#pragma once
+
+#include "framework/Dialog.h"
+
+class CAboutDlg : public CDialogEx {
+public:
+    CAboutDlg();
+};

@@ -1,0 +1,25 @@
+// CFolderBar: the "Folders" pane. It holds the folder tree and registers for the shell's
+// notifications about the Recycle Bin while it exists.
+#pragma once
+
+#include "framework/DockablePane.h"
+#include "framework/TreeCtrl.h"
+
+class CFolderBar : public CDockablePane {
+public:
+    CTreeCtrl& GetTree() { return m_tree; }
+    // The shell notification registration, 0 when there is none.
+    ULONG GetNotifyId() const { return m_notifyId; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSetFocus(CWnd* pOldWnd);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnDestroy();
+
+    CTreeCtrl m_tree;
+    ULONG m_notifyId = 0;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,64 @@
+// CMainFrame: the program's one top-level window. It owns the menu, the toolbar with its
+// find box, the rebar with the address box, the status bar and the "Folders" and "Image
+// Preview" panes, keeps the current folder path (stored as "LastPath" when the frame is
+// destroyed) and moves the keyboard focus between tree, list and address box on Tab.
+#pragma once
+
+#include "app/shell/AddressBox.h"
+#include "app/shell/FolderBar.h"
+#include "framework/DockablePane.h"
+#include "framework/FrameWndEx.h"
+#include "framework/MenuBar.h"
+#include "framework/ReBar.h"
+#include "framework/StatusBar.h"
+#include "framework/ToolBar.h"
+
+class CFindComboButton;
+
+class CMainFrame : public CFrameWndEx {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame() = default;
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    BOOL OnShowPopupMenu(CMFCPopupMenu* pMenuPopup) override;
+
+    // The view reports every change of folder.
+    void OnFolderChanged(LPCWSTR lpszPath);
+    // An empty path clears and hides the Image Preview pane; a path shows the pane with it.
+    void ShowPreview(LPCWSTR lpszPath);
+    // The find box with command 103 on any toolbar; the one whose edit field has the focus.
+    CFindComboButton* GetFindCombo() const;
+    CFindComboButton* GetFocusedFindCombo() const;
+    // Tab: tree -> view, anything else -> the Folders pane when visible, else the view.
+    void CycleFocus();
+
+    const CString& GetCurrentPath() const { return m_currentPath; }
+    CFolderBar& GetFolderBar() { return m_wndFolders; }
+    CDockablePane& GetPreviewPane() { return m_wndPreview; }
+    CAddressBox& GetAddressBox() { return m_wndAddress; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    LRESULT OnToolbarReset(WPARAM wParam, LPARAM lParam);
+    LRESULT OnToolbarPopupMenu(WPARAM wParam, LPARAM lParam);
+    void OnViewFolders();
+    void OnUpdateViewFolders(CCmdUI* pCmdUI);
+    void OnAddressEnter();
+
+    CString m_currentPath;
+    CMFCMenuBar m_wndMenuBar;
+    CMFCStatusBar m_wndStatusBar;
+    CMFCToolBar m_wndToolBar;
+    CMFCReBar m_wndReBar;
+    CFolderBar m_wndFolders;
+    CAddressBox m_wndAddress;
+    // The "Image Preview" pane; the preview window it hosts is drawn by the secure viewers.
+    CDockablePane m_wndPreview;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,27 @@
+#include "framework/WinAppEx.h"
+
+#include <shobjidl.h>
+
+IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
+
+CWinAppEx::CWinAppEx(BOOL) {}
+
+BOOL CWinAppEx::InitInstance()
+{
+    if (!m_strAppID.IsEmpty())
+        ::SetCurrentProcessExplicitAppUserModelID(m_strAppID);
+    return CWinApp::InitInstance();
+}
+
+BOOL CWinAppEx::CleanState(LPCWSTR lpszSectionName)
+{
+    return WriteProfileString(lpszSectionName ? lpszSectionName : m_strRegSection.GetString(), nullptr, nullptr);
+}
+
+CString CWinAppEx::GetRegSectionPath(LPCWSTR lpszSectionAdd) const
+{
+    CString path = m_strRegSection;
+    if (lpszSectionAdd && *lpszSectionAdd)
+        path += CString(L"\\") + lpszSectionAdd;
+    return path;
+}

@@ -1,0 +1,62 @@
+// Resource ids of the program: resources in res/Quorvel.rc, commands of its menus and
+// toolbars. Plain #defines, shared by the resource script and the code.
+#pragma once
+
+// Resources
+#define IDR_MAINFRAME 128           // menu, accelerators, icon, toolbar, title string
+#define IDR_POPUP_TOOLBAR 131       // context menu of the toolbars
+#define IDB_TOOLBAR_HOT 151
+#define IDB_TOOLBAR_COLD 152
+#define IDR_HISTORY 154             // drop-down menu of the Back button
+#define IDR_VIEWS 155               // drop-down menu of the Views button
+#define IDB_MENU_IMAGES 155         // small images of toolbar 128 for menus
+#define IDR_TOOLBAR_EXTRA 322       // image collection of commands without a button
+#define IDB_EXTRA_MENU_IMAGES 325
+#define IDB_EXTRA_IMAGES 326
+#define IDD_ABOUTBOX 100
+
+// Strings
+#define IDP_OLE_INIT_FAILED 100
+#define IDS_TOOLBAR_STANDARD 101
+
+// Controls of the About dialog
+#define IDC_ABOUT_ICON 1000
+#define IDC_ABOUT_TITLE 1001
+#define IDC_ABOUT_TEXT 1002
+
+// Commands
+#define ID_FIND_COMBO 103
+#define ID_VIEW_CUSTOMIZE 32770
+#define ID_VIEW_TOOLBARS 32771
+#define ID_ZIP_FOLDER 32775
+#define ID_UNZIP_FOLDER 32776
+#define ID_ENCRYPT_FOLDER 32777
+#define ID_DECRYPT_FOLDER 32778
+#define ID_ENTER_PASSWORD 32779
+#define ID_INTEGRITY_TEST 32780
+#define ID_DECRYPT_FOLDER_TO 32787
+#define ID_ALLOW_ROOT 32793
+#define ID_ENCRYPT_SELECTED 32795
+#define ID_DECRYPT_SELECTED 32796
+#define ID_ALLOW_DOUBLECLICK 32798
+#define ID_CLEAR_HISTORY 32799
+#define ID_VIEW_PREVIEW 32800
+#define ID_AUTOPREVIEW 32801
+#define ID_SECURE_TEXT_VIEW 32802
+#define ID_DECRYPT_SELECTED_TO 32810
+#define ID_VERIFY_RECOVERY 32814
+#define ID_REPAIR_FILES 32815
+#define ID_SECURE_IMAGE_VIEW 32819
+#define ID_VIEW_THUMBNAILS 32821
+#define ID_VIEW_FOLDERS 32822
+#define ID_FOLDER_UP 32823
+#define ID_GOTO_BACK 32824
+#define ID_GOTO_FORWARD 32825
+#define ID_VIEWS 32828
+#define ID_REFRESH 32830
+#define ID_SETTINGS 32832
+#define ID_THUMB_SMALL 32833
+#define ID_THUMB_LARGE 32834
+#define ID_THUMB_XLARGE 32835
+#define ID_THUMB_SIZE 32836
+#define ID_HISTORY_FIRST 4096

@@ -1,0 +1,254 @@
+// The application object and the main frame in-process: start-up objects, the menus'
+// command updates and drop-downs, the focus keys and what the frame stores at exit.
+#include "app/shell/FindComboButton.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoApp.h"
+#include "framework/CmdUI.h"
+#include "framework/ToolBar.h"
+#include "framework/View.h"
+#include "res/Resource.h"
+#include "tests/support/WindowTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
+
+CString ReadLastPath()
+{
+    wchar_t value[512] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettings, L"LastPath", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<none>";
+    return value;
+}
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+        Start();
+    }
+    void TearDown() override
+    {
+        Stop();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+    }
+
+    void Start()
+    {
+        AfxWinInit(&g_app, GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOWNORMAL);
+        ASSERT_TRUE(g_app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(g_app.m_pMainWnd);
+        ASSERT_NE(nullptr, frame);
+        PumpPending();
+    }
+    void Stop()
+    {
+        if (g_app.m_pMainWnd)
+            g_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        PumpPending();
+        g_app.ExitInstance();
+        frame = nullptr;
+    }
+
+    // The states of a popup's items after the frame has prepared it, as when it opens.
+    HMENU OpenPopup(int position)
+    {
+        HMENU popup = GetSubMenu(GetMenu(frame->m_hWnd), position);
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), position);
+        return popup;
+    }
+
+    CMFCToolBar* ToolBar()
+    {
+        for (CMFCToolBar* toolBar : CMFCToolBar::GetAllToolbars()) {
+            if (toolBar->GetParentFrame() == frame)
+                return toolBar;
+        }
+        return nullptr;
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(Program, StartsWithItsTitleObjectsAndPanes)
+{
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(CString(L"Tobrin's Quorvel"), title);
+    EXPECT_EQ(::RegisterWindowMessageW(L"UWM_NOTIFY_RECYCLE_BIN"), g_recycleBinNotifyMsg);
+    EXPECT_EQ(::RegisterClipboardFormatW(L"QuorvelShellFileList"), g_shellFileListFormat);
+
+    EXPECT_TRUE(frame->GetFolderBar().IsVisible());
+    EXPECT_NE(0u, frame->GetFolderBar().GetNotifyId()) << "the pane listens to the Recycle Bin";
+    EXPECT_FALSE(frame->GetPreviewPane().IsVisible());
+    EXPECT_NE(nullptr, frame->GetFindCombo());
+}
+
+HBITMAP ItemBitmap(HMENU menu, UINT id)
+{
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    GetMenuItemInfoW(menu, id, FALSE, &info);
+    return info.hbmpItem;
+}
+
+TEST_F(Program, ViewFoldersTogglesThePaneAndItsCheckMark)
+{
+    for (bool visible : {false, true}) {
+        frame->SendMessage(WM_COMMAND, ID_VIEW_FOLDERS);
+        EXPECT_EQ(visible, frame->GetFolderBar().IsVisible() != FALSE);
+        HMENU view = OpenPopup(1);
+        EXPECT_EQ(visible, (GetMenuState(view, ID_VIEW_FOLDERS, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        // The check mark shows in the place of the item's image.
+        EXPECT_EQ(visible ? nullptr : HBMMENU_CALLBACK, ItemBitmap(view, ID_VIEW_FOLDERS));
+    }
+}
+
+TEST_F(Program, PanesCloseFromTheirCaptionAndFollowTheDivider)
+{
+    CFolderBar& folders = frame->GetFolderBar();
+    CRect paneRect, viewRect;
+    frame->SetColumnWidth(300);
+    folders.GetWindowRect(&paneRect);
+    frame->GetActiveView()->GetWindowRect(&viewRect);
+    EXPECT_EQ(300, paneRect.Width());
+    EXPECT_GT(viewRect.left, paneRect.right) << "the divider lies between pane and view";
+
+    folders.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, 0);
+    EXPECT_FALSE(folders.IsVisible());
+    CRect wideView;
+    frame->GetActiveView()->GetWindowRect(&wideView);
+    EXPECT_LT(wideView.left, paneRect.left + 10) << "the view takes the column's place";
+    frame->SendMessage(WM_COMMAND, ID_VIEW_FOLDERS);
+    EXPECT_TRUE(folders.IsVisible());
+}
+
+TEST_F(Program, TheToolbarsPlaceholderOpensAsTheToolbarMenu)
+{
+    HMENU view = GetSubMenu(GetMenu(frame->m_hWnd), 1);
+    HMENU toolbars = GetSubMenu(view, 0);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(toolbars), 0);
+    ASSERT_EQ(3, GetMenuItemCount(toolbars));
+    EXPECT_EQ(static_cast<UINT>(ID_VIEW_TOOLBAR), GetMenuItemID(toolbars, 0));
+    EXPECT_TRUE(GetMenuState(toolbars, 0, MF_BYPOSITION) & MF_CHECKED) << "the toolbar is shown";
+    EXPECT_TRUE(GetMenuState(toolbars, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(static_cast<UINT>(ID_VIEW_CUSTOMIZE), GetMenuItemID(toolbars, 2));
+    EXPECT_TRUE(GetMenuState(toolbars, 2, MF_BYPOSITION) & MF_GRAYED) << "there is no customisation";
+}
+
+TEST_F(Program, CommandsOfTheImageCollectionShowTheirImagesInMenus)
+{
+    HMENU tools = OpenPopup(2);
+    auto bitmapOf = [&](UINT id) { return ItemBitmap(tools, id); };
+    EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_INTEGRITY_TEST));
+    EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_VERIFY_RECOVERY));
+    EXPECT_EQ(HBMMENU_CALLBACK, bitmapOf(ID_ENTER_PASSWORD)) << "a command of the toolbar itself";
+    EXPECT_EQ(nullptr, bitmapOf(ID_ALLOW_ROOT));
+}
+
+TEST_F(Program, BackDropsDownTheHistoryMenuAndViewsItsOwn)
+{
+    CMFCToolBar* toolBar = ToolBar();
+    ASSERT_NE(nullptr, toolBar);
+    auto* back = dynamic_cast<CMFCToolBarMenuButton*>(toolBar->GetButton(toolBar->CommandToIndex(ID_GOTO_BACK)));
+    ASSERT_NE(nullptr, back);
+    HMENU menu = back->CreateMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"stale");
+    CMFCPopupMenu popup(menu, back);
+    EXPECT_TRUE(frame->OnShowPopupMenu(&popup));
+    // No folder visited yet: "&Clear History" and the menu's own separator.
+    ASSERT_EQ(2, GetMenuItemCount(menu));
+    EXPECT_EQ(static_cast<UINT>(ID_CLEAR_HISTORY), GetMenuItemID(menu, 0));
+    EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    DestroyMenu(menu);
+
+    auto* views = dynamic_cast<CMFCToolBarMenuButton*>(toolBar->GetButton(toolBar->CommandToIndex(static_cast<UINT>(-1))));
+    ASSERT_NE(nullptr, views);
+    HMENU viewsMenu = views->CreateMenu();
+    CMFCPopupMenu viewsPopup(viewsMenu, views);
+    EXPECT_TRUE(frame->OnShowPopupMenu(&viewsPopup));
+    EXPECT_EQ(5, GetMenuItemCount(viewsMenu));
+    EXPECT_EQ(static_cast<UINT>(ID_VIEW_THUMBNAILS), GetMenuItemID(viewsMenu, 4));
+    DestroyMenu(viewsMenu);
+}
+
+TEST_F(Program, F3FocusesTheFindBoxAndRunsItsCommand)
+{
+    CFindComboButton* find = frame->GetFindCombo();
+    ASSERT_NE(nullptr, find);
+    // The box is enabled while some window handles its command.
+    EnableWindow(find->GetHwnd(), TRUE);
+    CView* view = frame->GetActiveView();
+    view->SetFocus();
+    MSG key{view->m_hWnd, WM_KEYDOWN, VK_F3, 0, 0, {}};
+    frame->PreTranslateMessage(&key);
+    EXPECT_EQ(find->GetEditHwnd(), GetFocus());
+    EXPECT_EQ(find, frame->GetFocusedFindCombo());
+    MSG posted;
+    ASSERT_TRUE(PeekMessageW(&posted, GetParent(find->GetHwnd()), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(static_cast<WPARAM>(ID_FIND_COMBO), posted.wParam);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(find->GetHwnd()), posted.lParam);
+}
+
+TEST_F(Program, TabMovesTheFocusBetweenTreeViewAndAddressBox)
+{
+    HWND tree = frame->GetFolderBar().GetTree().m_hWnd;
+    HWND view = frame->GetActiveView()->m_hWnd;
+    HWND address = frame->GetAddressBox().GetEditCtrl()->m_hWnd;
+    auto tab = [&] {
+        MSG key{GetFocus(), WM_KEYUP, VK_TAB, 0, 0, {}};
+        frame->PreTranslateMessage(&key);
+        return GetFocus();
+    };
+    SetFocus(address);
+    EXPECT_EQ(tree, tab()) << "from elsewhere to the visible Folders pane's tree";
+    EXPECT_EQ(view, tab()) << "from the tree to the view";
+    frame->SendMessage(WM_COMMAND, ID_VIEW_FOLDERS);
+    SetFocus(address);
+    EXPECT_EQ(view, tab()) << "with the Folders pane hidden, to the view";
+}
+
+TEST_F(Program, FolderChangesReachTheAddressBoxAndClearThePreview)
+{
+    frame->ShowPreview(L"C:\\pictures\\a.jpg");
+    EXPECT_TRUE(frame->GetPreviewPane().IsVisible());
+    frame->OnFolderChanged(L"C:\\pictures");
+    EXPECT_FALSE(frame->GetPreviewPane().IsVisible());
+    EXPECT_EQ(CString(L"C:\\pictures"), frame->GetCurrentPath());
+    CString shown;
+    frame->GetAddressBox().GetEditCtrl()->GetWindowText(shown);
+    EXPECT_EQ(CString(L"C:\\pictures"), shown);
+}
+
+TEST_F(Program, LastPathIsStoredAtExitOnlyForADrivePath)
+{
+    struct Case {
+        const wchar_t* path;
+        bool stored;
+    } cases[] = {
+        {L"C:\\data\\photos", true},
+        {L"D:\\", true},
+        {L"", false},
+        {L"????", false},
+        {L"Recycle Bin", false},
+        {L":\\odd", false},           // ":\" must come after the first character
+        {L"\\\\server\\share", false},
+    };
+    Stop();
+    for (const Case& c : cases) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+        Start();
+        RegSetKeyValueW(HKEY_CURRENT_USER, kSettings, L"LastPath", REG_SZ, L"E:\\before", 20);
+        frame->OnFolderChanged(c.path);
+        Stop();
+        EXPECT_EQ(c.stored ? CString(c.path) : CString(L"E:\\before"), ReadLastPath()) << CStringA(c.path).GetString();
+    }
+    Start();
+}
+
+} // namespace

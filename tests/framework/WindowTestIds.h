@@ -1,0 +1,22 @@
+// Resource and command ids of the framework's window tests.
+#pragma once
+
+#define IDR_TEST_FRAME 300
+#define IDR_TEST_TOOLBAR 301
+#define IDD_TEST_DIALOG 310
+#define IDC_TEST_TEXT 1001
+#define IDC_TEST_NUMBER 1002
+#define IDC_TEST_CHECK 1003
+#define IDC_TEST_RADIO1 1004
+#define IDC_TEST_RADIO2 1005
+#define IDC_TEST_RADIO3 1006
+
+#define ID_CMD_VIEW 40001
+#define ID_CMD_DOC 40002
+#define ID_CMD_FRAME 40003
+#define ID_CMD_APP 40004
+#define ID_CMD_NOBODY 40005
+#define ID_CMD_DISABLED 40006
+#define ID_CMD_CONTINUE 40007
+#define ID_CMD_RANGE_FIRST 40010
+#define ID_CMD_RANGE_LAST 40019

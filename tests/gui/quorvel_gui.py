@@ -1,0 +1,298 @@
+"""Harness of the end-to-end tests: the program and the driver run in their own Wine
+prefix on the current X display (the tests run under xvfb-run), inside Wine's virtual
+desktop so that windows have their frames. The driver (Driver.cpp) answers questions about
+windows; xdotool gives real keyboard and mouse input; ImageMagick's `import` takes
+screenshots, checked for exact colours with Pillow; `wine reg` reads and writes the
+registry.
+"""
+import fcntl
+import glob
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+EXE = os.environ.get('QUORVEL_EXE', '')
+DRIVER = os.environ.get('QUORVEL_DRIVER', '')
+WORK = os.environ.get('QUORVEL_GUI_DIR', '/tmp/quorvel-gui')
+PREFIX = os.path.join(WORK, 'wineprefix')
+APP_KEY = r'HKCU\Software\Brightwold\Quorvel'
+TITLE = "Tobrin's Quorvel"
+
+WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+
+
+def wine_env(extra=None):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=PREFIX, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=', LANG='C.UTF-8', TZ='UTC')
+    if extra:
+        env.update(extra)
+    return env
+
+
+def windows_path(path):
+    """A Linux path as Wine's Z: drive sees it."""
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+WINE_FONTS = '/usr/share/wine/fonts'
+
+
+def install_wine_fonts(prefix):
+    """Debian's Wine does not find its own fonts (Tahoma, Marlett for the caption buttons,
+    ...) where it looks for them; in the prefix's font folder it loads them."""
+    target = os.path.join(prefix, 'drive_c', 'windows', 'Fonts')
+    os.makedirs(target, exist_ok=True)
+    for font in glob.glob(os.path.join(WINE_FONTS, '*')):
+        if not os.path.exists(os.path.join(target, os.path.basename(font))):
+            shutil.copy(font, target)
+
+
+def prepare_prefix():
+    """Creates the prefix once, set up for Wine's 1280x1024 virtual desktop."""
+    os.makedirs(WORK, exist_ok=True)
+    with open(PREFIX + '.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(PREFIX, '.ready')):
+            install_wine_fonts(PREFIX)
+            return
+        subprocess.run(['rm', '-rf', PREFIX], check=True)
+        subprocess.run(['wineboot', '-i'], env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for key, name, value in [(r'HKCU\Software\Wine\Explorer', 'Desktop', 'Default'),
+                                 (r'HKCU\Software\Wine\Explorer\Desktops', 'Default', '1280x1024')]:
+            reg('add', key, '/v', name, '/d', value, '/f')
+        subprocess.run(['wineserver', '-w'], env=wine_env())
+        install_wine_fonts(PREFIX)
+        open(os.path.join(PREFIX, '.ready'), 'w').close()
+
+
+def run_wine(args):
+    """Runs a Wine program to its end; returns (exit code, output). The output goes through a
+    file: Wine's helper processes started on the way inherit the program's standard handles
+    and keep a pipe open long after the program has ended."""
+    with tempfile.TemporaryFile() as out:
+        code = subprocess.run(['wine'] + list(args), env=wine_env(), stdout=out, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL).returncode
+        out.seek(0)
+        return code, out.read().decode('utf-8', 'replace')
+
+
+def reg(*args):
+    """Runs `wine reg ARGS`; returns (exit code, output)."""
+    return run_wine(['reg'] + list(args))
+
+
+def reg_query(key, name):
+    """The value's data as text (REG_DWORD as an int), or None when it is missing."""
+    code, out = reg('query', key, '/v', name)
+    if code != 0:
+        return None
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[0] == name and parts[1].startswith('REG_'):
+            data = parts[2] if len(parts) == 3 else ''
+            return int(data, 16) if parts[1] == 'REG_DWORD' else data
+    return None
+
+
+def reg_key_exists(key):
+    return reg('query', key)[0] == 0
+
+
+def reg_set(key, name, kind, data):
+    code, _ = reg('add', key, '/v', name, '/t', kind, '/d', str(data), '/f')
+    assert code == 0, 'reg add failed'
+
+
+def reg_delete(key):
+    reg('delete', key, '/f')
+
+
+def wait_until(predicate, timeout=10, interval=0.1):
+    """Polls until predicate() is true; returns its last answer."""
+    deadline = time.time() + timeout
+    while True:
+        answer = predicate()
+        if answer or time.time() > deadline:
+            return answer
+        time.sleep(interval)
+
+
+def xdotool(*args):
+    subprocess.run(['xdotool'] + [str(a) for a in args], check=True, env=dict(os.environ))
+
+
+def screenshot(path=None):
+    """The whole display (Wine's desktop starts at the display's origin)."""
+    target = path or os.path.join(WORK, 'screen.png')
+    subprocess.run(['import', '-window', 'root', target], check=True, capture_output=True)
+    with Image.open(target) as image:
+        return image.convert('RGB')
+
+
+class DriverError(Exception):
+    pass
+
+
+class Window:
+    """One line of the driver's window description."""
+
+    def __init__(self, line):
+        f = line.split('\t')
+        self.hwnd, self.parent, self.id, self.cls = f[0], f[1], int(f[2]), unescape(f[3])
+        self.visible, self.enabled = f[4] == '1', f[5] == '1'
+        self.rect = tuple(int(v) for v in f[6:10])
+        self.text = unescape(f[10]) if len(f) > 10 else ''
+
+    def center(self):
+        return ((self.rect[0] + self.rect[2]) // 2, (self.rect[1] + self.rect[3]) // 2)
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == '\\' and i + 1 < len(text):
+            out.append({'t': '\t', 'n': '\n', 'r': '\r', '\\': '\\'}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+class Driver:
+    def __init__(self):
+        self.proc = subprocess.Popen(['wine', DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     env=wine_env(), text=True, encoding='utf-8', bufsize=1)
+
+    def ask(self, *fields, timeout=60):
+        self.proc.stdin.write('\t'.join(str(f) for f in fields) + '\n')
+        self.proc.stdin.flush()
+        if not select.select([self.proc.stdout], [], [], timeout)[0]:
+            raise DriverError('no answer to %s' % fields[0])
+        line = self.proc.stdout.readline()
+        if not line:
+            raise DriverError('the driver ended')
+        parts = line.rstrip('\n').split('\t')
+        if parts[0] != 'ok':
+            raise DriverError(' '.join(parts[1:]))
+        return parts[1:]
+
+    def close(self):
+        try:
+            self.proc.stdin.write('quit\n')
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=20)
+        except Exception:
+            self.proc.kill()
+
+    # Window questions
+    def wait_window(self, title, timeout_ms=30000):
+        return self.ask('wait-window', title, timeout_ms)[0]
+
+    def window(self, hwnd):
+        return Window('\t'.join(self.ask('window', hwnd)))
+
+    def children(self, hwnd):
+        return [Window(line) for line in self.ask_lines('children', hwnd)]
+
+    def ask_lines(self, *fields):
+        # Each window is described by 11 tab-separated columns, one window after the other.
+        raw = self.ask(*fields)
+        lines, width = [], 11
+        for i in range(0, len(raw), width):
+            lines.append('\t'.join(raw[i:i + width]))
+        return lines
+
+    def focus(self, hwnd):
+        return self.ask('focus', hwnd)
+
+    def post(self, hwnd, msg, wparam=0, lparam=0):
+        self.ask('post', hwnd, msg, wparam, lparam)
+
+    def send(self, hwnd, msg, wparam=0, lparam=0):
+        return int(self.ask('send', hwnd, msg, wparam, lparam)[0])
+
+    def toolbar(self, hwnd):
+        buttons = []
+        for field in self.ask('toolbar', hwnd):
+            v = [int(x) for x in field.split(',')]
+            buttons.append(dict(id=v[0], style=v[1], state=v[2], image=v[3], rect=tuple(v[4:8])))
+        return buttons
+
+    def rebar(self, hwnd):
+        bands = []
+        for field in self.ask('rebar', hwnd):
+            child, style, text = field.split(',', 2)
+            bands.append(dict(child=child, style=int(style), text=unescape(text)))
+        return bands
+
+    def combo_items(self, hwnd):
+        return [unescape(t) for t in self.ask('combo-items', hwnd)]
+
+    def comboex_items(self, hwnd):
+        return [unescape(t) for t in self.ask('comboex-items', hwnd)]
+
+    def accname(self, hwnd):
+        return unescape(self.ask('accname', hwnd)[0])
+
+    def top_windows(self):
+        out = []
+        for field in self.ask('top-windows'):
+            hwnd, pid, cls, title = field.split(',', 3)
+            out.append(dict(hwnd=hwnd, pid=int(pid), cls=unescape(cls), title=unescape(title)))
+        return out
+
+
+class Program:
+    """The program under test, started in the prefix; `trace` collects its trace lines."""
+
+    def __init__(self, driver, name='run'):
+        self.driver = driver
+        self.trace_path = os.path.join(WORK, name + '.trace')
+        if os.path.exists(self.trace_path):
+            os.remove(self.trace_path)
+        self.proc = subprocess.Popen(['wine', EXE], env=wine_env({'QUORVEL_TRACE': windows_path(self.trace_path)}),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.hwnd = driver.wait_window(TITLE)
+        self.wait_idle()
+
+    def wait_idle(self, seconds=0.5):
+        # The program updates its bars at idle time; give it a moment after each action.
+        time.sleep(seconds)
+
+    def command(self, command_id):
+        self.driver.post(self.hwnd, WM_COMMAND, command_id, 0)
+        self.wait_idle()
+
+    def child(self, cls, control_id=None):
+        for w in self.driver.children(self.hwnd):
+            if w.cls == cls and (control_id is None or w.id == control_id):
+                return w
+        raise AssertionError('no %s child with id %s' % (cls, control_id))
+
+    def close(self, timeout=30):
+        self.driver.post(self.hwnd, WM_CLOSE)
+        return self.proc.wait(timeout=timeout)
+
+    def stop(self):
+        """Ends the program if it still runs: closed like a user would, else killed."""
+        if self.proc.poll() is not None:
+            return
+        try:
+            self.close(timeout=20)
+        except (DriverError, subprocess.TimeoutExpired):
+            run_wine(['taskkill', '/f', '/im', os.path.basename(EXE)])
+            self.proc.wait(timeout=20)
+
+    def trace(self):
+        if not os.path.exists(self.trace_path):
+            return []
+        with open(self.trace_path, encoding='utf-8') as f:
+            return [line.rstrip('\n') for line in f]
