@@ -80,10 +80,12 @@ TEST(Thread, AJobThatEndsAtOnceLeavesNothingToWaitFor)
 
 TEST(Thread, StopEndsACooperativeRunAndStartRestartsIt)
 {
-    CTestThread thread([](CTestThread& self) {
+    bool sleptInRun = true;
+    CTestThread thread([&sleptInRun](CTestThread& self) {
         ++self.m_runs;
+        // Waiting for itself is a message-pumping sleep: the thread still runs.
         while (!self.m_bStop)
-            Sleep(5);
+            sleptInRun = self.WaitForThread(5) && sleptInRun;
     });
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(thread.IsRunning());
@@ -95,6 +97,7 @@ TEST(Thread, StopEndsACooperativeRunAndStartRestartsIt)
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(0u, thread.ExitCode());
     EXPECT_EQ(2, thread.m_runs);
+    EXPECT_TRUE(sleptInRun);
 }
 
 TEST(Thread, StopTerminatesAThreadThatIgnoresTheFlagAfterItsWait)
