@@ -59,6 +59,8 @@ public:
     static int GetPathKind(LPCWSTR path);
     // True when both files open and hold the same bytes; a read error is "different".
     static bool CompareFiles(LPCWSTR first, LPCWSTR second);
+    // A folder link: a junction or symbolic link to a folder, never entered.
+    static bool IsFolderLink(const CString& path);
 
     // Overwrites and deletes one file. 0 only when the file was overwritten and is
     // gone; -1 when it was not overwritten (missing, a folder, a compressed,
@@ -97,8 +99,6 @@ protected:
 
 private:
     void KeepError(CFExeption* error);
-    // A folder link: a junction or symbolic link to a folder, never entered.
-    static bool IsFolderLink(const CString& path);
     void CopyFolderLinkOrThrow(const CString& source, CString target);
     // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
     static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);

@@ -53,6 +53,7 @@
 #define ID_GOTO_BACK 32824
 #define ID_GOTO_FORWARD 32825
 #define ID_VIEWS 32828
+#define ID_RESERVED 32829           // in no menu; the document enables it and does nothing
 #define ID_REFRESH 32830
 #define ID_SETTINGS 32832
 #define ID_THUMB_SMALL 32833

@@ -1,15 +1,116 @@
-// CParvettoDoc: the program's one document. It holds the job options, the password and
-// the path lists and runs the jobs on its worker thread.
+// CParvettoDoc: the program's one document. It holds the password, the job options, the
+// paths of the current job and the list's selection, the folder-name cipher and the
+// backup archive, and runs one job at a time on its worker thread (its CThread part).
+// The worker reports to the main window only through the Notify functions.
+//
+// Six options are stored in the profile section "Settings" ("VerifyEnc", "SecureDelete",
+// "AddRecovery", "KeepDates", "RandomFileNames", "EncryptFolderNames"), read when the
+// document is made and written when it goes, together with "StaticNameKey", the key of
+// the static encrypted file names. The other options start from fixed values.
 #pragma once
 
+#include "app/jobs/AddInfo.h"
+#include "app/jobs/JobState.h"
+#include "app/jobs/Thread.h"
+#include "core/NameCipher.h"
 #include "framework/Document.h"
+#include "zip/ZipArchive.h"
 
-class CParvettoDoc : public CDocument {
+class CCmdUI;
+class CFullImgView;
+
+class CParvettoDoc : public CDocument, public CThread {
     DECLARE_DYNCREATE(CParvettoDoc)
 public:
-    CParvettoDoc() = default;
+    CParvettoDoc();
+    // Saves the settings, then, while a job runs, sets both stop flags and waits
+    // (dispatching messages) until the worker has ended.
     ~CParvettoDoc() override;
 
+    // The job dispatcher: clears the stop flags, runs the job of g_jobCode, then sends
+    // NOTIFY_DONE (also for a code without a job).
+    void Run() override;
+
+    // Notifications to the application's main window. Each sets g_jobText when the
+    // kind carries text, then sends WM_JOB_NOTIFY and returns once the window has
+    // handled it. Without a main window nothing is set or sent.
+    void NotifyBegin(LPCWSTR title);
+    void NotifyEnd(int showLog, LPCWSTR text);
+    void NotifyCurrentFile(LPCWSTR path);
+    // LOG_VERBATIM stores `text` as it is (every line that carries a name); any other
+    // value formats the program's own `text` with that one integer ("%%" gives "%").
+    void NotifyLog(int code, LPCWSTR text, int value);
+    void NotifyTotal(int count);
+    void NotifyProgress(int index);
+    void NotifyDone();
+    void NotifyLongOperation(int on);
+    void NotifyStreamReady();
+
+    // The main frame's Terminate: stops the worker (terminating it after 3000 ms) and
+    // waits until it has ended. Returns 0.
+    int StopWorker();
+
+    void SaveSettings();
+
+    // A new empty file "ENC....tmp" in the user's temporary folder, which the caller
+    // deletes; empty when none could be made.
+    CString MakeTempFileName();
+    // Whether the folder may be encrypted: no drive root unless m_bAllowRoot, never the
+    // root of C:, nothing inside the Program Files or Windows folders. A refusal is
+    // shown in a message box.
+    bool CheckFolderSafety(LPCWSTR path);
+
+    // Appends the folder's contents to `out` (which owns them): its files sorted, then
+    // each sub-folder followed by its own listing when m_bRecursive is set. Folder
+    // links (junctions, symbolic links) are listed but not entered. A folder that
+    // cannot be listed is added to m_unlistedFolders and makes the result false; the
+    // rest is listed all the same.
+    bool ListFolder(LPCWSTR folder, CAddInfoList& out);
+    // Appends `path` as a file entry of size 0; true.
+    bool AddFileToList(LPCWSTR path, CAddInfoList& out);
+    // The files of the folder (and its sub-folders when m_bRecursive is set) whose
+    // name, or stored original name while a key is set, contains `text` in any case.
+    void SearchFolder(LPCWSTR folder, LPCWSTR text, CStringArray& hits);
+
+    // Members, in the order the jobs know them.
+    CNameCipher m_nameCipher;
+    CStringArray m_selectedPaths;        // the file view's selection, set before a job
+    CFullImgView* m_pImageViewer = nullptr;
+    CString m_sourcePath;
+    CString m_fromPath;
+    CString m_toPath;
+    CString m_password;                  // empty: no password
+    int m_bRecursive = 1;
+    int m_bRememberPassword = 1;
+    int m_bVerifyEncryption;
+    int m_bSecureDelete;
+    int m_bLogOnErrors = 1;
+    int m_bLogOnWarnings = 0;
+    int m_bAddRecovery;
+    int m_bKeepDates;
+    int m_bRandomNames;
+    int m_bEncryptFolderNames;
+    int m_bCrcCheck = 1;
+    CZipArchive m_zip;
+    CString m_lastPreviewPath;
+    int m_bAllowRoot = 0;
+    // Folders the listings could not read since the caller last cleared it.
+    CStringArray m_unlistedFolders;
+    // The static-name key in effect (the setting, or the default when it is not valid).
+    CString m_staticNameKey;
+
 protected:
+    // Sets g_jobText to `text` (when given) and sends the notification, as every
+    // Notify function does.
+    void SendNotification(int kind, WPARAM value, const CString* text);
+
+    void OnUpdateEnterPassword(CCmdUI* pCmdUI);
+    void OnAllowEncryptRoot();
+    void OnUpdateAllowEncryptRoot(CCmdUI* pCmdUI);
+    void OnReservedCommand();
+
     DECLARE_MESSAGE_MAP()
 };
+
+// The path of a shell special folder (CSIDL) for the current user; empty on failure.
+CString GetSpecialFolderPathForUser(int folderId);

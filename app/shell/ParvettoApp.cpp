@@ -47,10 +47,8 @@ BOOL CParvettoApp::InitInstance()
     EnableTaskbarInteraction(FALSE);
     img_Initialize();   // starts the image library's worker pool
 
-    SetRegistryKey(L"Brightwold");
+    SelectProfile();
     LoadStdProfileSettings(4);
-    free(const_cast<LPWSTR>(m_pszProfileName));
-    m_pszProfileName = _wcsdup(L"Quorvel");
 
     // Another version's toolbar and docking layout is discarded once.
     if (GetProfileInt(L"Settings", L"Appversion", 0) != 13)
@@ -69,6 +67,13 @@ BOOL CParvettoApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;
+}
+
+void CParvettoApp::SelectProfile()
+{
+    SetRegistryKey(L"Brightwold");
+    free(const_cast<LPWSTR>(m_pszProfileName));
+    m_pszProfileName = _wcsdup(L"Quorvel");
 }
 
 BOOL CParvettoApp::PreTranslateMessage(MSG* pMsg)

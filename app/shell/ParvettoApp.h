@@ -3,6 +3,7 @@
 // g_recycleBinNotifyMsg, g_jobText, g_app, g_findText, g_shellFileListFormat.
 #pragma once
 
+#include "app/jobs/JobState.h"
 #include "framework/WinAppEx.h"
 
 class CParvettoApp : public CWinAppEx {
@@ -10,6 +11,8 @@ public:
     CParvettoApp();
 
     BOOL InitInstance() override;
+    // Settings live under HKEY_CURRENT_USER\Software\Brightwold\Quorvel.
+    void SelectProfile();
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int ExitInstance() override;
 
@@ -21,8 +24,6 @@ protected:
 
 // The window message of the Folders pane's shell notification ("UWM_NOTIFY_RECYCLE_BIN").
 extern UINT g_recycleBinNotifyMsg;
-// The text of the worker's current notification.
-extern CString g_jobText;
 extern CParvettoApp g_app;
 // The last text searched from the find box.
 extern CString g_findText;

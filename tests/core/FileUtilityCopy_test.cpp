@@ -1,6 +1,6 @@
 #include "core/FileUtility.h"
 
-#include "tests/core/FileTree.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

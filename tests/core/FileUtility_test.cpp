@@ -1,7 +1,7 @@
 #include "core/FileUtility.h"
 
 #include "framework/MessageBox.h"
-#include "tests/core/FileTree.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// Small folder trees for the file utility's tests: made from a table of relative
-// paths, read back as one, and folder links made from the Linux side.
+// Small folder trees for tests: made from a table of relative paths, read back as one,
+// and folder links made from the Linux side.
 #pragma once
 
 #include <map>

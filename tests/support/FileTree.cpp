@@ -1,4 +1,4 @@
-#include "tests/core/FileTree.h"
+#include "tests/support/FileTree.h"
 
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"

@@ -1,0 +1,99 @@
+// The document's worker side: the job dispatcher, the notifications to the main window
+// and the forced stop.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "core/FileKeys.h"
+#include "framework/Wnd.h"
+#include "framework/WinApp.h"
+
+int g_jobCode = 0;
+std::atomic<int> g_stopRequest{0};
+
+void CParvettoDoc::Run()
+{
+    // A stop left over from an earlier job never reaches this one.
+    g_stopRequest = 0;
+    g_cipherStop = 0;
+    switch (g_jobCode) {
+    default:   // no job of this code: only the end of the run is announced
+        break;
+    }
+    NotifyDone();
+}
+
+void CParvettoDoc::SendNotification(int kind, WPARAM value, const CString* text)
+{
+    CWinApp* pApp = AfxGetApp();
+    CWnd* pMainWnd = pApp ? pApp->m_pMainWnd : nullptr;
+    if (!pMainWnd)
+        return;
+    HWND hMainWnd = pMainWnd->m_hWnd;
+    if (text)
+        g_jobText = *text;
+    if (::IsWindow(hMainWnd))
+        ::SendMessageW(hMainWnd, WM_JOB_NOTIFY, value, kind);
+}
+
+void CParvettoDoc::NotifyBegin(LPCWSTR title)
+{
+    CString text(title);
+    SendNotification(NOTIFY_BEGIN, 0, &text);
+}
+
+void CParvettoDoc::NotifyEnd(int showLog, LPCWSTR text)
+{
+    CString end(text);
+    SendNotification(NOTIFY_END, showLog ? 1 : 0, &end);
+}
+
+void CParvettoDoc::NotifyCurrentFile(LPCWSTR path)
+{
+    CString text(path);
+    SendNotification(NOTIFY_CURRENT_FILE, 0, &text);
+}
+
+void CParvettoDoc::NotifyLog(int code, LPCWSTR text, int value)
+{
+    // Only the program's own texts are formats: a name inside a log line may hold "%".
+    CString line;
+    if (value == LOG_VERBATIM)
+        line = text;
+    else
+        line.Format(text, value);
+    SendNotification(NOTIFY_LOG, static_cast<WPARAM>(code), &line);
+}
+
+void CParvettoDoc::NotifyTotal(int count)
+{
+    SendNotification(NOTIFY_TOTAL, static_cast<WPARAM>(count), nullptr);
+}
+
+void CParvettoDoc::NotifyProgress(int index)
+{
+    SendNotification(NOTIFY_PROGRESS, static_cast<WPARAM>(index), nullptr);
+}
+
+void CParvettoDoc::NotifyDone()
+{
+    SendNotification(NOTIFY_DONE, 0, nullptr);
+}
+
+void CParvettoDoc::NotifyLongOperation(int on)
+{
+    SendNotification(NOTIFY_LONG_OPERATION, static_cast<WPARAM>(on), nullptr);
+}
+
+void CParvettoDoc::NotifyStreamReady()
+{
+    SendNotification(NOTIFY_STREAM_READY, 0, nullptr);
+}
+
+int CParvettoDoc::StopWorker()
+{
+    if (IsRunning()) {
+        Stop();
+        while (IsRunning())
+            WaitForThread(100);
+    }
+    return 0;
+}
