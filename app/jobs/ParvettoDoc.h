@@ -138,6 +138,13 @@ public:
 protected:
     // A log line as it is: every line that carries a file or folder name.
     void LogText(int code, const CString& text) { NotifyLog(code, text, LOG_VERBATIM); }
+    // The list of a job: StartList clears the record of failures; ListSource lists
+    // m_sourcePath (listing 1: the folder's contents, 0: itself as the only file) and
+    // reports what it could not list; ListItem adds a selected file, or a selected
+    // folder followed by its contents.
+    void StartList();
+    void ListSource(int listing, CAddInfoList& list);
+    void ListItem(const CString& path, CAddInfoList& list);
     // Logs every folder the listing could not read as an error, counted in
     // m_listErrors, and clears the record.
     void ReportUnlistedFolders();
@@ -147,7 +154,7 @@ protected:
     void EndPass(int errors, int skipped, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
-    // Stops and clears the main frame's preview before a dialog or a job.
+    // Clears (and hides) the main frame's preview before a dialog or a job.
     void ClearPreview();
     // Runs PasswordLock / PasswordUnlock pre-filled from the document and, on OK, copies
     // the answers back and sets the keys. True on OK.

@@ -9,6 +9,7 @@
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
+#include "app/jobs/JobPass.h"
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "core/PathName.h"
@@ -16,68 +17,34 @@
 namespace {
 
 // One run over a list: the cipher, the temporary plaintext file and the counters.
-class CDecryptPass {
+class CDecryptPass : public CJobPass {
 public:
-    explicit CDecryptPass(CParvettoDoc& doc) : m_doc(doc), m_plain(doc.MakeTempFileName()) {}
-    CDecryptPass(const CDecryptPass&) = delete;
-    CDecryptPass& operator=(const CDecryptPass&) = delete;
+    explicit CDecryptPass(CParvettoDoc& doc) : CJobPass(doc), m_plain(doc.MakeTempFileName())
+    {
+        m_progressAfterSkip = true;
+    }
 
-    // The file pass; false when a stop request ended it.
-    bool DecryptFiles(CAddInfoList& list);
-    void DecryptFolderNames(CAddInfoList& list);
     // Wipes what is left of the temporary file.
     void CleanUp() { WipeTempFile(m_plain); }
 
-    int m_errors = 0;
-    int m_skipped = 0;
+protected:
+    bool TakesFile(const CString& name) const override { return IsEncryptedFileName(name); }
+    void SkipFile(const CString& name) override { Log(LOG_SKIPPED, name + L" :>>>Not Encoded (skipping)<<<"); }
+    bool ProcessFile(const CString& path, const CString& name, bool& stopped) override;
+    void ProcessFolder(const CString& path) override;
 
 private:
-    void Log(int code, const CString& text) { m_doc.NotifyLog(code, text, LOG_VERBATIM); }
-    // Decrypts one file; true when the decrypted file is in place.
-    bool DecryptFile(const CString& path, const CString& name, bool& stopped);
     void LogCipherFailure(int result, const BYTE crc[4]);
     // Moves the plaintext to the stored name (or the first free name after it) and
     // deletes the encrypted file.
     bool PlaceFile(const CString& path, const CString& name, const CString& storedName, const CFileTimes& times);
     // The plaintext is not needed any more: wiped, and a new temporary name reserved.
     void RenewPlain();
-    void DecryptFolderName(const CString& path);
 
-    CParvettoDoc& m_doc;
-    CFileCipher m_cipher;
     CString m_plain;   // receives each file's plaintext
 };
 
-bool CDecryptPass::DecryptFiles(CAddInfoList& list)
-{
-    const int n = static_cast<int>(list.GetSize());
-    for (int i = 0; i < n; ++i) {
-        const CAddInfo* entry = list[i];
-        if (entry->m_bFolder) {
-            m_doc.NotifyProgress(i);
-            continue;
-        }
-        CString name = FileNameOf(entry->m_path);
-        if (!IsEncryptedFileName(name)) {
-            Log(LOG_SKIPPED, name + L" :>>>Not Encoded (skipping)<<<");
-            ++m_skipped;
-            if (g_stopRequest)
-                return false;
-            m_doc.NotifyProgress(i);
-            continue;
-        }
-        bool stopped = false;
-        bool done = DecryptFile(entry->m_path, name, stopped);
-        if (stopped)   // the file stays as it was and is not counted
-            return false;
-        if (!done)
-            ++m_errors;
-        m_doc.NotifyProgress(i);
-    }
-    return true;
-}
-
-bool CDecryptPass::DecryptFile(const CString& path, const CString& name, bool& stopped)
+bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& stopped)
 {
     m_doc.NotifyCurrentFile(path);
     Log(LOG_STEP, L"Decrypting: " + name);
@@ -118,15 +85,11 @@ bool CDecryptPass::DecryptFile(const CString& path, const CString& name, bool& s
 
 void CDecryptPass::LogCipherFailure(int result, const BYTE crc[4])
 {
+    if (LogFileFailure(result))
+        return;
     switch (result) {
     case -1:
         Log(LOG_ERROR, L"Decryption Failed (Wrong password or not encrypted file)");
-        break;
-    case -2:
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't read input file", result);
-        break;
-    case -3:
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't create output file", result);
         break;
     case -5:
         m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Input file too big > 4GB ", result);
@@ -175,21 +138,7 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
         return false;
     }
     m_plain = m_doc.MakeTempFileName();
-    if (!CFileUtility::CanOpenForRead(target)) {
-        Log(LOG_ERROR, L"Something wrong, the encrypted file cannot be written to destination?");
-        return false;
-    }
-    if (m_doc.m_bKeepDates)
-        times.Write(target);
-    if (m_doc.m_bSecureDelete)
-        Log(LOG_SKIPPED, L"Secure Delete Original");
-    if (m_doc.DeleteOriginal(path)) {
-        Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + outName);
-    } else {
-        Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
-        ++m_errors;
-    }
-    return true;
+    return FinishFile(path, name, outName, target, times);
 }
 
 void CDecryptPass::RenewPlain()
@@ -198,17 +147,7 @@ void CDecryptPass::RenewPlain()
     m_plain = m_doc.MakeTempFileName();
 }
 
-void CDecryptPass::DecryptFolderNames(CAddInfoList& list)
-{
-    m_doc.NotifyLog(LOG_HEADING, L"Folders", 0);
-    m_doc.NotifyProgress(static_cast<int>(list.GetSize()));
-    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
-        if (list[i]->m_bFolder)
-            DecryptFolderName(list[i]->m_path);
-    }
-}
-
-void CDecryptPass::DecryptFolderName(const CString& path)
+void CDecryptPass::ProcessFolder(const CString& path)
 {
     CString name = FileNameOf(path);
     if (!IsCipheredName(name)) {
@@ -264,13 +203,7 @@ bool CParvettoDoc::DoDecryptFolder(int listing)
 {
     NotifyBegin(L"Decrypting");
     CAddInfoList list;
-    m_unlistedFolders.RemoveAll();
-    m_listErrors = 0;
-    if (listing)
-        ListFolder(m_sourcePath, list);
-    else
-        AddFileToList(m_sourcePath, list);
-    ReportUnlistedFolders();
+    ListSource(listing, list);
     return DecryptFileList(list);
 }
 
@@ -280,8 +213,7 @@ bool CParvettoDoc::DoDecryptSelected()
     NotifyLog(LOG_STEP, L"Counting files", 0);
     NotifyLongOperation(1);
     CAddInfoList list;
-    m_unlistedFolders.RemoveAll();
-    m_listErrors = 0;
+    StartList();
     const bool copying = !m_fromPath.IsEmpty() && !m_toPath.IsEmpty();
     CFileUtility utility;
     for (INT_PTR i = 0; i < m_selectedPaths.GetSize(); ++i) {
@@ -296,23 +228,15 @@ bool CParvettoDoc::DoDecryptSelected()
             LogText(LOG_STEP, CString(folder ? L"Copy Folder: " : L"Copy: ") + original + L" >>> " + path);
             if (folder)
                 NotifyLog(LOG_STEP, L"May take some time depending on the file sizes...", 0);
-            bool copied = utility.CopyOrMove(original, m_toPath);
-            if (copied)
-                NotifyLog(LOG_SUCCESS, folder ? L"Copy ok" : L"File Copy ok", 0);
-            else
+            if (!utility.CopyOrMove(original, m_toPath)) {
+                // Counted, and not decrypted anywhere.
                 NotifyLog(LOG_ERROR, folder ? L"Copy FAILED" : L"File Copy FAILED", 0);
-            if (!copied) {
                 ++m_listErrors;
                 continue;
             }
+            NotifyLog(LOG_SUCCESS, folder ? L"Copy ok" : L"File Copy ok", 0);
         }
-        if (folder) {
-            INT_PTR at = list.GetSize();
-            ListFolder(path, list);
-            list.InsertAt(at, new CAddInfo(path, true, 0));
-        } else {
-            AddFileToList(path, list);
-        }
+        ListItem(path, list);
     }
     NotifyLongOperation(0);
     ReportUnlistedFolders();
@@ -328,8 +252,11 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     NotifyLog(LOG_INFO, L"Files: %d", n);
     NotifyLog(LOG_HEADING, L"Decrypting Files:", 0);
     // A stop skips the folder names and goes straight to the clean-up.
-    if (pass.DecryptFiles(list))
-        pass.DecryptFolderNames(list);
+    if (pass.ProcessFiles(list)) {
+        NotifyLog(LOG_HEADING, L"Folders", 0);
+        NotifyProgress(n);
+        pass.ProcessFolders(list);
+    }
 
     NotifyLog(LOG_STEP, L"Cleanup...", 0);
     pass.CleanUp();

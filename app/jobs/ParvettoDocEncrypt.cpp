@@ -6,6 +6,7 @@
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
+#include "app/jobs/JobPass.h"
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "core/RecoveryRecord.h"
@@ -13,74 +14,41 @@
 namespace {
 
 // One run over a list: the cipher, the two temporary files and the counters.
-class CEncryptPass {
+class CEncryptPass : public CJobPass {
 public:
-    explicit CEncryptPass(CParvettoDoc& doc) : m_doc(doc)
+    explicit CEncryptPass(CParvettoDoc& doc) : CJobPass(doc)
     {
         m_encrypted = doc.MakeTempFileName();
         m_plain = doc.MakeTempFileName();
     }
-    CEncryptPass(const CEncryptPass&) = delete;
-    CEncryptPass& operator=(const CEncryptPass&) = delete;
 
-    // The file pass; false when a stop request ended it.
-    bool EncryptFiles(CAddInfoList& list);
-    void EncryptFolderNames(CAddInfoList& list);
     // Removes what is left of the two temporary files.
     void CleanUp();
 
-    int m_errors = 0;
-    int m_skipped = 0;
     int m_tooLarge = 0;
 
+protected:
+    // Only the exact form the program gives counts as encrypted: "Minutes
+    // {2023-01-15}.docx" is an ordinary name.
+    bool TakesFile(const CString& name) const override { return !HasEncryptedNameForm(name); }
+    void SkipFile(const CString& name) override
+    {
+        Log(LOG_SKIPPED, L"File: " + name + L" seems to be already Encrypted (Skipping)");
+    }
+    bool ProcessFile(const CString& path, const CString& name, bool& stopped) override;
+    void ProcessFolder(const CString& path) override;
+
 private:
-    void Log(int code, const CString& text) { m_doc.NotifyLog(code, text, LOG_VERBATIM); }
-    // Encrypts one file; true when its encrypted copy is in place.
-    bool EncryptFile(const CString& path, const CString& name, bool& stopped);
-    void LogCipherFailure(int result);
     // Decrypts the temporary ciphertext again and compares it with the source.
     bool Verify(const CString& path);
     // Moves the ciphertext over its encrypted name and removes the original.
     bool PlaceFile(const CString& path, const CString& name, const CFileTimes& times);
-    void EncryptFolderName(const CString& path);
 
-    CParvettoDoc& m_doc;
-    CFileCipher m_cipher;
     CString m_encrypted;   // receives each file's ciphertext
     CString m_plain;       // receives the verification's plaintext
 };
 
-bool CEncryptPass::EncryptFiles(CAddInfoList& list)
-{
-    const int n = static_cast<int>(list.GetSize());
-    for (int i = 0; i < n; ++i) {
-        const CAddInfo* entry = list[i];
-        if (entry->m_bFolder) {
-            m_doc.NotifyProgress(i);
-            continue;
-        }
-        CString name = FileNameOf(entry->m_path);
-        // Only the exact form the program gives counts: "Minutes {2023-01-15}.docx" is
-        // an ordinary name.
-        if (HasEncryptedNameForm(name)) {
-            Log(LOG_SKIPPED, L"File: " + name + L" seems to be already Encrypted (Skipping)");
-            ++m_skipped;
-            if (g_stopRequest)
-                return false;
-            continue;
-        }
-        bool stopped = false;
-        bool done = EncryptFile(entry->m_path, name, stopped);
-        if (stopped)   // the file stays as it was and is not counted
-            return false;
-        if (!done)
-            ++m_errors;
-        m_doc.NotifyProgress(i);
-    }
-    return true;
-}
-
-bool CEncryptPass::EncryptFile(const CString& path, const CString& name, bool& stopped)
+bool CEncryptPass::ProcessFile(const CString& path, const CString& name, bool& stopped)
 {
     m_doc.NotifyCurrentFile(path);
     Log(LOG_STEP, L"Encrypting: " + name);
@@ -99,7 +67,12 @@ bool CEncryptPass::EncryptFile(const CString& path, const CString& name, bool& s
     }
     if (result != 0) {
         ++m_skipped;
-        LogCipherFailure(result);
+        if (result == -5) {
+            Log(LOG_ERROR, L"(Skippig) Input file too big to encrypt");
+            ++m_tooLarge;
+        } else {
+            LogFileFailure(result);   // no key (-1) and a stop in the cipher (-8): no line
+        }
         return false;
     }
     if (m_doc.m_bAddRecovery) {
@@ -114,24 +87,6 @@ bool CEncryptPass::EncryptFile(const CString& path, const CString& name, bool& s
     if (m_doc.m_bVerifyEncryption && !Verify(path))
         return false;
     return PlaceFile(path, name, times);
-}
-
-void CEncryptPass::LogCipherFailure(int result)
-{
-    switch (result) {
-    case -2:
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't read input file", result);
-        break;
-    case -3:
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't create output file", result);
-        break;
-    case -5:
-        Log(LOG_ERROR, L"(Skippig) Input file too big to encrypt");
-        ++m_tooLarge;
-        break;
-    default:   // no key (-1), stopped in the cipher (-8): no line
-        break;
-    }
 }
 
 bool CEncryptPass::Verify(const CString& path)
@@ -190,37 +145,10 @@ bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFi
     }
     // The name is free again: reserve a new one for the next file.
     m_encrypted = m_doc.MakeTempFileName();
-    if (!CFileUtility::CanOpenForRead(target)) {
-        Log(LOG_ERROR, L"Something wrong, the encrypted file cannot be written to destination?");
-        return false;
-    }
-    if (m_doc.m_bKeepDates)
-        times.Write(target);
-    if (m_doc.m_bSecureDelete)
-        Log(LOG_SKIPPED, L"Secure Delete Original");
-    if (m_doc.DeleteOriginal(path)) {
-        Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
-    } else {
-        // The encrypted copy is in place, but the original is still there (or was not
-        // overwritten): never "Ok".
-        Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
-        ++m_errors;
-    }
-    return true;
+    return FinishFile(path, name, newName, target, times);
 }
 
-void CEncryptPass::EncryptFolderNames(CAddInfoList& list)
-{
-    m_doc.NotifyLog(LOG_HEADING, L"Encrypting folders", 0);
-    // From the end: every folder after everything inside it, so that the paths of the
-    // entries still to come are unchanged.
-    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
-        if (list[i]->m_bFolder)
-            EncryptFolderName(list[i]->m_path);
-    }
-}
-
-void CEncryptPass::EncryptFolderName(const CString& path)
+void CEncryptPass::ProcessFolder(const CString& path)
 {
     m_doc.NotifyCurrentFile(path);
     CString name = FileNameOf(path);
@@ -274,13 +202,7 @@ bool CParvettoDoc::DoEncryptFolder(int listing)
     NotifyBegin(L"Encrypting");
     NotifyLog(LOG_STEP, L"Counting files", 0);
     CAddInfoList list;
-    m_unlistedFolders.RemoveAll();
-    m_listErrors = 0;
-    if (listing)
-        ListFolder(m_sourcePath, list);
-    else
-        AddFileToList(m_sourcePath, list);
-    ReportUnlistedFolders();
+    ListSource(listing, list);
     return EncryptFileList(list);
 }
 
@@ -289,19 +211,9 @@ bool CParvettoDoc::DoEncryptSelected()
     NotifyBegin(L"Encrypting Selected Files");
     NotifyLog(LOG_STEP, L"Counting files", 0);
     CAddInfoList list;
-    m_unlistedFolders.RemoveAll();
-    m_listErrors = 0;
-    for (INT_PTR i = 0; i < m_selectedPaths.GetSize(); ++i) {
-        const CString& path = m_selectedPaths[i];
-        if (CFileUtility::GetPathKind(path) == 2) {
-            // The folder's own entry goes before its contents.
-            INT_PTR at = list.GetSize();
-            ListFolder(path, list);
-            list.InsertAt(at, new CAddInfo(path, true, 0));
-        } else {
-            AddFileToList(path, list);
-        }
-    }
+    StartList();
+    for (INT_PTR i = 0; i < m_selectedPaths.GetSize(); ++i)
+        ListItem(m_selectedPaths[i], list);
     ReportUnlistedFolders();
     return EncryptFileList(list);
 }
@@ -315,8 +227,10 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     pass.m_errors = m_listErrors;
     NotifyLog(LOG_HEADING, L"Encrypting files", 0);
     // A stop skips the folder names and goes straight to the clean-up.
-    if (pass.EncryptFiles(list) && m_bEncryptFolderNames)
-        pass.EncryptFolderNames(list);
+    if (pass.ProcessFiles(list) && m_bEncryptFolderNames) {
+        NotifyLog(LOG_HEADING, L"Encrypting folders", 0);
+        pass.ProcessFolders(list);
+    }
 
     NotifyLog(LOG_STEP, L"Cleanup...", 0);
     pass.CleanUp();

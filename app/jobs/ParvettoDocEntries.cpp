@@ -14,6 +14,34 @@
 
 namespace {
 
+// The options each dialog shows, with the document's member it fills and sets.
+template <typename Dialog>
+struct DialogOption {
+    int CParvettoDoc::*document;
+    int Dialog::*dialog;
+};
+
+const DialogOption<PasswordLock> kLockOptions[] = {
+    {&CParvettoDoc::m_bRecursive, &PasswordLock::m_bRecursive},
+    {&CParvettoDoc::m_bRememberPassword, &PasswordLock::m_bRememberPassword},
+    {&CParvettoDoc::m_bVerifyEncryption, &PasswordLock::m_bVerifyEncryption},
+    {&CParvettoDoc::m_bSecureDelete, &PasswordLock::m_bSecureDelete},
+    {&CParvettoDoc::m_bLogOnErrors, &PasswordLock::m_bLogOnErrors},
+    {&CParvettoDoc::m_bLogOnWarnings, &PasswordLock::m_bLogOnWarnings},
+    {&CParvettoDoc::m_bAddRecovery, &PasswordLock::m_bAddRecovery},
+    {&CParvettoDoc::m_bKeepDates, &PasswordLock::m_bKeepDates},
+    {&CParvettoDoc::m_bRandomNames, &PasswordLock::m_bRandomNames},
+    {&CParvettoDoc::m_bEncryptFolderNames, &PasswordLock::m_bEncryptFolderNames},
+};
+
+const DialogOption<PasswordUnlock> kUnlockOptions[] = {
+    {&CParvettoDoc::m_bRecursive, &PasswordUnlock::m_bRecursive},
+    {&CParvettoDoc::m_bRememberPassword, &PasswordUnlock::m_bRememberPassword},
+    {&CParvettoDoc::m_bLogOnErrors, &PasswordUnlock::m_bLogOnErrors},
+    {&CParvettoDoc::m_bLogOnWarnings, &PasswordUnlock::m_bLogOnWarnings},
+    {&CParvettoDoc::m_bKeepDates, &PasswordUnlock::m_bKeepDates},
+};
+
 CString WithTrailingBackslash(CString path)
 {
     if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\')
@@ -40,7 +68,8 @@ void CParvettoDoc::ForgetPassword()
 
 void CParvettoDoc::ClearPreview()
 {
-    // The preview's loaders belong to the secure viewers; the frame hides the pane.
+    // Stopping the preview's loaders belongs to the secure viewers; the frame clears
+    // and hides the pane.
     if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         pFrame->ShowPreview(L"");
 }
@@ -62,29 +91,13 @@ bool CParvettoDoc::AskEncryptionOptions()
     PasswordLock dialog;
     // The repeat entry stays empty: the password is typed twice for every encryption.
     dialog.m_password = m_password;
-    dialog.m_bRecursive = m_bRecursive;
-    dialog.m_bRememberPassword = m_bRememberPassword;
-    dialog.m_bVerifyEncryption = m_bVerifyEncryption;
-    dialog.m_bSecureDelete = m_bSecureDelete;
-    dialog.m_bLogOnErrors = m_bLogOnErrors;
-    dialog.m_bLogOnWarnings = m_bLogOnWarnings;
-    dialog.m_bAddRecovery = m_bAddRecovery;
-    dialog.m_bKeepDates = m_bKeepDates;
-    dialog.m_bRandomNames = m_bRandomNames;
-    dialog.m_bEncryptFolderNames = m_bEncryptFolderNames;
+    for (const auto& option : kLockOptions)
+        dialog.*option.dialog = this->*option.document;
     if (dialog.DoModal() != IDOK)
         return false;
     m_password = dialog.m_password;
-    m_bRecursive = dialog.m_bRecursive;
-    m_bRememberPassword = dialog.m_bRememberPassword;
-    m_bVerifyEncryption = dialog.m_bVerifyEncryption;
-    m_bSecureDelete = dialog.m_bSecureDelete;
-    m_bLogOnErrors = dialog.m_bLogOnErrors;
-    m_bLogOnWarnings = dialog.m_bLogOnWarnings;
-    m_bAddRecovery = dialog.m_bAddRecovery;
-    m_bKeepDates = dialog.m_bKeepDates;
-    m_bRandomNames = dialog.m_bRandomNames;
-    m_bEncryptFolderNames = dialog.m_bEncryptFolderNames;
+    for (const auto& option : kLockOptions)
+        this->*option.document = dialog.*option.dialog;
     SetPassword(m_password);
     return true;
 }
@@ -93,21 +106,15 @@ bool CParvettoDoc::AskDecryptionOptions()
 {
     PasswordUnlock dialog;
     dialog.m_password = m_password;
-    dialog.m_bRecursive = m_bRecursive;
-    dialog.m_bRememberPassword = m_bRememberPassword;
-    dialog.m_bLogOnErrors = m_bLogOnErrors;
-    dialog.m_bLogOnWarnings = m_bLogOnWarnings;
-    dialog.m_bKeepDates = m_bKeepDates;
+    for (const auto& option : kUnlockOptions)
+        dialog.*option.dialog = this->*option.document;
     dialog.m_bDisableCrc = 0;
     if (dialog.DoModal() != IDOK)
         return false;
-    m_bCrcCheck = dialog.m_bDisableCrc ? 0 : 1;
     m_password = dialog.m_password;
-    m_bRecursive = dialog.m_bRecursive;
-    m_bRememberPassword = dialog.m_bRememberPassword;
-    m_bLogOnErrors = dialog.m_bLogOnErrors;
-    m_bLogOnWarnings = dialog.m_bLogOnWarnings;
-    m_bKeepDates = dialog.m_bKeepDates;
+    for (const auto& option : kUnlockOptions)
+        this->*option.document = dialog.*option.dialog;
+    m_bCrcCheck = dialog.m_bDisableCrc ? 0 : 1;
     SetPassword(m_password);
     return true;
 }

@@ -15,20 +15,12 @@
 
 namespace {
 
-const wchar_t kPassword[] = L"correct horse";
-
 class DecryptJob : public JobTest {
 protected:
     void SetUp() override
     {
         JobTest::SetUp();
-        UsePassword(kPassword);
-        doc->m_bVerifyEncryption = 0;
-        doc->m_bSecureDelete = 0;
-        doc->m_bKeepDates = 1;
-        doc->m_bRandomNames = 0;
-        doc->m_bEncryptFolderNames = 1;
-        doc->m_bAddRecovery = 0;
+        UseKnownOptions(false);
     }
 
     // Makes `plain` below `folder` and encrypts it with the encryption job.
@@ -40,24 +32,7 @@ protected:
         ASSERT_THAT(Log(), testing::Contains("30|Finished with No Errors"));
     }
     void MakeEncrypted(const Tree& plain) { MakeEncrypted(plain, m_root); }
-
-    std::string Path(const std::wstring& relative) const { return Utf8(m_root + L"\\" + relative); }
-    std::vector<std::string> LogFrom(size_t first) const
-    {
-        std::vector<std::string> log = Log();
-        return std::vector<std::string>(log.begin() + static_cast<ptrdiff_t>(first), log.end());
-    }
 };
-
-std::string Static(const wchar_t* name)
-{
-    return Utf8(CFileCipher::MakeStaticName(name).GetString());
-}
-
-std::string CipheredName(const std::string& name)
-{
-    return RunFormatTool({"name", Utf8(kPassword), name});
-}
 
 TEST_F(DecryptJob, ASuccessSendsEveryStepAndRestoresNamesContentsAndDates)
 {
@@ -68,7 +43,7 @@ TEST_F(DecryptJob, ASuccessSendsEveryStepAndRestoresNamesContentsAndDates)
     RunJob(OP_ENCRYPT_FOLDER, m_root);
     RunJob(OP_DECRYPT_FOLDER, m_root);
 
-    const std::string a = Static(L"a.txt"), b = Static(L"b.txt"), sub = CipheredName("sub");
+    const std::string a = StaticName(L"a.txt"), b = StaticName(L"b.txt"), sub = CipheredName("sub");
     const std::vector<std::string> expected = {
         "begin Decrypting",
         "total 3",
@@ -120,7 +95,7 @@ TEST_F(DecryptJob, AWrongPasswordChangesNothing)
     RunJob(OP_DECRYPT_FOLDER, m_root);
     const std::string failed[] = {"2|Decryption Failed (Wrong password or not encrypted file)",
                                   "2|ERROR - Decoding Filename failed"};
-    const std::string a = Static(L"a.txt"), b = Static(L"b.txt");
+    const std::string a = StaticName(L"a.txt"), b = StaticName(L"b.txt");
     EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + a, failed[0], failed[1], "0|Decrypting: " + b, failed[0],
                                         failed[1], "10|Folders",
                                         "2|Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred with",
@@ -165,7 +140,7 @@ TEST_F(DecryptJob, AStopAtTheKthFileLeavesItAndTheRestEncrypted)
 TEST_F(DecryptJob, PlaintextRemovedUnderTheJobLeavesTheFileEncrypted)
 {
     MakeEncrypted({{L"a.txt", "hello"}, {L"b.txt", "hello"}});
-    const std::string a = Static(L"a.txt"), b = Static(L"b.txt");
+    const std::string a = StaticName(L"a.txt"), b = StaticName(L"b.txt");
     const std::string first = std::min(a, b, [](const std::string& x, const std::string& y) {
         return _stricmp(x.c_str(), y.c_str()) < 0;
     });
@@ -203,7 +178,7 @@ TEST_F(DecryptJob, ADestinationThatCannotBeWrittenLeavesTheFileEncrypted)
     const Tree encrypted = ReadTree(m_root);
     SetEnvironmentVariableW(L"TMP", (m_temp + L"\\missing").c_str());
     RunJob(OP_DECRYPT_FOLDER, m_root);
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + Static(L"a.txt"), "2|ERROR code -3 - Can't create output file",
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|ERROR code -3 - Can't create output file",
                                         "2|ERROR - Decoding Filename failed", "10|Folders", "0|Cleanup...",
                                         "20|Finished with 1 Errors", "1|Skipped 1 items"}),
               LogFrom(2));
@@ -293,7 +268,7 @@ TEST_F(DecryptJob, ADamagedFileFailsTheCrcUnlessTheTestIsOff)
 {
     const std::string content(1000, 'x');
     MakeEncrypted({{L"a.txt", content}});
-    const std::wstring file = m_root + L"\\" + Wide(Static(L"a.txt"));
+    const std::wstring file = m_root + L"\\" + Wide(StaticName(L"a.txt"));
     std::string report = RunFormatTool({"read", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\read.out")});
     Bytes bytes = ReadFileBytes(file);
     bytes[3 * 128 + 200] ^= 0x40;
@@ -306,13 +281,13 @@ TEST_F(DecryptJob, ADamagedFileFailsTheCrcUnlessTheTestIsOff)
     };
     RunJob(OP_DECRYPT_FOLDER, m_root);
     std::vector<std::string> log = Log();
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + Static(L"a.txt"), "2|Data Error - CRC failed",
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|Data Error - CRC failed",
                                         "2|CRC: " + JsonField(report, "crc_hex") + " (Failed)",
                                         "2|ERROR - Decoding Filename failed"}),
               std::vector<std::string>(log.begin() + 2, log.begin() + 6));
     ASSERT_EQ(1u, links.size());
     EXPECT_EQ(std::string::npos, Content(links[0]).find("xxxxxxxxxxxxxxxx")) << "the plaintext was wiped";
-    EXPECT_EQ(1u, ReadTree(m_root).count(Wide(Static(L"a.txt"))));
+    EXPECT_EQ(1u, ReadTree(m_root).count(Wide(StaticName(L"a.txt"))));
 
     recorder.m_onNote = nullptr;
     doc->m_bCrcCheck = 0;
@@ -349,7 +324,7 @@ TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverChangesTheSource)
     CreateDirectoryW(destination.c_str(), nullptr);
     const Tree encrypted = ReadTree(source);
     const auto times = WriteTimes(source);
-    const std::wstring a = source + L"\\" + Wide(Static(L"a.txt")), dir = source + L"\\" + Wide(CipheredName("dir"));
+    const std::wstring a = source + L"\\" + Wide(StaticName(L"a.txt")), dir = source + L"\\" + Wide(CipheredName("dir"));
     const std::wstring gone = source + L"\\gone.txt";
     doc->m_selectedPaths.RemoveAll();
     for (const std::wstring& path : {a, dir, gone})
@@ -366,7 +341,7 @@ TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverChangesTheSource)
                   "begin DeCrypting Selected Files",
                   "0|Counting files",
                   "long 1",
-                  "0|Copy: " + Utf8(a) + " >>> " + Utf8(destination + L"\\" + Wide(Static(L"a.txt"))),
+                  "0|Copy: " + Utf8(a) + " >>> " + Utf8(destination + L"\\" + Wide(StaticName(L"a.txt"))),
                   "3|File Copy ok",
                   "0|Copy Folder: " + Utf8(dir) + " >>> " + Utf8(dirCopy),
                   "0|May take some time depending on the file sizes...",

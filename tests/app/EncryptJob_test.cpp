@@ -12,31 +12,15 @@
 
 namespace {
 
-const wchar_t kPassword[] = L"correct horse";
-
 class EncryptJob : public JobTest {
 protected:
     void SetUp() override
     {
         JobTest::SetUp();
-        UsePassword(kPassword);
-        doc->m_bVerifyEncryption = 1;
-        doc->m_bSecureDelete = 0;
-        doc->m_bKeepDates = 1;
-        doc->m_bRandomNames = 0;
-        doc->m_bEncryptFolderNames = 1;
-        doc->m_bAddRecovery = 0;
+        UseKnownOptions(true);
     }
 
-    std::string Path(const std::wstring& relative) const { return Utf8(m_root + L"\\" + relative); }
-    static std::string Static(const wchar_t* name) { return Utf8(CFileCipher::MakeStaticName(name).GetString()); }
 };
-
-// The folder name the independent implementation gives.
-std::string CipheredName(const std::string& name)
-{
-    return RunFormatTool({"name", Utf8(kPassword), name});
-}
 
 TEST_F(EncryptJob, ASuccessSendsEveryStepAndWritesTheFormat)
 {
@@ -46,7 +30,7 @@ TEST_F(EncryptJob, ASuccessSendsEveryStepAndWritesTheFormat)
     SetWriteTime(m_root + L"\\a.txt", kTime);
     RunJob(OP_ENCRYPT_FOLDER, m_root);
 
-    const std::string a = Static(L"a.txt"), p = Static(Wide(percentName).c_str()), sub = CipheredName("sub");
+    const std::string a = StaticName(L"a.txt"), p = StaticName(Wide(percentName).c_str()), sub = CipheredName("sub");
     auto fileSteps = [](const std::string& path, const std::string& name, const std::string& encrypted) {
         return std::vector<std::string>{
             "file " + path,
@@ -115,7 +99,7 @@ TEST_F(EncryptJob, OnlyTheExactEncryptedFormIsSkipped)
     RunJob(OP_ENCRYPT_FOLDER, m_root);
     std::vector<std::string> log = Log();
     EXPECT_THAT(log, testing::Contains("4|File: b6{2C1CCCBFB6-F73C}.dat seems to be already Encrypted (Skipping)"));
-    EXPECT_THAT(log, testing::Contains("3|Ok: Meeting {2023-01-15}.docx >>> " + Static(L"Meeting {2023-01-15}.docx")));
+    EXPECT_THAT(log, testing::Contains("3|Ok: Meeting {2023-01-15}.docx >>> " + StaticName(L"Meeting {2023-01-15}.docx")));
     EXPECT_EQ((std::vector<std::string>{"0|Cleanup...", "30|Finished with No Errors", "20|Skipped 1 items"}),
               std::vector<std::string>(log.end() - 3, log.end()));
     EXPECT_EQ("end 1 Encrypting Folder: ", Transcript().end()[-2]);
@@ -128,12 +112,11 @@ TEST_F(EncryptJob, TooLargeFilesAreCountedApart)
 {
     MakeSparseFile(m_root + L"\\big.bin", 5ull << 30);
     RunJob(OP_ENCRYPT_FOLDER, m_root);
-    std::vector<std::string> alone = Log();
     EXPECT_EQ((std::vector<std::string>{"0|Encrypting: big.bin", "2|(Skippig) Input file too big to encrypt",
                                         "10|Encrypting folders", "0|Cleanup...",
                                         "3|Finished with 1 file(s) not allowed to encrypt (4GB size restriction)",
                                         "20|Skipped 1 items"}),
-              std::vector<std::string>(alone.begin() + 3, alone.end()));
+              LogFrom(3));
 
     MakeTree(m_root, {{L"a.txt", "hello"}});
     HANDLE held = CreateFileW((m_root + L"\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -166,7 +149,7 @@ TEST_F(EncryptJob, AnOriginalThatCannotBeDeletedIsAnError)
         EXPECT_EQ(tail, std::vector<std::string>(transcript.end() - tail.size(), transcript.end())) << secureDelete;
         EXPECT_EQ(2u, ReadTree(m_root).size()) << "the original and its encrypted copy";
         DeleteFileW(original.c_str());
-        DeleteFileW((m_root + L"\\" + Wide(Static(L"a.txt"))).c_str());
+        DeleteFileW((m_root + L"\\" + Wide(StaticName(L"a.txt"))).c_str());
     }
 }
 
@@ -192,7 +175,7 @@ TEST_F(EncryptJob, OriginalsAndPlaintextCopiesAreOverwritten)
         for (size_t i = 1; i < links.size(); ++i)
             EXPECT_EQ(std::string::npos, Content(links[i]).find(secret.substr(0, 128))) << secureDelete;
         EXPECT_TRUE(TempFiles().empty());
-        DeleteFileW((m_root + L"\\" + Wide(Static(L"a.txt"))).c_str());
+        DeleteFileW((m_root + L"\\" + Wide(StaticName(L"a.txt"))).c_str());
     }
 }
 
@@ -216,9 +199,9 @@ TEST_F(EncryptJob, AStopAtTheKthFileLeavesItAndTheRestUntouched)
     EXPECT_EQ(tail, std::vector<std::string>(transcript.end() - tail.size(), transcript.end()));
     Tree expected = plain;
     expected.erase(L"f1.txt");
-    expected[Wide(Static(L"f1.txt"))] = "";
+    expected[Wide(StaticName(L"f1.txt"))] = "";
     Tree after = ReadTree(m_root);
-    after[Wide(Static(L"f1.txt"))] = "";
+    after[Wide(StaticName(L"f1.txt"))] = "";
     EXPECT_EQ(expected, after);
     EXPECT_TRUE(TempFiles().empty());
 }
@@ -237,8 +220,8 @@ TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
           "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)", "20|Skipped 1 items"}},
         {"a folder holds the encrypted name", false,
          {"0|Encrypting: a.txt", "0|Veryfying encryption", "3|CRC: 3610a686 (OK)", "0|Binary Comparing Files",
-          "3|Binary Compare operation finished: 100% match", "0|Encrypting Filename", "0|" + Static(L"a.txt"),
-          "0|Attempt to create:" + Path(Wide(Static(L"a.txt"))),
+          "3|Binary Compare operation finished: 100% match", "0|Encrypting Filename", "0|" + StaticName(L"a.txt"),
+          "0|Attempt to create:" + Path(Wide(StaticName(L"a.txt"))),
           "2|ERROR - FAILED to move encrypted FILE to destination folder", "0|Cleanup...",
           "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)"}},
     };
@@ -246,14 +229,13 @@ TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
     for (const Case& c : cases) {
         Tree plain = {{L"a.txt", "hello"}};
         if (!c.missingTempFolder)
-            plain[Wide(Static(L"a.txt")) + L"\\"] = "";
+            plain[Wide(StaticName(L"a.txt")) + L"\\"] = "";
         MakeTree(m_root, plain);
         if (c.missingTempFolder)
             SetEnvironmentVariableW(L"TMP", (m_temp + L"\\missing").c_str());
         RunJob(OP_ENCRYPT_FOLDER, m_root);
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
-        std::vector<std::string> log = Log();
-        EXPECT_EQ(c.lines, std::vector<std::string>(log.begin() + 3, log.end())) << c.what;
+        EXPECT_EQ(c.lines, LogFrom(3)) << c.what;
         EXPECT_EQ(plain, ReadTree(m_root)) << c.what;
         EXPECT_TRUE(TempFiles().empty()) << c.what;
     }
@@ -269,7 +251,6 @@ TEST_F(EncryptJob, FolderNamesThatCollideKeepTheirNames)
     doc->m_bRememberPassword = 0;
     RunJob(OP_ENCRYPT_FOLDER, m_root);
     const std::string taken = CipheredName("taken");
-    std::vector<std::string> log = Log();
     EXPECT_EQ((std::vector<std::string>{
                   "10|Encrypting folders",
                   "4|Folder Already Encrypted (skipping):" + taken,
@@ -287,7 +268,7 @@ TEST_F(EncryptJob, FolderNamesThatCollideKeepTheirNames)
                   "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)",
                   "20|Skipped 1 items",
               }),
-              std::vector<std::string>(log.begin() + 3, log.end()));
+              LogFrom(3));
     EXPECT_EQ((Tree{{Wide(sub) + L"\\", ""}, {Wide(sub) + L"\\" + Wide(inner) + L"\\", ""}, {L"taken\\", ""},
                     {Wide(taken) + L"\\", ""}}),
               ReadTree(m_root));
@@ -311,7 +292,7 @@ TEST_F(EncryptJob, TheSelectionEncryptsFoldersAfterTheirContentsWithRecoveryReco
               std::vector<std::string>(transcript.begin(), transcript.begin() + 7));
     EXPECT_THAT(transcript, testing::Contains("0|Adding Recovery Record"));
     const std::string dir = CipheredName("dir");
-    const std::wstring y = Wide(dir) + L"\\" + Wide(Static(L"y.txt")), x = Wide(Static(L"x.txt"));
+    const std::wstring y = Wide(dir) + L"\\" + Wide(StaticName(L"y.txt")), x = Wide(StaticName(L"x.txt"));
     EXPECT_EQ((std::vector<std::wstring>{x, L"other.txt", Wide(dir) + L"\\", y}), [&] {
         std::vector<std::wstring> names;
         for (const auto& entry : ReadTree(m_root))

@@ -9,6 +9,7 @@
 #include "app/jobs/TestIntegrityDlg.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
+#include "core/FileKeys.h"
 #include "framework/MessageBox.h"
 #include "framework/View.h"
 #include "tests/support/TestFiles.h"
@@ -118,12 +119,21 @@ const LockOption kLockOptions[] = {
     {IDC_LOCK_RANDOM_NAMES, &PasswordLock::m_bRandomNames}, {IDC_LOCK_FOLDER_NAMES, &PasswordLock::m_bEncryptFolderNames},
 };
 
-std::vector<int> LockChecks(HWND dialog)
+// The states of check boxes, 1 for ticked.
+std::vector<int> Checks(HWND dialog, const std::vector<int>& ids)
 {
     std::vector<int> checks;
-    for (const LockOption& option : kLockOptions)
-        checks.push_back(static_cast<int>(IsDlgButtonChecked(dialog, option.id)));
+    for (int id : ids)
+        checks.push_back(static_cast<int>(IsDlgButtonChecked(dialog, id)));
     return checks;
+}
+
+std::vector<int> LockChecks(HWND dialog)
+{
+    std::vector<int> ids;
+    for (const LockOption& option : kLockOptions)
+        ids.push_back(option.id);
+    return Checks(dialog, ids);
 }
 
 class JobDialogs : public testing::Test {
@@ -270,8 +280,6 @@ TEST_F(JobDialogs, PasswordUnlockShowsItsMembersAndExplainsDisablingTheCrc)
     unlock.m_bLogOnErrors = 1;
     unlock.m_bLogOnWarnings = 0;
     unlock.m_bKeepDates = 1;
-    const int ids[] = {IDC_UNLOCK_RECURSIVE, IDC_UNLOCK_REMEMBER,    IDC_UNLOCK_LOG_ERRORS,
-                       IDC_UNLOCK_LOG_WARNINGS, IDC_UNLOCK_DISABLE_CRC, IDC_UNLOCK_KEEP_DATES};
     INT_PTR result = WithScript(
         [&](HWND dialog) {
             wchar_t caption[64] = {};
@@ -279,10 +287,9 @@ TEST_F(JobDialogs, PasswordUnlockShowsItsMembersAndExplainsDisablingTheCrc)
             EXPECT_STREQ(L"Unlock and De-Crypt Files", caption);
             EXPECT_EQ(L"secret", Text(dialog, IDC_PASSWORD));
             EXPECT_TRUE(Masked(dialog, IDC_PASSWORD));
-            std::vector<int> checks;
-            for (int id : ids)
-                checks.push_back(static_cast<int>(IsDlgButtonChecked(dialog, id)));
-            EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 0, 1}), checks);
+            EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 0, 1}),
+                      Checks(dialog, {IDC_UNLOCK_RECURSIVE, IDC_UNLOCK_REMEMBER, IDC_UNLOCK_LOG_ERRORS,
+                                      IDC_UNLOCK_LOG_WARNINGS, IDC_UNLOCK_DISABLE_CRC, IDC_UNLOCK_KEEP_DATES}));
             Click(dialog, IDC_UNLOCK_DISABLE_CRC);   // on: explained
             Click(dialog, IDC_UNLOCK_DISABLE_CRC);   // off: nothing
             Click(dialog, IDC_UNLOCK_DISABLE_CRC);
@@ -339,29 +346,58 @@ TEST_F(JobDialogs, PasswordSetResetsAndTheIntegrityPasswordShowsInClear)
     EXPECT_EQ(CString(L"my own"), integrity.m_password);
 }
 
-// The program's Settings command: the dialog shows the stored settings and the
-// document's allow-root flag; OK writes the five settings and keeps allow-root in the
-// document only.
-TEST(SettingsDialog, TheSettingsCommandShowsAndStoresTheSettings)
-{
-    const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
-    DWORD value = 0;
-    RegSetKeyValueW(HKEY_CURRENT_USER, kSettings, L"ImageView", REG_DWORD, &value, sizeof value);
-    AfxWinInit(&g_app, GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOWNORMAL);
-    ASSERT_TRUE(g_app.InitInstance());
-    auto* frame = dynamic_cast<CMainFrame*>(g_app.m_pMainWnd);
-    ASSERT_NE(nullptr, frame);
-    auto* doc = dynamic_cast<CParvettoDoc*>(frame->GetActiveDocument());
-    ASSERT_NE(nullptr, doc);
+const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
 
-    const int ids[] = {IDC_SETTINGS_ALLOW_ROOT, IDC_SETTINGS_DOUBLE_CLICK, IDC_SETTINGS_ASYNC_VIDEO,
-                       IDC_SETTINGS_PREVIEW,    IDC_SETTINGS_IMAGE_VIEWER, IDC_SETTINGS_TEXT_EDITOR};
+// The program itself, started with two stored settings that differ from the defaults.
+class ProgramDialogs : public JobDialogs {
+protected:
+    void SetUp() override
+    {
+        JobDialogs::SetUp();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+        DWORD value = 0;
+        RegSetKeyValueW(HKEY_CURRENT_USER, kSettings, L"ImageView", REG_DWORD, &value, sizeof value);
+        AfxWinInit(&g_app, GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOWNORMAL);
+        ASSERT_TRUE(g_app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(g_app.m_pMainWnd);
+        ASSERT_NE(nullptr, frame);
+        doc = dynamic_cast<CParvettoDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(nullptr, doc);
+    }
+    void TearDown() override
+    {
+        if (g_app.m_pMainWnd)
+            g_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        g_app.ExitInstance();
+        SetNameKeyFromPassword(L"");
+        ClearFileKey();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+        JobDialogs::TearDown();
+    }
+
+    static int Stored(const wchar_t* name)
+    {
+        DWORD v = 99, size = sizeof v;
+        RegGetValueW(HKEY_CURRENT_USER, kSettings, name, RRF_RT_REG_DWORD, nullptr, &v, &size);
+        return static_cast<int>(v);
+    }
+
+    CMainFrame* frame = nullptr;
+    CParvettoDoc* doc = nullptr;
+};
+
+// "Settings...": the dialog shows the stored settings and the document's allow-root
+// flag; OK writes the five settings and keeps allow-root in the document only.
+TEST_F(ProgramDialogs, TheSettingsCommandShowsAndStoresTheSettings)
+{
     std::vector<int> shown;
     WithScript(
         [&](HWND dialog) {
-            for (int id : ids)
-                shown.push_back(static_cast<int>(IsDlgButtonChecked(dialog, id)));
+            shown = Checks(dialog, {IDC_SETTINGS_ALLOW_ROOT, IDC_SETTINGS_DOUBLE_CLICK, IDC_SETTINGS_ASYNC_VIDEO,
+                                    IDC_SETTINGS_PREVIEW, IDC_SETTINGS_IMAGE_VIEWER, IDC_SETTINGS_TEXT_EDITOR});
             for (int id : {IDC_SETTINGS_ALLOW_ROOT, IDC_SETTINGS_DOUBLE_CLICK, IDC_SETTINGS_PREVIEW,
                            IDC_SETTINGS_TEXT_EDITOR})
                 Click(dialog, id);
@@ -370,24 +406,29 @@ TEST(SettingsDialog, TheSettingsCommandShowsAndStoresTheSettings)
         [&] { return frame->SendMessage(WM_COMMAND, ID_SETTINGS); });
     EXPECT_EQ((std::vector<int>{0, 1, 1, 1, 0, 1}), shown);
     EXPECT_EQ(1, doc->m_bAllowRoot);
-    auto stored = [&](const wchar_t* name) {
-        DWORD v = 99, size = sizeof v;
-        RegGetValueW(HKEY_CURRENT_USER, kSettings, name, RRF_RT_REG_DWORD, nullptr, &v, &size);
-        return static_cast<int>(v);
-    };
-    EXPECT_EQ(0, stored(L"allowdoubleclick"));
-    EXPECT_EQ(1, stored(L"AsyncVideo"));
-    EXPECT_EQ(0, stored(L"Autopreview"));
-    EXPECT_EQ(0, stored(L"ImageView"));
-    EXPECT_EQ(0, stored(L"TextView"));
-    EXPECT_EQ(99, stored(L"AllowRoot"));
+    EXPECT_EQ(0, Stored(L"allowdoubleclick"));
+    EXPECT_EQ(1, Stored(L"AsyncVideo"));
+    EXPECT_EQ(0, Stored(L"Autopreview"));
+    EXPECT_EQ(0, Stored(L"ImageView"));
+    EXPECT_EQ(0, Stored(L"TextView"));
+    EXPECT_EQ(99, Stored(L"AllowRoot")) << "allow-root is never stored";
+}
 
-    frame->SendMessage(WM_CLOSE);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
-    g_app.ExitInstance();
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
+// "Enter Password...": the password typed in the dialog becomes the document's, and the
+// menu item is ticked while one is held.
+TEST_F(ProgramDialogs, TheEnterPasswordCommandSetsThePassword)
+{
+    WithScript(
+        [&](HWND dialog) {
+            Type(dialog, IDC_PASSWORD, L"typed");
+            Click(dialog, IDOK);
+        },
+        [&] { return frame->SendMessage(WM_COMMAND, ID_ENTER_PASSWORD); });
+    EXPECT_EQ(CString(L"typed"), doc->m_password);
+    EXPECT_TRUE(IsFileKeySet());
+    HMENU tools = GetSubMenu(GetMenu(frame->m_hWnd), 2);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tools), 2);
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(tools, ID_ENTER_PASSWORD, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 } // namespace

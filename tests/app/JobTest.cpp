@@ -5,32 +5,14 @@
 #include "core/FileKeys.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
+
+#include <algorithm>
 
 namespace {
 
 const wchar_t kBrightwold[] = L"Software\\Brightwold";
-
-void CollectTimes(const std::wstring& root, const std::wstring& relative, std::map<std::wstring, uint64_t>& out)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((root + L"\\" + relative + L"*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out[relative + name + L"\\"] = 0;
-            CollectTimes(root, relative + name + L"\\", out);
-        } else {
-            out[relative + name] = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                                   found.ftLastWriteTime.dwLowDateTime;
-        }
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-}
 
 } // namespace
 
@@ -69,6 +51,32 @@ void JobTest::UsePassword(const wchar_t* password)
 {
     doc->m_password = password;
     doc->SetPassword(password);
+}
+
+void JobTest::UseKnownOptions(bool verify)
+{
+    UsePassword(kPassword);
+    doc->m_bVerifyEncryption = verify;
+    doc->m_bSecureDelete = 0;
+    doc->m_bKeepDates = 1;
+    doc->m_bRandomNames = 0;
+    doc->m_bEncryptFolderNames = 1;
+    doc->m_bAddRecovery = 0;
+}
+
+std::string JobTest::Path(const std::wstring& relative) const
+{
+    return Utf8(m_root + L"\\" + relative);
+}
+
+std::string StaticName(const wchar_t* name)
+{
+    return Utf8(CFileCipher::MakeStaticName(name).GetString());
+}
+
+std::string CipheredName(const std::string& name)
+{
+    return RunFormatTool({"name", Utf8(kPassword), name});
 }
 
 void JobTest::RunJob(int job, const std::wstring& source)
@@ -112,6 +120,12 @@ std::vector<std::string> JobTest::Log() const
     return lines;
 }
 
+std::vector<std::string> JobTest::LogFrom(size_t first) const
+{
+    std::vector<std::string> log = Log();
+    return std::vector<std::string>(log.begin() + static_cast<ptrdiff_t>(std::min(first, log.size())), log.end());
+}
+
 std::vector<std::string> JobTest::Lines(int code) const
 {
     std::vector<std::string> lines;
@@ -148,19 +162,3 @@ std::string Content(const std::wstring& path)
     return std::string(data.begin(), data.end());
 }
 
-std::map<std::wstring, uint64_t> WriteTimes(const std::wstring& root)
-{
-    std::map<std::wstring, uint64_t> out;
-    CollectTimes(root, L"", out);
-    return out;
-}
-
-void SetWriteTime(const std::wstring& path, uint64_t time)
-{
-    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    FILETIME ft{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
-    CloseHandle(h);
-}

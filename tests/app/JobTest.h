@@ -24,13 +24,19 @@ protected:
 
     // The password of the document and the keys derived from it.
     void UsePassword(const wchar_t* password);
+    // kPassword, static names with folder names, no secure delete, no recovery
+    // records, dates kept; verification as given.
+    void UseKnownOptions(bool verify);
+    // The full path of a path below m_root, as the logs write it.
+    std::string Path(const std::wstring& relative) const;
     // Runs one job on the document's worker and waits for its end.
     void RunJob(int job, const std::wstring& source = {});
     // Every notification of the last job, in order: "begin TITLE", "total N", "file
     // PATH", "CODE|TEXT" for a log line, "progress N", "long N", "end N TEXT", "done".
     std::vector<std::string> Transcript() const;
-    // Every log line of the last job as "CODE|TEXT", in order.
+    // Every log line of the last job as "CODE|TEXT", in order; from the line `first` on.
     std::vector<std::string> Log() const;
+    std::vector<std::string> LogFrom(size_t first) const;
     // The log lines of one code.
     std::vector<std::string> Lines(int code) const;
     // The jobs' temporary files left in the temporary folder.
@@ -52,13 +58,15 @@ private:
     int m_links = 0;
 };
 
+// The password of the job tests.
+inline constexpr wchar_t kPassword[] = L"correct horse";
+// The static encrypted name of a file name.
+std::string StaticName(const wchar_t* name);
+// A folder name enciphered under kPassword by the independent implementation.
+std::string CipheredName(const std::string& name);
+
 // "code|text" of a log line.
 std::string LogLine(int code, const std::wstring& text);
 
-// Every file and folder below `root` with its last-write time in 100 ns units (0 for
-// folders), keyed by relative path.
-std::map<std::wstring, uint64_t> WriteTimes(const std::wstring& root);
 // The whole content of a file as text.
 std::string Content(const std::wstring& path);
-// Sets a file's last-write time.
-void SetWriteTime(const std::wstring& path, uint64_t time);
