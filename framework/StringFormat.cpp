@@ -69,6 +69,26 @@ std::basic_string<T> FromNarrow(const char* text, int length)
         return ToWide(text, length);
 }
 
+// Renders one number with snprintf; `spec` has "*" for the width and ".*" for the
+// precision when they are given. The buffer fits any double in %f (309 digits)
+// plus the requested padding.
+template <typename T, typename V>
+void AppendNumber(std::basic_string<T>& out, const char* spec, int width, int precision, V value)
+{
+    std::vector<char> text(static_cast<size_t>(std::max(width, 0)) + std::max(precision, 0) + 400);
+    int n;
+    if (width >= 0 && precision >= 0)
+        n = snprintf(text.data(), text.size(), spec, width, precision, value);
+    else if (width >= 0)
+        n = snprintf(text.data(), text.size(), spec, width, value);
+    else if (precision >= 0)
+        n = snprintf(text.data(), text.size(), spec, precision, value);
+    else
+        n = snprintf(text.data(), text.size(), spec, value);
+    if (n > 0)
+        AppendNarrow(out, text.data(), std::min<size_t>(n, text.size() - 1));
+}
+
 enum class Size { Default, Char, Short, Long, LongLong, LongDouble, Pointer, Wide, Narrow };
 
 template <typename T>
@@ -207,18 +227,7 @@ void FormatImpl(std::basic_string<T>& out, const T* f, va_list& args)
                                             : va_arg(args, unsigned);
             snprintf(spec, sizeof spec, "%%%s%s%sll%c", flags.c_str(), width >= 0 ? "*" : "",
                      precision >= 0 ? ".*" : "", static_cast<char>(conv));
-            std::vector<char> text(static_cast<size_t>(std::max(width, 0)) + std::max(precision, 0) + 32);
-            int n;
-            if (width >= 0 && precision >= 0)
-                n = snprintf(text.data(), text.size(), spec, width, precision, value);
-            else if (width >= 0)
-                n = snprintf(text.data(), text.size(), spec, width, value);
-            else if (precision >= 0)
-                n = snprintf(text.data(), text.size(), spec, precision, value);
-            else
-                n = snprintf(text.data(), text.size(), spec, value);
-            if (n > 0)
-                AppendNarrow(out, text.data(), std::min<size_t>(n, text.size() - 1));
+            AppendNumber(out, spec, width, precision, value);
             break;
         }
         case T('f'):
@@ -232,19 +241,7 @@ void FormatImpl(std::basic_string<T>& out, const T* f, va_list& args)
             long double value = size == Size::LongDouble ? va_arg(args, long double) : va_arg(args, double);
             snprintf(spec, sizeof spec, "%%%s%s%sL%c", flags.c_str(), width >= 0 ? "*" : "",
                      precision >= 0 ? ".*" : "", static_cast<char>(conv));
-            // Wide enough for any double in %f (309 digits) plus the requested padding.
-            std::vector<char> text(static_cast<size_t>(std::max(width, 0)) + std::max(precision, 0) + 400);
-            int n;
-            if (width >= 0 && precision >= 0)
-                n = snprintf(text.data(), text.size(), spec, width, precision, value);
-            else if (width >= 0)
-                n = snprintf(text.data(), text.size(), spec, width, value);
-            else if (precision >= 0)
-                n = snprintf(text.data(), text.size(), spec, precision, value);
-            else
-                n = snprintf(text.data(), text.size(), spec, value);
-            if (n > 0)
-                AppendNarrow(out, text.data(), std::min<size_t>(n, text.size() - 1));
+            AppendNumber(out, spec, width, precision, value);
             break;
         }
         case T('p'): {
