@@ -241,6 +241,18 @@ TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
     }
 }
 
+// A folder the listing cannot read is an error of the job, never "No Errors".
+TEST_F(EncryptJob, AFolderThatCannotBeListedIsAnError)
+{
+    const std::wstring missing = m_root + L"\\missing";
+    RunJob(OP_ENCRYPT_FOLDER, missing);
+    EXPECT_EQ((std::vector<std::string>{"0|Counting files", "2|ERROR - Can't list folder: " + Utf8(missing),
+                                        "1|Files: 0", "10|Encrypting files", "10|Encrypting folders", "0|Cleanup...",
+                                        "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)"}),
+              Log());
+    EXPECT_EQ("end 1 Encrypting Folder: ", Transcript().end()[-2]);
+}
+
 // Folder names are encrypted innermost first; a folder whose encrypted name is taken
 // keeps its name, one that is already encrypted is skipped. Without "remember" the
 // password and both keys are gone afterwards.
