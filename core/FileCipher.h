@@ -105,3 +105,6 @@ private:
 bool IsEncryptedFileName(LPCWSTR name);
 // IsEncryptedFileName of the path's file name plus extension.
 bool IsEncryptedFilePath(LPCWSTR path);
+// True only for the exact form the program gives encrypted files: 23 characters, two
+// lower-case hexadecimal digits, "{", ten upper-case ones, "-", four, "}.dat".
+bool HasEncryptedNameForm(LPCWSTR name);

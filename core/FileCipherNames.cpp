@@ -103,3 +103,20 @@ bool IsEncryptedFilePath(LPCWSTR path)
 {
     return path && IsEncryptedFileName(path + PathNameStart(path));
 }
+
+bool HasEncryptedNameForm(LPCWSTR name)
+{
+    const wchar_t form[] = L"ll{UUUUUUUUUU-UUUU}.dat";
+    if (!name || wcslen(name) != wcslen(form))
+        return false;
+    for (int i = 0; form[i]; ++i) {
+        wchar_t c = name[i];
+        bool digit = c >= L'0' && c <= L'9';
+        bool ok = form[i] == L'l'   ? digit || (c >= L'a' && c <= L'f')
+                  : form[i] == L'U' ? digit || (c >= L'A' && c <= L'F')
+                                    : c == form[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}

@@ -1,5 +1,5 @@
-// Where the file name plus extension of a path begins, as the runtime's path split
-// sees it: after the last "\" or "/", or after a drive "X:".
+// Path names: where the file name plus extension of a path begins, and whether a text
+// read from outside (a name stored in an encrypted file) may become a file name.
 #pragma once
 
 #include <cwchar>
@@ -12,3 +12,10 @@ inline int PathNameStart(const wchar_t* path)
             start = i + 1;
     return start;
 }
+
+// True when `name` names one file in a folder and nothing else: not empty, not "." or
+// "..", no separator, drive colon, wildcard or other character Windows refuses in a
+// name, no control character, no trailing dot or space (Windows drops them, so the
+// file would get another name), and not a device name (CON, PRN, AUX, NUL, COM1-9,
+// LPT1-9, also with an extension).
+bool IsPlainFileName(const wchar_t* name);

@@ -10,6 +10,12 @@ namespace {
 
 // The dialog's own procedure: everything is handled through the window's subclass
 // (AfxWndProc), so the dialog manager only gets the default answer.
+CDoModalHandler& DoModalHandler()
+{
+    static CDoModalHandler handler;
+    return handler;
+}
+
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT message, WPARAM, LPARAM)
 {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -64,8 +70,15 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
     return hWnd != nullptr;
 }
 
+void AfxSetDoModalHandler(CDoModalHandler handler)
+{
+    DoModalHandler() = std::move(handler);
+}
+
 INT_PTR CDialog::DoModal()
 {
+    if (DoModalHandler())
+        return DoModalHandler()(*this);
     const DLGTEMPLATE* tmpl = LoadTemplate(m_nIDTemplate);
     if (!tmpl)
         return -1;

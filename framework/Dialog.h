@@ -9,6 +9,8 @@
 
 #include "framework/Wnd.h"
 
+#include <functional>
+
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:
@@ -43,6 +45,13 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// Tests answer modal dialogs without a window: while a handler is installed, DoModal
+// hands it the dialog instead of showing it; the handler may fill the dialog's members
+// and returns the result DoModal gives (IDOK, IDCANCEL, ...). An empty handler restores
+// the real dialogs. Dialogs run on the UI thread only.
+using CDoModalHandler = std::function<INT_PTR(CDialog& dialog)>;
+void AfxSetDoModalHandler(CDoModalHandler handler);
 
 // CDialogEx: the dialog of the extended frame; it draws as CDialog does.
 class CDialogEx : public CDialog {

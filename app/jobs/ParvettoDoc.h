@@ -46,6 +46,39 @@ public:
     void NotifyLongOperation(int on);
     void NotifyStreamReady();
 
+    // Password and keys. SetPassword derives the name key and the file key from the
+    // password (both cleared for an empty one); it does not store the password.
+    void SetPassword(LPCWSTR password);
+    // "Enter Password": asks for the password (pre-filled with the current one); on OK
+    // keeps and applies it, also an empty one (Reset: no password). False on Cancel.
+    bool EnterPassword(LPCWSTR folder);
+
+    // Command entries (UI thread). Each asks for the password and options, keeps them
+    // and starts the job; true only when the dialog was confirmed with an empty
+    // password (nothing started). The selection entries work on m_selectedPaths.
+    bool EncryptCurrentFolder(LPCWSTR folder);
+    bool EncryptSelected();
+    bool DecryptCurrentFolder(LPCWSTR folder);
+    bool DecryptSelected();
+    // Copies the selection into `destination` and decrypts the copies there; the
+    // source items are never changed. Refused with a message when both are one folder.
+    bool DecryptSelectedTo(LPCWSTR destination, LPCWSTR source);
+
+    // Jobs (worker thread). Listing flag 1 lists m_sourcePath with its contents, 0
+    // takes it as the only file. Each sends NOTIFY_BEGIN ... NOTIFY_END and returns true.
+    bool DoEncryptFolder(int listing);
+    bool DoEncryptSelected();
+    bool DoDecryptFolder(int listing);
+    bool DoDecryptSelected();
+    // The passes over a built list: every file, then (innermost first) every folder
+    // name; a failure is a log line and a count, never the end of the pass.
+    bool EncryptFileList(CAddInfoList& list);
+    bool DecryptFileList(CAddInfoList& list);
+    // Deletes an original after its encryption (or decryption), or a temporary file:
+    // clears a read-only attribute, then wipes it when m_bSecureDelete is set, else
+    // deletes it. True only when it is gone, and, when wiped, was overwritten first.
+    bool DeleteOriginal(LPCWSTR path);
+
     // The main frame's Terminate: stops the worker (terminating it after 3000 ms) and
     // waits until it has ended. Returns 0.
     int StopWorker();
@@ -96,10 +129,40 @@ public:
     int m_bAllowRoot = 0;
     // Folders the listings could not read since the caller last cleared it.
     CStringArray m_unlistedFolders;
+    // Failures met while a job built its list (folders that could not be listed,
+    // copies that failed); the pass counts them among its errors.
+    int m_listErrors = 0;
     // The static-name key in effect (the setting, or the default when it is not valid).
     CString m_staticNameKey;
 
 protected:
+    // A log line as it is: every line that carries a file or folder name.
+    void LogText(int code, const CString& text) { NotifyLog(code, text, LOG_VERBATIM); }
+    // The list of a job: StartList clears the record of failures; ListSource lists
+    // m_sourcePath (listing 1: the folder's contents, 0: itself as the only file) and
+    // reports what it could not list; ListItem adds a selected file, or a selected
+    // folder followed by its contents.
+    void StartList();
+    void ListSource(int listing, CAddInfoList& list);
+    void ListItem(const CString& path, CAddInfoList& list);
+    // Logs every folder the listing could not read as an error, counted in
+    // m_listErrors, and clears the record.
+    void ReportUnlistedFolders();
+    // The end of a pass: forgets the password unless it is to be remembered, then
+    // sends NOTIFY_END, asking for the log when there were errors or skipped items
+    // and the user wants to see them.
+    void EndPass(int errors, int skipped, LPCWSTR endText);
+    // Empties the password (wiped) and clears both keys.
+    void ForgetPassword();
+    // Clears (and hides) the main frame's preview before a dialog or a job.
+    void ClearPreview();
+    // Runs PasswordLock / PasswordUnlock pre-filled from the document and, on OK, copies
+    // the answers back and sets the keys. True on OK.
+    bool AskEncryptionOptions();
+    bool AskDecryptionOptions();
+    // Starts `job` unless the password is empty; the command entries' result.
+    bool StartJob(int job);
+
     // Sets g_jobText to `text` (when given) and sends the notification, as every
     // Notify function does.
     void SendNotification(int kind, WPARAM value, const CString* text);

@@ -1,5 +1,5 @@
 // The document's folder work: the safety check before a folder is encrypted, the
-// folder listing every job uses, and the find box's search.
+// folder listing every job uses, the lists of the jobs, and the find box's search.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "core/FileCipher.h"
@@ -136,6 +136,35 @@ bool CParvettoDoc::AddFileToList(LPCWSTR path, CAddInfoList& out)
 {
     out.Add(new CAddInfo(path, false, 0));
     return true;
+}
+
+void CParvettoDoc::StartList()
+{
+    m_unlistedFolders.RemoveAll();
+    m_listErrors = 0;
+}
+
+void CParvettoDoc::ListSource(int listing, CAddInfoList& list)
+{
+    StartList();
+    if (listing)
+        ListFolder(m_sourcePath, list);
+    else
+        AddFileToList(m_sourcePath, list);
+    ReportUnlistedFolders();
+}
+
+void CParvettoDoc::ListItem(const CString& path, CAddInfoList& list)
+{
+    if (CFileUtility::GetPathKind(path) != 2) {
+        AddFileToList(path, list);
+        return;
+    }
+    // The folder's own entry goes before its contents, so that its name is handled
+    // after everything inside it.
+    INT_PTR at = list.GetSize();
+    ListFolder(path, list);
+    list.InsertAt(at, new CAddInfo(path, true, 0));
 }
 
 void CParvettoDoc::SearchFolder(LPCWSTR folder, LPCWSTR text, CStringArray& hits)

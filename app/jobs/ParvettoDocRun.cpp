@@ -1,5 +1,5 @@
-// The document's worker side: the job dispatcher, the notifications to the main window
-// and the forced stop.
+// The document's worker side: the job dispatcher, the notifications to the main window,
+// what every pass does at its start and end, and the forced stop.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "core/FileKeys.h"
@@ -15,6 +15,24 @@ void CParvettoDoc::Run()
     g_stopRequest = 0;
     g_cipherStop = 0;
     switch (g_jobCode) {
+    case OP_ENCRYPT_FOLDER:
+        DoEncryptFolder(1);
+        break;
+    case OP_ENCRYPT_FOLDER_FLAT:
+        DoEncryptFolder(0);
+        break;
+    case OP_ENCRYPT_SELECTED:
+        DoEncryptSelected();
+        break;
+    case OP_DECRYPT_FOLDER:
+        DoDecryptFolder(1);
+        break;
+    case OP_DECRYPT_FOLDER_FLAT:
+        DoDecryptFolder(0);
+        break;
+    case OP_DECRYPT_SELECTED:
+        DoDecryptSelected();
+        break;
     default:   // no job of this code: only the end of the run is announced
         break;
     }
@@ -86,6 +104,22 @@ void CParvettoDoc::NotifyLongOperation(int on)
 void CParvettoDoc::NotifyStreamReady()
 {
     SendNotification(NOTIFY_STREAM_READY, 0, nullptr);
+}
+
+void CParvettoDoc::ReportUnlistedFolders()
+{
+    for (INT_PTR i = 0; i < m_unlistedFolders.GetSize(); ++i)
+        LogText(LOG_ERROR, L"ERROR - Can't list folder: " + m_unlistedFolders[i]);
+    m_listErrors += static_cast<int>(m_unlistedFolders.GetSize());
+    m_unlistedFolders.RemoveAll();
+}
+
+void CParvettoDoc::EndPass(int errors, int skipped, LPCWSTR endText)
+{
+    if (!m_bRememberPassword)
+        ForgetPassword();
+    bool keepLog = (errors > 0 && m_bLogOnErrors) || (skipped > 0 && m_bLogOnWarnings);
+    NotifyEnd(keepLog ? 1 : 0, endText);
 }
 
 int CParvettoDoc::StopWorker()

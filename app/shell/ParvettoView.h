@@ -1,5 +1,7 @@
-// CParvettoView: the view of the main frame. It follows the current folder and keeps
-// the history of visited folders behind Back, Forward and the history menu.
+// CParvettoView: the view of the main frame. It follows the current folder, keeps the
+// history of visited folders behind Back, Forward and the history menu, and keeps the
+// viewer settings ("Autopreview", "TextView", "ImageView", "AsyncVideo" in the profile
+// section "Settings"), which the Settings dialog changes.
 #pragma once
 
 #include "framework/Collections.h"
@@ -10,7 +12,7 @@ class CParvettoDoc;
 class CParvettoView : public CView {
     DECLARE_DYNCREATE(CParvettoView)
 public:
-    CParvettoView() = default;
+    CParvettoView();
     ~CParvettoView() override;
 
     CParvettoDoc* GetDocument() const;
@@ -19,7 +21,17 @@ public:
 
     void OnDraw(CDC* pDC) override;
 
+    int m_bAutoPreview;
+    int m_bTextView;
+    int m_bImageView;
+    int m_bAsyncVideo;
+
 protected:
+    // "Enter Password...": the document asks for it.
+    void OnEnterPassword();
+    // "Settings...": the settings dialog, pre-filled and stored back on OK.
+    void OnSettings();
+
     CStringArray m_history;
 
     DECLARE_MESSAGE_MAP()

@@ -210,6 +210,29 @@ def app_icon(size):
     return image
 
 
+def padlock_icon(size):
+    """The password dialogs' padlock: a large closed lock."""
+    image = Image.new('RGBA', (size, size), (0, 0, 0, 0))
+    pen = Pen(ImageDraw.Draw(image), size)
+    pen.line([(4, 8), (4, 4), (6, 2), (10, 2), (12, 4), (12, 8)], STEEL, 1.6)
+    pen.rect(2, 7, 14, 15, GOLD, GOLD_EDGE)
+    pen.rect(7, 9, 9, 13, GOLD_EDGE)
+    return image
+
+
+def match_icon(size):
+    """Shown while the two password entries are equal: a green tick."""
+    image = Image.new('RGBA', (size, size), (0, 0, 0, 0))
+    pen = Pen(ImageDraw.Draw(image), size)
+    pen.poly([(1, 8), (3, 6), (6, 9), (13, 2), (15, 4), (6, 13)], GREEN, GREEN_EDGE)
+    return image
+
+
+def save_icon(draw, name, sizes=(16, 32, 48)):
+    draw(sizes[-1]).save(os.path.join(OUT, name), sizes=[(s, s) for s in sizes],
+                         append_images=[draw(s) for s in sizes[:-1]], bitmap_format='bmp')
+
+
 def main():
     strip(TOOLBAR, 22).save(os.path.join(OUT, 'toolbar.bmp'))
     strip(TOOLBAR, 22).save(os.path.join(OUT, 'toolbar_hot.bmp'))
@@ -217,9 +240,9 @@ def main():
     strip(TOOLBAR, 16).save(os.path.join(OUT, 'menu_images.bmp'))
     strip(EXTRA, 22).save(os.path.join(OUT, 'extra.bmp'))
     strip(EXTRA, 16).save(os.path.join(OUT, 'extra_menu.bmp'))
-    sizes = [16, 32, 48]
-    app_icon(48).save(os.path.join(OUT, 'quorvel.ico'), sizes=[(s, s) for s in sizes],
-                      append_images=[app_icon(s) for s in sizes[:-1]], bitmap_format='bmp')
+    save_icon(app_icon, 'quorvel.ico')
+    save_icon(padlock_icon, 'padlock.ico')
+    save_icon(match_icon, 'match.ico')
 
 
 if __name__ == '__main__':

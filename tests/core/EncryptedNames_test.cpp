@@ -2,27 +2,9 @@
 
 #include "tests/core/CipherTestSupport.h"
 
-#include <cwctype>
 #include <set>
 
 namespace {
-
-// Two lower-case hex digits, "{", ten upper-case ones, "-", four, "}.dat".
-bool HasEncryptedNameForm(const CString& name)
-{
-    const wchar_t* form = L"ll{UUUUUUUUUU-UUUU}.dat";
-    if (name.GetLength() != static_cast<int>(wcslen(form)))
-        return false;
-    for (int i = 0; form[i]; ++i) {
-        wchar_t c = name[i];
-        bool ok = form[i] == L'l'   ? (iswdigit(c) || (c >= L'a' && c <= L'f'))
-                  : form[i] == L'U' ? (iswdigit(c) || (c >= L'A' && c <= L'F'))
-                                    : c == form[i];
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 
 // The keyed hash of the plain name, the same under every password (or none).
 TEST(EncryptedNames, StaticNamesIgnoreThePassword)
@@ -95,6 +77,24 @@ TEST(EncryptedNames, Recognition)
     };
     for (const auto& [path, expected] : paths)
         EXPECT_EQ(expected, IsEncryptedFilePath(path)) << Utf8(path);
+
+    // The exact form: what the encryption job takes as already encrypted.
+    const std::pair<const wchar_t*, bool> forms[] = {
+        {L"b6{2C1CCCBFB6-F73C}.dat", true},
+        {L"00{0000000000-0000}.dat", true},
+        {L"B6{2C1CCCBFB6-F73C}.dat", false},     // first digits upper case
+        {L"b6{2c1CCCBFB6-F73C}.dat", false},     // lower case after "{"
+        {L"b6{2C1CCCBFB6-F73C}.DAT", false},
+        {L"b6{2C1CCCBFB6F73C0}.dat", false},     // no "-"
+        {L"b6{2C1CCCBFB6-F73G}.dat", false},     // not a digit
+        {L"b6{2C1CCCBFB6-F73C}.dat ", false},
+        {L"xb6{2C1CCCBFB6-F73C}.dat", false},
+        {L"Meeting {2023-01-15}.docx", false},
+        {L"a{bcdef}", false},
+        {L"", false},
+    };
+    for (const auto& [name, expected] : forms)
+        EXPECT_EQ(expected, HasEncryptedNameForm(name)) << Utf8(name);
 }
 
 } // namespace

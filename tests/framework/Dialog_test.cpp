@@ -77,6 +77,31 @@ public:
     }
 };
 
+// The test seam: the handler gets the dialog, may fill it, and its answer is DoModal's;
+// no window is made and the owner stays as it was.
+TEST(Dialog, AnInstalledHandlerAnswersDoModalWithoutAWindow)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateTop());
+    CDataDialog dialog(&owner);
+    BOOL ownerEnabled = FALSE;
+    AfxSetDoModalHandler([&](CDialog& shown) {
+        ownerEnabled = owner.IsWindowEnabled();
+        EXPECT_EQ(nullptr, shown.m_hWnd);
+        static_cast<CDataDialog&>(shown).text = L"typed";
+        return static_cast<INT_PTR>(IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    AfxSetDoModalHandler({});
+    EXPECT_EQ(CString(L"typed"), dialog.text);
+    EXPECT_TRUE(ownerEnabled);
+
+    CClosingDialog real(&owner);
+    EXPECT_EQ(IDCANCEL, real.DoModal()) << "the real dialog runs again once the handler is gone";
+    EXPECT_FALSE(real.ownerEnabledWhileOpen);
+    owner.DestroyWindow();
+}
+
 // Pumps through the application's PreTranslateMessage walk, as its message loop does.
 bool PumpThroughApp(const std::function<bool()>& done, DWORD timeoutMs)
 {

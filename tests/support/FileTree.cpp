@@ -3,11 +3,14 @@
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 namespace {
 
-void ReadFolder(const std::wstring& root, const std::wstring& relative, Tree& out)
+using Visit = std::function<void(const std::wstring&, const WIN32_FIND_DATAW&)>;
+
+void WalkFolder(const std::wstring& root, const std::wstring& relative, const Visit& visit)
 {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((root + L"\\" + relative + L"*").c_str(), &found);
@@ -18,18 +21,22 @@ void ReadFolder(const std::wstring& root, const std::wstring& relative, Tree& ou
         if (name == L"." || name == L"..")
             continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out[relative + name + L"\\"];
+            visit(relative + name + L"\\", found);
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                ReadFolder(root, relative + name + L"\\", out);
+                WalkFolder(root, relative + name + L"\\", visit);
         } else {
-            Bytes data = ReadFileBytes(root + L"\\" + relative + name);
-            out[relative + name] = std::string(data.begin(), data.end());
+            visit(relative + name, found);
         }
     } while (FindNextFileW(h, &found));
     FindClose(h);
 }
 
 } // namespace
+
+void WalkTree(const std::wstring& root, const Visit& visit)
+{
+    WalkFolder(root, L"", visit);
+}
 
 void MakeTree(const std::wstring& root, const Tree& tree)
 {
@@ -45,8 +52,37 @@ void MakeTree(const std::wstring& root, const Tree& tree)
 Tree ReadTree(const std::wstring& root)
 {
     Tree out;
-    ReadFolder(root, L"", out);
+    WalkTree(root, [&](const std::wstring& relative, const WIN32_FIND_DATAW&) {
+        if (relative.back() == L'\\') {
+            out[relative];
+        } else {
+            Bytes data = ReadFileBytes(root + L"\\" + relative);
+            out[relative] = std::string(data.begin(), data.end());
+        }
+    });
     return out;
+}
+
+std::map<std::wstring, uint64_t> WriteTimes(const std::wstring& root)
+{
+    std::map<std::wstring, uint64_t> out;
+    WalkTree(root, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
+        bool folder = relative.back() == L'\\';
+        out[relative] = folder ? 0
+                               : (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     found.ftLastWriteTime.dwLowDateTime;
+    });
+    return out;
+}
+
+void SetWriteTime(const std::wstring& path, uint64_t time)
+{
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    FILETIME ft{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
 }
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target)

@@ -1,0 +1,89 @@
+#include "app/jobs/JobFiles.h"
+
+#include "core/FileUtility.h"
+#include "core/PathName.h"
+
+CString FileNameOf(const CString& path)
+{
+    return path.Mid(PathNameStart(path));
+}
+
+CString FolderOf(const CString& path)
+{
+    return path.Left(PathNameStart(path));
+}
+
+bool CFileTimes::Read(LPCWSTR path)
+{
+    m_bSaved = false;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    m_bSaved = ::GetFileTime(file, &m_created, &m_accessed, &m_written) != FALSE;
+    ::CloseHandle(file);
+    return m_bSaved;
+}
+
+bool CFileTimes::Write(LPCWSTR path) const
+{
+    if (!m_bSaved)
+        return false;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool written = ::SetFileTime(file, &m_created, &m_accessed, &m_written) != FALSE;
+    ::CloseHandle(file);
+    return written;
+}
+
+CString LongUncPath(const CString& path)
+{
+    if (path.Left(2) != L"\\\\" || path.Left(4) == L"\\\\?\\")
+        return path;
+    return L"\\\\?\\UNC\\" + path.Mid(2);
+}
+
+CString FreeFileName(const CString& folder, const CString& name)
+{
+    if (CFileUtility::GetPathKind(folder + name) == 0)
+        return name;
+    // The extension starts at the last dot, unless that dot begins the name (".profile").
+    int dot = name.ReverseFind(L'.');
+    if (dot <= 0)
+        dot = name.GetLength();
+    CString stem = name.Left(dot), extension = name.Mid(dot);
+    for (int k = 2; k < 10000; ++k) {
+        CString candidate;
+        candidate.Format(L"%s (%d)%s", stem.GetString(), k, extension.GetString());
+        if (CFileUtility::GetPathKind(folder + candidate) == 0)
+            return candidate;
+    }
+    return CString();
+}
+
+bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace)
+{
+    DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (::MoveFileExW(temp, target, flags))
+        return true;
+    if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
+        return false;
+    if (!::CopyFileW(temp, target, replace ? FALSE : TRUE))
+        return false;
+    WipeTempFile(temp);
+    return true;
+}
+
+void WipeTempFile(LPCWSTR path)
+{
+    if (path && *path)
+        CFileUtility::SecureDelete(path);
+}
+
+CString CrcLine(const BYTE crc[4], LPCWSTR outcome)
+{
+    CString line;
+    line.Format(L"CRC: %02x%02x%02x%02x (%s)", crc[0], crc[1], crc[2], crc[3], outcome);
+    return line;
+}

@@ -1,0 +1,272 @@
+// The decryption jobs: the list of the current folder or of the selection (copied into
+// another folder first for "DeCrypt Selected To..."), then the pass over it. Each file
+// in the encrypted-name form is decrypted into a temporary file, which is moved to the
+// original name stored inside it, beside the encrypted file; then the encrypted file
+// is deleted. Afterwards every encrypted folder name is decrypted, innermost first.
+//
+// A stored name comes from the file, not from the user: it becomes a file name only
+// when it is one plain name, and a decrypted file never replaces an existing one.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "app/jobs/JobFiles.h"
+#include "app/jobs/JobPass.h"
+#include "core/FileCipher.h"
+#include "core/FileUtility.h"
+#include "core/PathName.h"
+
+namespace {
+
+// One run over a list: the cipher, the temporary plaintext file and the counters.
+class CDecryptPass : public CJobPass {
+public:
+    explicit CDecryptPass(CParvettoDoc& doc) : CJobPass(doc), m_plain(doc.MakeTempFileName())
+    {
+        m_progressAfterSkip = true;
+    }
+
+    // Wipes what is left of the temporary file.
+    void CleanUp() { WipeTempFile(m_plain); }
+
+protected:
+    bool TakesFile(const CString& name) const override { return IsEncryptedFileName(name); }
+    void SkipFile(const CString& name) override { Log(LOG_SKIPPED, name + L" :>>>Not Encoded (skipping)<<<"); }
+    bool ProcessFile(const CString& path, const CString& name, bool& stopped) override;
+    void ProcessFolder(const CString& path) override;
+
+private:
+    void LogCipherFailure(int result, const BYTE crc[4]);
+    // Moves the plaintext to the stored name (or the first free name after it) and
+    // deletes the encrypted file.
+    bool PlaceFile(const CString& path, const CString& name, const CString& storedName, const CFileTimes& times);
+    // The plaintext is not needed any more: wiped, and a new temporary name reserved.
+    void RenewPlain();
+
+    CString m_plain;   // receives each file's plaintext
+};
+
+bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& stopped)
+{
+    m_doc.NotifyCurrentFile(path);
+    Log(LOG_STEP, L"Decrypting: " + name);
+    CFileTimes times;
+    if (m_doc.m_bKeepDates)
+        times.Read(path);
+
+    BYTE crc[4] = {};
+    CString storedName;
+    int result = m_cipher.ProcessFile(path, m_plain, 1, storedName, crc, m_doc.m_bCrcCheck);
+    if (g_stopRequest) {
+        // The encrypted file stays; the partial plaintext is wiped.
+        if (CFileUtility::CanOpenForRead(m_plain))
+            WipeTempFile(m_plain);
+        stopped = true;
+        return false;
+    }
+    if (result == 0 && storedName.IsEmpty())
+        result = -1;
+    if (result == 0 && !IsPlainFileName(storedName)) {
+        // A stored name that is a path, a device or no valid name at all never
+        // decides where plaintext is written.
+        Log(LOG_ERROR, L"ERROR - The stored name is not a plain file name: " + storedName);
+        result = -1;
+    } else if (result != 0) {
+        LogCipherFailure(result, crc);
+    }
+    if (result != 0) {
+        Log(LOG_ERROR, L"ERROR - Decoding Filename failed");
+        ++m_skipped;
+        RenewPlain();
+        return false;
+    }
+    if (crc[0] | crc[1] | crc[2] | crc[3])
+        Log(LOG_SUCCESS, CrcLine(crc, L"OK"));
+    return PlaceFile(path, name, storedName, times);
+}
+
+void CDecryptPass::LogCipherFailure(int result, const BYTE crc[4])
+{
+    if (LogFileFailure(result))
+        return;
+    switch (result) {
+    case -1:
+        Log(LOG_ERROR, L"Decryption Failed (Wrong password or not encrypted file)");
+        break;
+    case -5:
+        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Input file too big > 4GB ", result);
+        break;
+    case -6:
+        Log(LOG_ERROR, L"Data Error - CRC failed");
+        Log(LOG_ERROR, CrcLine(crc, L"Failed"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CString& storedName,
+                             const CFileTimes& times)
+{
+    Log(LOG_STEP, L"Decrypting Filename");
+    Log(LOG_STEP, L"Original name :" + storedName);
+    const CString folder = FolderOf(path);
+    if (folder + storedName == path) {
+        RenewPlain();
+        return false;
+    }
+    // Never over an existing file: the first free "name (2).ext", "name (3).ext", ...
+    CString outName = FreeFileName(folder, storedName);
+    if (outName.IsEmpty()) {
+        Log(LOG_ERROR, L"ERROR - No free name for the decrypted file: " + storedName);
+        RenewPlain();
+        return false;
+    }
+    if (outName != storedName)
+        Log(LOG_SKIPPED, L"File " + storedName + L" already exists, the decrypted file is named: " + outName);
+    CString target = LongUncPath(folder + outName);
+    Log(LOG_STEP, L"Creating:" + target);
+    if (!MoveTempFile(m_plain, target, false)) {
+        Log(LOG_ERROR, L"ERROR - FAILED to create Decrypted File in the destination folder");
+        if (!CFileUtility::CanOpenForRead(m_plain)) {
+            Log(LOG_ERROR, L"REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)");
+            Log(LOG_ERROR, L"The file was probably infected and your Anti-Virus is doing good job watching all file "
+                           L"operations");
+            Log(LOG_ERROR, L"If you are sure he file is clean and want it decrypted you will need to disable your "
+                           L"Anti-virus during decryption");
+            Log(LOG_INFO, L"The file: " + name + L" will remain in the destination in its encrypted state");
+        }
+        RenewPlain();
+        return false;
+    }
+    m_plain = m_doc.MakeTempFileName();
+    return FinishFile(path, name, outName, target, times);
+}
+
+void CDecryptPass::RenewPlain()
+{
+    WipeTempFile(m_plain);
+    m_plain = m_doc.MakeTempFileName();
+}
+
+void CDecryptPass::ProcessFolder(const CString& path)
+{
+    CString name = FileNameOf(path);
+    if (!IsCipheredName(name)) {
+        Log(LOG_SKIPPED, L"Folder name skipped (it is not encrypted)");
+        ++m_skipped;
+        return;
+    }
+    // Only a name that deciphers to one plain name comes back changed.
+    CString plain = m_doc.m_nameCipher.DecryptName(name);
+    if (plain == name) {
+        Log(LOG_ERROR, L"Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred with");
+        ++m_errors;
+        ++m_skipped;
+        return;
+    }
+    Log(LOG_SUCCESS, L"Encrypted  Folder:" + name);
+    Log(LOG_SUCCESS, L"Decrypted Folder:" + plain);
+    CString newPath = FolderOf(path) + plain;
+    if (CFileUtility::GetPathKind(newPath) == 2) {
+        Log(LOG_ERROR, L"Decrypting Folder: " + plain + L" Error: Folder '" + plain + L"' already exist, trying to rename");
+        ++m_errors;
+    }
+    CFileUtility utility;
+    if (utility.MovePath(path, newPath)) {
+        Log(LOG_SUCCESS, L"Folder Name Changed OK");
+        return;
+    }
+    Log(LOG_ERROR, newPath);
+    Log(LOG_ERROR, L"Error: Could Not rename the folder (Folder already Exist?). Trying change the name to:");
+    ++m_errors;
+    // The first of "name~1", "name~2", ... that is not an existing folder.
+    CString candidate;
+    for (int k = 1;; ++k) {
+        candidate.Format(L"%s~%d", newPath.GetString(), k);
+        int kind = CFileUtility::GetPathKind(candidate);
+        if (kind != 0)
+            Log(LOG_SKIPPED, candidate);
+        if (kind != 2)
+            break;
+    }
+    Log(LOG_INFO, candidate);
+    if (utility.MovePath(path, candidate)) {
+        Log(LOG_SUCCESS, L"Folder Name Changed OK");
+    } else {
+        Log(LOG_ERROR, L"Could Not rename the folder at all - throwing error - Some Files in the folder may be locked");
+        ++m_errors;
+    }
+}
+
+} // namespace
+
+bool CParvettoDoc::DoDecryptFolder(int listing)
+{
+    NotifyBegin(L"Decrypting");
+    CAddInfoList list;
+    ListSource(listing, list);
+    return DecryptFileList(list);
+}
+
+bool CParvettoDoc::DoDecryptSelected()
+{
+    NotifyBegin(L"DeCrypting Selected Files");
+    NotifyLog(LOG_STEP, L"Counting files", 0);
+    NotifyLongOperation(1);
+    CAddInfoList list;
+    StartList();
+    const bool copying = !m_fromPath.IsEmpty() && !m_toPath.IsEmpty();
+    CFileUtility utility;
+    for (INT_PTR i = 0; i < m_selectedPaths.GetSize(); ++i) {
+        CString original = m_selectedPaths[i];
+        original.TrimRight(L'\\');
+        const bool folder = CFileUtility::GetPathKind(original) == 2;
+        CString path = original;
+        if (copying) {
+            // The copy lands in the destination under the item's own name; only that
+            // copy is decrypted, never the source item, whatever its spelling.
+            path = m_toPath + FileNameOf(original);
+            LogText(LOG_STEP, CString(folder ? L"Copy Folder: " : L"Copy: ") + original + L" >>> " + path);
+            if (folder)
+                NotifyLog(LOG_STEP, L"May take some time depending on the file sizes...", 0);
+            if (!utility.CopyOrMove(original, m_toPath)) {
+                // Counted, and not decrypted anywhere.
+                NotifyLog(LOG_ERROR, folder ? L"Copy FAILED" : L"File Copy FAILED", 0);
+                ++m_listErrors;
+                continue;
+            }
+            NotifyLog(LOG_SUCCESS, folder ? L"Copy ok" : L"File Copy ok", 0);
+        }
+        ListItem(path, list);
+    }
+    NotifyLongOperation(0);
+    ReportUnlistedFolders();
+    return DecryptFileList(list);
+}
+
+bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
+{
+    CDecryptPass pass(*this);
+    pass.m_errors = m_listErrors;
+    const int n = static_cast<int>(list.GetSize());
+    NotifyTotal(n);
+    NotifyLog(LOG_INFO, L"Files: %d", n);
+    NotifyLog(LOG_HEADING, L"Decrypting Files:", 0);
+    // A stop skips the folder names and goes straight to the clean-up.
+    if (pass.ProcessFiles(list)) {
+        NotifyLog(LOG_HEADING, L"Folders", 0);
+        NotifyProgress(n);
+        pass.ProcessFolders(list);
+    }
+
+    NotifyLog(LOG_STEP, L"Cleanup...", 0);
+    pass.CleanUp();
+    if (pass.m_errors == 0)
+        NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+    else
+        NotifyLog(LOG_SUMMARY, L"Finished with %d Errors", pass.m_errors);
+    NotifyLog(LOG_INFO, L"Skipped %d items", pass.m_skipped);
+    EndPass(pass.m_errors, pass.m_skipped, L"Decryping Folder: ");
+    m_toPath.Empty();
+    m_fromPath.Empty();
+    return true;
+}

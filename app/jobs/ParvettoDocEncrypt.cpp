@@ -1,0 +1,264 @@
+// The encryption jobs: the list of the current folder or of the selection, then the
+// pass over it. Each file is encrypted into a temporary file (with a recovery record
+// when asked), optionally decrypted again and compared with the source, moved over its
+// new encrypted name in its own folder, and only then is the original deleted or
+// wiped. Afterwards the folder names are encrypted, innermost first.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "app/jobs/JobFiles.h"
+#include "app/jobs/JobPass.h"
+#include "core/FileCipher.h"
+#include "core/FileUtility.h"
+#include "core/RecoveryRecord.h"
+
+namespace {
+
+// One run over a list: the cipher, the two temporary files and the counters.
+class CEncryptPass : public CJobPass {
+public:
+    explicit CEncryptPass(CParvettoDoc& doc) : CJobPass(doc)
+    {
+        m_encrypted = doc.MakeTempFileName();
+        m_plain = doc.MakeTempFileName();
+    }
+
+    // Removes what is left of the two temporary files.
+    void CleanUp();
+
+    int m_tooLarge = 0;
+
+protected:
+    // Only the exact form the program gives counts as encrypted: "Minutes
+    // {2023-01-15}.docx" is an ordinary name.
+    bool TakesFile(const CString& name) const override { return !HasEncryptedNameForm(name); }
+    void SkipFile(const CString& name) override
+    {
+        Log(LOG_SKIPPED, L"File: " + name + L" seems to be already Encrypted (Skipping)");
+    }
+    bool ProcessFile(const CString& path, const CString& name, bool& stopped) override;
+    void ProcessFolder(const CString& path) override;
+
+private:
+    // Decrypts the temporary ciphertext again and compares it with the source.
+    bool Verify(const CString& path);
+    // Moves the ciphertext over its encrypted name and removes the original.
+    bool PlaceFile(const CString& path, const CString& name, const CFileTimes& times);
+
+    CString m_encrypted;   // receives each file's ciphertext
+    CString m_plain;       // receives the verification's plaintext
+};
+
+bool CEncryptPass::ProcessFile(const CString& path, const CString& name, bool& stopped)
+{
+    m_doc.NotifyCurrentFile(path);
+    Log(LOG_STEP, L"Encrypting: " + name);
+    CFileTimes times;
+    if (m_doc.m_bKeepDates)
+        times.Read(path);
+
+    CString storedName;
+    int result = m_cipher.ProcessFile(path, m_encrypted, 0, storedName, nullptr, TRUE);
+    if (g_stopRequest) {
+        // The original stays as it was; the partial ciphertext goes.
+        if (CFileUtility::CanOpenForRead(m_encrypted))
+            m_doc.DeleteOriginal(m_encrypted);
+        stopped = true;
+        return false;
+    }
+    if (result != 0) {
+        ++m_skipped;
+        if (result == -5) {
+            Log(LOG_ERROR, L"(Skippig) Input file too big to encrypt");
+            ++m_tooLarge;
+        } else {
+            LogFileFailure(result);   // no key (-1) and a stop in the cipher (-8): no line
+        }
+        return false;
+    }
+    if (m_doc.m_bAddRecovery) {
+        Log(LOG_STEP, L"Adding Recovery Record");
+        int recovery = CRecoveryRecord().Append(m_encrypted);
+        if (recovery != 0) {
+            m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't add Recovery Record", recovery);
+            m_doc.DeleteOriginal(m_encrypted);
+            return false;
+        }
+    }
+    if (m_doc.m_bVerifyEncryption && !Verify(path))
+        return false;
+    return PlaceFile(path, name, times);
+}
+
+bool CEncryptPass::Verify(const CString& path)
+{
+    Log(LOG_STEP, L"Veryfying encryption");
+    BYTE crc[4] = {};
+    CString storedName;
+    int result = m_cipher.ProcessFile(m_encrypted, m_plain, 1, storedName, crc, TRUE);
+    bool verified = false;
+    if (result == -1) {
+        Log(LOG_ERROR, L"Decryption Error");
+    } else if (result == -6) {
+        Log(LOG_ERROR, L"Data Error - CRC failed");
+        Log(LOG_ERROR, CrcLine(crc, L"Failed"));
+    } else if (result != 0) {
+        m_doc.NotifyLog(LOG_ERROR, L"ERROR decryption code %d", result);
+    } else {
+        if (crc[0] | crc[1] | crc[2] | crc[3])
+            Log(LOG_SUCCESS, CrcLine(crc, L"OK"));
+        Log(LOG_STEP, L"Binary Comparing Files");
+        verified = CFileUtility::CompareFiles(m_plain, path);
+        if (verified)
+            m_doc.NotifyLog(LOG_SUCCESS, L"Binary Compare operation finished: 100%% match", 0);
+        else
+            Log(LOG_ERROR, L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)");
+    }
+    // The verification copy is plaintext: always wiped.
+    WipeTempFile(m_plain);
+    if (!verified)
+        m_doc.DeleteOriginal(m_encrypted);
+    return verified;
+}
+
+bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFileTimes& times)
+{
+    Log(LOG_STEP, L"Encrypting Filename");
+    const CString folder = FolderOf(path);
+    CString newName;
+    if (m_doc.m_bRandomNames) {
+        do
+            newName = CFileCipher::MakeRandomName();
+        while (CFileUtility::GetPathKind(folder + newName) > 0);
+    } else {
+        newName = CFileCipher::MakeStaticName(name);
+    }
+    Log(LOG_STEP, newName);
+    CString target = folder + newName;
+    if (target == path)
+        return false;
+    target = LongUncPath(target);
+    Log(LOG_STEP, L"Attempt to create:" + target);
+    // A static name replaces the older encrypted copy of the same file.
+    if (!MoveTempFile(m_encrypted, target, true)) {
+        Log(LOG_ERROR, L"ERROR - FAILED to move encrypted FILE to destination folder");
+        return false;
+    }
+    // The name is free again: reserve a new one for the next file.
+    m_encrypted = m_doc.MakeTempFileName();
+    return FinishFile(path, name, newName, target, times);
+}
+
+void CEncryptPass::ProcessFolder(const CString& path)
+{
+    m_doc.NotifyCurrentFile(path);
+    CString name = FileNameOf(path);
+    const CString parent = FolderOf(path);
+    const CNameCipher& cipher = m_doc.m_nameCipher;
+    if (cipher.DecryptName(name) != name) {
+        Log(LOG_SKIPPED, L"Folder Already Encrypted (skipping):" + name);
+        ++m_skipped;
+        return;
+    }
+    CString encrypted = cipher.EncryptName(name);
+    Log(LOG_STEP, L"Encrypting Folder to:" + name);
+    CString check = cipher.DecryptName(encrypted);
+    Log(LOG_STEP, L"Verify by dedcripting:" + check);
+    if (check != name) {
+        Log(LOG_ERROR, L"Encryption of folder failed");
+        ++m_errors;
+        ++m_skipped;
+        return;
+    }
+    CString newPath = parent + encrypted;
+    if (newPath == path)   // no key: names stay as they are
+        return;
+    if (CFileUtility::GetPathKind(newPath) == 2) {
+        Log(LOG_ERROR, L"Error Encrypting Folder: " + path);
+        Log(LOG_ERROR, L"Folder: '" + encrypted + L"' already exist. Folder name will stay un-encrypted: " + encrypted);
+        ++m_errors;
+        return;
+    }
+    if (::MoveFileW(path, newPath)) {
+        Log(LOG_SUCCESS, L"OK :" + newPath);
+        return;
+    }
+    ++m_errors;
+    Log(LOG_ERROR, newPath);
+    Log(LOG_ERROR, L"ERROR: Is any file inside open by other app?, Does other folder with that encrypted name exist?");
+}
+
+void CEncryptPass::CleanUp()
+{
+    WipeTempFile(m_plain);
+    // Ciphertext only, but no temporary file is left behind.
+    if (!m_encrypted.IsEmpty())
+        ::DeleteFileW(m_encrypted);
+}
+
+} // namespace
+
+bool CParvettoDoc::DoEncryptFolder(int listing)
+{
+    NotifyBegin(L"Encrypting");
+    NotifyLog(LOG_STEP, L"Counting files", 0);
+    CAddInfoList list;
+    ListSource(listing, list);
+    return EncryptFileList(list);
+}
+
+bool CParvettoDoc::DoEncryptSelected()
+{
+    NotifyBegin(L"Encrypting Selected Files");
+    NotifyLog(LOG_STEP, L"Counting files", 0);
+    CAddInfoList list;
+    StartList();
+    for (INT_PTR i = 0; i < m_selectedPaths.GetSize(); ++i)
+        ListItem(m_selectedPaths[i], list);
+    ReportUnlistedFolders();
+    return EncryptFileList(list);
+}
+
+bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
+{
+    CEncryptPass pass(*this);
+    const int n = static_cast<int>(list.GetSize());
+    NotifyTotal(n);
+    NotifyLog(LOG_INFO, L"Files: %d", n);
+    pass.m_errors = m_listErrors;
+    NotifyLog(LOG_HEADING, L"Encrypting files", 0);
+    // A stop skips the folder names and goes straight to the clean-up.
+    if (pass.ProcessFiles(list) && m_bEncryptFolderNames) {
+        NotifyLog(LOG_HEADING, L"Encrypting folders", 0);
+        pass.ProcessFolders(list);
+    }
+
+    NotifyLog(LOG_STEP, L"Cleanup...", 0);
+    pass.CleanUp();
+    if (pass.m_errors == 0) {
+        NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+    } else if (pass.m_errors == pass.m_tooLarge) {
+        NotifyLog(LOG_SUCCESS, L"Finished with %d file(s) not allowed to encrypt (4GB size restriction)", pass.m_errors);
+    } else {
+        CString summary;
+        summary.Format(L"Finished with %d Erros and %d restricted (>4GB) file(s)", pass.m_errors - pass.m_tooLarge,
+                       pass.m_tooLarge);
+        LogText(LOG_ERROR, summary);
+    }
+    if (pass.m_skipped > 0)
+        NotifyLog(LOG_SUMMARY, L"Skipped %d items", pass.m_skipped);
+    EndPass(pass.m_errors, pass.m_skipped, L"Encrypting Folder: ");
+    return true;
+}
+
+bool CParvettoDoc::DeleteOriginal(LPCWSTR path)
+{
+    DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL))
+        return false;
+    // A wipe counts only when the file was overwritten and is gone.
+    if (m_bSecureDelete)
+        return CFileUtility::SecureDelete(path) == 0;
+    return ::DeleteFileW(path) != FALSE;
+}

@@ -1,0 +1,56 @@
+// The jobs' file steps that the job tests cannot reach on one volume: network paths in
+// their long form, and a temporary file moved to another volume, which is copied and
+// then wiped.
+#include "app/jobs/JobFiles.h"
+#include "tests/support/HostTool.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(JobFiles, NetworkPathsTakeTheirLongForm)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"\\\\server\\share\\a{1}.dat", L"\\\\?\\UNC\\server\\share\\a{1}.dat"},
+        {L"\\\\?\\C:\\data\\a.txt", L"\\\\?\\C:\\data\\a.txt"},
+        {L"C:\\data\\a.txt", L"C:\\data\\a.txt"},
+        {L"\\data\\a.txt", L"\\data\\a.txt"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(CString(expected), LongUncPath(path)) << Utf8(path);
+}
+
+// /dev/shm is a memory file system, another volume than the build folder: the move
+// becomes a copy, and the plaintext left behind is overwritten before it goes.
+TEST(JobFiles, ATemporaryFileMovedToAnotherVolumeIsWipedBehind)
+{
+    const std::string shm = "/dev/shm/quorvel-" + std::to_string(GetCurrentProcessId());
+    const std::wstring folder = TestFolder();
+    HostToolResult devices = RunHostTool({"/usr/bin/stat", "-c", "%d", "/dev/shm", HostPath(folder)});
+    std::istringstream lines(devices.out);
+    std::string shmDevice, folderDevice;
+    lines >> shmDevice >> folderDevice;
+    if (devices.exitCode != 0 || shmDevice == folderDevice)
+        GTEST_SKIP() << "no second volume: " << devices.out;
+    ASSERT_EQ(0, RunHostTool({"/bin/mkdir", "-p", shm}).exitCode);
+    const std::wstring temp = WindowsPath(shm + "/ENC1.tmp"), target = folder + L"\\a.txt";
+    WriteFileBytes(temp, Bytes{'s', 'e', 'c', 'r', 'e', 't'});
+    ASSERT_EQ(0, RunHostTool({"/bin/ln", shm + "/ENC1.tmp", shm + "/seen"}).exitCode);
+    WriteFileBytes(target, Bytes{'o', 'l', 'd'});
+
+    EXPECT_FALSE(MoveTempFile(temp.c_str(), target.c_str(), false)) << "never over an existing file";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
+    DeleteFileW(target.c_str());
+    EXPECT_TRUE(MoveTempFile(temp.c_str(), target.c_str(), false));
+    EXPECT_EQ((Bytes{'s', 'e', 'c', 'r', 'e', 't'}), ReadFileBytes(target));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
+    Bytes behind = ReadFileBytes(WindowsPath(shm + "/seen"));
+    EXPECT_EQ(6u, behind.size());
+    EXPECT_NE((Bytes{'s', 'e', 'c', 'r', 'e', 't'}), behind);
+    RunHostTool({"/bin/rm", "-rf", shm});
+}
+
+} // namespace
