@@ -226,6 +226,14 @@ bool CParvettoDoc::DoDecryptSelected()
             // copy is decrypted, never the source item, whatever its spelling.
             path = m_toPath + FileNameOf(original);
             LogText(LOG_STEP, CString(folder ? L"Copy Folder: " : L"Copy: ") + original + L" >>> " + path);
+            // An item of the same name in the destination is never replaced or merged
+            // into: the copy would overwrite it, and a merged folder would have its
+            // own files decrypted with the copy's.
+            if (CFileUtility::GetPathKind(path) != 0) {
+                LogText(LOG_ERROR, L"ERROR - Already exists in the destination: " + path);
+                ++m_listErrors;
+                continue;
+            }
             if (folder)
                 NotifyLog(LOG_STEP, L"May take some time depending on the file sizes...", 0);
             if (!utility.CopyOrMove(original, m_toPath)) {

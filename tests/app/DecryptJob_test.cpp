@@ -361,4 +361,32 @@ TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverChangesTheSource)
     EXPECT_TRUE(doc->m_toPath.IsEmpty());
 }
 
+// An item already in the destination is neither replaced by the copy nor merged
+// into: it stays as it was, the item is counted as an error, the others go on.
+TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverReplacesWhatIsThere)
+{
+    const std::wstring source = m_root + L"\\src", destination = m_root + L"\\dst";
+    MakeEncrypted({{L"a.txt", "new"}, {L"b.txt", "bee"}, {L"dir\\", ""}, {L"dir\\c.txt", "sea"}}, source);
+    const std::wstring a = Wide(StaticName(L"a.txt")), b = Wide(StaticName(L"b.txt")), dir = Wide(CipheredName("dir"));
+    CreateDirectoryW(destination.c_str(), nullptr);
+    MakeTree(destination, {{a, "older encrypted copy"}, {dir + L"\\", ""}, {dir + L"\\own.txt", "own"}});
+    const Tree before = ReadTree(destination);
+    doc->m_selectedPaths.RemoveAll();
+    for (const std::wstring& name : {a, b, dir})
+        doc->m_selectedPaths.Add((source + L"\\" + name).c_str());
+    doc->m_fromPath = (source + L"\\").c_str();
+    doc->m_toPath = (destination + L"\\").c_str();
+    RunJob(OP_DECRYPT_SELECTED);
+
+    std::vector<std::string> transcript = Transcript();
+    for (const std::wstring& name : {a, dir})
+        EXPECT_NE(transcript.end(), std::find(transcript.begin(), transcript.end(),
+                                              "2|ERROR - Already exists in the destination: " + Utf8(destination + L"\\" + name)));
+    EXPECT_EQ((std::vector<std::string>{"20|Finished with 2 Errors", "1|Skipped 0 items"}),
+              std::vector<std::string>(transcript.end() - 4, transcript.end() - 2));
+    Tree expected = before;
+    expected[L"b.txt"] = "bee";
+    EXPECT_EQ(expected, ReadTree(destination));
+}
+
 } // namespace
