@@ -2,20 +2,25 @@
 # native Linux build (native/CMakeLists.txt).
 set(IMAGING_SOURCES
   BitDepth.cpp
+  ColorMatch.cpp
   CpuFeatures.cpp
   DataSourceApi.cpp
   FileSource.cpp
+  GrayConvert.cpp
   ImgUtil.cpp
   LibraryGlobals.cpp
   LookupTables.cpp
   MemorySource.cpp
   OutBufAllocator.cpp
+  PixelConvert.cpp
   Resolution.cpp
   RowCopy.cpp
   SIMDLogicalBufBlendSSE.cpp
   SIMDRows.cpp
   ThreadPool.cpp
   ThreadState.cpp
+  Threshold.cpp
+  ThresholdRules.cpp
 )
 set(IMAGING_WIN_SOURCES PlatformSystem_win.cpp PlatformThreads_win.cpp)
 set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)

@@ -2,15 +2,18 @@
 # and the native Linux build (imaging/native, under the sanitizers).
 set(IMAGING_TEST_SOURCES
   Buffers_test.cpp
+  ColorMatch_test.cpp
   CpuFeatures_test.cpp
   DataSource_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
+  PixelConvert_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
   SIMDRows_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
+  Threshold_test.cpp
 )
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
