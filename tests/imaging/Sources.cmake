@@ -5,6 +5,7 @@ set(IMAGING_TEST_SOURCES
   ColorMatch_test.cpp
   CpuFeatures_test.cpp
   DataSource_test.cpp
+  Dib_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
@@ -16,4 +17,7 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   Threshold_test.cpp
 )
+# Drawing through GDI and checks with the host's image tools: the Windows build only.
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
