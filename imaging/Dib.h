@@ -62,7 +62,7 @@ public:
     // or entry 0's colour. With `dibLayout` the rows are padded to 4 bytes and
     // bottom-up. Reads stop at end of bitmap, after sizeImage bytes (when not 0) or at
     // the end of the data. 5 bad argument, 28 other depth, 7 compression and bit count
-    // do not match.
+    // do not match, 1 a target above the output cap.
     BOOL ISDecodeRLE(const BYTE* data, uint64_t size, UINT targetBits, const BITMAPINFOHEADER* header,
                      const RGBQUAD* palette, BYTE* target, BOOL dibLayout);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace VevArevoz {
@@ -87,9 +88,11 @@ HBITMAP CISDIBOp::ISDIBToHBITMAP(const void* dib, HPALETTE palette, HDC dc)
         return nullptr;
     }
     // Without a DC: a monochrome memory DC for 1-bit DIBs, the screen otherwise.
-    CISScopedDC own = header->biBitCount == 1 ? CISScopedDC::Memory(nullptr) : CISScopedDC::Screen();
-    if (!dc)
-        dc = own.Get();
+    std::optional<CISScopedDC> own;
+    if (!dc) {
+        own.emplace(header->biBitCount == 1 ? CISScopedDC::Memory(nullptr) : CISScopedDC::Screen());
+        dc = own->Get();
+    }
     if (!dc) {
         error = ISErrCreateDC;
         return nullptr;
@@ -182,9 +185,11 @@ HBITMAP CISDIBOp::ISRGBToDIBSection(const BYTE* rgb, UINT width, UINT height, UI
         error = ISErrNoMemory;
         return nullptr;
     }
-    CISScopedDC screen = CISScopedDC::Screen();
-    if (!dc)
-        dc = screen.Get();
+    std::optional<CISScopedDC> screen;
+    if (!dc) {
+        screen.emplace(CISScopedDC::Screen());
+        dc = screen->Get();
+    }
     CISSelectedPalette selected(dc, palette);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = kISDIBHeaderSize;

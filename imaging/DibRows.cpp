@@ -4,6 +4,7 @@
 
 #include "imaging/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/ImgBuf.h"
 #include "imaging/ImgOp.h"
 #include "imaging/ThreadState.h"
 
@@ -132,6 +133,11 @@ BOOL CISDIBOp::ISDecodeRLE(const BYTE* data, uint64_t size, UINT targetBits, con
     uint64_t rowBytes = static_cast<uint64_t>(width) * pixelBytes;
     if (dibLayout)
         rowBytes = (rowBytes + 3) / 4 * 4;
+    // No buffer the library hands out is larger: such a target cannot be there.
+    if (rowBytes * height > kISMaxOutputBytes) {
+        error = ISErrNoMemory;
+        return FALSE;
+    }
     RGBQUAD entries[256];
     FullPalette(*header, palette, entries);
 
@@ -186,6 +192,10 @@ BOOL CISDIBOp::ISDIBRowsToRGB(const BYTE* pixels, uint64_t pixelBytes, const BIT
     const UINT width = static_cast<UINT>(header->biWidth);
     const UINT height = static_cast<UINT>(header->biHeight);
     const uint64_t stride = ISDIBStride(width, bits);
+    if (3ull * width * height > kISMaxOutputBytes) {
+        error = ISErrNoMemory;
+        return FALSE;
+    }
     if (stride * height > pixelBytes) {
         error = ISErrRead;
         return FALSE;

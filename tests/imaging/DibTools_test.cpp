@@ -1,27 +1,21 @@
 // Packed DIBs checked with the host's image tools: Pillow reads the DIBs the builders
 // make, and RLE bitmaps that ImageMagick encodes or decodes agree with the decoder.
 #include "imaging/Dib.h"
-#include "imaging/Platform.h"
 
 #include "tests/imaging/TestBytes.h"
+#include "tests/imaging/TestDIB.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 using namespace VevArevoz;
 
 namespace {
-
-struct FreeBlock {
-    void operator()(BYTE* block) const { ISGlobalFreeBlock(block); }
-};
-using DIB = std::unique_ptr<BYTE, FreeBlock>;
 
 void Put32(Bytes& out, uint32_t value)
 {
@@ -107,15 +101,8 @@ TEST(DibTools, PillowReadsTheBuiltDIBs)
 // An RLE bitmap's file: header, colour table and the stream.
 Bytes RleFile(LONG width, LONG height, WORD bits, const std::vector<RGBQUAD>& palette, const Bytes& stream)
 {
-    BITMAPINFOHEADER header = {};
-    header.biSize = 40;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    header.biCompression = bits == 8 ? BI_RLE8 : BI_RLE4;
-    header.biSizeImage = static_cast<DWORD>(stream.size());
-    header.biClrUsed = static_cast<DWORD>(palette.size());
+    const BITMAPINFOHEADER header = MakeHeader(width, height, bits, bits == 8 ? BI_RLE8 : BI_RLE4,
+                                               static_cast<DWORD>(stream.size()), static_cast<DWORD>(palette.size()));
     Bytes dib(40 + 4 * palette.size());
     std::memcpy(dib.data(), &header, 40);
     std::memcpy(&dib[40], palette.data(), 4 * palette.size());

@@ -1,43 +1,22 @@
 #include "imaging/Dib.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
 
 #include "tests/imaging/TestBytes.h"
+#include "tests/imaging/TestDIB.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 using namespace VevArevoz;
 
 namespace {
 
-struct FreeBlock {
-    void operator()(BYTE* block) const { ISGlobalFreeBlock(block); }
-};
-using DIB = std::unique_ptr<BYTE, FreeBlock>;
-
 const BITMAPINFOHEADER& Header(const DIB& dib)
 {
     return *reinterpret_cast<const BITMAPINFOHEADER*>(dib.get());
-}
-
-BITMAPINFOHEADER MakeHeader(LONG width, LONG height, WORD bits, DWORD compression, DWORD sizeImage = 0,
-                            DWORD colours = 0)
-{
-    BITMAPINFOHEADER header = {};
-    header.biSize = 40;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    header.biCompression = compression;
-    header.biSizeImage = sizeImage;
-    header.biClrUsed = colours;
-    return header;
 }
 
 // A packed DIB assembled from its parts.
@@ -281,6 +260,9 @@ TEST(Dib, RowsBackToRGB)
     const Bytes topDown = Pack(MakeHeader(2, -2, 24, BI_RGB), {}, Bytes(16));
     EXPECT_FALSE(op.ISDIBToRGB(topDown.data(), topDown.size(), rgb.data()));
     EXPECT_EQ(5, op.error);
+    const Bytes huge = Pack(MakeHeader(0x40000000, 2, 24, BI_RGB), {}, Bytes(16));
+    EXPECT_FALSE(op.ISDIBToRGB(huge.data(), huge.size(), rgb.data()));
+    EXPECT_EQ(1, op.error);
     // Compressed rows go through the RLE decoder.
     const Bytes rle = Pack(MakeHeader(2, 2, 8, BI_RLE8, 0, 2), {{1, 2, 3, 0}, {4, 5, 6, 0}}, {2, 1, 0, 1});
     EXPECT_EQ(Bytes({3, 2, 1, 3, 2, 1, 6, 5, 4, 6, 5, 4}), ToRGB(rle.data(), rle.size(), 2, 2));
@@ -349,6 +331,7 @@ TEST(Dib, DecodeRLE)
         {"RLE8 of 4 bits", MakeHeader(2, 2, 4, BI_RLE8), 8, nullptr, 7},
         {"RLE4 of 8 bits", MakeHeader(2, 2, 8, BI_RLE4), 8, nullptr, 7},
         {"uncompressed", MakeHeader(2, 2, 8, BI_RGB), 8, nullptr, 7},
+        {"target above the output cap", MakeHeader(0x40000000, 2, 8, BI_RLE8), 24, palette.data(), 1},
     };
     for (const auto& c : bad) {
         CISDIBOp op;
