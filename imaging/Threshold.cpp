@@ -20,7 +20,9 @@ namespace {
 // The co-occurrence threshold: the split t of the gray values that leaves the fewest
 // neighbouring pixel pairs across it, relative to each class. Pairs are a pixel with
 // its left, right and upper neighbours. 64-bit counters (512 KB, from the heap rather
-// than the stack) hold any image the library can hold. False without memory.
+// than the stack) hold any image the library can hold. The first smallest measure wins,
+// also one of 0 (no pair across the split). T = 0 when no split has pixels with
+// neighbours on both sides. False without memory.
 bool CooccurrenceThreshold(const BYTE* source, UINT width, UINT height, UINT stride, int& threshold)
 {
     CISArray<uint64_t> pairs(256 * 256);

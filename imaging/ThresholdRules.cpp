@@ -43,7 +43,8 @@ struct Histogram {
     double p[256];
 };
 
-// Truncation toward zero of a value that an int holds; false for any other (I8).
+// Truncation toward zero of a value that an int holds; false for any other, among
+// them infinities and NaN.
 bool TruncToInt(double x, int& out)
 {
     if (!std::isfinite(x) || x <= -2147483649.0 || x >= 2147483648.0)
