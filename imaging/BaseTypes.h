@@ -1,6 +1,7 @@
 // The Windows base types the image library's interface speaks (BYTE, DWORD, BOOL,
-// RECT, RGBQUAD, ...): from <windows.h> in the Windows build, declared here with the
-// same sizes and layout in the native Linux build, so the library code is one text.
+// RECT, RGBQUAD, BITMAPINFOHEADER, ...): from <windows.h> in the Windows build,
+// declared here with the same sizes and layout in the native Linux build, so the
+// library code is one text.
 #pragma once
 
 #include <cstdint>
@@ -35,4 +36,23 @@ struct RGBQUAD {
     BYTE rgbRed;
     BYTE rgbReserved;
 };
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+#define BI_RGB 0
+#define BI_RLE8 1
+#define BI_RLE4 2
+#define BI_BITFIELDS 3
 #endif

@@ -24,3 +24,31 @@ VevArevoz::CISIO* img_OpenFileSourceW(const wchar_t* path);
 VevArevoz::CISIO* img_OpenMemorySource(const void* block, DWORD size);
 BOOL img_Seek(VevArevoz::CISIO* source, LONG offset, int origin);
 DWORD img_CloseSource(VevArevoz::CISIO* source);
+
+// Packed DIBs (a 40-byte header, its colour table, the rows). A DIB that is null or
+// whose header is not 40 bytes is refused with 5 (an output is then set to 0).
+BOOL img_DIBWidth(const void* dib, int* width);
+BOOL img_DIBHeight(const void* dib, int* height);
+BOOL img_DIBBitCount(const void* dib, int* bitCount);
+BYTE* img_DIBPixelStart(void* dib);
+// The colour table and its entry count (clrUsed, or 2^bits; never more than that);
+// 28 above 8 bits per pixel. Records nothing on success.
+RGBQUAD* img_GetDIBPalette(void* dib, UINT* colourCount);
+
+#ifdef _WIN32
+// Drawing into a device context at (x, y): 1-bit images through a 2-entry palette,
+// 8-bit ones through a 256-entry palette, R, G, B rows as they are; the stretching
+// forms scale to the target size with the DC's stretching mode (26 when the device
+// cannot stretch DIBs). 5 for a null DC, pixels or palette.
+BOOL img_Draw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette, int x,
+                  int y, HPALETTE hpal);
+BOOL img_Draw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette, int x,
+                  int y, HPALETTE hpal);
+BOOL img_DrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y, HPALETTE hpal);
+BOOL img_StretchDraw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
+                         int x, int y, int targetWidth, int targetHeight);
+BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
+                         int x, int y, int targetWidth, int targetHeight);
+BOOL img_StretchDrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y,
+                        int targetWidth, int targetHeight);
+#endif

@@ -45,6 +45,35 @@ public:
     void ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UINT bits, const RGBQUAD* palette,
                           const DWORD* masks, BOOL rgba, BYTE alpha, BOOL keepOrder);
 
+    // ---- Pixel conversions (PixelConvert.cpp) ----
+    // Sample c of every pixel := tables[c][sample], in place; a null table leaves its
+    // channel as it is.
+    BOOL ISApplyLUTs(BYTE* data, UINT width, UINT height, UINT channels, UINT stride, const BYTE* const* tables);
+    // One byte per 16-bit sample (strides: source in samples, target in bytes). Flags
+    // bit 0: the first stored byte (big-endian data); clear: the little-endian value
+    // to the nearest byte, rounding up only (high byte h, plus 1 when low - h > 128).
+    BOOL ISConvert16To8Bit(const WORD* source, UINT width, UINT height, UINT samplesPerPixel, UINT sourceStride,
+                           BYTE* target, UINT targetStride, DWORD flags);
+    // Palette indices as R, G, B (flags bit 0: B, G, R). The palette is read as
+    // `colourCount` entries (at most 256); indices beyond them give black.
+    BOOL ISPaletteToRGB(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
+                        UINT targetStride, UINT colourCount, const RGBQUAD* palette, DWORD flags);
+    // 1-bit rows as R, G, B through a 2-entry palette; 1 for a zero width.
+    BOOL IS1BitToRGB(const BYTE* source, UINT width, UINT height, UINT sourceStride, const RGBQUAD* palette,
+                     BYTE* target, UINT targetStride, DWORD unused);
+    // 3-byte pixels as 4-byte pixels whose fourth byte is `alpha`.
+    BOOL ISRGBToRGBA(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT targetStride, BYTE alpha,
+                     BYTE* target);
+    // counts[0] := the 0 pixels, counts[1] := the 1 pixels of a 1-bit image.
+    BOOL ISOneBitHistogram(const BYTE* data, UINT width, UINT height, UINT stride, DWORD* counts, DWORD unused);
+
+    // ---- Thresholding (Threshold.cpp) ----
+    // 8-bit gray rows into 1-bit rows by a threshold chosen by `mode` (ISThresholdMode),
+    // bit 1 from the cut up. With `thresholdOnly` the cut goes to *result and the
+    // target is not touched. 1 no memory, 5 bad argument.
+    BOOL ISThresholdTo1Bit(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
+                           UINT targetStride, int mode, int parameter, DWORD unused, BYTE thresholdOnly, BYTE* result);
+
     // ---- RGBA split (ImgUtil.cpp) ----
     // RGBA rows into RGB rows and alpha rows (either target may be null); the 16-bit
     // form counts its strides in samples.
@@ -69,6 +98,31 @@ public:
 // Whether the SIMD row routines of a level may run: 0 and 2 the blends, 1 the RGBA
 // split, 3 the red-blue exchanges, 4 plain SSE2; any other level false.
 bool ISSIMDLevelAvailable(int level);
+
+// The rules ISThresholdTo1Bit chooses its threshold by. Modes above the last choose
+// none: every pixel becomes 1.
+enum ISThresholdMode : int {
+    kISThresholdFixed = 0,          // the parameter
+    kISThresholdTwoPeaks = 1,
+    kISThresholdMean = 2,
+    kISThresholdIterative = 3,
+    kISThresholdOtsu = 4,
+    kISThresholdMovingMean = 5,
+    kISThresholdPercentile = 6,     // parameter: hundredths of a per cent at or below
+    kISThresholdJohannsen = 7,
+    kISThresholdAdaptive = 8,       // per pixel; parameter: hundredths of a per cent
+    kISThresholdLi = 9,
+    kISThresholdMinimumError = 10,
+    kISThresholdCooccurrence = 11,
+    kISThresholdBalancedEntropy = 12,
+    kISThresholdRenyi = 13,
+};
+
+// Exchange bytes 0 and 2 of 3-byte pixels (rows of width pixels, no padding), of
+// `count` 3-byte pixels into a target, and of 4-byte pixels. No checks.
+void ISSwapRedBlue24(BYTE* data, UINT width, UINT height);
+void ISSwapRedBlue24Copy(const BYTE* source, BYTE* target, UINT count);
+void ISSwapRedBlue32(BYTE* data, UINT width, UINT height);
 
 // 1-bit rectangle copy when x is a multiple of 8: whole bytes, no checks, no progress.
 void ISCopyBitRectAligned(const BYTE* source, BYTE* target, UINT imageWidth, UINT imageHeight, UINT x, UINT y,

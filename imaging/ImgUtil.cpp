@@ -8,6 +8,7 @@
 #include "imaging/ThreadState.h"
 
 #include <cstring>
+#include <utility>
 
 namespace VevArevoz {
 
@@ -64,6 +65,39 @@ BOOL CISImgUtilT<T>::FlipHorizontal(T* data, UINT width, UINT height, UINT sampl
         }
     }
     return TRUE;
+}
+
+namespace {
+
+// Exchanges samples 0 and 2 of every `size`-sample pixel; the rows must hold their
+// pixels.
+template <typename T>
+int SwapRedBlue(T* data, UINT width, UINT height, UINT stride, UINT size)
+{
+    if (!data || static_cast<uint64_t>(width) * size > stride)
+        return ISErrBadParam;
+    for (UINT y = 0; y < height; ++y) {
+        T* pixel = data + static_cast<size_t>(y) * stride;
+        for (UINT x = 0; x < width; ++x, pixel += size)
+            std::swap(pixel[0], pixel[2]);
+    }
+    return ISErrNone;
+}
+
+} // namespace
+
+template <typename T>
+BOOL CISImgUtilT<T>::SwapRedBlueRGBA(T* data, UINT width, UINT height, UINT stride)
+{
+    error = SwapRedBlue(data, width, height, stride, 4);
+    return error == ISErrNone;
+}
+
+template <typename T>
+BOOL CISImgUtilT<T>::SwapRedBlueRGB(T* data, UINT width, UINT height, UINT stride)
+{
+    error = SwapRedBlue(data, width, height, stride, 3);
+    return error == ISErrNone;
 }
 
 template class CISImgUtilT<unsigned char>;
