@@ -197,8 +197,8 @@ void CCodeEditCtrl::UpdateLayoutAndScrollBars()
     if (m_nRowHeight > 0 && visibleRows <= m_rectTextArea.Height() / m_nRowHeight && m_nFirstVisibleOffset > 0)
         ScrollTo(SB_VERT, SB_THUMBPOSITION, 0);
     else
-        SetScrollPos(SB_VERT, m_nFirstVisibleRow);
-    SetScrollPos(SB_HORZ, m_nHScroll);
+        SyncScrollPos(SB_VERT, m_nFirstVisibleRow);
+    SyncScrollPos(SB_HORZ, m_nHScroll);
 }
 
 void CCodeEditCtrl::RecalcFontMetrics(CDC* pDC)
@@ -287,23 +287,37 @@ BOOL CCodeEditCtrl::RecalcLayout()
     CRect inner = m_rectTextArea;
     inner.right -= ::GetSystemMetrics(SM_CXVSCROLL);
     inner.bottom -= ::GetSystemMetrics(SM_CYHSCROLL);
-    SCROLLINFO horz{};
-    horz.fMask = SIF_RANGE | SIF_PAGE;
-    horz.nMax = m_sizeScrollExtent.cx;
-    horz.nPage = static_cast<UINT>(std::max(0, inner.Width() / m_nMaxCharWidth));
-    if (!SetScrollInfo(SB_HORZ, &horz))
-        SetScrollRange(SB_HORZ, 0, horz.nMax);
-    SCROLLINFO vert{};
-    vert.fMask = SIF_RANGE | SIF_PAGE;
-    vert.nPage = static_cast<UINT>(std::max(0, inner.Height() / m_nRowHeight));
-    vert.nMax = m_sizeScrollExtent.cy + (m_bScrollPastEnd ? static_cast<int>(vert.nPage) : 0);
-    if (!SetScrollInfo(SB_VERT, &vert))
-        SetScrollRange(SB_VERT, 0, vert.nMax);
+    int horzPage = std::max(0, inner.Width() / m_nMaxCharWidth);
+    SetScrollRangeAndPage(SB_HORZ, m_sizeScrollExtent.cx, horzPage);
+    int vertPage = std::max(0, inner.Height() / m_nRowHeight);
+    SetScrollRangeAndPage(SB_VERT, m_sizeScrollExtent.cy + (m_bScrollPastEnd ? vertPage : 0), vertPage);
 
     LayoutScrollBars(m_rectEdit);
     m_rectTextArea = m_rectEdit;
     m_rectTextArea.left += margins;
     return TRUE;
+}
+
+// Scroll bars repaint themselves on every change, which costs milliseconds: values that
+// stay as they are are not set again.
+void CCodeEditCtrl::SetScrollRangeAndPage(int nBar, int nMax, int nPage)
+{
+    SCROLLINFO info{};
+    if (GetScrollInfo(nBar, &info, SIF_RANGE | SIF_PAGE) && info.nMin == 0 && info.nMax == nMax &&
+        static_cast<int>(info.nPage) == nPage)
+        return;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = nMax;
+    info.nPage = static_cast<UINT>(nPage);
+    if (!SetScrollInfo(nBar, &info))
+        SetScrollRange(nBar, 0, nMax);
+}
+
+void CCodeEditCtrl::SyncScrollPos(int nBar, int nPos)
+{
+    if (GetScrollPos(nBar) != nPos)
+        SetScrollPos(nBar, nPos, TRUE);
 }
 
 BOOL CCodeEditCtrl::LayoutScrollBars(CRect& rectEdit)
@@ -322,14 +336,22 @@ BOOL CCodeEditCtrl::LayoutScrollBars(CRect& rectEdit)
     if (needHorz)
         vertRect.bottom = std::max(vertRect.top, vertRect.bottom - cy);
 
-    auto place = [](CScrollBar& bar, BOOL needed, int extent, const CRect& rect) {
+    auto place = [this](CScrollBar& bar, BOOL needed, int extent, const CRect& rect) {
         if (!bar.m_hWnd)
             return;
-        bar.EnableScrollBar(extent > 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-        if (needed)
-            bar.SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-        else
-            bar.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof info;
+        BOOL enabled = extent > 0;
+        if (!::GetScrollBarInfo(bar.m_hWnd, OBJID_CLIENT, &info) ||
+            ((info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0) != (enabled != FALSE))
+            bar.EnableScrollBar(enabled ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+        CRect wanted = needed ? rect : CRect(0, 0, 0, 0);
+        CRect now;
+        bar.GetWindowRect(&now);
+        ScreenToClient(&now);
+        if (!(now == wanted))
+            bar.SetWindowPos(nullptr, wanted.left, wanted.top, wanted.Width(), wanted.Height(),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(m_wndVScroll, needVert, m_sizeScrollExtent.cy, vertRect);
     place(m_wndHScroll, needHorz, m_sizeScrollExtent.cx, horzRect);

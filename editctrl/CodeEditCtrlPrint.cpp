@@ -79,8 +79,8 @@ void CCodeEditCtrl::RenderPrintPage(CDC* pDC, CPrintInfo* pInfo)
     m_nHScroll = hScroll;
     m_nFirstVisibleOffset = firstOffset;
     m_rectTextArea = textArea;
-    SetScrollPos(SB_VERT, m_nFirstVisibleRow);
-    SetScrollPos(SB_HORZ, m_nHScroll);
+    SyncScrollPos(SB_VERT, m_nFirstVisibleRow);
+    SyncScrollPos(SB_HORZ, m_nHScroll);
     pDC->SetBkColor(oldBack);
     pDC->SetTextColor(oldText);
     pDC->SetBkMode(oldMode);

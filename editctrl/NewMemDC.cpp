@@ -7,9 +7,11 @@ BOOL NewMemDC::s_bMemDrawAllowed = TRUE;
 NewMemDC::NewMemDC(CDC* pDC, CWnd* pWnd, int nUnused, double dZoom)
     : m_pDC(pDC), m_nUnused(nUnused), m_dZoom(dZoom > 0 ? dZoom : 1.0)
 {
+    // Widened by the window's own scroll-bar positions (pixels for a window that scrolls
+    // its picture), not by child bars such as the edit control's, which count rows.
     pWnd->GetClientRect(&m_rect);
-    m_rect.right += pWnd->GetScrollPos(SB_HORZ);
-    m_rect.bottom += pWnd->GetScrollPos(SB_VERT);
+    m_rect.right += ::GetScrollPos(pWnd->GetSafeHwnd(), SB_HORZ);
+    m_rect.bottom += ::GetScrollPos(pWnd->GetSafeHwnd(), SB_VERT);
     if (!s_bMemDrawAllowed || !m_memDC.CreateCompatibleDC(pDC))
         return;
     if (!m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height())) {

@@ -244,7 +244,10 @@ TEST(EditPaint, MemoryDrawingCopiesTheClipBoxOrAScaledPicture)
     EXPECT_EQ(0u, pixel(35, 25));
     ::SelectClipRgn(target, nullptr);
 
-    // Half size: the picture shrinks, the uncovered bands take the window colour.
+    // Half size: the picture shrinks, the uncovered bands take the window colour. The
+    // control scrolled by rows does not make the picture taller.
+    f.SetText(Repeat(L'\n', 100));
+    ASSERT_TRUE(f.edit.ScrollTo(SB_VERT, SB_THUMBPOSITION, 40));
     pTarget->FillSolidRect(CRect(0, 0, 200, 200), 0x000000);
     {
         NewMemDC memory(pTarget, &f.edit, 0, 0.5);
@@ -256,6 +259,7 @@ TEST(EditPaint, MemoryDrawingCopiesTheClipBoxOrAScaledPicture)
     EXPECT_EQ(0xFF0000u, pixel(10, 10));
     EXPECT_EQ(windowPixel, pixel(70, 10));
     EXPECT_EQ(windowPixel, pixel(10, 45));
+    EXPECT_EQ(windowPixel, pixel(10, 35));
     EXPECT_EQ(0u, pixel(150, 150));
     ::SelectObject(target, old);
     ::DeleteObject(bitmap);
