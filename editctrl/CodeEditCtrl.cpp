@@ -117,7 +117,7 @@ LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)
     m_nSelStart = m_nSelEnd = -1;
     // A new text is shown from its top.
     ResetViewStart();
-    m_nHScroll = 0;
+    SyncScrollPos(SB_VERT, 0);
     // Measure the line-number margin for a one-line text first.
     SetTextRaw(CString(L" "));
     RecalcLayout();
@@ -215,6 +215,32 @@ BOOL CCodeEditCtrl::SetSelection(int nStart, int nEnd, BOOL bKeepCaret, BOOL bRe
     }
     if (bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::DeleteSelection(BOOL bRedraw, BOOL)
+{
+    if (m_nSelStart < 0 || m_nSelEnd < 0) {
+        NotifyOperationFailed(EDIT_FAIL_NO_SELECTION);
+        return FALSE;
+    }
+    int low = std::min(m_nSelStart, m_nSelEnd), high = std::max(m_nSelStart, m_nSelEnd);
+    CString text = m_strText.Mid(low, high - low);
+    if (!MayDeleteText(low, text))
+        return FALSE;
+    m_bModified = TRUE;   // recorded change (a deletion, linked as asked)
+    DeleteRaw(low, high);
+    OnTextChanged(low, text, FALSE);
+    m_nSelStart = m_nSelEnd = -1;
+    m_ptColumnStart = m_ptColumnEnd = CPoint(-1, -1);
+    RecalcLayout();
+    SyncScrollPos(SB_VERT, m_nFirstVisibleRow);
+    BOOL widthChanged = UpdateLineNumberMarginWidth(nullptr);
+    if (widthChanged)
+        UpdateLayoutAndScrollBars();
+    if (widthChanged || (bRedraw && !text.IsEmpty()))
+        RedrawWindow(nullptr, nullptr, kRedrawNow);
+    MoveCaretToOffset(low, TRUE, bRedraw);
     return TRUE;
 }
 

@@ -63,6 +63,7 @@ enum : DWORD {
     EDIT_FAIL_CARET_AT_END = 0x20,
     EDIT_FAIL_NO_ROW_BELOW = 0x80,
     EDIT_FAIL_HOME_IN_EMPTY_TEXT = 0x400,
+    EDIT_FAIL_NO_SELECTION = 0x100000,
     EDIT_FAIL_TAB_LINE_TOO_LONG = 0x10004000,
     EDIT_FAIL_JOINED_LINE_TOO_LONG = 0x10008000,
     EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT = 0x11000000,
@@ -224,6 +225,9 @@ public:
     void GetSelectionRange(int& nStart, int& nEnd) const { nStart = m_nSelStart; nEnd = m_nSelEnd; }
     // Up to three rectangles covering the selection (first row, rows between, last row).
     BOOL GetSelectionRects(CRect rects[3]);
+    // Deletes the selected text and removes the selection; refused without a selection.
+    // (Cutting puts the text on the clipboard first; that comes with the clipboard.)
+    BOOL DeleteSelection(BOOL bRedraw, BOOL bLink);
     CString& MakeTabText(CString& text, int nDistance) const { return text = TabText(nDistance); }
 
     // --- Painting helpers ---

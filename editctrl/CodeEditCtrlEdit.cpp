@@ -247,6 +247,11 @@ BOOL CCodeEditCtrl::InsertTab(BOOL bRedraw)
 
 BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL)
 {
+    if (m_nSelStart >= 0 && m_nSelEnd >= 0) {
+        DeleteSelection(bRedraw, FALSE);
+        m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+        return TRUE;
+    }
     int length = m_strText.GetLength();
     BOOL newline = m_nCaret < length && m_strText[m_nCaret] == L'\n';
     if (newline) {

@@ -149,6 +149,26 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"column block into a short line", L"a\nbcd", 0, false, InsertColumn(L"X\r\nY", 0), TRUE,
                  L"X\nYa\nbcd", 3, {}, 1}));
 
+TEST(EditPrimitives, DeleteWithASelectionDeletesOnlyTheSelection)
+{
+    EditFixture f;
+    f.SetText(L"one\ntwo\nthree");
+    f.edit.MoveCaretToOffset(12, TRUE, FALSE);
+    f.edit.SetSelection(6, 2, TRUE, FALSE);   // made backwards
+    f.host.m_nChanges = 0;
+    EXPECT_TRUE(f.edit.DeleteChar(TRUE, FALSE));
+    EXPECT_EQ(L"ono\nthree", f.Text());
+    EXPECT_EQ(2, f.edit.GetCaretOffset());
+    EXPECT_EQ(1, f.edit.GetLineCount() - 1);
+    EXPECT_EQ(1, f.host.m_nChanges);
+    int start = 0, end = 0;
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(-1, start);
+    EXPECT_EQ(-1, end);
+    EXPECT_FALSE(f.edit.DeleteSelection(TRUE, FALSE));
+    EXPECT_EQ(std::vector<DWORD>{EDIT_FAIL_NO_SELECTION}, f.edit.m_failures);
+}
+
 TEST(EditPrimitives, TabsNotKeptBecomeSpaces)
 {
     EditFixture f;

@@ -24,6 +24,18 @@ TEST(EditLayout, GetTextCopiesWhatFitsAndTheLengthMessageCountsCharacters)
     EXPECT_EQ(L"abcdef", std::wstring(text.GetString()));
 }
 
+TEST(EditLayout, ABorderRequestedAtCreationIsDrawnByTheControlInsideItsWindow)
+{
+    EditFixture f(200, 100, WS_BORDER);
+    EXPECT_EQ(0u, f.edit.GetStyle() & WS_BORDER);
+    CRect window, client;
+    f.edit.GetWindowRect(&window);
+    f.edit.GetClientRect(&client);
+    EXPECT_EQ(window.Width() - 2, client.Width());
+    EXPECT_EQ(window.Height() - 2, client.Height());
+    EXPECT_EQ(static_cast<LRESULT>(DLGC_WANTALLKEYS), f.edit.SendMessage(WM_GETDLGCODE));
+}
+
 TEST(EditLayout, EveryOffsetMapsToAPointAndBack)
 {
     EditFixture f;

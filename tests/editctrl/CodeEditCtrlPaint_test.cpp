@@ -102,6 +102,10 @@ TEST(EditPaint, TheSelectionAndASelectedLineEndShowInTheSelectionColours)
     EXPECT_GT(painted.Count(selectedB, kBlue), selectedB.Width() * selectedB.Height() / 2);
     EXPECT_GT(painted.Count(selectedB, kYellow), 5);
     EXPECT_EQ(0, painted.Count(plainA, kBlue));
+    EXPECT_TRUE(f.edit.IsPointInSelection(selectedB.left + 1, selectedB.top + 1));
+    EXPECT_TRUE(f.edit.IsPointInSelection(f.edit.GetTextArea().right - 2, selectedB.top + 1));
+    EXPECT_FALSE(f.edit.IsPointInSelection(plainA.left + 1, plainA.top + 1));
+    EXPECT_FALSE(f.edit.IsPointInSelection(selectedC.right + 2, selectedC.top + 1));
     EXPECT_GT(painted.Count(selectedC, kBlue), selectedC.Width() * selectedC.Height() / 2);
     // The line end: one space wide after "ab".
     CRect lineEnd = Cells(f.edit, 2, 2);
