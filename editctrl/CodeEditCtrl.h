@@ -310,6 +310,7 @@ protected:
     // Width of a text drawn from x with tabs at nTabOrigin + multiples of the tab width.
     int MeasureTabbedRun(CDC* pDC, LPCWSTR lpszText, int nCount, int x, int nTabOrigin);
     void SetSystemCaretPos();
+    BOOL RelayoutForLineCount();
     void SetScrollRangeAndPage(int nBar, int nMax, int nPage);
     void SyncScrollPos(int nBar, int nPos);
 

@@ -20,6 +20,19 @@ CString& CCodeEditCtrl::MakeLineBreakText(CString& text, int nOffset)
     return text = LineBreakTextAt(nOffset);
 }
 
+// After a change of the line count: the layout, and when the line-number margin had to
+// change its width, the caret re-placed and the whole window redrawn (TRUE).
+BOOL CCodeEditCtrl::RelayoutForLineCount()
+{
+    RecalcLayout();
+    if (!UpdateLineNumberMarginWidth(nullptr))
+        return FALSE;
+    UpdateLayoutAndScrollBars();
+    MoveCaretToOffset(m_nCaret, TRUE, FALSE);
+    RedrawWindow(nullptr, nullptr, kRedrawNow);
+    return TRUE;
+}
+
 BOOL CCodeEditCtrl::InsertLineBreak(BOOL, int nOffset, BOOL bMoveCaret)
 {
     CString text;
@@ -44,14 +57,8 @@ BOOL CCodeEditCtrl::InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bM
 {
     if (!InsertLineBreak(bLink, nOffset, bMoveCaret))
         return FALSE;
-    RecalcLayout();
-    BOOL widthChanged = UpdateLineNumberMarginWidth(nullptr);
     m_bModified = TRUE;
-    if (widthChanged) {
-        UpdateLayoutAndScrollBars();
-        MoveCaretToOffset(m_nCaret, TRUE, FALSE);
-    }
-    if (bRedraw || widthChanged)
+    if (!RelayoutForLineCount() && bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);
     return TRUE;
 }
@@ -201,14 +208,8 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
         lineStart = lineEnd < m_strText.GetLength() ? lineEnd + 1 : -1;
     }
 
-    if (pastLastLine) {
-        RecalcLayout();
-        if (UpdateLineNumberMarginWidth(nullptr)) {
-            UpdateLayoutAndScrollBars();
-            MoveCaretToOffset(m_nCaret, TRUE, FALSE);
-            RedrawWindow(nullptr, nullptr, kRedrawNow);
-        }
-    }
+    if (pastLastLine)
+        RelayoutForLineCount();
     if (bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);
     return TRUE;
@@ -275,16 +276,7 @@ BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL)
     DeleteRaw(m_nCaret, m_nCaret + 1);
     OnTextChanged(m_nCaret, text, FALSE);
 
-    BOOL redrawn = FALSE;
-    if (newline) {
-        RecalcLayout();
-        if (UpdateLineNumberMarginWidth(nullptr)) {
-            UpdateLayoutAndScrollBars();
-            MoveCaretToOffset(m_nCaret, TRUE, FALSE);
-            RedrawWindow(nullptr, nullptr, kRedrawNow);
-            redrawn = TRUE;
-        }
-    }
+    BOOL redrawn = newline && RelayoutForLineCount();
     if (bRedraw && !redrawn) {
         if (nearBefore || IsNearColorBlockDelimiter(m_nCaret))
             RedrawWindow(nullptr, nullptr, kRedrawNow);
