@@ -169,6 +169,42 @@ TEST(EditPaint, TextAfterATabStartsAtTheNextTabStop)
     dc.SelectObject(old);
 }
 
+TEST(EditPaint, ASymbolIsDrawnAsItsImageAndPassedOverAsOneStep)
+{
+    EditFixture f;
+    // One 8 x 8 image, all green.
+    HIMAGELIST images = ImageList_Create(8, 8, ILC_COLOR32, 1, 1);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 8, 8);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    CDC::FromHandle(dc)->FillSolidRect(CRect(0, 0, 8, 8), kGreen);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ASSERT_EQ(0, ImageList_Add(images, bitmap, nullptr));
+    ::DeleteObject(bitmap);
+
+    CODE_EDIT_SYM_DEF arrow;
+    arrow.m_strSequence = L"->";
+    arrow.m_nImage = 0;
+    f.edit.SetSymbolImageList(images);
+    f.edit.AddSymbol(arrow);
+    f.edit.SetSymbolSubstitution(TRUE);
+    f.SetText(L"a->b");
+    CPoint afterA, afterArrow;
+    f.edit.OffsetToPoint(1, afterA);
+    f.edit.OffsetToPoint(3, afterArrow);
+    EXPECT_EQ(8, afterArrow.x - afterA.x);
+    CPainted painted(f.edit);
+    EXPECT_EQ(64, painted.Count(CRect(afterA.x + 1, 0, afterA.x + 9, 8), kGreen));
+    f.edit.MoveCaretToOffset(1, TRUE, FALSE);
+    EXPECT_TRUE(f.edit.MoveCaretRight(FALSE));
+    EXPECT_EQ(3, f.edit.GetCaretOffset());
+    f.edit.SetSymbolImageList(nullptr);
+    ImageList_Destroy(images);
+}
+
 TEST(EditPaint, HyperlinksAreFoundAndDrawnInTheirColour)
 {
     EditFixture f;
