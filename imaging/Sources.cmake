@@ -14,8 +14,12 @@ set(IMAGING_SOURCES
   LibraryGlobals.cpp
   LookupTables.cpp
   MemorySource.cpp
+  Octree.cpp
   OutBufAllocator.cpp
   PixelConvert.cpp
+  Quantize.cpp
+  QuantizeDither.cpp
+  QuantizeDrivers.cpp
   Resolution.cpp
   RowCopy.cpp
   SIMDLogicalBufBlendSSE.cpp

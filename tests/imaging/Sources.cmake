@@ -9,6 +9,7 @@ set(IMAGING_TEST_SOURCES
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
+  Quantize_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
@@ -18,6 +19,6 @@ set(IMAGING_TEST_SOURCES
   Threshold_test.cpp
 )
 # Drawing through GDI and checks with the host's image tools: the Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp)
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
