@@ -9,6 +9,8 @@ set(IMAGING_SOURCES
   DibApi.cpp
   DibRows.cpp
   FileSource.cpp
+  FilterKernels.cpp
+  FilterResize.cpp
   GrayConvert.cpp
   ImgUtil.cpp
   LibraryGlobals.cpp

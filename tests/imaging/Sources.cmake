@@ -6,6 +6,7 @@ set(IMAGING_TEST_SOURCES
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  FilterResize_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
@@ -19,6 +20,7 @@ set(IMAGING_TEST_SOURCES
   Threshold_test.cpp
 )
 # Drawing through GDI and checks with the host's image tools: the Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp QuantizeReference_test.cpp)
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp FilterResizeReference_test.cpp
+  QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
