@@ -7,26 +7,14 @@
 #include "app/jobs/PasswordUnlock.h"
 #include "core/FileKeys.h"
 #include "core/FileUtility.h"
-#include "core/Sha256Digest.h"
 #include "framework/MessageBox.h"
 #include "tests/app/JobTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
-
-// The name key a password gives: SHA-256 of its UTF-8 bytes.
-bool KeysAreFrom(const char* password)
-{
-    BYTE digest[32];
-    CSha256Digest sha;
-    sha.AddData(password, strlen(password));
-    sha.Finish(digest);
-    return memcmp(digest, g_nameKey, 32) == 0 && IsFileKeySet();
-}
 
 class JobEntries : public JobTest {
 protected:

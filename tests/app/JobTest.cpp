@@ -3,12 +3,14 @@
 #include "app/shell/ParvettoApp.h"
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
+#include "core/Sha256Digest.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +87,15 @@ void JobTest::RunJob(int job, const std::wstring& source)
     if (!source.empty())
         doc->m_sourcePath = source.c_str();
     ASSERT_TRUE(recorder.RunJob(*doc, job)) << "the job did not end";
+}
+
+bool KeysAreFrom(const char* password)
+{
+    BYTE digest[32];
+    CSha256Digest sha;
+    sha.AddData(password, strlen(password));
+    sha.Finish(digest);
+    return memcmp(digest, g_nameKey, 32) == 0 && IsFileKeySet();
 }
 
 std::string LogLine(int code, const std::wstring& text)

@@ -65,6 +65,10 @@ std::string StaticName(const wchar_t* name);
 // A folder name enciphered under kPassword by the independent implementation.
 std::string CipheredName(const std::string& name);
 
+// Whether the keys in effect are those of `password` (UTF-8): the name key is the
+// SHA-256 of its bytes, and a file key is set.
+bool KeysAreFrom(const char* password);
+
 // "code|text" of a log line.
 std::string LogLine(int code, const std::wstring& text);
 
