@@ -123,6 +123,12 @@ TEST_F(FolderBackup, PlainNamesPackAndRestore)
     Tree expected = kTree;
     expected[L"compressed.zip"] = packed.begin()->second;
     EXPECT_EQ(expected, ReadTree(m_root));
+
+    // A target already in the long "\\?\" form is taken as it is.
+    const std::wstring other = m_base + L"\\other";
+    CreateDirectoryW(other.c_str(), nullptr);
+    EXPECT_TRUE(doc->UnzipArchive((L"\\\\?\\" + other).c_str(), Archive().c_str()));
+    EXPECT_EQ(kTree, ReadTree(other));
 }
 
 // With a password every component of every entry name is enciphered (checked against the
