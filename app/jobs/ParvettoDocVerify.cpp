@@ -68,35 +68,40 @@ void CVerifyPass::ProcessFiles(CAddInfoList& list)
     }
 }
 
+// The line after "File: " for a record that could not be checked.
+LPCWSTR FailureText(int result)
+{
+    switch (result) {
+    case -1: return L"Cannot open file";
+    case 3: return L"The Recovery block seems to be damaged";
+    default: return L"Memory error, the block is too big?";
+    }
+}
+
 void CVerifyPass::ProcessFile(const CString& path, const CString& display)
 {
     const CString fileLine = L"File: " + display;
     int badIndex = -1, badCount = 0;
-    switch (m_record.Verify(path, badIndex, badCount)) {
+    const int result = m_record.Verify(path, badIndex, badCount);
+    switch (result) {
     case 0:
         if (!m_repair)
             Log(LOG_SUCCESS, fileLine + BlocksText(L"  CRC Matches in all %d blocks"));
         break;
     case -1:
+    case 3:
+    case -4:
         Log(LOG_ERROR, fileLine);
-        Log(LOG_ERROR, L"Cannot open file");
+        Log(LOG_ERROR, FailureText(result));
         break;
     case 2:
         if (!m_repair)
             Log(LOG_SKIPPED, fileLine + L"  has No recovery record");
         break;
-    case 3:
-        Log(LOG_ERROR, fileLine);
-        Log(LOG_ERROR, L"The Recovery block seems to be damaged");
-        break;
     case 4:
         Log(LOG_ERROR, fileLine);
         m_doc.NotifyLog(LOG_ERROR, L"ERROR: %d blocks are damaged - unrecoverable file!", badCount);
         ++m_beyondRepair;
-        break;
-    case -4:
-        Log(LOG_ERROR, fileLine);
-        Log(LOG_ERROR, L"Memory error, the block is too big?");
         break;
     case 5:
         Log(LOG_ERROR, fileLine);

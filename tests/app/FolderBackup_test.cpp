@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         JobTest::SetUp();
-        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
-            m_messages.push_back(Utf8(text.GetString()));
-            return IDOK;
-        });
+        RecordMessageBoxes();
     }
 
     // A temporary archive name as the view makes it: a new empty file.
@@ -92,7 +89,6 @@ protected:
         EXPECT_EQ(0, sevenZip.exitCode) << sevenZip.out << sevenZip.err;
     }
 
-    std::vector<std::string> m_messages;
 };
 
 const Tree kTree = {

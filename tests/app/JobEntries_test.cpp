@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         JobTest::SetUp();
-        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
-            m_messages.push_back(Utf8(text.GetString()));
-            return IDOK;
-        });
+        RecordMessageBoxes();
         AfxSetDoModalHandler([this](CDialog& dialog) {
             ++m_dialogs;
             return m_answer ? m_answer(dialog) : static_cast<INT_PTR>(IDCANCEL);
@@ -42,7 +39,6 @@ protected:
 
     std::function<INT_PTR(CDialog&)> m_answer;
     int m_dialogs = 0;
-    std::vector<std::string> m_messages;
 };
 
 // The ten encryption options of the document and of the dialog, in the same order.

@@ -49,6 +49,14 @@ void JobTest::TearDown()
     RegDeleteTreeW(HKEY_CURRENT_USER, kBrightwold);
 }
 
+void JobTest::RecordMessageBoxes()
+{
+    AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+        m_messages.push_back(Utf8(text.GetString()));
+        return IDOK;
+    });
+}
+
 void JobTest::UsePassword(const wchar_t* password)
 {
     doc->m_password = password;

@@ -22,6 +22,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Answers every message box with OK, keeping its text in m_messages.
+    void RecordMessageBoxes();
     // The password of the document and the keys derived from it.
     void UsePassword(const wchar_t* password);
     // kPassword, static names with folder names, no secure delete, no recovery
@@ -52,6 +54,7 @@ protected:
     CJobRecorder recorder;
     // Made after the stored options were removed, so it starts from the defaults.
     std::unique_ptr<CParvettoDoc> doc;
+    std::vector<std::string> m_messages;
 
 private:
     std::wstring m_oldTmp;

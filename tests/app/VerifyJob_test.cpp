@@ -125,6 +125,34 @@ TEST_F(VerifyJob, RepairRestoresTheFileWithOneBadBlock)
     EXPECT_EQ("3|File: one.txt  CRC Matches in all " + blocks + " blocks", Log()[2]);
 }
 
+// A record that cannot be read and a file that cannot be opened are errors of both jobs.
+TEST_F(VerifyJob, RecordsThatCannotBeCheckedAreErrors)
+{
+    const std::wstring bad = MakeEncrypted(m_root, L"bad.txt", std::string(3000, 'b'));
+    Bytes data = ReadFileBytes(bad);
+    const size_t d = data[data.size() - 8] | data[data.size() - 7] << 8 | data[data.size() - 6] << 16;
+    ++data.at(data.size() - d - 8 + 4);   // the block size no longer fits the record's length
+    WriteFileBytes(bad, data);
+    for (int job : {OP_VERIFY_RECOVERY, OP_REPAIR}) {
+        RunJob(job, m_root);
+        const std::vector<std::string> log = Log();
+        EXPECT_EQ((std::vector<std::string>{"2|File: bad.txt", "2|The Recovery block seems to be damaged"}),
+                  std::vector<std::string>(log.end() - 3, log.end() - 1));
+    }
+    EXPECT_EQ(data, ReadFileBytes(bad));
+
+    DeleteFileW(bad.c_str());
+    const std::wstring held = MakeEncrypted(m_root, L"held.txt", "h");
+    HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    RunJob(OP_VERIFY_RECOVERY, m_root);
+    CloseHandle(h);
+    const std::vector<std::string> log = Log();
+    // Its stored name cannot be read either.
+    EXPECT_EQ((std::vector<std::string>{"2|File: BAD PASSWORD? " + Name(held), "2|Cannot open file"}),
+              std::vector<std::string>(log.end() - 3, log.end() - 1));
+}
+
 // The log names a file by its stored name under the right key, by "BAD PASSWORD? " and
 // its encrypted name under another, and never reads a name as a format.
 TEST_F(VerifyJob, FilesAreNamedByTheKeyInEffect)
