@@ -12,7 +12,6 @@
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
 #include "framework/MessageBox.h"
-#include "zip/ZipException.h"
 #include "zip/ZipFileHeader.h"
 #include "zip/ZipPlatform.h"
 

@@ -2,12 +2,9 @@
 // Python's zipfile, unzip and 7z, and archives of those tools are restored by ours;
 // entry names plain and enciphered, with accents and CJK; refusals; files that cannot
 // be packed stay where they are.
-#include "core/FileKeys.h"
-#include "framework/MessageBox.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

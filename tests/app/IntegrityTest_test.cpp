@@ -38,7 +38,7 @@ protected:
     }
 
     // The log lines (or the whole transcript) with the time taken written as "T".
-    std::vector<std::string> Timeless(std::vector<std::string> lines) const
+    static std::vector<std::string> Timeless(std::vector<std::string> lines)
     {
         for (std::string& line : lines)
             line = std::regex_replace(line, std::regex("^1\\|Finished in [0-9]+ ms"), "1|Finished in T ms");

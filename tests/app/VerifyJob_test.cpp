@@ -2,7 +2,6 @@
 // record appended, then damaged at chosen offsets. Verification reports every file and
 // changes nothing; repair rebuilds exactly the files with one bad block, byte for byte.
 #include "core/FileCipher.h"
-#include "core/FileKeys.h"
 #include "core/RecoveryRecord.h"
 #include "framework/Dialog.h"
 #include "tests/app/JobTest.h"
