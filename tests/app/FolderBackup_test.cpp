@@ -235,6 +235,19 @@ TEST_F(FolderBackup, RootsAndLargeFoldersAreRefused)
     EXPECT_EQ(1, FileSize(m_root + L"\\sub\\one.txt"));
 }
 
+// A temporary archive that cannot be made ends the backup with the library's report;
+// nothing in the folder changes.
+TEST_F(FolderBackup, AnArchiveThatCannotBeMadeChangesNothing)
+{
+    const Tree tree = {{L"a.txt", "a"}};
+    MakeTree(m_root, tree);
+    EXPECT_FALSE(doc->ZipFolder(m_root.c_str(), (m_base + L"\\missing\\t.zip").c_str()));
+    ASSERT_EQ(2u, m_messages.size());
+    EXPECT_EQ("Error - temp file not removed", m_messages[0]) << "there was none to remove";
+    EXPECT_FALSE(m_messages[1].empty()) << "the library's own report";
+    EXPECT_EQ(tree, ReadTree(m_root));
+}
+
 // Archives of the real tools, names with accents and CJK, restore byte for byte.
 TEST_F(FolderBackup, ArchivesOfOtherToolsRestore)
 {
@@ -270,6 +283,20 @@ TEST_F(FolderBackup, ArchivesOfOtherToolsRestore)
         EXPECT_EQ(tree, restored) << tool.name;
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+// An entry that cannot be unpacked (a folder stands where its file would go) fails the
+// restore, and the entries after it are unpacked all the same.
+TEST_F(FolderBackup, UnpackingGoesOnAfterAFailedEntry)
+{
+    UsePassword(L"");
+    MakeTree(m_root, {{L"a.txt", "a"}, {L"b.txt", "b"}});
+    ASSERT_TRUE(Pack(m_root));
+    MakeTree(m_root, {{L"a.txt\\", ""}});
+    EXPECT_FALSE(doc->UnzipArchive(m_root.c_str(), Archive().c_str()));
+    Tree after = ReadTree(m_root);
+    after.erase(L"compressed.zip");
+    EXPECT_EQ((Tree{{L"a.txt\\", ""}, {L"b.txt", "b"}}), after);
 }
 
 // What is not an archive is refused with a message and nothing is written.
