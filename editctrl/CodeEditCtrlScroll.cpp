@@ -30,15 +30,16 @@ BOOL CCodeEditCtrl::ScrollTo(int nBar, UINT nCode, int nPos)
         return FALSE;
 
     if (nBar == SB_VERT) {
-        // Walk the first row's start over the rows between.
-        const int old = position, oldOffset = m_nFirstVisibleOffset;
+        // Walk the first row's start over the rows between. The range reaches a page
+        // past the text: a walk that runs into the text end stops there, and only a
+        // step that cannot leave the current row is refused.
         int length = m_strText.GetLength();
         int row = position;
         while (row < wanted) {
             if (m_nFirstVisibleOffset >= length) {
-                m_nFirstVisibleOffset = oldOffset;
-                position = old;
-                return FALSE;
+                if (row == position)
+                    return FALSE;
+                break;
             }
             int newline = m_strText.Find(L'\n', m_nFirstVisibleOffset);
             ++row;
