@@ -6,6 +6,8 @@
 
 #include <ole2.h>
 
+#include <utility>
+
 namespace {
 
 // Paste reads the clipboard through OLE, which the program starts at start-up.
@@ -115,7 +117,7 @@ std::wstring NumberedLines(int count)
     return text;
 }
 
-CHeldKeys::CHeldKeys(std::initializer_list<WORD> keys) : m_keys(keys)
+CHeldKeys::CHeldKeys(std::vector<WORD> keys) : m_keys(std::move(keys))
 {
     for (WORD key : m_keys)
         SendKeyInput(key, false);

@@ -6,7 +6,6 @@
 #include "editctrl/CodeEditCtrl.h"
 #include "framework/Font.h"
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,7 +83,7 @@ std::wstring NumberedLines(int count);
 // object's lifetime.
 class CHeldKeys {
 public:
-    explicit CHeldKeys(std::initializer_list<WORD> keys);
+    explicit CHeldKeys(std::vector<WORD> keys);
     ~CHeldKeys();
     CHeldKeys(const CHeldKeys&) = delete;
     CHeldKeys& operator=(const CHeldKeys&) = delete;
