@@ -135,7 +135,10 @@ BOOL CCodeEditCtrl::IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColum
             if (!bFromUndo)
                 texts[i] = tab;
             if (!inserted.IsEmpty()) {
-                int at = GetFirstNonBlank(lineStart, FALSE);
+                // A new indent goes before the first letter; what undo and redo put back
+                // was taken from the line start and goes back there, so that the
+                // line's blanks come back in their order.
+                int at = bFromUndo ? lineStart : GetFirstNonBlank(lineStart, FALSE);
                 MayInsertText(inserted, at);
                 InsertRaw(at, inserted);
                 OnTextChanged(at, inserted, TRUE);

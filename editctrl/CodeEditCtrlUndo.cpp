@@ -254,8 +254,18 @@ BOOL CCodeEditCtrl::ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, 
         if (!data)
             return FALSE;
         BOOL indent = bUndo ? !data->m_bIndent : data->m_bIndent;
-        IndentLines(std::min(data->m_nSelStart, data->m_nSelEnd), std::max(data->m_nSelStart, data->m_nSelEnd), indent,
-                    FALSE, FALSE, data->m_arrTexts, TRUE);
+        // The kept range is that of the text after the block indent. Redone, the text is
+        // as it was before: its lines end earlier (indent) or later (unindent) by what
+        // went in or out.
+        int first = std::min(data->m_nSelStart, data->m_nSelEnd);
+        int last = std::max(data->m_nSelStart, data->m_nSelEnd);
+        if (!bUndo) {
+            int change = 0;
+            for (const CString& text : data->m_arrTexts)
+                change += text.GetLength();
+            last = std::max(first, data->m_bIndent ? last - change : last + change);
+        }
+        IndentLines(first, last, indent, FALSE, FALSE, data->m_arrTexts, TRUE);
         caret = std::min(pAction->m_nCaret, m_strText.GetLength());
     }
 
