@@ -451,6 +451,9 @@ protected:
     BOOL ScrollAndRedraw(int nBar, UINT nCode, BOOL bRedraw);
     // Ctrl+Backspace and Ctrl+Delete: the selection grown to the previous or next word start.
     void SelectToWordBoundary(BOOL bForward);
+    BOOL PlaceCaretOnRow(int nOffset, BOOL bKeepColumn, BOOL bRedraw, DWORD dwFailure);
+    bool IsWordChar(wchar_t ch) const;
+    bool IsPunctuation(wchar_t ch) const;
     void StopDragSelection();
     // The undo list's position stepped back or forward (end() stands for "none").
     using UndoPosition = std::list<CODE_EDIT_UNDO_ACTION*>::iterator;

@@ -57,6 +57,19 @@ BOOL CCodeEditCtrl::MoveCaretRight(BOOL bRedraw)
     return TRUE;
 }
 
+// The end of every vertical move: the caret on the offset found in the new row, at the
+// remembered column when asked; refused when no offset was found.
+BOOL CCodeEditCtrl::PlaceCaretOnRow(int nOffset, BOOL bKeepColumn, BOOL bRedraw, DWORD dwFailure)
+{
+    if (nOffset == -1) {
+        NotifyOperationFailed(dwFailure);
+        return FALSE;
+    }
+    if (!bKeepColumn || !MoveCaretToDesiredColumn(nOffset, bRedraw))
+        MoveCaretToOffset(nOffset, TRUE, bRedraw);
+    return TRUE;
+}
+
 BOOL CCodeEditCtrl::MoveCaretUp(BOOL bKeepColumn, BOOL bRedraw)
 {
     if (m_nCaretRow == 0 || m_strText.IsEmpty()) {
@@ -68,14 +81,7 @@ BOOL CCodeEditCtrl::MoveCaretUp(BOOL bKeepColumn, BOOL bRedraw)
         ScrollLineUp(SB_VERT, bRedraw);
     else
         point.y -= m_nRowHeight;
-    int offset = PointToOffset(point, TRUE, FALSE);
-    if (offset == -1) {
-        NotifyOperationFailed(EDIT_FAIL_NO_ROW_ABOVE);
-        return FALSE;
-    }
-    if (!bKeepColumn || !MoveCaretToDesiredColumn(offset, bRedraw))
-        MoveCaretToOffset(offset, TRUE, bRedraw);
-    return TRUE;
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), bKeepColumn, bRedraw, EDIT_FAIL_NO_ROW_ABOVE);
 }
 
 BOOL CCodeEditCtrl::MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw)
@@ -86,14 +92,7 @@ BOOL CCodeEditCtrl::MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw)
         point.y += m_nRowHeight;
     else
         ScrollLineDown(SB_VERT, bRedraw);
-    int offset = PointToOffset(point, TRUE, FALSE);
-    if (offset == -1) {
-        NotifyOperationFailed(EDIT_FAIL_NO_ROW_BELOW);
-        return FALSE;
-    }
-    if (!bKeepColumn || !MoveCaretToDesiredColumn(offset, bRedraw))
-        MoveCaretToOffset(offset, TRUE, bRedraw);
-    return TRUE;
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), bKeepColumn, bRedraw, EDIT_FAIL_NO_ROW_BELOW);
 }
 
 BOOL CCodeEditCtrl::MoveCaretToDesiredColumn(int nOffset, BOOL bRedraw)
@@ -169,32 +168,28 @@ BOOL CCodeEditCtrl::MoveCaretPageUp(BOOL bRedraw)
         point.y = m_rectTextArea.top;
     else
         ScrollPageUp(SB_VERT, bRedraw);
-    int offset = PointToOffset(point, TRUE, FALSE);
-    if (offset == -1) {
-        NotifyOperationFailed(EDIT_FAIL_PAGE_UP);
-        return FALSE;
-    }
-    if (!MoveCaretToDesiredColumn(offset, bRedraw))
-        MoveCaretToOffset(offset, TRUE, bRedraw);
-    return TRUE;
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), TRUE, bRedraw, EDIT_FAIL_PAGE_UP);
 }
 
 BOOL CCodeEditCtrl::MoveCaretPageDown(BOOL bRedraw)
 {
     CPoint point = m_ptCaret;
     int offset = ScrollPageDown(SB_VERT, bRedraw) ? PointToOffset(point, TRUE, FALSE) : m_strText.GetLength();
-    offset = std::min(offset, m_strText.GetLength());
-    if (offset == -1) {
-        NotifyOperationFailed(EDIT_FAIL_PAGE_DOWN);
-        return FALSE;
-    }
-    if (!MoveCaretToDesiredColumn(offset, bRedraw))
-        MoveCaretToOffset(offset, TRUE, bRedraw);
-    return TRUE;
+    return PlaceCaretOnRow(std::min(offset, m_strText.GetLength()), TRUE, bRedraw, EDIT_FAIL_PAGE_DOWN);
 }
 
 // Word movement sorts characters into words, spaces, special delimiters (runs of one
 // character; each line break a stop of its own) and other punctuation.
+bool CCodeEditCtrl::IsWordChar(wchar_t ch) const
+{
+    return !IsInSet(m_strWordDelimiters, ch);
+}
+
+bool CCodeEditCtrl::IsPunctuation(wchar_t ch) const
+{
+    return IsInSet(m_strWordDelimiters, ch) && !IsInSet(m_strSpecialDelimiters, ch) && ch != L' ';
+}
+
 BOOL CCodeEditCtrl::MoveCaretWordRight(BOOL bRedraw)
 {
     const int length = m_strText.GetLength();
@@ -203,10 +198,8 @@ BOOL CCodeEditCtrl::MoveCaretWordRight(BOOL bRedraw)
         return FALSE;
     }
     const wchar_t* text = m_strText.GetString();
-    auto isWord = [&](int i) { return !IsInSet(m_strWordDelimiters, text[i]); };
-    auto isPunct = [&](int i) {
-        return IsInSet(m_strWordDelimiters, text[i]) && !IsInSet(m_strSpecialDelimiters, text[i]) && text[i] != L' ';
-    };
+    auto isWord = [&](int i) { return IsWordChar(text[i]); };
+    auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
     int c = m_nCaret;
     if (isWord(c)) {
         while (c < length && isWord(c))
@@ -247,11 +240,8 @@ BOOL CCodeEditCtrl::MoveCaretWordLeft(BOOL bRedraw)
     int target = 0;
     if (c > 0) {
         const wchar_t first = text[c];
-        auto isWord = [&](int i) { return !IsInSet(m_strWordDelimiters, text[i]); };
-        auto isPunct = [&](int i) {
-            return IsInSet(m_strWordDelimiters, text[i]) && !IsInSet(m_strSpecialDelimiters, text[i]) &&
-                   text[i] != L' ';
-        };
+        auto isWord = [&](int i) { return IsWordChar(text[i]); };
+        auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
         if (isWord(c)) {
             while (c >= 0 && isWord(c) && text[c] != L'\n')
                 --c;

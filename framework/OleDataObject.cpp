@@ -28,13 +28,6 @@ void COleDataObject::Attach(LPDATAOBJECT lpDataObject, BOOL bAutoRelease)
     m_bAutoRelease = bAutoRelease;
 }
 
-LPDATAOBJECT COleDataObject::Detach()
-{
-    LPDATAOBJECT data = m_lpDataObject;
-    m_lpDataObject = nullptr;
-    return data;
-}
-
 void COleDataObject::Release()
 {
     if (m_lpDataObject && m_bAutoRelease)

@@ -19,7 +19,6 @@ public:
     BOOL AttachClipboard();
     // Takes a data object; with bAutoRelease it is released with this reader.
     void Attach(LPDATAOBJECT lpDataObject, BOOL bAutoRelease = TRUE);
-    LPDATAOBJECT Detach();
     void Release();
 
     BOOL IsDataAvailable(CLIPFORMAT cfFormat) const;

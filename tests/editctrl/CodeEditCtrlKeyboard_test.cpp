@@ -2,6 +2,8 @@
 // control reads them) and the text, caret, selection and refusals they leave behind.
 #include "tests/editctrl/EditTestSupport.h"
 
+#include "tests/support/WindowTest.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -240,6 +242,39 @@ TEST(EditKeys, TypingInsertsPrintableCharactersOnly)
     f.edit.SetReadOnly(TRUE);
     TypeKeys(f.edit, L"y");
     EXPECT_EQ(L"Xcd", f.Text());
+}
+
+} // namespace
+
+namespace {
+
+HCURSOR CursorOver(EditFixture& f, CPoint client)
+{
+    CPoint screen = client;
+    f.edit.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    PumpUntil([&] {
+        CPoint now;
+        return ::GetCursorPos(&now) && now == screen;
+    });
+    ::SetCursor(nullptr);
+    f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+}
+
+TEST(EditKeys, TheMouseCursorIsAnIBeamOverTheTextAndInReadOnlyOnlyNearIt)
+{
+    EditFixture f;
+    f.SetText(L"ab\ncd");
+    f.host.ShowWindow(SW_SHOW);
+    const HCURSOR ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    CPoint inText(f.edit.GetTextArea().left + 3, 3);
+    CPoint farRight(f.edit.GetTextArea().right - 20, 3);
+    EXPECT_EQ(ibeam, CursorOver(f, inText));
+    EXPECT_EQ(ibeam, CursorOver(f, farRight));
+    f.edit.SetReadOnly(TRUE);
+    EXPECT_EQ(ibeam, CursorOver(f, inText));
+    EXPECT_NE(ibeam, CursorOver(f, farRight));
 }
 
 } // namespace
