@@ -84,9 +84,7 @@ BOOL CCodeEditCtrl::InsertFromDataObject(COleDataObject* pData, int nOffset, BOO
     SIZE_T size = ::GlobalSize(block);
     if (auto chars = static_cast<wchar_t*>(::GlobalLock(block))) {
         // NUL-terminated, but never read past the block.
-        text = CString(chars, static_cast<int>(std::wcslen(chars) < size / sizeof(wchar_t)
-                                                   ? std::wcslen(chars)
-                                                   : size / sizeof(wchar_t)));
+        text = CString(chars, static_cast<int>(::wcsnlen(chars, size / sizeof(wchar_t))));
         ::SecureZeroMemory(chars, size);
         ::GlobalUnlock(block);
     }
