@@ -317,9 +317,8 @@ public:
     void GetSelectionRange(int& nStart, int& nEnd) const { nStart = m_nSelStart; nEnd = m_nSelEnd; }
     // Up to three rectangles covering the selection (first row, rows between, last row).
     BOOL GetSelectionRects(CRect rects[3]);
-    // Deletes the selected text (put on the clipboard first with bToClipboard) and removes
-    // the selection; refused without a selection. bLink joins the deletion to the next
-    // recorded change in one undo step.
+    // Deletes the selected text and removes the selection; refused without a selection.
+    // (Cutting puts the text on the clipboard first; that comes with the clipboard.)
     BOOL DeleteSelection(BOOL bRedraw, BOOL bToClipboard, BOOL bLink);
     BOOL GetSelectedText(CString& text);
     BOOL GetWordAtOffset(int nOffset, CString& text);
@@ -346,6 +345,7 @@ public:
     BOOL IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColumnMode, BOOL bUpdateSelection,
                      std::vector<CString>& texts, BOOL bFromUndo);
     int GetUndoActionCount() const { return static_cast<int>(m_lstUndo.size()); }
+    void SetModified(BOOL bModified) { m_bModified = bModified; }
 
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
@@ -404,9 +404,6 @@ public:
     // The first hyperlink found at the last paint that covers nOffset (its end included); -1 when none.
     int FindHyperlinkAt(int nOffset) const;
     const std::vector<CODE_EDIT_HYPERLINK_DEF>& GetHyperlinks() const { return m_arrHyperlinks; }
-
-    // Swallows the Alt release that ends an Alt+drag column selection.
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

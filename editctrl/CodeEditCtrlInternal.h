@@ -9,12 +9,6 @@
 // A repaint of what is invalidated, done now.
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
-// Whether a key is down now (the keyboard's state, not the message queue's).
-inline bool IsKeyDownNow(int nVirtKey)
-{
-    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
-}
-
 // A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.
 inline COLORREF OrDefault(COLORREF color, COLORREF fallback)
 {

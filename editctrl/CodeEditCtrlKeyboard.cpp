@@ -4,6 +4,15 @@
 
 #include <cwctype>
 
+namespace {
+
+bool IsKeyDown(int nVirtKey)
+{
+    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
+}
+
+} // namespace
+
 // Ctrl+Backspace and Ctrl+Delete delete up to the previous or next word start: the
 // selection is grown there and the caret returns to where it was.
 void CCodeEditCtrl::SelectToWordBoundary(BOOL bForward)
@@ -22,8 +31,8 @@ void CCodeEditCtrl::SelectToWordBoundary(BOOL bForward)
 
 void CCodeEditCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    const BOOL shift = IsKeyDownNow(VK_SHIFT);
-    const BOOL ctrl = IsKeyDownNow(VK_CONTROL);
+    const BOOL shift = IsKeyDown(VK_SHIFT);
+    const BOOL ctrl = IsKeyDown(VK_CONTROL);
     if (ctrl && m_bHyperlinksOn && m_nHotHyperlink >= 0)
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
     const BOOL selection = m_nSelStart >= 0 && m_nSelEnd >= 0;
@@ -217,7 +226,7 @@ BOOL CCodeEditCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
             offset = PointToOffset(snapped, TRUE, TRUE);
         if (m_bHyperlinksOn && ::GetCapture() != m_hWnd) {
             m_nHotHyperlink = offset == -1 || offset >= m_strText.GetLength() ? -1 : FindHyperlinkAt(offset);
-            if (IsKeyDownNow(VK_CONTROL) && m_nHotHyperlink >= 0) {
+            if (IsKeyDown(VK_CONTROL) && m_nHotHyperlink >= 0) {
                 ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
                 return TRUE;
             }

@@ -45,21 +45,6 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         m_ptColumnStart = m_ptColumnEnd = CPoint(-1, -1);
         RedrawWindow(nullptr, nullptr, kRedrawNow);
     }
-    // Alt held down: the drag selects a column block. The release of Alt that follows
-    // must not open the menu (see PreTranslateMessage).
-    if (offset >= 0 && (nFlags & MK_LBUTTON) && IsKeyDownNow(VK_MENU)) {
-        m_bColumnMode = TRUE;
-        m_bKeyboardState = TRUE;
-    }
-}
-
-BOOL CCodeEditCtrl::PreTranslateMessage(MSG* pMsg)
-{
-    if (m_bKeyboardState && pMsg->message == WM_SYSKEYUP && pMsg->wParam == VK_MENU) {
-        m_bKeyboardState = FALSE;
-        return TRUE;
-    }
-    return CWnd::PreTranslateMessage(pMsg);
 }
 
 void CCodeEditCtrl::OnMouseMove(UINT nFlags, CPoint point)

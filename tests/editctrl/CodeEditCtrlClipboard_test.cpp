@@ -260,30 +260,6 @@ TEST(EditMouse, ClickPlacesTheCaretAndDraggingSelects)
     EXPECT_EQ(4, f.edit.m_nDesiredColumn);
 }
 
-TEST(EditMouse, AnAltDragSelectsAColumnBlock)
-{
-    EditFixture f;
-    f.SetText(L"abcd\nefgh\nijkl");
-    {
-        CHeldKeys alt({VK_MENU});
-        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 1)));
-        EXPECT_TRUE(f.edit.m_bColumnMode);
-        f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(PointAt(f.edit, 8)));
-        f.edit.SendMessage(WM_LBUTTONUP, 0, At(PointAt(f.edit, 8)));
-    }
-    EmptyTheClipboard();
-    EXPECT_TRUE(f.edit.CopySelection());
-    EXPECT_EQ(L"bc\r\nfg\r\n", ClipboardText(g_editCodeTextFormat));
-    // The Alt release is kept from the menu once.
-    MSG altUp{f.edit.m_hWnd, WM_SYSKEYUP, VK_MENU, 0};
-    EXPECT_TRUE(f.edit.PreTranslateMessage(&altUp));
-    EXPECT_FALSE(f.edit.PreTranslateMessage(&altUp));
-    // A plain click ends the block.
-    f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 0)));
-    f.edit.SendMessage(WM_LBUTTONUP, 0, At(PointAt(f.edit, 0)));
-    EXPECT_FALSE(f.edit.m_bColumnMode);
-}
-
 TEST(EditMouse, DraggingBelowTheTextAreaScrollsOnATimer)
 {
     EditFixture f(300, 200);
