@@ -260,6 +260,31 @@ TEST(EditMouse, ClickPlacesTheCaretAndDraggingSelects)
     EXPECT_EQ(4, f.edit.m_nDesiredColumn);
 }
 
+TEST(EditMouse, ADragInColumnModeSelectsABlock)
+{
+    EditFixture f;
+    f.SetText(L"abcd\nefgh\nijkl");
+    f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 1)));
+    f.edit.m_bColumnMode = TRUE;   // no user action of the control enters it; a subclass may
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(PointAt(f.edit, 1)));
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(PointAt(f.edit, 8)));
+    f.edit.SendMessage(WM_LBUTTONUP, 0, At(PointAt(f.edit, 8)));
+    EmptyTheClipboard();
+    EXPECT_TRUE(f.edit.CopySelection());
+    EXPECT_EQ(L"bc\r\nfg\r\n", ClipboardText(g_editCodeTextFormat));
+    // Far right of the text the block follows the mouse past the line ends.
+    f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 1)));
+    f.edit.m_bColumnMode = TRUE;
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(PointAt(f.edit, 1)));
+    CPoint beyond = PointAt(f.edit, 9);
+    beyond.x = f.edit.GetTextArea().right - 5;
+    ASSERT_GT(beyond.x, PointAt(f.edit, 9).x + f.edit.m_nMaxCharWidth);
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(beyond));
+    CPoint end = f.edit.m_ptColumnEnd;
+    EXPECT_EQ(beyond.x + f.edit.GetFirstVisibleColumn() * f.edit.m_nMaxCharWidth, end.x);
+    EXPECT_EQ(2 * f.edit.GetRowHeight(), end.y);
+}
+
 TEST(EditMouse, DraggingBelowTheTextAreaScrollsOnATimer)
 {
     EditFixture f(300, 200);
