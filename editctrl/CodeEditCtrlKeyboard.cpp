@@ -156,7 +156,8 @@ void CCodeEditCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
                 MoveCaretToOffset(m_nCaret, TRUE, FALSE);   // the row and column follow the offset
             else
                 MoveCaretToOffset(old, TRUE, FALSE);
-            ShowCaret();
+            if (ctrl)
+                ShowCaret();
         }
         break;
     case VK_DELETE:

@@ -292,9 +292,7 @@ TEST(EditMouse, DraggingBelowTheTextAreaScrollsOnATimer)
     f.host.ShowWindow(SW_SHOW);
     f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 0)));
     CPoint below(20, f.edit.GetTextArea().bottom + 5);
-    CPoint screen = below;
-    f.edit.ClientToScreen(&screen);
-    ::SetCursorPos(screen.x, screen.y);
+    ASSERT_TRUE(MoveMouseTo(f.edit, below));
     f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(below));
     EXPECT_TRUE(PumpUntil([&] { return f.edit.GetFirstVisibleRow() >= 3; }, 5000));
     std::pair<int, int> selection = Selection(f.edit);

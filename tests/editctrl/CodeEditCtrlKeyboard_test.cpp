@@ -250,13 +250,7 @@ namespace {
 
 HCURSOR CursorOver(EditFixture& f, CPoint client)
 {
-    CPoint screen = client;
-    f.edit.ClientToScreen(&screen);
-    ::SetCursorPos(screen.x, screen.y);
-    PumpUntil([&] {
-        CPoint now;
-        return ::GetCursorPos(&now) && now == screen;
-    });
+    EXPECT_TRUE(MoveMouseTo(f.edit, client));
     ::SetCursor(nullptr);
     f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return ::GetCursor();

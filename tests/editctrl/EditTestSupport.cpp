@@ -141,6 +141,25 @@ CHeldKeys::~CHeldKeys()
     });
 }
 
+bool MoveMouseTo(CWnd& wnd, CPoint client)
+{
+    CPoint screen = client;
+    wnd.ClientToScreen(&screen);
+    // The pointer moves through the X server, and a position read at once can still
+    // fall back to the old one: it counts once it was read three times in a row.
+    ::SetCursorPos(screen.x, screen.y);
+    for (int attempt = 0, settled = 0; attempt < 100; ++attempt) {
+        PumpUntil([] { return false; }, 20);
+        CPoint now;
+        settled = ::GetCursorPos(&now) && now == screen ? settled + 1 : 0;
+        if (settled == 3)
+            return true;
+        if (!settled)
+            ::SetCursorPos(screen.x, screen.y);
+    }
+    return false;
+}
+
 void SendKey(CWnd& wnd, UINT vk)
 {
     wnd.SendMessage(WM_KEYDOWN, vk, 1);

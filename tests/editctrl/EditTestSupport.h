@@ -92,6 +92,10 @@ private:
     std::vector<WORD> m_keys;
 };
 
+// Moves the mouse pointer over a client point of the window and waits until it stays
+// there; FALSE when it never did.
+bool MoveMouseTo(CWnd& wnd, CPoint client);
+
 // WM_KEYDOWN of a virtual key, as a keyboard would send it.
 void SendKey(CWnd& wnd, UINT vk);
 // Each character as its key's WM_KEYDOWN followed by WM_CHAR.
