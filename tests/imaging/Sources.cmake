@@ -5,6 +5,9 @@ set(IMAGING_TEST_SOURCES
   ColorMatch_test.cpp
   CpuFeatures_test.cpp
   DataSource_test.cpp
+  EXIFParse_test.cpp
+  EXIFTagNames_test.cpp
+  EXIFTags_test.cpp
   Dib_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
