@@ -159,8 +159,9 @@ TEST(EXIFParse, HeaderChecks)
         const auto p = Parse(block);
         EXPECT_EQ(c.ok, p->ok);
         EXPECT_EQ(c.ok ? ISErrNone : ISErrBadEXIF, p->error);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ("6", p->Text(kISEXIFDirIFD0, 274));
+        }
     }
 }
 

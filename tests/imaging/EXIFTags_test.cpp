@@ -184,8 +184,9 @@ TEST(EXIFTags, WriteAndReadBackEveryClassInBothOrders)
             EXPECT_EQ(tag->type, get(6, 2));
             EXPECT_EQ(tag->count, get(8, 4));
             const size_t at = dataSize == 0 ? 12 : get(12, 4);
-            if (dataSize != 0)
+            if (dataSize != 0) {
                 EXPECT_EQ(20u, at);
+            }
             EXPECT_EQ(0xEE, buffer[3]);
             EXPECT_EQ(0xEE, buffer[16]);
 
