@@ -31,10 +31,11 @@ enum ISEXIFDirectoryIndex : int {
 
 // Tag numbers the parser follows or reads.
 enum ISEXIFTagNumber : WORD {
-    kISEXIFTagOrientation = 274,
     kISEXIFTagMake = 271,
+    kISEXIFTagOrientation = 274,
     kISEXIFTagThumbnailOffset = 513,
     kISEXIFTagThumbnailLength = 514,
+    kISEXIFTagExposureTime = 33434,
     kISEXIFTagExifIFD = 34665,
     kISEXIFTagGPSIFD = 34853,
     kISEXIFTagMakerNote = 37500,

@@ -21,6 +21,6 @@ set(IMAGING_TEST_SOURCES
   Threshold_test.cpp
 )
 # Drawing through GDI and checks with the host's image tools: the Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp)
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp EXIFTools_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
