@@ -6,7 +6,7 @@
 #include "imaging/Platform.h"
 #include "imaging/metadata/WipingAllocator.h"
 
-#include <new>
+#include <exception>
 #include <vector>
 
 namespace VevArevoz {
@@ -78,15 +78,31 @@ void* CISEXIFReader::TakeUserComment(UINT& size)
 bool CISEXIFReader::Lookup(WORD tag, int mask, std::string& out, bool decimal)
 {
     m_error = ISErrNone;
-    for (int i = 0; i < kISEXIFDirCount; ++i)
-        if ((mask & (1 << i)) && m_directories[i].Format(tag, out, decimal))
-            return true;
+    try {
+        for (int i = 0; i < kISEXIFDirCount; ++i)
+            if ((mask & (1 << i)) && m_directories[i].Format(tag, out, decimal))
+                return true;
+        m_error = ISErrEXIFTagNotFound;
+    } catch (const std::exception&) {
+        m_error = ISErrNoMemory; // the text of a tag with very many values
+    }
     out.clear();
-    m_error = ISErrEXIFTagNotFound;
     return false;
 }
 
 bool CISEXIFReader::ParseBlock(const BYTE* block, DWORD size, int flags)
+{
+    try {
+        return Parse(block, size, flags);
+    } catch (const std::exception&) {
+        // Entries are decoded under their own guard; this is a directory that could not
+        // grow.
+        m_error = ISErrNoMemory;
+        return false;
+    }
+}
+
+bool CISEXIFReader::Parse(const BYTE* block, DWORD size, int flags)
 {
     m_error = ISErrNone;
     FreeThumbnail();
@@ -123,17 +139,23 @@ bool CISEXIFReader::ReadFromSource(CISIO* source, int flags, int page)
         m_error = ISErrBadParam;
         return false;
     }
-    if (flags & kISEXIFRawSource)
-        return ReadRawSource(*source, flags);
-    switch (DetectType(*source)) {
-    case kJPEG:
-        return ReadJPEGMarkers(*source, flags);
-    case kTIFF:
-        // The EXIF fields of TIFF files are read with the TIFF reader, not here.
-        m_error = ISErrUnsupported;
-        return false;
-    default:
-        m_error = ISErrBadParam;
+    try {
+        if (flags & kISEXIFRawSource)
+            return ReadRawSource(*source, flags);
+        switch (DetectType(*source)) {
+        case kJPEG:
+            return ReadJPEGMarkers(*source, flags);
+        case kTIFF:
+            // The EXIF fields of TIFF files are read with the TIFF reader, not here.
+            m_error = ISErrUnsupported;
+            return false;
+        default:
+            m_error = ISErrBadParam;
+            return false;
+        }
+    } catch (const std::exception&) {
+        // A source larger than memory, or a marker copy that could not be made.
+        m_error = ISErrNoMemory;
         return false;
     }
 }
@@ -145,13 +167,7 @@ bool CISEXIFReader::ReadRawSource(CISIO& source, int flags)
         m_error = ISErrRead;
         return false;
     }
-    WipedBytes block;
-    try {
-        block.resize(size);
-    } catch (const std::bad_alloc&) {
-        m_error = ISErrNoMemory;
-        return false;
-    }
+    WipedBytes block(size);
     const DWORD read = source.Read(block.data(), size);
     if (read == 0) {
         m_error = ISErrRead;

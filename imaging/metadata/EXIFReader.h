@@ -34,7 +34,7 @@ public:
     // with kISEXIFRawSource the whole source as one block. Tags are appended to what
     // the directories hold. False when no block parses: error 5 for a source that is
     // not JPEG, 17 for TIFF (not read here), 3 when the source cannot be read, 1 when
-    // memory runs out, else 0. `page` chooses a TIFF page.
+    // memory runs out, else 0. `page` chooses a TIFF page. Nothing is thrown.
     bool ReadFromSource(CISIO* source, int flags, int page);
     // Parses one block laid out as a JPEG APP1 marker from its marker bytes on ("Exif"
     // at byte 4, the TIFF header at byte 10). The thumbnail (error 65 when there is
@@ -61,6 +61,7 @@ public:
     void* TakeUserComment(UINT& size);
 
 private:
+    bool Parse(const BYTE* block, DWORD size, int flags);
     void FreeThumbnail();
     void FreeUserComment();
     bool ReadJPEGMarkers(CISIO& source, int flags);
