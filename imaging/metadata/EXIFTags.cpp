@@ -88,27 +88,6 @@ void PutDword(BYTE* at, DWORD value, bool swap)
     std::memcpy(at, &value, 4);
 }
 
-// The entry's tag, type and count; the value field zero. Values that fit go into the
-// value field, the others at `dataPosition`, which the value field then holds.
-void FillEntry(const CEXIFTagBase& tag, BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data,
-               UINT& dataSize, bool swap)
-{
-    PutWord(entry, tag.tag, swap);
-    PutWord(entry + 2, tag.writeAsUndefined ? WORD(kISTIFFUndefined) : tag.type, swap);
-    PutDword(entry + 4, tag.count, swap);
-    PutDword(entry + 8, 0, false);
-    const UINT size = tag.DataSize();
-    if (size < 5) {
-        data = entry + 8;
-        dataSize = 0;
-        return;
-    }
-    if (capacity < size)
-        throw ISException("Tag data size greater than allocated buffer", ISErrUnsupported);
-    PutDword(entry + 8, dataPosition, swap);
-    dataSize = size;
-}
-
 // Places the entry and finds where its values go: in the entry, or inside the buffer at
 // `dataPosition`.
 BYTE* PlaceEntry(const CEXIFTagBase& tag, BYTE* entry, BYTE* buffer, UINT entryPosition, UINT dataPosition,
@@ -136,6 +115,33 @@ bool AllocateCopy(size_t bytes, void*& block, UINT& size)
 }
 
 } // namespace
+
+UINT CEXIFTagBase::AppendValues(const void* values, UINT count)
+{
+    AppendRaw(values, count, false);
+    return ValueCount();
+}
+
+// The entry's tag, type and count; the value field zero. Values that fit go into the
+// value field, the others at `dataPosition`, which the value field then holds.
+void CEXIFTagBase::BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data, UINT& dataSize,
+                              bool swap) const
+{
+    PutWord(entry, tag, swap);
+    PutWord(entry + 2, writeAsUndefined ? WORD(kISTIFFUndefined) : type, swap);
+    PutDword(entry + 4, count, swap);
+    PutDword(entry + 8, 0, false);
+    const UINT size = DataSize();
+    if (size < 5) {
+        data = entry + 8;
+        dataSize = 0;
+        return;
+    }
+    if (capacity < size)
+        throw ISException("Tag data size greater than allocated buffer", ISErrUnsupported);
+    PutDword(entry + 8, dataPosition, swap);
+    dataSize = size;
+}
 
 void CEXIFTagBase::CopyFieldsTo(CEXIFTagBase& other) const
 {
@@ -214,13 +220,6 @@ void ISEXIFR8Traits::AppendText(std::string& out, double value, bool)
 }
 
 template <class Traits>
-UINT CEXIFTagValues<Traits>::AppendValues(const void* values, UINT count)
-{
-    AppendRaw(values, count, false);
-    return ValueCount();
-}
-
-template <class Traits>
 void CEXIFTagValues<Traits>::AppendRaw(const void* values, UINT count, bool swap)
 {
     CheckGrowth(m_values.size(), count, m_values.max_size());
@@ -272,13 +271,6 @@ std::unique_ptr<CEXIFTagBase> CEXIFTagValues<Traits>::Clone() const
 }
 
 template <class Traits>
-void CEXIFTagValues<Traits>::BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data,
-                                        UINT& dataSize, bool swap) const
-{
-    FillEntry(*this, entry, capacity, dataPosition, data, dataSize, swap);
-}
-
-template <class Traits>
 UINT CEXIFTagValues<Traits>::Write(BYTE* buffer, UINT entryPosition, UINT dataPosition, UINT bufferSize,
                                    UINT& dataSize, bool swap)
 {
@@ -304,12 +296,6 @@ template class CEXIFTagValues<ISEXIFR4Traits>;
 template class CEXIFTagValues<ISEXIFR8Traits>;
 
 // ---- ASCII tags --------------------------------------------------------------------
-
-UINT CEXIFTagASCII::AppendValues(const void* values, UINT count)
-{
-    AppendRaw(values, count, false);
-    return ValueCount();
-}
 
 void CEXIFTagASCII::AppendRaw(const void* values, UINT count, bool)
 {
@@ -366,12 +352,6 @@ std::unique_ptr<CEXIFTagBase> CEXIFTagASCII::Clone() const
     CopyFieldsTo(*copy);
     copy->m_strings = m_strings;
     return copy;
-}
-
-void CEXIFTagASCII::BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data, UINT& dataSize,
-                               bool swap) const
-{
-    FillEntry(*this, entry, capacity, dataPosition, data, dataSize, swap);
 }
 
 UINT CEXIFTagASCII::Write(BYTE* buffer, UINT entryPosition, UINT dataPosition, UINT bufferSize, UINT& dataSize,

@@ -54,7 +54,7 @@ public:
 
     // Appends `count` values given in machine order and answers how many are held.
     // ASCII tags append one string of the `count` characters up to the first zero.
-    virtual UINT AppendValues(const void* values, UINT count) = 0;
+    virtual UINT AppendValues(const void* values, UINT count);
     // Appends `count` values as they lie in EXIF data, byte-swapping each value (each
     // half of a rational) when `swap` is set; byte and ASCII tags ignore `swap`.
     virtual void AppendRaw(const void* values, UINT count, bool swap) = 0;
@@ -80,7 +80,7 @@ public:
     // field holds that position and `dataSize` their size; `data` is left as given.
     // Throws ISException (17) when the values need more than `capacity` bytes.
     virtual void BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data, UINT& dataSize,
-                            bool swap) const = 0;
+                            bool swap) const;
 
     // The number of values held (characters of an ASCII tag's strings, bytes of a byte
     // tag).
@@ -132,7 +132,6 @@ public:
 
     CEXIFTagValues() : CEXIFTagBase(Traits::kTypeName, Traits::kType) {}
 
-    UINT AppendValues(const void* values, UINT count) override;
     void AppendRaw(const void* values, UINT count, bool swap) override;
     void Clear() override { m_values.clear(); }
     UINT Write(BYTE* buffer, UINT entryPosition, UINT dataPosition, UINT bufferSize, UINT& dataSize,
@@ -141,8 +140,6 @@ public:
     std::string ToText(bool decimal) const override;
     bool CopyOut(void*& block, UINT& size) const override;
     std::unique_ptr<CEXIFTagBase> Clone() const override;
-    void BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data, UINT& dataSize,
-                    bool swap) const override;
     UINT ValueCount() const override { return static_cast<UINT>(m_values.size()); }
 
     const Element* Values() const { return m_values.data(); }
@@ -170,7 +167,6 @@ public:
 
     CEXIFTagASCII() : CEXIFTagBase("A", kISTIFFAscii) {}
 
-    UINT AppendValues(const void* values, UINT count) override;
     void AppendRaw(const void* values, UINT count, bool swap) override;
     void Clear() override { m_strings.clear(); }
     UINT Write(BYTE* buffer, UINT entryPosition, UINT dataPosition, UINT bufferSize, UINT& dataSize,
@@ -179,8 +175,6 @@ public:
     std::string ToText(bool decimal) const override;
     bool CopyOut(void*& block, UINT& size) const override;
     std::unique_ptr<CEXIFTagBase> Clone() const override;
-    void BuildEntry(BYTE* entry, UINT capacity, UINT dataPosition, BYTE*& data, UINT& dataSize,
-                    bool swap) const override;
     UINT ValueCount() const override;
 
     const std::vector<String, ISWipingAllocator<String>>& Strings() const { return m_strings; }
