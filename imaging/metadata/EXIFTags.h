@@ -104,13 +104,13 @@ protected:
 
 // What distinguishes the numeric tag classes: element, type code, type name, the
 // text of one value, and whether DataSize counts values that fit the entry.
-#define IS_EXIF_TRAITS(Name, ElementType, TypeCode, TypeText, SizeAlways)                              \
-    struct Name {                                                                                    \
-        using Element = ElementType;                                                                  \
-        static constexpr WORD kType = TypeCode;                                                      \
-        static constexpr const char* kTypeName = TypeText;                                           \
-        static constexpr bool kSizeAlways = SizeAlways;                                              \
-        static void AppendText(std::string& out, Element value, bool decimal);                       \
+#define IS_EXIF_TRAITS(Name, ElementType, TypeCode, TypeText, SizeAlways)                        \
+    struct Name {                                                                                \
+        using Element = ElementType;                                                             \
+        static constexpr WORD kType = TypeCode;                                                  \
+        static constexpr const char* kTypeName = TypeText;                                       \
+        static constexpr bool kSizeAlways = SizeAlways;                                          \
+        static void AppendText(std::string& out, Element value, bool decimal);                   \
     };
 IS_EXIF_TRAITS(ISEXIFU8Traits, BYTE, kISTIFFByte, "U8", false)
 IS_EXIF_TRAITS(ISEXIFI8Traits, signed char, kISTIFFSByte, "I8", true)
