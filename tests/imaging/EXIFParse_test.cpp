@@ -24,7 +24,6 @@ struct Parsed {
     int error = -1;
     bool bigEndian = false;
 
-    const ISEXIFDirectory& operator[](int i) const { return directories[i]; }
     std::string Text(int directory, WORD tag, bool decimal = false) const
     {
         std::string out = "<none>";
@@ -81,6 +80,7 @@ TEST(EXIFParse, EveryTypeInBothByteOrders)
             {b.Raw(0xC00D, 9, 1, b.U32(0xFFFEEB10)), "I32", "-70896"},
             {b.Rational(0xC00E, 10, {{0xFFFFFFFF, 3}}), "SR", "-1/3"},
             {b.Raw(0xC00F, 11, 2, Bytes(b.U32(0x3FC00000)) + b.U32(0xC1080000)), "R4", "1.50000, -8.50000"},
+            // The last value ends with the block.
             {b.Raw(0xC010, 12, 1, Bytes(b.U32(0xC0020000)) + b.U32(0)), "R8", "-2.25000"},
         };
         Ifd ifd0;
@@ -177,13 +177,13 @@ TEST(EXIFParse, DamagedEntriesAreDroppedOneByOne)
             b.Raw(0x0103, 1, 0x80000000u, {0, 0, 0, 0}), // negative count
             b.Long(0x0106, {1, 2}), // 4: offset near 2^32, would wrap in 32 bits
             b.Raw(0x0107, 3, 1000, {0, 0, 0, 0}), // count at or beyond the block size
-            b.Ascii(0x010E, "damaged"), // 6: count moved past the block
+            b.Ascii(0x010E, "damaged"), // 6: count reaching past the block
             b.Short(0x0112, {3}),
         }};
         Bytes block = b.Build(ifd0);
         Put32(block, ExifBlock::Ifd0Entry(1) + 8, big, uint32_t(block.size() - 4 - 10));
         Put32(block, ExifBlock::Ifd0Entry(4) + 8, big, 0xFFFFFFFC);
-        Put32(block, ExifBlock::Ifd0Entry(6) + 4, big, 200);
+        Put32(block, ExifBlock::Ifd0Entry(6) + 4, big, uint32_t(block.size() - 20));
         const auto p = Parse(block);
         ASSERT_TRUE(p->ok);
         const ISEXIFDirectory& d = p->directories[kISEXIFDirIFD0];
