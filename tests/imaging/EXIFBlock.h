@@ -7,7 +7,9 @@
 #include "tests/imaging/TestBytes.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -157,4 +159,44 @@ inline Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Helpers of the EXIF tests: patching numbers, text bytes, and a block with a thumbnail.
+
+inline void Put16(Bytes& b, size_t at, bool big, uint16_t v)
+{
+    b[at + (big ? 1 : 0)] = static_cast<unsigned char>(v);
+    b[at + (big ? 0 : 1)] = static_cast<unsigned char>(v >> 8);
+}
+
+inline void Put32(Bytes& b, size_t at, bool big, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + (big ? 3 - i : i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+inline Bytes Text(const char* s, size_t n)
+{
+    return Bytes(s, s + n);
+}
+
+// A block whose IFD1 points at a small JPEG inside it; `change` may alter the offset
+// and length written.
+inline Bytes WithThumbnail(bool big, Bytes* thumbnail = nullptr,
+                           const std::function<void(uint32_t&, uint32_t&)>& change = {})
+{
+    const ExifBlock b(big);
+    const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9};
+    ExifBlock::Ifd ifd1 = {{b.Long(513, {0}), b.Long(514, {0}), b.Raw(0xC000, 1, uint32_t(jpeg.size()), jpeg)}};
+    Bytes block = b.Build({{b.Short(274, {1})}}, ifd1);
+    const size_t at = std::search(block.begin(), block.end(), jpeg.begin(), jpeg.end()) - block.begin();
+    const size_t ifd1Entries = block.size() - jpeg.size() - 4 - 3 * 12;
+    uint32_t offset = uint32_t(at - 10), length = uint32_t(jpeg.size());
+    if (change)
+        change(offset, length);
+    Put32(block, ifd1Entries + 8, big, offset);
+    Put32(block, ifd1Entries + 12 + 8, big, length);
+    if (thumbnail)
+        *thumbnail = jpeg;
+    return block;
 }

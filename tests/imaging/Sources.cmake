@@ -5,13 +5,14 @@ set(IMAGING_TEST_SOURCES
   ColorMatch_test.cpp
   CpuFeatures_test.cpp
   DataSource_test.cpp
-  EXIFParse_test.cpp
+  Dib_test.cpp
+  EXIFReader_test.cpp
   EXIFTagNames_test.cpp
   EXIFTags_test.cpp
-  Dib_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
+  RawEXIFParse_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp

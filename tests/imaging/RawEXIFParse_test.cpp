@@ -1,7 +1,6 @@
 #include "imaging/Errors.h"
-#include "imaging/MemorySource.h"
 #include "imaging/Platform.h"
-#include "imaging/metadata/EXIFReader.h"
+#include "imaging/metadata/RawEXIFParse.h"
 
 #include "tests/imaging/EXIFBlock.h"
 
@@ -43,19 +42,7 @@ std::unique_ptr<Parsed> Parse(const Bytes& block, bool makerNote = false, int on
     return p;
 }
 
-void Put16(Bytes& b, size_t at, bool big, uint16_t v)
-{
-    b[at + (big ? 1 : 0)] = static_cast<BYTE>(v);
-    b[at + (big ? 0 : 1)] = static_cast<BYTE>(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, bool big, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + (big ? 3 - i : i)] = static_cast<BYTE>(v >> (8 * i));
-}
-
-TEST(EXIFParse, EveryTypeInBothByteOrders)
+TEST(RawEXIFParse, EveryTypeInBothByteOrders)
 {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "MM" : "II");
@@ -111,7 +98,7 @@ TEST(EXIFParse, EveryTypeInBothByteOrders)
     }
 }
 
-TEST(EXIFParse, OrientationEntryKeepsItsPositionAndName)
+TEST(RawEXIFParse, OrientationEntryKeepsItsPositionAndName)
 {
     const ExifBlock b(true);
     const Bytes block = b.Build({{b.Ascii(271, "Canon"), b.Short(274, {6})}});
@@ -129,7 +116,7 @@ TEST(EXIFParse, OrientationEntryKeepsItsPositionAndName)
     EXPECT_EQ("Make", p->directories[kISEXIFDirIFD0].Find(271)->name);
 }
 
-TEST(EXIFParse, HeaderChecks)
+TEST(RawEXIFParse, HeaderChecks)
 {
     const ExifBlock b(false);
     const Bytes good = b.Build({{b.Short(274, {6})}});
@@ -165,7 +152,7 @@ TEST(EXIFParse, HeaderChecks)
     }
 }
 
-TEST(EXIFParse, DamagedEntriesAreDroppedOneByOne)
+TEST(RawEXIFParse, DamagedEntriesAreDroppedOneByOne)
 {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "MM" : "II");
@@ -193,7 +180,7 @@ TEST(EXIFParse, DamagedEntriesAreDroppedOneByOne)
     }
 }
 
-TEST(EXIFParse, LinkedDirectoriesAndIFD1)
+TEST(RawEXIFParse, LinkedDirectoriesAndIFD1)
 {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "MM" : "II");
@@ -231,7 +218,7 @@ TEST(EXIFParse, LinkedDirectoriesAndIFD1)
     }
 }
 
-TEST(EXIFParse, BadLinksLeaveTheirDirectoryEmpty)
+TEST(RawEXIFParse, BadLinksLeaveTheirDirectoryEmpty)
 {
     const ExifBlock b(true);
     const Ifd exif = {{b.Short(0xA001, {1})}};
@@ -270,7 +257,7 @@ TEST(EXIFParse, BadLinksLeaveTheirDirectoryEmpty)
     }
 }
 
-TEST(EXIFParse, OnlyTagFilterDecodesOneEntry)
+TEST(RawEXIFParse, OnlyTagFilterDecodesOneEntry)
 {
     const ExifBlock b(false);
     const Ifd exif = {{b.Rational(33434, 5, {{1, 250}})}};
@@ -315,11 +302,6 @@ Bytes NoteDirectory(bool big, size_t ifdAt, size_t base)
     return d;
 }
 
-Bytes Text(const char* s, size_t n)
-{
-    return Bytes(s, s + n);
-}
-
 Bytes WithMakerNote(bool big, const std::string& make, const NoteMaker& note, size_t* noteAt = nullptr)
 {
     const ExifBlock b(big);
@@ -334,7 +316,7 @@ Bytes WithMakerNote(bool big, const std::string& make, const NoteMaker& note, si
     return block;
 }
 
-TEST(EXIFParse, MakerNoteLayouts)
+TEST(RawEXIFParse, MakerNoteLayouts)
 {
     const struct {
         const char* make;
@@ -399,7 +381,7 @@ TEST(EXIFParse, MakerNoteLayouts)
     }
 }
 
-TEST(EXIFParse, MakerNoteNotReadOrFailing)
+TEST(RawEXIFParse, MakerNoteNotReadOrFailing)
 {
     const NoteMaker canon = [](size_t at, bool big) { return NoteDirectory(big, at, 10); };
     // The Make text must match whole.
@@ -428,7 +410,7 @@ TEST(EXIFParse, MakerNoteNotReadOrFailing)
 
 // A block whose entries all point at the same large value cannot make the parse hold
 // much more than the block itself.
-TEST(EXIFParse, SharedValuesAreBounded)
+TEST(RawEXIFParse, SharedValuesAreBounded)
 {
     const ExifBlock b(false);
     Ifd ifd0;
@@ -452,28 +434,7 @@ TEST(EXIFParse, SharedValuesAreBounded)
     EXPECT_LE(held, 4 * block.size() + 4096);
 }
 
-// A block whose IFD1 points at a small JPEG inside it; `change` may alter the offset
-// and length written.
-Bytes WithThumbnail(bool big, Bytes* thumbnail = nullptr,
-                    const std::function<void(uint32_t&, uint32_t&)>& change = {})
-{
-    const ExifBlock b(big);
-    const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9};
-    Ifd ifd1 = {{b.Long(513, {0}), b.Long(514, {0}), b.Raw(0xC000, 1, uint32_t(jpeg.size()), jpeg)}};
-    Bytes block = b.Build({{b.Short(274, {1})}}, ifd1);
-    const size_t at = std::search(block.begin(), block.end(), jpeg.begin(), jpeg.end()) - block.begin();
-    const size_t ifd1Entries = block.size() - jpeg.size() - 4 - 3 * 12;
-    uint32_t offset = uint32_t(at - 10), length = uint32_t(jpeg.size());
-    if (change)
-        change(offset, length);
-    Put32(block, ifd1Entries + 8, big, offset);
-    Put32(block, ifd1Entries + 12 + 8, big, length);
-    if (thumbnail)
-        *thumbnail = jpeg;
-    return block;
-}
-
-TEST(EXIFParse, ThumbnailAndUserComment)
+TEST(RawEXIFParse, ThumbnailAndUserComment)
 {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "MM" : "II");
@@ -523,135 +484,6 @@ TEST(EXIFParse, ThumbnailAndUserComment)
     ASSERT_EQ(0, parse.CopyUserComment(out, size));
     EXPECT_EQ(comment, Bytes((BYTE*)out, (BYTE*)out + size));
     ISGlobalFreeBlock(out);
-}
-
-// ---- The front end -----------------------------------------------------------------
-
-Bytes Segment(BYTE marker, const Bytes& payload)
-{
-    Bytes s = {0xFF, marker, BYTE((payload.size() + 2) >> 8), BYTE(payload.size() + 2)};
-    return s + payload;
-}
-
-// A JPEG stream up to its first scan, with `app1` blocks (each from its marker on).
-Bytes Jpeg(const std::vector<Bytes>& app1)
-{
-    Bytes j = {0xFF, 0xD8};
-    j = j + Segment(0xE0, Text("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
-    for (const Bytes& a : app1)
-        j = j + a;
-    j = j + Bytes{0xFF, 0xFF} + Segment(0xDB, Bytes(65, 1)) + Segment(0xDA, Bytes(10, 0)) + Bytes{1, 2, 0xFF, 0xD9};
-    return j;
-}
-
-Bytes Prefix(const Bytes& bytes, size_t n)
-{
-    return Bytes(bytes.begin(), bytes.begin() + n);
-}
-
-bool Read(CISEXIFReader& reader, const Bytes& bytes, int flags)
-{
-    CISIO_Memory source;
-    source.OpenRead(bytes.data(), DWORD(bytes.size()));
-    return reader.ReadFromSource(&source, flags, 0);
-}
-
-TEST(EXIFReader, FindsTheFirstEXIFMarkerOfAJPEG)
-{
-    const ExifBlock b(true);
-    const Bytes exif = b.Build({{b.Ascii(271, "Canon"), b.Short(274, {6})}});
-    const ExifBlock little(false);
-    const Bytes other = little.Build({{little.Short(274, {3})}});
-    const Bytes xmp = Segment(0xE1, Text("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
-
-    CISEXIFReader reader;
-    reader.SetOnlyTag(274);
-    ASSERT_TRUE(Read(reader, Jpeg({xmp, exif, other}), 0));
-    EXPECT_EQ(0, reader.Error());
-    EXPECT_TRUE(reader.IsBigEndian());
-    std::string text;
-    EXPECT_TRUE(reader.Lookup(274, 1, text, false));
-    EXPECT_EQ("6", text);
-    EXPECT_EQ(0, reader.Error());
-    EXPECT_FALSE(reader.Lookup(274, 2, text, false));
-    EXPECT_EQ(ISErrEXIFTagNotFound, reader.Error());
-    EXPECT_EQ("", text);
-    EXPECT_EQ(1u, reader.Directory(kISEXIFDirIFD0).Count());
-
-    // Tags are appended to what the reader holds; Clear empties it and the filter.
-    ASSERT_TRUE(Read(reader, Jpeg({other}), 0));
-    EXPECT_EQ(2u, reader.Directory(kISEXIFDirIFD0).Count());
-    EXPECT_TRUE(reader.Lookup(274, 1 | 2, text, false));
-    EXPECT_EQ("6", text);
-    reader.Clear();
-    EXPECT_EQ(0u, reader.Directory(kISEXIFDirIFD0).Count());
-    ASSERT_TRUE(Read(reader, Jpeg({exif}), 0));
-    EXPECT_EQ(2u, reader.Directory(kISEXIFDirIFD0).Count());
-}
-
-TEST(EXIFReader, SourcesWithoutEXIF)
-{
-    const ExifBlock b(false);
-    const Bytes exif = b.Build({{b.Short(274, {6})}});
-    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
-    const Bytes tiff = Bytes(exif.begin() + 10, exif.end());
-    const struct {
-        const char* name;
-        Bytes bytes;
-        int error;
-    } cases[] = {
-        {"PNG", png, ISErrBadParam},
-        {"TIFF", tiff, ISErrUnsupported},
-        {"JPEG without EXIF", Jpeg({}), 0},
-        {"JPEG with a damaged EXIF", Jpeg({Bytes(exif.begin(), exif.begin() + 4) + Text("Exit", 4) +
-                                           Bytes(exif.begin() + 8, exif.end())}),
-         0},
-        {"JPEG cut inside a marker", Prefix(Jpeg({}), 8), 0},
-        {"JPEG whose marker length is below 2", Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0, 1, 0, 0}, 0},
-        {"JPEG cut inside the EXIF marker", Prefix(Jpeg({exif}), 40), 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CISEXIFReader reader;
-        EXPECT_FALSE(Read(reader, c.bytes, 0));
-        EXPECT_EQ(c.error, reader.Error());
-    }
-    CISEXIFReader reader;
-    EXPECT_FALSE(reader.ReadFromSource(nullptr, 0, 0));
-    EXPECT_EQ(ISErrBadParam, reader.Error());
-    CISIO_Memory closed;
-    EXPECT_FALSE(reader.ReadFromSource(&closed, kISEXIFRawSource, 0));
-    EXPECT_EQ(ISErrBadParam, reader.Error());
-}
-
-TEST(EXIFReader, RawSourceThumbnailAndUserComment)
-{
-    Bytes jpeg;
-    const Bytes withThumbnail = WithThumbnail(true, &jpeg);
-    CISEXIFReader reader;
-    ASSERT_TRUE(Read(reader, withThumbnail, kISEXIFRawSource | kISEXIFThumbnail | kISEXIFUserComment));
-    EXPECT_EQ(ISErrNoUserComment, reader.Error()); // the parse still succeeds
-    ASSERT_EQ(jpeg.size(), reader.ThumbnailSize());
-    EXPECT_EQ(jpeg, Bytes((const BYTE*)reader.Thumbnail(), (const BYTE*)reader.Thumbnail() + jpeg.size()));
-    UINT size = 1;
-    EXPECT_EQ(nullptr, reader.TakeUserComment(size));
-    EXPECT_EQ(0u, size);
-
-    const ExifBlock b(false);
-    const Bytes comment = Text("UNICODE\0H\0i\0", 12);
-    const Bytes withComment = b.Build({{}, {{34665, Ifd{{b.Raw(37510, 7, 12, comment)}}}}});
-    ASSERT_TRUE(Read(reader, Jpeg({withComment}), kISEXIFThumbnail | kISEXIFUserComment));
-    EXPECT_EQ(ISErrNoEXIFThumbnail, reader.Error());
-    EXPECT_EQ(nullptr, reader.Thumbnail());
-    void* block = reader.TakeUserComment(size);
-    ASSERT_TRUE(block);
-    EXPECT_EQ(comment, Bytes((BYTE*)block, (BYTE*)block + size));
-    ISGlobalFreeBlock(block);
-    EXPECT_EQ(nullptr, reader.TakeUserComment(size));
-
-    // A comment that is not taken is freed with the reader (the leak checker sees it).
-    CISEXIFReader keeper;
-    ASSERT_TRUE(keeper.ParseBlock(withComment.data(), DWORD(withComment.size()), kISEXIFUserComment));
 }
 
 } // namespace
