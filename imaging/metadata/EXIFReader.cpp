@@ -17,6 +17,8 @@ using WipedBytes = std::vector<BYTE, ISWipingAllocator<BYTE>>;
 
 enum SourceType { kOther, kJPEG, kTIFF };
 
+// Tells apart only the two kinds of file that carry EXIF: a JPEG's start-of-image
+// marker and a TIFF header in either byte order.
 SourceType DetectType(CISIO& source)
 {
     BYTE head[4] = {};
