@@ -30,6 +30,11 @@ set(IMAGING_SOURCES
   ThreadState.cpp
   Threshold.cpp
   ThresholdRules.cpp
+  metadata/EXIFReader.cpp
+  metadata/EXIFTagNames.cpp
+  metadata/EXIFTags.cpp
+  metadata/RawEXIFParse.cpp
+  metadata/RawEXIFParseMakerNote.cpp
 )
 # GDI drawing has no twin: the native build leaves it out.
 set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp)

@@ -6,11 +6,15 @@ set(IMAGING_TEST_SOURCES
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  EXIFReader_test.cpp
+  EXIFTagNames_test.cpp
+  EXIFTags_test.cpp
   FilterResize_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
   Quantize_test.cpp
+  RawEXIFParse_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
@@ -20,7 +24,7 @@ set(IMAGING_TEST_SOURCES
   Threshold_test.cpp
 )
 # Drawing through GDI and checks with the host's image tools: the Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp FilterResizeReference_test.cpp
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp EXIFTools_test.cpp FilterResizeReference_test.cpp
   QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
