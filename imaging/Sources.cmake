@@ -32,7 +32,9 @@ set(IMAGING_READER_SOURCES
   readers/BmpReader.cpp
   readers/BmpRle.cpp
   readers/FileType.cpp
+  readers/GenericFormats.cpp
   readers/GenericReader.cpp
+  readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
   readers/PngDib.cpp

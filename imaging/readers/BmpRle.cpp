@@ -88,7 +88,11 @@ BYTE* CISBMPReader::ISBMPDecodeRLE(CISIO* source, int* width, int* height, UINT 
     const UINT step = depth / 8;
     std::memset(pixels, 0, static_cast<size_t>(layout.stride * layout.height));
     if (depth != 8) {
-        const BYTE background[4] = {palette[0].rgbRed, palette[0].rgbGreen, palette[0].rgbBlue, 255};
+        // Padded rows keep the file's blue, green, red order.
+        const RGBQUAD& entry = palette[0];
+        const bool keepOrder = flags & kISReadPadRows;
+        const BYTE background[4] = {keepOrder ? entry.rgbBlue : entry.rgbRed, entry.rgbGreen,
+                                    keepOrder ? entry.rgbRed : entry.rgbBlue, 255};
         for (UINT y = 0; y < layout.height; ++y)
             for (UINT x = 0; x < layout.width; ++x)
                 std::memcpy(pixels + y * layout.stride + x * step, background, step);

@@ -1,27 +1,20 @@
 // The generic reader: format detection, the natural depth of each format, and the
-// reads at 1, 8, 24 and 32 bits and as a packed DIB through the format readers. The
-// readers are reached through their img_ entries, whose result is the thread's last
-// error right after the call.
-//
-// The library reads BMP, JPEG and PNG here, and Windows metafiles in the Windows build
-// (they are played through GDI). Every other format the detector names is refused
-// like an unknown one, with 5.
+// reads at 1, 8, 24 and 32 bits and as a packed DIB through the format table
+// (GenericFormats.cpp), with the conversions between depths that a format's reader
+// does not make itself.
 #include "imaging/readers/GenericReader.h"
 
 #include "imaging/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
 #include "imaging/ImgBuf.h"
 #include "imaging/ImgOp.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/LookupTables.h"
 #include "imaging/OutBufAllocator.h"
 #include "imaging/Platform.h"
 #include "imaging/readers/FileType.h"
-#include "imaging/readers/JpegReader.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/readers/GenericFormats.h"
 
 #include <cstring>
 #include <strings.h>
@@ -73,52 +66,6 @@ int GenericType(int sniffed)
     }
 }
 
-// The formats this library has a reader for.
-bool Readable(int type)
-{
-    switch (type) {
-    case kISGenericJPEG:
-    case kISGenericBMP:
-    case kISGenericPNG:
-        return true;
-#ifdef _WIN32
-    case kISGenericWMF:
-    case kISGenericEMF:
-        return true;
-#endif
-    default:
-        return false;
-    }
-}
-
-DWORD JPEGOptions(BYTE orientation)
-{
-    return orientation ? kISJPGOrientation : 0;
-}
-
-#ifdef _WIN32
-// Only a file source has a file to play.
-CISIO_File* MetafileSource(CISIO* source)
-{
-    return source->kind == kISSourceFile ? dynamic_cast<CISIO_File*>(source) : nullptr;
-}
-
-// Plays a metafile at the thread's metafile size and background (flags as
-// img_ReadMetafile's), opening it by the name the source was opened with.
-BYTE* ReadMetafile(CISIO_File* file, int* width, int* height, DWORD flags)
-{
-    CISThreadState* state = ISThreadStates().GetThreadState();
-    if (!state)
-        return nullptr;
-    const auto background = static_cast<COLORREF>(state->metafileBackground);
-    if (*file->WideName())
-        return img_ReadMetafileW(file->WideName(), width, height, state->metafileWidth, state->metafileHeight,
-                                 background, flags);
-    return img_ReadMetafile(file->Name(), width, height, state->metafileWidth, state->metafileHeight, background,
-                            flags);
-}
-#endif
-
 } // namespace
 
 int ISFileTypeFromExtension(const char* extension)
@@ -164,7 +111,7 @@ void CISGenericReadBase::Clear()
     bitsPerPixel = width = height = 0;
 }
 
-int CISGenericReadBase::Took(BYTE* read, int readWidth, int readHeight, int bits)
+int CISGenericReadBase::Took(BYTE* read, int readWidth, int readHeight, int bits, int result)
 {
     pixels = read;
     if (read) {
@@ -172,13 +119,14 @@ int CISGenericReadBase::Took(BYTE* read, int readWidth, int readHeight, int bits
         height = readHeight;
         bitsPerPixel = bits;
     }
-    return img_LastError();
+    return result;
 }
 
 int CISGenericReadBase::DetectFormat(CISIO* source, int& type, int& naturalDepth)
 {
     type = kISGenericUnknown;
     naturalDepth = 24;
+    m_format = nullptr;
     if (!source->Seek(0, kISSeekStart))
         return ISErrRead;
     type = GenericType(img_GuessFileType(source));
@@ -186,37 +134,21 @@ int CISGenericReadBase::DetectFormat(CISIO* source, int& type, int& naturalDepth
         const char* name = source->Name();
         type = ISFileTypeFromExtension(name ? strrchr(name, '.') : nullptr);
     }
-    if (!Readable(type))
+    // Unknown formats, the first TLA version and formats without a reader here.
+    m_format = ISFindGenericFormat(type);
+    if (!m_format)
         return ISErrBadParam;
     if (!source->Seek(0, kISSeekStart))
         return ISErrRead;
-    int w = 0, h = 0, bits = 0;
-    switch (type) {
-    case kISGenericJPEG:
-        if (img_GetJPGDims(source, &w, &h, &bits, nullptr, nullptr, nullptr, 0) && bits <= 8)
-            naturalDepth = 8;
-        break;
-    case kISGenericBMP:
-        if (img_GetBMPDims(source, &w, &h, &bits, nullptr, 0) && (bits <= 8 || bits == 32))
-            naturalDepth = bits;
-        break;
-    case kISGenericPNG: {
-        int colourType = 0, interlace = 0, red, green, blue, gray;
-        if (!img_GetPNGDims(source, &w, &h, &bits, &colourType, &interlace, nullptr, &red, &green, &blue, &gray,
-                            nullptr, 0))
-            break;
-        if (colourType == 3)
-            naturalDepth = bits == 1 ? 1 : bits == 8 ? 8 : 4;
-        else if (bits == 8 && colourType == 6)
-            naturalDepth = 32;
-        else if (bits == 1)
-            naturalDepth = 1;
-        break;
-    }
-    default: // metafiles
-        break;
-    }
+    if (m_format->naturalDepth)
+        if (int result = m_format->naturalDepth(source, naturalDepth))
+            return result;
     return source->Seek(0, kISSeekStart) ? ISErrNone : ISErrRead;
+}
+
+ISGenericReadArgs CISGenericReadBase::Args(CISIO* source, int* readWidth, int* readHeight, int naturalDepth)
+{
+    return {source, readWidth, readHeight, palette, jpegOrientation != 0, naturalDepth};
 }
 
 int CISGenericReadBase::Read(CISIO* source, int depth)
@@ -230,43 +162,30 @@ int CISGenericReadBase::Read(CISIO* source, int depth)
     if (depth == 0)
         depth = natural;
     if (depth == 1)
-        return Read1Bit(source, type);
+        return Read1Bit(source);
     if (depth >= 2 && depth <= 8)
-        return Read8Bit(source, type);
+        return Read8Bit(source);
     if (depth == 32)
-        return Read32Bit(source, type);
-    return Read24Bit(source, type);
+        return Read32Bit(source);
+    return Read24Bit(source);
 }
 
-int CISGenericReadBase::Read1Bit(CISIO* source, int type)
+int CISGenericReadBase::Read1Bit(CISIO* source)
 {
     Clear();
     std::memset(palette, 0, sizeof palette);
-    int w = 0, h = 0, bits = 0;
-    BYTE* read = nullptr;
-    bool direct = false;
-    if (type == kISGenericBMP) {
-        direct = img_GetBMPDims(source, &w, &h, &bits, nullptr, 0) && source->Seek(0, kISSeekStart) && bits == 1;
-        if (direct)
-            read = img_ReadBMP(source, &w, &h, 1, palette, 0);
-    } else if (type == kISGenericPNG) {
-        int colourType = 0, interlace = 0, red, green, blue, gray;
-        direct = img_GetPNGDims(source, &w, &h, &bits, &colourType, &interlace, nullptr, &red, &green, &blue, &gray,
-                                nullptr, 0) &&
-                 source->Seek(0, kISSeekStart) && bits == 1 && colourType == 3;
-        if (direct)
-            read = img_ReadPNG(source, &w, &h, 1, palette, 0);
-    }
-    if (!direct)
-        return ReadThresholded1Bit(source, type);
+    if (!m_format->isOneBit || !m_format->read1 || !m_format->isOneBit(source))
+        return ReadThresholded1Bit(source);
+    int w = 0, h = 0, result = 0;
+    BYTE* read = m_format->read1(Args(source, &w, &h), result);
     std::memset(palette + 2, 0, sizeof palette - 2 * sizeof(RGBQUAD));
-    return Took(read, w, h, 1);
+    return Took(read, w, h, 1, result);
 }
 
-int CISGenericReadBase::ReadThresholded1Bit(CISIO* source, int type)
+int CISGenericReadBase::ReadThresholded1Bit(CISIO* source)
 {
     // A read that stopped early still hands on its rows, in the layout asked for.
-    const int result = Read24Bit(source, type);
+    const int result = Read24Bit(source);
     if (!pixels || width <= 0 || height <= 0)
         return result;
     const UINT w = static_cast<UINT>(width), h = static_cast<UINT>(height);
@@ -288,63 +207,56 @@ int CISGenericReadBase::ReadThresholded1Bit(CISIO* source, int type)
         bits.Free();
         return util.error ? util.error : threshold.error;
     }
-    pixels = bits.Data();
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    bitsPerPixel = 1;
-    return result;
+    return Took(bits.Data(), static_cast<int>(w), static_cast<int>(h), 1, result);
 }
 
-int CISGenericReadBase::Read8Bit(CISIO* source, int type)
+int CISGenericReadBase::Read8Bit(CISIO* source)
 {
     Clear();
-    int w = 0, h = 0;
-    switch (type) {
-    case kISGenericJPEG:
-        std::memcpy(palette, g_isLookup.grayPalette, sizeof palette);
-        return Took(img_ReadJPG(source, &w, &h, 8, JPEGOptions(jpegOrientation)), w, h, 8);
-    case kISGenericBMP:
-        return Took(img_ReadBMP(source, &w, &h, 8, palette, 0), w, h, 8);
-    case kISGenericPNG:
-        return Took(img_ReadPNG(source, &w, &h, 8, palette, 0), w, h, 8);
-    default: // metafiles
+    if (!m_format->read8)
         return ISErrUnsupported;
-    }
+    int w = 0, h = 0, result = 0;
+    BYTE* read = m_format->read8(Args(source, &w, &h), result);
+    return Took(read, w, h, 8, result);
 }
 
-int CISGenericReadBase::Read24Bit(CISIO* source, int type)
+int CISGenericReadBase::Read24Bit(CISIO* source)
 {
     Clear();
-    int w = 0, h = 0;
-    switch (type) {
-    case kISGenericJPEG:
-        return Took(img_ReadJPG(source, &w, &h, 24, JPEGOptions(jpegOrientation)), w, h, 24);
-    case kISGenericBMP:
-        return Took(img_ReadBMP(source, &w, &h, 24, palette, 0), w, h, 24);
-    case kISGenericPNG:
-        return Took(img_ReadPNG(source, &w, &h, 24, palette, 0), w, h, 24);
-#ifdef _WIN32
-    case kISGenericWMF:
-    case kISGenericEMF:
-        if (CISIO_File* file = MetafileSource(source))
-            return Took(ReadMetafile(file, &w, &h, 1), w, h, 24);
-        return ISErrBadParam;
-#endif
-    default:
+    int w = 0, h = 0, result = 0;
+    if (m_format->read24) {
+        BYTE* read = m_format->read24(Args(source, &w, &h), result);
+        return Took(read, w, h, 24, result);
+    }
+    if (!m_format->read8)
         return ISErrUnsupported;
+    // Indices through their palette.
+    BYTE* indices = m_format->read8(Args(source, &w, &h), result);
+    if (!indices)
+        return result;
+    const uint64_t bytes = 3ull * static_cast<UINT>(w) * static_cast<UINT>(h);
+    CISOutBufAllocator rgb;
+    CISImgOp expand;
+    if (w <= 0 || h <= 0 || bytes > kISMaxOutputBytes || !rgb.Alloc(bytes)) {
+        ISGlobalFreeBlock(indices);
+        return ISErrNoMemory;
     }
+    expand.ISPaletteToRGB(indices, rgb.Data(), static_cast<UINT>(w), static_cast<UINT>(h), static_cast<UINT>(w),
+                          3 * static_cast<UINT>(w), 256, palette, 0);
+    ISGlobalFreeBlock(indices);
+    return Took(rgb.Data(), w, h, 24, result);
 }
 
-int CISGenericReadBase::Read32Bit(CISIO* source, int type)
+int CISGenericReadBase::Read32Bit(CISIO* source)
 {
     Clear();
-    int w = 0, h = 0;
-    if (type == kISGenericBMP)
-        return Took(img_ReadBMP(source, &w, &h, 32, palette, 0), w, h, 32);
-    if (type == kISGenericPNG)
-        return Took(img_ReadPNG(source, &w, &h, 32, palette, 0), w, h, 32);
+    int w = 0, h = 0, result = 0;
+    if (m_format->read32) {
+        BYTE* read = m_format->read32(Args(source, &w, &h), result);
+        return Took(read, w, h, 32, result);
+    }
     // A read that stopped early still hands on its rows, in the layout asked for.
-    const int result = Read24Bit(source, type);
+    result = Read24Bit(source);
     if (!pixels)
         return result;
     const uint64_t count = static_cast<uint64_t>(width) * height;
@@ -356,13 +268,10 @@ int CISGenericReadBase::Read32Bit(CISIO* source, int type)
     CISImgOp expand;
     expand.ISRGBToRGBA(pixels, static_cast<UINT>(width), static_cast<UINT>(height), 3 * static_cast<UINT>(width),
                        4 * static_cast<UINT>(width), 255, rgba.Data());
-    const int readWidth = width, readHeight = height;
+    w = width;
+    h = height;
     Clear();
-    pixels = rgba.Data();
-    width = readWidth;
-    height = readHeight;
-    bitsPerPixel = 32;
-    return result;
+    return Took(rgba.Data(), w, h, 32, result);
 }
 
 BYTE* CISGenericReadBase::ReadInto(CISIO* source, int depth, int* outWidth, int* outHeight)
@@ -412,33 +321,17 @@ BYTE* CISGenericReadBase::ReadImageDIB(CISIO* source, int* outWidth, int* outHei
     error = DetectFormat(source, type, natural);
     if (error)
         return nullptr;
-    int w = 0, h = 0;
-    BYTE* dib = nullptr;
-    switch (type) {
-    case kISGenericJPEG:
-        dib = img_ReadJPG(source, &w, &h, 24, kISJPGDIB | JPEGOptions(jpegOrientation));
-        break;
-    case kISGenericBMP:
-        dib = img_ReadBMP(source, &w, &h, 24, nullptr, kISReadDIB);
-        break;
-    case kISGenericPNG:
-        dib = img_ReadPNG(source, &w, &h, static_cast<UINT>(natural), nullptr, kISReadDIB);
-        break;
-    default: // metafiles
-#ifdef _WIN32
-        if (CISIO_File* file = MetafileSource(source)) {
-            dib = ReadMetafile(file, &w, &h, 3);
-            break;
-        }
-#endif
+    if (!m_format->readDIB) {
         error = ISErrBadParam;
         return nullptr;
     }
-    error = img_LastError();
+    int w = 0, h = 0;
+    BYTE* dib = m_format->readDIB(Args(source, &w, &h, natural), error);
     if (dib && outWidth && outHeight) {
-        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
-        *outWidth = header->biWidth;
-        *outHeight = header->biHeight;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, dib, sizeof header);
+        *outWidth = header.biWidth;
+        *outHeight = header.biHeight;
     }
     return dib;
 }

@@ -12,6 +12,7 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/GenericFormats.h"
 
 namespace VevArevoz {
 
@@ -80,22 +81,25 @@ public:
 
     // Reads at `depth` (0: the natural depth) into this object; returns the error.
     int Read(CISIO* source, int depth);
-    // The format and its natural depth; the source is at its start afterwards.
+    // The format and its natural depth; the source is at its start afterwards. 5 for
+    // an unknown format or one no reader here takes.
     int DetectFormat(CISIO* source, int& type, int& naturalDepth);
     // Frees the pixels held and forgets the image.
     void Clear();
 
 private:
     BYTE* ReadInto(CISIO* source, int depth, int* width, int* height);
-    int Read1Bit(CISIO* source, int type);
-    int ReadThresholded1Bit(CISIO* source, int type);
-    int Read8Bit(CISIO* source, int type);
-    int Read24Bit(CISIO* source, int type);
-    int Read32Bit(CISIO* source, int type);
-    // Takes a reader's result: the pixels, their size and depth, and the thread's last
-    // error, which the reader has just set.
-    int Took(BYTE* read, int readWidth, int readHeight, int bits);
+    // The depth paths, over the format DetectFormat found.
+    int Read1Bit(CISIO* source);
+    int ReadThresholded1Bit(CISIO* source);
+    int Read8Bit(CISIO* source);
+    int Read24Bit(CISIO* source);
+    int Read32Bit(CISIO* source);
+    ISGenericReadArgs Args(CISIO* source, int* width, int* height, int naturalDepth = 0);
+    // Takes a reader's pixels, their size and depth; returns `result`.
+    int Took(BYTE* read, int readWidth, int readHeight, int bits, int result);
 
+    const ISGenericFormat* m_format = nullptr;
     ISSavedOutBufCallbacks m_callbacks;
 };
 

@@ -369,25 +369,35 @@ BYTE* CISJPGReader::Read(CISIO* source, int* width, int* height, UINT depth, DWO
     if (dib)
         std::memset(pixels, 0, static_cast<size_t>(bytes));
     DecodeRows(*context, pixels, stride, flags);
+    const bool progressiveDisplay = context->progressiveDisplay;
+    const UINT outputDepth = context->depth;
+    CloseDecompress(context);
 
+    // The orientation is looked up once libjpeg is done with the source: the lookup
+    // reads the file again from its start. Padded rows are left as they are stored.
+    UINT rows = outputHeight, columns = outputWidth;
+    if ((flags & kISJPGOrientation) && !progressiveDisplay && !(flags & kISJPGPadRows)) {
+        ISApplyOrientation(pixels, columns, rows, bytesPerPixel, ISJPEGReadEXIFOrientation(source));
+        *width = static_cast<int>(columns);
+        *height = static_cast<int>(rows);
+        stride = static_cast<uint64_t>(columns) * bytesPerPixel;
+    }
     if (dib) {
         // The rows decoded so far, as a bottom-up DIB.
         CISDIBOp build;
-        const bool gray = context->depth == 8;
-        const uint64_t dibBytes = build.ISDIBSize(outputWidth, outputHeight, gray ? 8 : 24, gray ? 256 : 0);
+        const bool gray = outputDepth == 8;
+        const uint64_t dibBytes = build.ISDIBSize(columns, rows, gray ? 8 : 24, gray ? 256 : 0);
         if (!output.Alloc(dibBytes)) {
             if (!error)
                 error = ISErrNoMemory;
-        } else if (!(gray ? build.ISIndexedToDIB(pixels, outputWidth, outputHeight, static_cast<UINT>(stride), 8, 256,
+        } else if (!(gray ? build.ISIndexedToDIB(pixels, columns, rows, static_cast<UINT>(stride), 8, 256,
                                                  g_isLookup.grayPalette, output.Data())
-                          : build.ISRGBToDIB(pixels, outputWidth, outputHeight, static_cast<UINT>(stride), 0,
-                                             output.Data()))) {
+                          : build.ISRGBToDIB(pixels, columns, rows, static_cast<UINT>(stride), 0, output.Data()))) {
             output.Free();
             if (!error)
                 error = build.error;
         }
     }
-    CloseDecompress(context);
     return output.Data();
 }
 

@@ -102,4 +102,25 @@ private:
 void ISCMYKToRGBRow(const BYTE* cmyk, BYTE* rgb, UINT count);
 void ISGrayToRGBRow(const BYTE* gray, BYTE* rgb, UINT count);
 
+// ---- EXIF orientation (JpegOrientation.cpp) ----
+enum ISQuarterTurn : int {
+    kISTurnNone = 0,
+    kISTurnClockwise = 1,
+    kISTurnCounterClockwise = 2,
+};
+// What shows an image of an EXIF orientation upright, in this order: a quarter turn,
+// then upside down, then mirrored left to right. Values other than 2 to 8 need nothing.
+struct ISOrientationSteps {
+    ISQuarterTurn turn;
+    bool upsideDown;
+    bool mirror;
+};
+ISOrientationSteps ISOrientationToTransforms(int orientation);
+// The orientation tag of the first image directory of the file's EXIF segment, -1
+// when there is none; the source is read from its start and left moved.
+int ISJPEGReadEXIFOrientation(CISIO* source);
+// Applies the orientation's steps to packed rows in place; a quarter turn exchanges
+// width and height. Failures (no memory for the turn) leave the pixels as they are.
+void ISApplyOrientation(BYTE* pixels, UINT& width, UINT& height, UINT bytesPerPixel, int orientation);
+
 } // namespace VevArevoz

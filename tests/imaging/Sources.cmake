@@ -1,14 +1,20 @@
 # The image library's tests, shared by the Windows build (CMakeLists.txt, under Wine)
 # and the native Linux build (imaging/native, under the sanitizers).
 set(IMAGING_TEST_SOURCES
+  BmpReader_test.cpp
   Buffers_test.cpp
   ColorMatch_test.cpp
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  FileType_test.cpp
+  GenericReader_test.cpp
+  HostImages.cpp
+  JpegReader_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
+  PngReader_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
@@ -17,7 +23,8 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   Threshold_test.cpp
 )
-# Drawing through GDI and checks with the host's image tools: the Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp)
+# Drawing and metafiles through GDI, and checks with the host's image tools: the
+# Windows build only.
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp MetafileReader_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
