@@ -67,7 +67,7 @@ BOOL img_StretchDrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UIN
 // (indices, with the palette of 256 entries), 24 or 32; flag 2 the file as a DIB.
 BOOL img_GetBMPDims(VevArevoz::CISIO* source, int* width, int* height, int* bitCount,
                     VevArevoz::ISResolution* resolution, DWORD ignored);
-BOOL img_GetBMPPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette);
+BOOL img_GetBMPPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
 BYTE* img_ReadBMP(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
 
 // JPEG. Dims: the stored size, the bits per pixel, libjpeg's colour space, flags (1
@@ -88,7 +88,7 @@ void img_SetJPGDCTScaleFactors(int numerator, int denominator);
 BOOL img_GetPNGDims(VevArevoz::CISIO* source, int* width, int* height, int* bitDepth, int* colourType,
                     int* interlace, int* transparentIndex, int* transparentRed, int* transparentGreen,
                     int* transparentBlue, int* transparentGray, VevArevoz::ISResolution* resolution, DWORD ignored);
-BOOL img_GetPNGPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette);
+BOOL img_GetPNGPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
 BYTE* img_ReadPNG(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
 
 // The format of the image at the source's current position (imaging/readers/FileType.h),

@@ -120,6 +120,7 @@ BYTE* CISBMPReader::ISBMPReadCoreDIB(CISIO* source, const ISBMPHeaders& headers)
     BYTE* rows = block + kISDIBHeaderSize + 4 * colours;
     for (UINT y = 0; y < layout.height; ++y) {
         if (!source->ReadExact(rows + y * stride, static_cast<DWORD>(stride))) {
+            ISWipe(block, blockBytes);
             output.Free();
             error = ISErrRead;
             return nullptr;

@@ -195,7 +195,7 @@ template <typename Convert>
 BYTE* CISBMPReader::ReadRows(CISIO* source, const ISRowLayout& layout, bool bottomUp, uint64_t storedBytes,
                              bool exact, int* width, int* height, Convert convert)
 {
-    CISArray<BYTE> stored;
+    CISScratchBytes stored;
     CISOutBufAllocator output;
     if (storedBytes > kISMaxOutputBytes || !stored.Resize(static_cast<UINT>(storedBytes)) ||
         !output.Alloc(layout.stride * layout.height)) {

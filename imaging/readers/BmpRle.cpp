@@ -3,12 +3,12 @@
 // stream's position is, into an output cleared to the background.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgOp.h"
 #include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/ReaderLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,7 +73,7 @@ BYTE* CISBMPReader::ISBMPDecodeRLE(CISIO* source, int* width, int* height, UINT 
     if (!ISImageLayout(info.biWidth, info.biHeight, depth, flags & kISReadPadRows, layout, error))
         return nullptr;
     CISOutBufAllocator output;
-    CISArray<BYTE> run(256);
+    CISScratchBytes run(256);
     if (run.IsEmpty() || !output.Alloc(layout.stride * layout.height)) {
         error = ISErrNoMemory;
         return nullptr;

@@ -4,7 +4,6 @@
 // does not make itself.
 #include "imaging/readers/GenericReader.h"
 
-#include "imaging/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
@@ -15,6 +14,7 @@
 #include "imaging/Platform.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericFormats.h"
+#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 #include <strings.h>
@@ -105,8 +105,10 @@ CISGenericReadBase::CISGenericReadBase() = default;
 
 void CISGenericReadBase::Clear()
 {
-    if (pixels)
-        ISGlobalFreeBlock(pixels);
+    // Pixels still held here are an intermediate of a conversion, or an image nobody
+    // took: zeroed before they are released.
+    const uint64_t rows = pixels && width > 0 && height > 0 ? static_cast<uint64_t>(height) : 0;
+    ISWipeAndFreeBlock(pixels, rows * ((static_cast<uint64_t>(width) * bitsPerPixel + 7) / 8));
     pixels = nullptr;
     bitsPerPixel = width = height = 0;
 }
@@ -190,7 +192,7 @@ int CISGenericReadBase::ReadThresholded1Bit(CISIO* source)
         return result;
     const UINT w = static_cast<UINT>(width), h = static_cast<UINT>(height);
     const uint64_t stride = (w + 7ull) / 8;
-    CISArray<BYTE> gray;
+    CISScratchBytes gray;
     CISOutBufAllocator bits;
     if (static_cast<uint64_t>(w) * h > kISMaxOutputBytes || !gray.Resize(w * h) || !bits.Alloc(stride * h)) {
         Clear();
@@ -204,6 +206,7 @@ int CISGenericReadBase::ReadThresholded1Bit(CISIO* source)
     // The 24-bit pixels are not needed once the 1-bit rows exist.
     Clear();
     if (!done) {
+        ISWipe(bits.Data(), stride * h);
         bits.Free();
         return util.error ? util.error : threshold.error;
     }
@@ -238,12 +241,12 @@ int CISGenericReadBase::Read24Bit(CISIO* source)
     CISOutBufAllocator rgb;
     CISImgOp expand;
     if (w <= 0 || h <= 0 || bytes > kISMaxOutputBytes || !rgb.Alloc(bytes)) {
-        ISGlobalFreeBlock(indices);
+        ISWipeAndFreeBlock(indices, bytes / 3);
         return ISErrNoMemory;
     }
     expand.ISPaletteToRGB(indices, rgb.Data(), static_cast<UINT>(w), static_cast<UINT>(h), static_cast<UINT>(w),
                           3 * static_cast<UINT>(w), 256, palette, 0);
-    ISGlobalFreeBlock(indices);
+    ISWipeAndFreeBlock(indices, bytes / 3);
     return Took(rgb.Data(), w, h, 24, result);
 }
 

@@ -3,10 +3,10 @@
 // pixels upright.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/ImgOp.h"
 #include "imaging/ImgUtil.h"
+#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 
@@ -144,7 +144,7 @@ void ISApplyOrientation(BYTE* pixels, UINT& width, UINT& height, UINT bytesPerPi
     if (steps.turn != kISTurnNone) {
         // The turned image has the same number of bytes: packed rows of the other length.
         const uint64_t bytes = static_cast<uint64_t>(width) * height * bytesPerPixel;
-        CISArray<BYTE> copy;
+        CISScratchBytes copy;
         if (bytes > 0xFFFFFFFFull || !copy.Assign(pixels, static_cast<UINT>(bytes)))
             return;
         TurnQuarter(copy.Data(), pixels, width, height, bytesPerPixel, steps.turn == kISTurnClockwise);

@@ -358,7 +358,7 @@ BYTE* CISJPGReader::Read(CISIO* source, int* width, int* height, UINT depth, DWO
         stride = (stride + 3) / 4 * 4;
     const uint64_t bytes = stride * outputHeight;
     CISOutBufAllocator output;
-    CISArray<BYTE> dibSource;
+    CISScratchBytes dibSource;
     const bool dib = flags & kISJPGDIB;
     if (bytes > kISMaxOutputBytes || !(dib ? dibSource.Resize(static_cast<UINT>(bytes)) : output.Alloc(bytes))) {
         error = ISErrNoMemory;
@@ -393,6 +393,7 @@ BYTE* CISJPGReader::Read(CISIO* source, int* width, int* height, UINT depth, DWO
         } else if (!(gray ? build.ISIndexedToDIB(pixels, columns, rows, static_cast<UINT>(stride), 8, 256,
                                                  g_isLookup.grayPalette, output.Data())
                           : build.ISRGBToDIB(pixels, columns, rows, static_cast<UINT>(stride), 0, output.Data()))) {
+            ISWipe(output.Data(), dibBytes);
             output.Free();
             if (!error)
                 error = build.error;

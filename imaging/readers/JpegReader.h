@@ -12,6 +12,7 @@
 #include "imaging/FileDataTag.h"
 #include "imaging/Resolution.h"
 #include "imaging/readers/JpegSource.h"
+#include "imaging/readers/ReaderLayout.h"
 
 namespace VevArevoz {
 
@@ -51,7 +52,7 @@ struct ISJPGContext {
     int outputCode = 0;
     UINT depth = 0;
     bool progressiveDisplay = false;
-    CISArray<BYTE> scratch; // output width x components x 2 bytes
+    CISScratchBytes scratch; // output width x components x 2 bytes
 };
 
 // The comment and application markers of a file, in file order.

@@ -2,7 +2,6 @@
 // enhanced metafile, and playing it into a memory bitmap.
 #include "imaging/readers/MetafileReader_win.h"
 
-#include "imaging/Array.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/FileSource.h"
@@ -11,6 +10,7 @@
 #include "imaging/OutBufAllocator.h"
 #include "imaging/Platform.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 #include <io.h>
@@ -103,7 +103,7 @@ HENHMETAFILE CISMetafileReader::ISLoadMetafile(const wchar_t* name, int width, i
     // A plain Windows metafile becomes an enhanced one.
     HENHMETAFILE converted = nullptr;
     const UINT size = GetMetaFileBitsEx(plain, 0, nullptr);
-    CISArray<BYTE> bits;
+    CISScratchBytes bits;
     if (size == 0) {
         error = ISErrMetafile;
     } else if (!bits.Resize(size)) {
@@ -140,9 +140,9 @@ HENHMETAFILE CISMetafileReader::ISLoadPlaceableMetafile(CISIO* source, int width
         error = ISErrMetafile;
         return nullptr;
     }
-    // The slack behind the data: the whole file size is handed on also when the
-    // metafile starts after a placeable header.
-    CISArray<BYTE> buffer;
+    // Zeroed slack behind the data, so that a metafile record that claims more bytes
+    // than the file holds reads zeros.
+    CISScratchBytes buffer;
     if (size > kISMaxOutputBytes - 1024 || !buffer.Resize(size + 1024)) {
         error = ISErrNoMemory;
         return nullptr;
@@ -166,7 +166,10 @@ HENHMETAFILE CISMetafileReader::ISLoadPlaceableMetafile(CISIO* source, int width
     }
     std::memcpy(placeableHeader, buffer.Data(), sizeof placeableHeader);
     CISScopedDC screen = CISScopedDC::Screen();
-    HENHMETAFILE metafile = SetWinMetaFileBits(size, data, screen.Get(), &picture);
+    // GDI gets the metafile's own bytes: after a placeable header that is 22 fewer than
+    // the file holds.
+    const UINT dataSize = size - static_cast<UINT>(data - buffer.Data());
+    HENHMETAFILE metafile = SetWinMetaFileBits(dataSize, data, screen.Get(), &picture);
     if (!metafile)
         error = ISErrConvertMetafile;
     return metafile;
@@ -281,7 +284,7 @@ BYTE* CISMetafileReader::ISRenderMetafile(HENHMETAFILE metafile, int* outWidth, 
                 std::memcpy(output.Data(), dib, size);
             else
                 error = ISErrNoMemory;
-            ISGlobalFreeBlock(dib);
+            ISWipeAndFreeBlock(dib, size);
         }
     } else if (!output.Alloc(3ull * renderWidth * renderHeight)) {
         error = ISErrNoMemory;

@@ -6,6 +6,7 @@
 #include "imaging/Dib.h"
 #include "imaging/ImgBuf.h"
 #include "imaging/ImgOp.h"
+#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 
@@ -76,7 +77,7 @@ BYTE* CISPNGReader::ReadDIB(CISIO* source, int* width, int* height, DWORD flags)
         const uint64_t pixelBytes = stride * imageHeight;
         const uint64_t blockBytes = kISDIBHeaderSize + 4ull * colours + pixelBytes;
         CISArray<BYTE*> rows(imageHeight);
-        CISArray<BYTE> narrow;
+        CISScratchBytes narrow;
         if (blockBytes > kISMaxOutputBytes || rows.IsEmpty() ||
             (widen && !narrow.Resize(static_cast<UINT>(readBytes * imageHeight))) || !output.Alloc(blockBytes))
             ISPNGRefuse(ISErrNoMemory);

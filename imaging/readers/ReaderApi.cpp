@@ -54,7 +54,7 @@ BOOL img_GetBMPDims(CISIO* source, int* width, int* height, int* bitCount, ISRes
     });
 }
 
-BOOL img_GetBMPPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette)
+BOOL img_GetBMPPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD)
 {
     static const char name[] = "img_GetBMPPalette";
     if (!MayRead(source, name))
@@ -132,7 +132,7 @@ BOOL img_GetPNGDims(CISIO* source, int* width, int* height, int* bitDepth, int* 
     return read;
 }
 
-BOOL img_GetPNGPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette)
+BOOL img_GetPNGPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD)
 {
     static const char name[] = "img_GetPNGPalette";
     if (!MayRead(source, name))

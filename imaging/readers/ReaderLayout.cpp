@@ -2,6 +2,9 @@
 
 #include "imaging/Errors.h"
 #include "imaging/ImgBuf.h"
+#include "imaging/Platform.h"
+
+#include <cstring>
 
 namespace VevArevoz {
 
@@ -21,6 +24,23 @@ bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayo
     }
     layout = {static_cast<UINT>(width), static_cast<UINT>(rows), stride};
     return true;
+}
+
+void ISWipe(void* data, uint64_t bytes)
+{
+    if (!data || bytes == 0)
+        return;
+    std::memset(data, 0, static_cast<size_t>(bytes));
+    // The block is about to be freed: tell the compiler the zeros are read.
+    __asm__ __volatile__("" : : "r"(data) : "memory");
+}
+
+void ISWipeAndFreeBlock(void* block, uint64_t bytes)
+{
+    if (!block)
+        return;
+    ISWipe(block, bytes);
+    ISGlobalFreeBlock(block);
 }
 
 } // namespace VevArevoz
