@@ -303,6 +303,35 @@ TEST(JpegReader, SeekBackStopsAfterTheImage)
     EXPECT_EQ(end, position);
 }
 
+// The first scan of a progressive file repeated `count` times: libjpeg only warns about
+// the repeated scans, and would take in every one of them.
+Bytes RepeatedScans(const Bytes& file, size_t count)
+{
+    size_t start = 0;
+    while (start + 1 < file.size() && !(file[start] == 0xFF && file[start + 1] == 0xDA))
+        ++start;
+    size_t end = start + 2;
+    while (end + 1 < file.size() &&
+           !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] < 0xD0 || file[end + 1] > 0xD7)))
+        ++end;
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start));
+    for (size_t i = 0; i < count; ++i)
+        out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(start),
+                   file.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(end), file.end());
+    return out;
+}
+
+TEST(JpegReader, FilesOfTooManyScansAreRefused)
+{
+    const Decoded many = ReadJPG(RepeatedScans(File("prog.jpg"), 1001), 24);
+    EXPECT_EQ(9, many.error);
+    EXPECT_FALSE(many.returned);
+    const Decoded some = ReadJPG(RepeatedScans(File("prog.jpg"), 900), 24);
+    EXPECT_EQ(0, some.error);
+    EXPECT_TRUE(some.returned);
+}
+
 TEST(JpegReader, CutAndDamagedFiles)
 {
     const Bytes& file = File("rgb.jpg");
