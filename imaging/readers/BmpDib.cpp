@@ -25,7 +25,13 @@ BYTE* CISBMPReader::ISBMPReadDIB(CISIO* source, const ISBMPHeaders& headers)
     ISRowLayout layout;
     if (!ISImageLayout(info.biWidth, info.biHeight, 1, false, layout, error))
         return nullptr;
+    // Only the bit counts a bitmap can have: a nonsense count in a tiny file would
+    // otherwise ask for a block of up to the output cap.
     const UINT bits = info.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        error = ISErrBadBMP;
+        return nullptr;
+    }
     // The colour table, limited to the entries the bit count can index, or the masks.
     uint64_t colours = 0, tableBytes = 0;
     if (bits == 1 || bits == 4 || bits == 8) {

@@ -346,6 +346,10 @@ TEST(BmpReader, DamagedHeadersFailClearly)
         EXPECT_EQ(c.error, got.error) << c.what;
         EXPECT_FALSE(got.returned) << c.what;
     }
+    // As a DIB too: a bit count no bitmap has would otherwise size a huge block.
+    const Decoded dib = ReadBMP(patched(28, 0xFF04, 2), 24, 2);
+    EXPECT_EQ(6, dib.error);
+    EXPECT_FALSE(dib.returned);
 }
 
 // Every prefix of every file, at every depth and as a DIB: no crash, and a file cut
