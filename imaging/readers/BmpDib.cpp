@@ -110,15 +110,8 @@ BYTE* CISBMPReader::ISBMPReadCoreDIB(CISIO* source, const ISBMPHeaders& headers)
     }
     BYTE* block = output.Data();
     std::memset(block, 0, static_cast<size_t>(blockBytes));
-    BITMAPINFOHEADER info = {};
-    info.biSize = kISDIBHeaderSize;
-    info.biWidth = static_cast<LONG>(layout.width);
-    info.biHeight = static_cast<LONG>(layout.height);
-    info.biPlanes = 1;
-    info.biBitCount = static_cast<WORD>(bits);
-    info.biCompression = BI_RGB;
-    info.biSizeImage = static_cast<DWORD>(stride * layout.height);
-    info.biClrUsed = info.biClrImportant = colours;
+    BITMAPINFOHEADER info = ISInfoHeader(layout.width, layout.height, bits, stride * layout.height, colours);
+    info.biClrImportant = colours;
     std::memcpy(block, &info, kISDIBHeaderSize);
     auto* table = reinterpret_cast<RGBQUAD*>(block + kISDIBHeaderSize);
     for (UINT i = 0; i < colours; ++i)

@@ -60,6 +60,16 @@ bool ReadColourTable(CISIO* source, RGBQUAD* palette, UINT count, bool triples)
     return true;
 }
 
+// One stored row of indices as an output row: 1-bit rows as they are, else one byte
+// per pixel.
+void IndexRow(const BYTE* stored, BYTE* row, UINT pixels, UINT bits, UINT depth)
+{
+    if (depth == 1)
+        std::memcpy(row, stored, (pixels + 7) / 8);
+    else
+        ISExpandIndexRow(stored, row, pixels, bits);
+}
+
 } // namespace
 
 CISBMPReader::CISBMPReader()
@@ -105,6 +115,19 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
         std::memcpy(&headers.info, bytes + 14, kInfoHeaderSize);
     }
     return true;
+}
+
+bool CISBMPReader::IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits)
+{
+    if (depth == 4 || !palette)
+        error = ISErrBadParam;
+    else if (bits > 8 || bits > depth)
+        error = ISErrBadDepthRequest;
+    else if (!IsIndexedBitCount(bits))
+        error = ISErrBadBMP;
+    else
+        return true;
+    return false;
 }
 
 bool CISBMPReader::ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected)
@@ -233,19 +256,9 @@ BYTE* CISBMPReader::ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers,
                                      UINT depth, RGBQUAD* palette, DWORD flags)
 {
     const BITMAPINFOHEADER& info = headers.info;
-    if (depth == 4 || !palette) {
-        error = ISErrBadParam;
-        return nullptr;
-    }
     const UINT bits = info.biBitCount;
-    if (bits > 8 || bits > depth) {
-        error = ISErrBadDepthRequest;
+    if (!IndexedReadAllowed(depth, palette, bits))
         return nullptr;
-    }
-    if (!IsIndexedBitCount(bits)) {
-        error = ISErrBadBMP;
-        return nullptr;
-    }
     const uint64_t colours = DeclaredColours(info);
     const UINT kept = static_cast<UINT>(std::min<uint64_t>(colours, 256));
     if (!ReadColourTable(source, palette, kept, false)) {
@@ -275,10 +288,7 @@ BYTE* CISBMPReader::ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers,
         return nullptr;
     const UINT pixels = layout.width;
     return ReadRows(source, layout, info.biHeight > 0, ISDIBStride(pixels, bits), true, width, height, [&](const BYTE* stored, BYTE* row) {
-                 if (depth == 1)
-                     std::memcpy(row, stored, (pixels + 7) / 8);
-                 else
-                     ISExpandIndexRow(stored, row, pixels, bits);
+        IndexRow(stored, row, pixels, bits, depth);
     });
 }
 
@@ -336,19 +346,9 @@ BYTE* CISBMPReader::ISBMPReadRGB(CISIO* source, const ISBMPHeaders& headers, int
 BYTE* CISBMPReader::ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height,
                                          UINT depth, RGBQUAD* palette, DWORD flags)
 {
-    if (depth == 4 || !palette) {
-        error = ISErrBadParam;
-        return nullptr;
-    }
     const UINT bits = headers.info.biBitCount;
-    if (bits > 8 || bits > depth) {
-        error = ISErrBadDepthRequest;
+    if (!IndexedReadAllowed(depth, palette, bits))
         return nullptr;
-    }
-    if (!IsIndexedBitCount(bits)) {
-        error = ISErrBadBMP;
-        return nullptr;
-    }
     if (!ReadColourTable(source, palette, 1u << bits, true)) {
         error = ISErrRead;
         return nullptr;
@@ -358,10 +358,7 @@ BYTE* CISBMPReader::ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& head
         return nullptr;
     const UINT pixels = layout.width;
     return ReadRows(source, layout, true, ISDIBStride(pixels, bits), true, width, height, [&](const BYTE* stored, BYTE* row) {
-                 if (depth == 1)
-                     std::memcpy(row, stored, (pixels + 7) / 8);
-                 else
-                     ISExpandIndexRow(stored, row, pixels, bits);
+        IndexRow(stored, row, pixels, bits, depth);
     });
 }
 

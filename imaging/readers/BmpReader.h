@@ -49,6 +49,9 @@ public:
 private:
     // The file header and the information or core header; the source stands after them.
     bool ReadHeaders(CISIO* source, ISBMPHeaders& headers);
+    // An indexed read needs a palette and depth 1 or 8 that holds the file's 1, 4 or 8
+    // bits; false with 5, 28 or 6.
+    bool IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits);
     // Positions the source at the pixel rows given where the reader expects them.
     bool ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected);
 

@@ -83,15 +83,7 @@ BYTE* CISPNGReader::ReadDIB(CISIO* source, int* width, int* height, DWORD flags)
             ISPNGRefuse(ISErrNoMemory);
         BYTE* block = output.Data();
         std::memset(block, 0, static_cast<size_t>(blockBytes));
-        BITMAPINFOHEADER header = {};
-        header.biSize = kISDIBHeaderSize;
-        header.biWidth = static_cast<LONG>(imageWidth);
-        header.biHeight = static_cast<LONG>(imageHeight);
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(bits);
-        header.biCompression = BI_RGB;
-        header.biSizeImage = static_cast<DWORD>(pixelBytes);
-        header.biClrUsed = colours;
+        BITMAPINFOHEADER header = ISInfoHeader(imageWidth, imageHeight, bits, pixelBytes, colours);
         png_uint_32 x = 0, y = 0;
         int unit = 0;
         if (png_get_pHYs(png, info, &x, &y, &unit)) {

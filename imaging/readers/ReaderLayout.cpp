@@ -26,6 +26,20 @@ bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayo
     return true;
 }
 
+BITMAPINFOHEADER ISInfoHeader(UINT width, UINT height, UINT bits, uint64_t sizeImage, UINT colours)
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = 40;
+    header.biWidth = static_cast<LONG>(width);
+    header.biHeight = static_cast<LONG>(height);
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bits);
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(sizeImage);
+    header.biClrUsed = colours;
+    return header;
+}
+
 void ISWipe(void* data, uint64_t bytes)
 {
     if (!data || bytes == 0)

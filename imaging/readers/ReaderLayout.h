@@ -25,6 +25,10 @@ struct ISRowLayout {
 // or a height of 0, with 1 when the rows would exceed the output cap.
 bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayout& layout, int& error);
 
+// The 40-byte header of an uncompressed bottom-up DIB: one plane, BI_RGB, no
+// resolution, `colours` table entries in use.
+BITMAPINFOHEADER ISInfoHeader(UINT width, UINT height, UINT bits, uint64_t sizeImage, UINT colours);
+
 // Zeroes `bytes` bytes at `data` (null or 0: nothing) in a way the compiler keeps.
 void ISWipe(void* data, uint64_t bytes);
 // Frees a global-memory block of pixels after zeroing its first `bytes` bytes.

@@ -50,19 +50,7 @@ for n in os.listdir(d):
         open(p(n[:-4] + '.rgb'), 'wb').write(Image.open(p(n)).convert('RGB').tobytes())
 )";
 
-const HostFiles& Files()
-{
-    static const HostFiles files = HostImages(kProgram);
-    return files;
-}
-
-const Bytes& File(const std::string& name)
-{
-    static const Bytes none;
-    const auto found = Files().find(name);
-    EXPECT_NE(Files().end(), found) << name;
-    return found == Files().end() ? none : found->second;
-}
+HostFixtures File(kProgram);
 
 Decoded ReadBMP(const Bytes& file, UINT depth, DWORD flags = 0, RGBQUAD* palette = nullptr)
 {

@@ -46,19 +46,7 @@ open(p('rgb.rgb'), 'wb').write(rgb.tobytes())
 
 constexpr int kWidth = 11, kHeight = 6;
 
-const HostFiles& Files()
-{
-    static const HostFiles files = HostImages(kProgram);
-    return files;
-}
-
-const Bytes& File(const std::string& name)
-{
-    static const Bytes none;
-    const auto found = Files().find(name);
-    EXPECT_NE(Files().end(), found) << name;
-    return found == Files().end() ? none : found->second;
-}
+HostFixtures File(kProgram);
 
 Decoded ReadImage(const Bytes& file, int mode, DWORD flags = 0)
 {

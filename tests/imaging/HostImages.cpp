@@ -57,3 +57,13 @@ HostFiles HostImages(const std::string& program)
     }
     return files;
 }
+
+const Bytes& HostFixtures::operator()(const std::string& name)
+{
+    static const Bytes none;
+    if (!m_files)
+        m_files = HostImages(m_program);
+    const auto found = m_files->find(name);
+    EXPECT_NE(m_files->end(), found) << name;
+    return found == m_files->end() ? none : found->second;
+}

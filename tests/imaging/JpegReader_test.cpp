@@ -49,19 +49,7 @@ big.draft('RGB', (40, 30))
 open(p('big8.rgb'), 'wb').write(big.convert('RGB').tobytes())
 )";
 
-const HostFiles& Files()
-{
-    static const HostFiles files = HostImages(kProgram);
-    return files;
-}
-
-const Bytes& File(const std::string& name)
-{
-    static const Bytes none;
-    const auto found = Files().find(name);
-    EXPECT_NE(Files().end(), found) << name;
-    return found == Files().end() ? none : found->second;
-}
+HostFixtures File(kProgram);
 
 Decoded ReadJPG(const Bytes& file, UINT depth, DWORD flags = 0)
 {

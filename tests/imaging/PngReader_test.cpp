@@ -60,19 +60,7 @@ run(p('rgb8.png'), '-interlace', 'PNG', 'PNG24:' + p('interlaced.png'))
 
 constexpr int kWidth = 9, kHeight = 4, kPixels = kWidth * kHeight;
 
-const HostFiles& Files()
-{
-    static const HostFiles files = HostImages(kProgram);
-    return files;
-}
-
-const Bytes& File(const std::string& name)
-{
-    static const Bytes none;
-    const auto found = Files().find(name);
-    EXPECT_NE(Files().end(), found) << name;
-    return found == Files().end() ? none : found->second;
-}
+HostFixtures File(kProgram);
 
 Decoded ReadPNG(const Bytes& file, UINT depth, DWORD flags = 0, RGBQUAD* palette = nullptr)
 {
