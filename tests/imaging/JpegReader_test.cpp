@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,8 @@ for o in (3, 6):
     rgb.save(p('exif%d.jpg' % o), quality=95, exif=exif.tobytes())
 rgb.resize((320, 240)).save(p('big.jpg'), quality=90)
 subprocess.run(['/usr/bin/jpegtran', '-arithmetic', '-outfile', p('arith.jpg'), p('rgb.jpg')], check=True)
+with open(p('comment.jpg'), 'wb') as out:
+    subprocess.run(['/usr/bin/wrjpgcom', '-comment', 'Quorvel test', p('exif6.jpg')], stdout=out, check=True)
 for n in ('rgb', 'prog', 'arith'):
     open(p(n + '.rgb'), 'wb').write(Image.open(p(n + '.jpg')).convert('RGB').tobytes())
 open(p('gray.gray'), 'wb').write(Image.open(p('gray.jpg')).tobytes())
@@ -289,6 +292,33 @@ TEST(JpegReader, SeekBackStopsAfterTheImage)
     DWORD position = 0;
     EXPECT_TRUE(source.GetPos(position));
     EXPECT_EQ(end, position);
+}
+
+TEST(JpegReader, CommentAndApplicationMarkers)
+{
+    CISIO_Memory source;
+    const Bytes& file = File("comment.jpg");
+    ASSERT_TRUE(source.OpenRead(file.data(), static_cast<DWORD>(file.size())));
+    CISJPGReader reader;
+    ISJPGMarkerSet markers;
+    ASSERT_TRUE(reader.ReadMarkers(&source, markers));
+    ASSERT_EQ(1u, markers.comments.size());
+    EXPECT_EQ(254, markers.comments[0]->identifier);
+    EXPECT_STREQ("Quorvel test", reinterpret_cast<const char*>(markers.comments[0]->value.Data()));
+    // The EXIF segment with its marker and length bytes, as it stands in the file.
+    ASSERT_EQ(1u, markers.markers.size());
+    const CFileDataTag& exif = *markers.markers[0];
+    EXPECT_EQ(225, exif.identifier);
+    const UINT length = exif.value[2] << 8 | exif.value[3];
+    ASSERT_EQ(length + 2, exif.value.Count());
+    const Bytes segment(exif.value.Data(), exif.value.Data() + exif.value.Count());
+    EXPECT_NE(file.end(), std::search(file.begin(), file.end(), segment.begin(), segment.end()));
+    EXPECT_EQ(0, std::memcmp(exif.value.Data() + 4, "Exif\0\0", 6));
+
+    const Bytes notJpeg = {'B', 'M', 1, 2, 3};
+    ASSERT_TRUE(source.OpenRead(notJpeg.data(), 5));
+    EXPECT_FALSE(reader.ReadMarkers(&source, markers));
+    EXPECT_EQ(9, reader.error);
 }
 
 // The first scan of a progressive file repeated `count` times: libjpeg only warns about
