@@ -94,8 +94,10 @@ BYTE* img_ReadPNG(VevArevoz::CISIO* source, int* width, int* height, UINT depth,
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.
 int img_GuessFileType(VevArevoz::CISIO* source);
-// Any readable image: mode 1 RGBA, 2 a packed DIB at the reader's own depth, 3 1-bit
-// rows, any other mode RGB. Flag 1 leaves a JPEG's EXIF orientation unapplied.
+// Any readable image (BMP, JPEG, PNG, and in the Windows build metafiles of file
+// sources; any other format fails with 5): mode 1 RGBA, 2 a packed DIB at the reader's
+// own depth, 3 1-bit rows, any other mode RGB. Flag 1 leaves a JPEG's EXIF orientation
+// unapplied. The block is global memory even when output-buffer hooks are installed.
 BYTE* img_ReadImage(VevArevoz::CISIO* source, int* width, int* height, int mode, DWORD flags);
 
 #ifdef _WIN32

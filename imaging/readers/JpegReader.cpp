@@ -374,10 +374,16 @@ BYTE* CISJPGReader::Read(CISIO* source, int* width, int* height, UINT depth, DWO
     CloseDecompress(context);
 
     // The orientation is looked up once libjpeg is done with the source: the lookup
-    // reads the file again from its start. Padded rows are left as they are stored.
+    // reads the file again from its start, and the source is put back where the image
+    // left it (after its last byte with option 16). Padded rows are left as stored.
     UINT rows = outputHeight, columns = outputWidth;
     if ((flags & kISJPGOrientation) && !progressiveDisplay && !(flags & kISJPGPadRows)) {
-        ISApplyOrientation(pixels, columns, rows, bytesPerPixel, ISJPEGReadEXIFOrientation(source));
+        DWORD position = 0;
+        const bool known = source->GetPos(position);
+        const int orientation = ISJPEGReadEXIFOrientation(source);
+        if (known)
+            source->Seek(static_cast<LONG>(position), kISSeekStart);
+        ISApplyOrientation(pixels, columns, rows, bytesPerPixel, orientation);
         *width = static_cast<int>(columns);
         *height = static_cast<int>(rows);
         stride = static_cast<uint64_t>(columns) * bytesPerPixel;

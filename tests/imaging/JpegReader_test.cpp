@@ -286,12 +286,16 @@ TEST(JpegReader, SeekBackStopsAfterTheImage)
     CISIO_Memory source;
     ASSERT_TRUE(source.OpenRead(joined.data(), static_cast<DWORD>(joined.size())));
     int w = 0, h = 0;
-    BYTE* pixels = img_ReadJPG(&source, &w, &h, 24, kISJPGSeekBack);
-    ASSERT_NE(nullptr, pixels);
-    ISGlobalFreeBlock(pixels);
-    DWORD position = 0;
-    EXPECT_TRUE(source.GetPos(position));
-    EXPECT_EQ(end, position);
+    // Also when the orientation lookup has read the file again.
+    for (DWORD flags : {DWORD(kISJPGSeekBack), DWORD(kISJPGSeekBack | kISJPGOrientation)}) {
+        ASSERT_TRUE(source.Seek(0, kISSeekStart));
+        BYTE* pixels = img_ReadJPG(&source, &w, &h, 24, flags);
+        ASSERT_NE(nullptr, pixels);
+        ISGlobalFreeBlock(pixels);
+        DWORD position = 0;
+        EXPECT_TRUE(source.GetPos(position));
+        EXPECT_EQ(end, position) << flags;
+    }
 }
 
 TEST(JpegReader, CommentAndApplicationMarkers)
