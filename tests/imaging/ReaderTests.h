@@ -48,16 +48,6 @@ inline size_t RowBytes(int width, int bits, bool pad = false)
     return pad ? (row + 3) / 4 * 4 : row;
 }
 
-// The size of a packed DIB block from its header: header, table and rows.
-inline size_t DIBBytes(const BYTE* dib)
-{
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, dib, sizeof header);
-    const size_t colours = header.biBitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << header.biBitCount) : 0;
-    const size_t rows = static_cast<size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
-    return 40 + 4 * colours + (static_cast<size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4 * rows;
-}
-
 inline void Put16(Bytes& out, uint32_t value)
 {
     out.push_back(static_cast<BYTE>(value));
