@@ -25,6 +25,7 @@ enum ISError : int {
     ISErrSourceInvalid = 38,
     ISErrDIBSection = 40,
     ISErrConvertMetafile = 41,
+    ISErrTargetTooSmall = 68,
     ISErrNoSIMD = 71,
     ISErrPoolTimeout = 84,
     ISErrPoolNotRunning = 89,

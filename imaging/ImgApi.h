@@ -36,6 +36,18 @@ BYTE* img_DIBPixelStart(void* dib);
 // 28 above 8 bits per pixel. Records nothing on success.
 RGBQUAD* img_GetDIBPalette(void* dib, UINT* colourCount);
 
+// 24-bit pixels (flags bit 0: blue first; bit 1: four bytes a pixel) as 8-bit palette
+// indices. The first builds a palette of colourCount entries (limited to 1 .. 256;
+// flags bit 2: by octree) into `palette`, then dithers; the second dithers onto the
+// caller's palette. Dither kind 0 halves the error to the right and below, any other
+// kind is Floyd-Steinberg; the diffused error is limited to +-errorLimit.
+BOOL img_QuantizeRGBTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target,
+                           UINT targetStride, int colourCount, RGBQUAD* palette, int ditherKind, int errorLimit,
+                           DWORD flags);
+BOOL img_RGBTo8BitDithered(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target,
+                           UINT targetStride, int colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
+                           DWORD flags);
+
 #ifdef _WIN32
 // Drawing into a device context at (x, y): 1-bit images through a 2-entry palette,
 // 8-bit ones through a 256-entry palette, R, G, B rows as they are; the stretching

@@ -74,6 +74,19 @@ public:
     BOOL ISThresholdTo1Bit(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
                            UINT targetStride, int mode, int parameter, DWORD unused, BYTE thresholdOnly, BYTE* result);
 
+    // ---- Palette quantising (QuantizeDrivers.cpp) ----
+    // Builds a palette of `colourCount` entries (flags bit 2: by the octree, else by
+    // the colour tree; the palette holds at least that many entries), then dithers the
+    // source onto it (dither kind 0 or Floyd-Steinberg, error limit 0 to 127).
+    BOOL ISQuantizeRGBTo8Bit(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
+                             UINT targetStride, UINT colourCount, RGBQUAD* palette, int ditherKind, int errorLimit,
+                             DWORD flags);
+    // Maps every source pixel to an index of the first `colourCount` (1 to 256) palette
+    // entries with error diffusion.
+    BOOL ISDitherToPalette(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
+                           UINT targetStride, UINT colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
+                           DWORD flags);
+
     // ---- RGBA split (ImgUtil.cpp) ----
     // RGBA rows into RGB rows and alpha rows (either target may be null); the 16-bit
     // form counts its strides in samples.

@@ -9,13 +9,19 @@ set(IMAGING_SOURCES
   DibApi.cpp
   DibRows.cpp
   FileSource.cpp
+  FilterKernels.cpp
+  FilterResize.cpp
   GrayConvert.cpp
   ImgUtil.cpp
   LibraryGlobals.cpp
   LookupTables.cpp
   MemorySource.cpp
+  Octree.cpp
   OutBufAllocator.cpp
   PixelConvert.cpp
+  Quantize.cpp
+  QuantizeDither.cpp
+  QuantizeDrivers.cpp
   Resolution.cpp
   RowCopy.cpp
   SIMDLogicalBufBlendSSE.cpp

@@ -64,12 +64,26 @@ public:
     // source items are never changed. Refused with a message when both are one folder.
     bool DecryptSelectedTo(LPCWSTR destination, LPCWSTR source);
 
+    // "Verify Recovery Records" (repair 0) and "Repair Damaged Files" (repair 1) of a
+    // folder: no dialog, the job starts at once. Returns false.
+    bool VerifyRecovery(LPCWSTR folder, int repair);
+    // "Integrity Test" of a folder: proposes a random test password in its dialog and
+    // starts the test under the password confirmed there, which replaces the
+    // document's own. Returns false (nothing starts on Cancel or an empty password).
+    bool IntegrityTest(LPCWSTR folder);
+
     // Jobs (worker thread). Listing flag 1 lists m_sourcePath with its contents, 0
     // takes it as the only file. Each sends NOTIFY_BEGIN ... NOTIFY_END and returns true.
     bool DoEncryptFolder(int listing);
     bool DoEncryptSelected();
     bool DoDecryptFolder(int listing);
     bool DoDecryptSelected();
+    // The recovery-record walk over m_sourcePath: checks (repair 0) or repairs
+    // (repair 1) every encrypted file; always ends with the log window.
+    bool DoVerifyRecovery(int repair);
+    // Encrypts, decrypts and compares a copy of every file of m_sourcePath under
+    // m_password, in two temporary files; forgets the password afterwards.
+    bool DoIntegrityTest();
     // The passes over a built list: every file, then (innermost first) every folder
     // name; a failure is a log line and a count, never the end of the pass.
     bool EncryptFileList(CAddInfoList& list);
@@ -78,6 +92,19 @@ public:
     // clears a read-only attribute, then wipes it when m_bSecureDelete is set, else
     // deletes it. True only when it is gone, and, when wiped, was overwritten first.
     bool DeleteOriginal(LPCWSTR path);
+
+    // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
+    // `folder` into the archive `tempArchive`, tests it, copies it into the folder as
+    // "compressed.zip" and removes the packed items; true only when all of that was
+    // done. CheckArchive tests every entry and compares each file entry with its file
+    // in `folder`. UnzipArchive unpacks every entry into `folder`, deciphering the
+    // names; true when every entry was unpacked.
+    bool ZipFolder(LPCWSTR folder, LPCWSTR tempArchive);
+    bool CheckArchive(LPCWSTR folder, LPCWSTR archive);
+    bool UnzipArchive(LPCWSTR folder, LPCWSTR archive);
+    // Deletes a file (read-only files are left); false for an empty path or a failure,
+    // which is shown in a message box when `showMessage` is set.
+    bool RemoveTempFile(LPCWSTR path, bool showMessage);
 
     // The main frame's Terminate: stops the worker (terminating it after 3000 ms) and
     // waits until it has ended. Returns 0.

@@ -33,6 +33,15 @@ void CParvettoDoc::Run()
     case OP_DECRYPT_SELECTED:
         DoDecryptSelected();
         break;
+    case OP_VERIFY_RECOVERY:
+        DoVerifyRecovery(0);
+        break;
+    case OP_REPAIR:
+        DoVerifyRecovery(1);
+        break;
+    case OP_INTEGRITY_TEST:
+        DoIntegrityTest();
+        break;
     default:   // no job of this code: only the end of the run is announced
         break;
     }

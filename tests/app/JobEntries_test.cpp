@@ -7,36 +7,21 @@
 #include "app/jobs/PasswordUnlock.h"
 #include "core/FileKeys.h"
 #include "core/FileUtility.h"
-#include "core/Sha256Digest.h"
 #include "framework/MessageBox.h"
 #include "tests/app/JobTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
-
-// The name key a password gives: SHA-256 of its UTF-8 bytes.
-bool KeysAreFrom(const char* password)
-{
-    BYTE digest[32];
-    CSha256Digest sha;
-    sha.AddData(password, strlen(password));
-    sha.Finish(digest);
-    return memcmp(digest, g_nameKey, 32) == 0 && IsFileKeySet();
-}
 
 class JobEntries : public JobTest {
 protected:
     void SetUp() override
     {
         JobTest::SetUp();
-        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
-            m_messages.push_back(Utf8(text.GetString()));
-            return IDOK;
-        });
+        RecordMessageBoxes();
         AfxSetDoModalHandler([this](CDialog& dialog) {
             ++m_dialogs;
             return m_answer ? m_answer(dialog) : static_cast<INT_PTR>(IDCANCEL);
@@ -54,7 +39,6 @@ protected:
 
     std::function<INT_PTR(CDialog&)> m_answer;
     int m_dialogs = 0;
-    std::vector<std::string> m_messages;
 };
 
 // The ten encryption options of the document and of the dialog, in the same order.

@@ -3,12 +3,14 @@
 #include "app/shell/ParvettoApp.h"
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
+#include "core/Sha256Digest.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -45,6 +47,14 @@ void JobTest::TearDown()
     g_stopRequest = 0;
     g_cipherStop = 0;
     RegDeleteTreeW(HKEY_CURRENT_USER, kBrightwold);
+}
+
+void JobTest::RecordMessageBoxes()
+{
+    AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+        m_messages.push_back(Utf8(text.GetString()));
+        return IDOK;
+    });
 }
 
 void JobTest::UsePassword(const wchar_t* password)
@@ -85,6 +95,15 @@ void JobTest::RunJob(int job, const std::wstring& source)
     if (!source.empty())
         doc->m_sourcePath = source.c_str();
     ASSERT_TRUE(recorder.RunJob(*doc, job)) << "the job did not end";
+}
+
+bool KeysAreFrom(const char* password)
+{
+    BYTE digest[32];
+    CSha256Digest sha;
+    sha.AddData(password, strlen(password));
+    sha.Finish(digest);
+    return memcmp(digest, g_nameKey, 32) == 0 && IsFileKeySet();
 }
 
 std::string LogLine(int code, const std::wstring& text)

@@ -22,6 +22,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Answers every message box with OK, keeping its text in m_messages.
+    void RecordMessageBoxes();
     // The password of the document and the keys derived from it.
     void UsePassword(const wchar_t* password);
     // kPassword, static names with folder names, no secure delete, no recovery
@@ -52,6 +54,7 @@ protected:
     CJobRecorder recorder;
     // Made after the stored options were removed, so it starts from the defaults.
     std::unique_ptr<CParvettoDoc> doc;
+    std::vector<std::string> m_messages;
 
 private:
     std::wstring m_oldTmp;
@@ -64,6 +67,10 @@ inline constexpr wchar_t kPassword[] = L"correct horse";
 std::string StaticName(const wchar_t* name);
 // A folder name enciphered under kPassword by the independent implementation.
 std::string CipheredName(const std::string& name);
+
+// Whether the keys in effect are those of `password` (UTF-8): the name key is the
+// SHA-256 of its bytes, and a file key is set.
+bool KeysAreFrom(const char* password);
 
 // "code|text" of a log line.
 std::string LogLine(int code, const std::wstring& text);

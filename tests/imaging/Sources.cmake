@@ -8,6 +8,7 @@ set(IMAGING_TEST_SOURCES
   DataSource_test.cpp
   Dib_test.cpp
   FileType_test.cpp
+  FilterResize_test.cpp
   GenericReader_test.cpp
   HostImages.cpp
   JpegReader_test.cpp
@@ -15,6 +16,7 @@ set(IMAGING_TEST_SOURCES
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
+  Quantize_test.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
@@ -25,6 +27,7 @@ set(IMAGING_TEST_SOURCES
 )
 # Drawing and metafiles through GDI, and checks with the host's image tools: the
 # Windows build only.
-set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp MetafileReader_test.cpp)
+set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp FilterResizeReference_test.cpp
+  MetafileReader_test.cpp QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

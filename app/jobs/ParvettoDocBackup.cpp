@@ -1,0 +1,261 @@
+// Folder backup and restore on the UI thread: a folder is packed into one ZIP archive
+// (entry names enciphered component by component under the password), the archive is
+// tested, copied into the folder as "compressed.zip", and the packed items are removed;
+// restoring unpacks such an archive into a folder, deciphering the names. The archive
+// itself is not encrypted: what it holds are typically encrypted files already.
+//
+// Nothing packed is removed unless it is in the archive, the archive tested good
+// against the files on disk, and it is in place in the folder.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "app/jobs/JobFiles.h"
+#include "core/FileUtility.h"
+#include "framework/CmdTarget.h"
+#include "framework/MessageBox.h"
+#include "zip/ZipFileHeader.h"
+#include "zip/ZipPlatform.h"
+
+#include <vector>
+
+namespace {
+
+// The largest sum of file sizes that is packed: the archive's offsets are 32-bit.
+constexpr ULONGLONG kMaxPackedBytes = 2000000000;
+constexpr DWORD kBufferSize = 65536;
+
+// The size of a file (not a folder); false when there is none.
+bool DiskFileSize(const CString& path, ULONGLONG& size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(ZipLongPathForm(path, false), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+// Whether the first four bytes of the file are a local header's signature "PK\3\4".
+bool BeginsWithLocalHeader(LPCWSTR path)
+{
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BYTE head[4] = {};
+    DWORD got = 0;
+    bool read = ::ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+    ::CloseHandle(file);
+    return read && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
+} // namespace
+
+bool CParvettoDoc::RemoveTempFile(LPCWSTR path, bool showMessage)
+{
+    if (!path || !*path)
+        return false;
+    bool removed = false;
+    try {
+        removed = ZipDeleteDiskFile(0, path, true);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!removed && showMessage)
+        AfxMessageBox(L"Error - temp file not removed", MB_OK | MB_ICONERROR);
+    return removed;
+}
+
+bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
+{
+    const CString root(folder ? folder : L"");
+    // "C:" and "C:\\" are the drive root as much as "C:\"; an empty path would be the
+    // root of the current drive.
+    CString trimmed = root;
+    trimmed.TrimRight(L'\\');
+    if (root.GetLength() == 3 || trimmed.GetLength() <= 2) {
+        AfxMessageBox(L"For security reasons adding root folder into single protected archive is forbidden", MB_OK);
+        return false;
+    }
+    CWaitCursor wait;
+    RemoveTempFile(tempArchive, true);
+
+    CAddInfoList list;
+    // What cannot be listed is neither packed nor removed; the record of unlistable
+    // folders belongs to the jobs.
+    const INT_PTR unlisted = m_unlistedFolders.GetSize();
+    ListFolder(root, list);
+    m_unlistedFolders.SetSize(unlisted);
+    ULONGLONG total = 0;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        total += list[i]->m_size;
+    if (total > kMaxPackedBytes) {
+        AfxMessageBox(L"The result archive must be < 2GB\nAborting.", MB_OK);
+        return false;
+    }
+
+    try {
+        m_zip.ConfigureBuffers(1500000, kBufferSize, 32768);
+        m_zip.OpenOrCreate(tempArchive, CZipStorage::modeCreate, 0);
+    } catch (CException* e) {
+        m_zip.FinishAndClose(CZipArchive::closeAfterException);
+        e->ReportError();
+        e->Delete();
+        return false;
+    }
+    m_zip.AssignPassword(nullptr, -1);
+    m_zip.AssignRootFolder(root);
+
+    // Which entries are in the archive: only those are removed afterwards.
+    std::vector<bool> packed(static_cast<size_t>(list.GetSize()), false);
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        const CString& path = list[i]->m_path;
+        CString relative = path;
+        if (path.GetLength() > root.GetLength()) {
+            relative = path.Mid(root.GetLength());
+            relative.TrimLeft(L'\\');
+        }
+        const CString enciphered = m_nameCipher.EncryptPath(relative);
+        CZipAddRequest request(path, false);
+        // A name that would not come back deciphered keeps the plain relative path.
+        if (m_nameCipher.DecryptPath(enciphered) == relative)
+            request.m_nameInArchive = enciphered;
+        request.m_level = 6;
+        request.m_smartness = CZipAddRequest::smartFolderPlain;
+        try {
+            packed[static_cast<size_t>(i)] = m_zip.AppendFile(request);
+        } catch (CException* e) {
+            e->Delete();
+            m_zip.EndEntryWrite(true);
+        }
+    }
+    m_zip.AssignRootFolder(nullptr);
+    m_zip.AssignTempFolder(nullptr, true);
+    bool written = true;
+    try {
+        m_zip.FinishAndClose(CZipArchive::closeNormal, false);
+    } catch (CException* e) {
+        e->Delete();
+        m_zip.FinishAndClose(CZipArchive::closeAfterException);
+        written = false;
+    }
+
+    const CString archive = trimmed + L"\\compressed.zip";
+    bool ok = written && CheckArchive(root, tempArchive);
+    if (!ok)
+        AfxMessageBox(L"Error when checking package. \nThe original files will not be removed for safety.", MB_OK);
+    // A failed archive is left for inspection, but never in place of an older one: that
+    // one was packed into the failed archive and is kept like every other packed file.
+    if (ok || CFileUtility::GetPathKind(archive) == 0) {
+        if (!::CopyFileW(tempArchive, archive, FALSE) && ok) {
+            AfxMessageBox(L"Error - the archive could not be copied into the folder.\nThe original files will not be "
+                          L"removed.",
+                          MB_OK | MB_ICONERROR);
+            ok = false;
+        }
+    }
+    // The temporary archive is a second copy of everything packed, outside the folder.
+    WipeTempFile(tempArchive);
+    if (!ok)
+        return false;
+
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        const CAddInfo* entry = list[i];
+        if (!entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path.CompareNoCase(archive) != 0)
+            RemoveTempFile(entry->m_path, false);
+    }
+    // Deepest first; a folder that still holds something stays.
+    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+        const CAddInfo* entry = list[i];
+        if (entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path != root)
+            ::RemoveDirectoryW(entry->m_path);
+    }
+    return true;
+}
+
+bool CParvettoDoc::CheckArchive(LPCWSTR folder, LPCWSTR archive)
+{
+    try {
+        // Read-only: testing never writes to the archive.
+        m_zip.OpenOrCreate(archive, CZipStorage::modeOpenReadOnly, 0);
+    } catch (CException* e) {
+        e->Delete();
+        m_zip.FinishAndClose(CZipArchive::closeAfterException);
+        return false;
+    }
+    CString base(folder);
+    base.TrimRight(L'\\');
+    bool ok = true;
+    const WORD count = m_zip.GetEntryCount();
+    for (WORD i = 0; i < count; ++i) {
+        try {
+            if (!m_zip.VerifyEntry(i, kBufferSize)) {
+                ok = false;
+                break;
+            }
+            CZipFileHeader header;
+            m_zip.CopyEntryHeader(header, i);
+            if (header.IsFolderEntry())
+                continue;
+            // Each file entry must match its file under the name it is restored to:
+            // an entry whose name did not survive the archive (a character its code
+            // page lacks) would restore under another name or not at all.
+            const CString stored = header.GetEntryName();
+            CString name = m_nameCipher.DecryptPath(stored);
+            if (name.IsEmpty())
+                name = stored;
+            ULONGLONG size = 0;
+            if (!ZipIsSafeRelativeName(name) || !DiskFileSize(base + L"\\" + name, size) ||
+                size != header.m_uncompressedSize)
+                ok = false;
+        } catch (CException* e) {
+            e->Delete();
+            ok = false;
+            break;
+        }
+    }
+    m_zip.FinishAndClose();
+    return ok;
+}
+
+bool CParvettoDoc::UnzipArchive(LPCWSTR folder, LPCWSTR archive)
+{
+    // Without a folder the entries would land in the current folder.
+    if (!folder || !*folder)
+        return false;
+    if (!archive || !BeginsWithLocalHeader(archive)) {
+        AfxMessageBox(L"incorrect header file", MB_OK);
+        return false;
+    }
+    try {
+        // Read-only: unpacking never writes to the archive.
+        m_zip.OpenOrCreate(archive, CZipStorage::modeOpenReadOnly, 0);
+    } catch (CException* e) {
+        m_zip.FinishAndClose(CZipArchive::closeAfterException);
+        AfxMessageBox(L"incorrect file", MB_OK);
+        e->ReportError();
+        e->Delete();
+        return false;
+    }
+    m_zip.SetSkippedChecks(0);
+    const CString target = LongUncPath(folder);
+
+    bool ok = true;
+    const WORD count = m_zip.GetEntryCount();
+    for (WORD i = 0; i < count; ++i) {
+        try {
+            CZipFileHeader header;
+            m_zip.CopyEntryHeader(header, i);
+            const CString stored = header.GetEntryName();
+            CString name = m_nameCipher.DecryptPath(stored);
+            if (name.IsEmpty())
+                name = stored;
+            if (!m_zip.UnpackEntry(i, target, true, name, 0, kBufferSize))
+                ok = false;
+        } catch (CException* e) {
+            e->Delete();
+            m_zip.EndEntryRead(nullptr, true);
+            ok = false;
+        }
+    }
+    m_zip.FinishAndClose();
+    return ok;
+}
