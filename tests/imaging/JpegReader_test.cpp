@@ -41,6 +41,8 @@ rgb.resize((320, 240)).save(p('big.jpg'), quality=90)
 subprocess.run(['/usr/bin/jpegtran', '-arithmetic', '-outfile', p('arith.jpg'), p('rgb.jpg')], check=True)
 with open(p('comment.jpg'), 'wb') as out:
     subprocess.run(['/usr/bin/wrjpgcom', '-comment', 'Quorvel test', p('exif6.jpg')], stdout=out, check=True)
+with open(p('longcomment.jpg'), 'wb') as out:
+    subprocess.run(['/usr/bin/wrjpgcom', '-comment', 'x' * 20000, p('rgb.jpg')], stdout=out, check=True)
 for n in ('rgb', 'prog', 'arith'):
     open(p(n + '.rgb'), 'wb').write(Image.open(p(n + '.jpg')).convert('RGB').tobytes())
 open(p('gray.gray'), 'wb').write(Image.open(p('gray.jpg')).tobytes())
@@ -86,6 +88,10 @@ TEST(JpegReader, ColourFilesAsPillowDecodesThem)
         EXPECT_EQ(30, got.height) << name;
         EXPECT_LE(MaxDifference(File(std::string(name) + ".rgb"), got.pixels), 2) << name;
     }
+    // A comment of 20000 bytes is skipped over several refills of the source's buffer.
+    const Decoded skipped = ReadJPG(File("longcomment.jpg"), 24);
+    EXPECT_EQ(0, skipped.error);
+    EXPECT_EQ(File("rgb.rgb"), skipped.pixels);
     // Padded rows: 120 bytes already a multiple of 4, blue first.
     const Decoded padded = ReadJPG(File("rgb.jpg"), 24, kISJPGPadRows);
     ASSERT_EQ(0, padded.error);
