@@ -1,5 +1,5 @@
 // CCodeEditCtrl: construction, creation, the message map, the text messages, the change
-// notification, the control's own border and the selection state.
+// notification and the control's own border.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "framework/Exception.h"
@@ -19,7 +19,21 @@ BEGIN_MESSAGE_MAP(CCodeEditCtrl, CWnd)
     ON_WM_CREATE()
     ON_WM_ERASEBKGND()
     ON_WM_PAINT()
+    ON_WM_SETCURSOR()
+    ON_WM_KEYDOWN()
     ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_TIMER()
+    ON_WM_KILLFOCUS()
+    ON_WM_SETFOCUS()
+    ON_WM_VSCROLL()
+    ON_WM_HSCROLL()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_CHAR()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_GETDLGCODE()
     ON_WM_NCPAINT()
@@ -42,6 +56,7 @@ CCodeEditCtrl::CCodeEditCtrl()
 CCodeEditCtrl::~CCodeEditCtrl()
 {
     DeleteHyperlinkFont();
+    ClearUndoList();
 }
 
 void RegisterEditWindowClass(CString& strClassName, LPCWSTR lpszBaseName)
@@ -126,6 +141,7 @@ LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)
     m_bCaretUpdatesSuspended = TRUE;
     if (lParam)
         InsertText(reinterpret_cast<LPCWSTR>(lParam), m_nCaret, FALSE, TRUE, FALSE, FALSE, TRUE);
+    ClearUndoList();
     if (widthChanged)
         UpdateLayoutAndScrollBars();
     m_bCaretUpdatesSuspended = FALSE;
@@ -193,65 +209,6 @@ void CCodeEditCtrl::OnNcPaint()
 void CCodeEditCtrl::DrawBorder(CDC* pDC, const CRect& rect)
 {
     pDC->Draw3dRect(rect, ::GetSysColor(COLOR_3DDKSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
-}
-
-BOOL CCodeEditCtrl::SetSelectionAndRedraw(int nStart, int nEnd, BOOL bKeepCaret)
-{
-    return SetSelection(nStart, nEnd, bKeepCaret, TRUE);
-}
-
-BOOL CCodeEditCtrl::SetSelection(int nStart, int nEnd, BOOL bKeepCaret, BOOL bRedraw)
-{
-    int length = m_strText.GetLength();
-    if (length == 0)
-        return FALSE;
-    if (nStart == -1) {
-        m_nSelStart = m_nSelEnd = -1;
-    } else {
-        m_nSelStart = std::clamp(nStart, 0, length);
-        m_nSelEnd = nEnd == -1 ? length : std::clamp(nEnd, 0, length);
-        if (!bKeepCaret)
-            MoveCaretToOffset(m_nSelEnd, TRUE, FALSE);
-    }
-    if (bRedraw)
-        RedrawWindow(nullptr, nullptr, kRedrawNow);
-    return TRUE;
-}
-
-BOOL CCodeEditCtrl::DeleteSelection(BOOL bRedraw, BOOL)
-{
-    if (m_nSelStart < 0 || m_nSelEnd < 0) {
-        NotifyOperationFailed(EDIT_FAIL_NO_SELECTION);
-        return FALSE;
-    }
-    int low = std::min(m_nSelStart, m_nSelEnd), high = std::max(m_nSelStart, m_nSelEnd);
-    CString text = m_strText.Mid(low, high - low);
-    if (!MayDeleteText(low, text))
-        return FALSE;
-    m_bModified = TRUE;   // recorded change (a deletion, linked as asked)
-    DeleteRaw(low, high);
-    OnTextChanged(low, text, FALSE);
-    m_nSelStart = m_nSelEnd = -1;
-    m_ptColumnStart = m_ptColumnEnd = CPoint(-1, -1);
-    RecalcLayout();
-    SyncScrollPos(SB_VERT, m_nFirstVisibleRow);
-    BOOL widthChanged = UpdateLineNumberMarginWidth(nullptr);
-    if (widthChanged)
-        UpdateLayoutAndScrollBars();
-    if (widthChanged || (bRedraw && !text.IsEmpty()))
-        RedrawWindow(nullptr, nullptr, kRedrawNow);
-    MoveCaretToOffset(low, TRUE, bRedraw);
-    return TRUE;
-}
-
-BOOL CCodeEditCtrl::IsCopyAllowed() const
-{
-    return m_bCopyWholeText || m_bCopyCurrentLine || (m_nSelStart >= 0 && m_nSelEnd >= 0 && m_nSelStart != m_nSelEnd);
-}
-
-BOOL CCodeEditCtrl::IsCutAllowed() const
-{
-    return !m_bReadOnly && m_nSelStart >= 0 && m_nSelEnd >= 0 && m_nSelStart != m_nSelEnd;
 }
 
 void CCodeEditCtrl::SetSelectionColors(COLORREF clrText, COLORREF clrBack)

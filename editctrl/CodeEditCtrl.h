@@ -28,11 +28,14 @@
 
 #include <commctrl.h>
 
+#include <list>
 #include <unordered_map>
 #include <vector>
 
 struct CPrintInfo;
+struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
+class COleDataObject;
 class CCodeEditMarker;
 class CCodeOutlineNode;
 
@@ -60,14 +63,47 @@ enum : int {
 
 // Refusal codes given to NotifyOperationFailed by the operations of this class.
 enum : DWORD {
+    EDIT_FAIL_NOTHING_TO_UNDO = 0x1,
+    EDIT_FAIL_NOTHING_TO_REDO = 0x2,
+    EDIT_FAIL_CARET_AT_START = 0x10,
     EDIT_FAIL_CARET_AT_END = 0x20,
+    EDIT_FAIL_NO_ROW_ABOVE = 0x40,
     EDIT_FAIL_NO_ROW_BELOW = 0x80,
+    EDIT_FAIL_PAGE_UP = 0x100,
+    EDIT_FAIL_PAGE_DOWN = 0x200,
     EDIT_FAIL_HOME_IN_EMPTY_TEXT = 0x400,
+    EDIT_FAIL_WORD_RIGHT = 0x800,
+    EDIT_FAIL_WORD_LEFT = 0x1000,
+    EDIT_FAIL_INDENT_STOP = 0x2000,
+    EDIT_FAIL_COPY = 0x40000,
     EDIT_FAIL_NO_SELECTION = 0x100000,
+    EDIT_FAIL_SELECT = 0x200000,
+    EDIT_FAIL_INDENT = 0x400000,
     EDIT_FAIL_TAB_LINE_TOO_LONG = 0x10004000,
     EDIT_FAIL_JOINED_LINE_TOO_LONG = 0x10008000,
     EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT = 0x11000000,
     EDIT_FAIL_DELETE_AT_END = 0x20010000,
+    EDIT_FAIL_READ_ONLY_OVERWRITE = 0x40000004,
+    EDIT_FAIL_READ_ONLY_PASTE = 0x40020000,
+    EDIT_FAIL_CLIPBOARD_PASTE = 0x80020000,
+    EDIT_FAIL_CLIPBOARD_CUT = 0x80100000,
+};
+
+// Selection actions of SelectByAction: the caret movement that extends the selection.
+enum : int {
+    EDIT_SELECT_WORD_LEFT = 0,
+    EDIT_SELECT_WORD_RIGHT = 1,
+    EDIT_SELECT_LEFT = 2,
+    EDIT_SELECT_RIGHT = 3,
+    EDIT_SELECT_UP = 4,
+    EDIT_SELECT_DOWN = 5,
+    EDIT_SELECT_PAGE_UP = 6,
+    EDIT_SELECT_PAGE_DOWN = 7,
+    EDIT_SELECT_HOME = 8,
+    EDIT_SELECT_END = 9,
+    EDIT_SELECT_TEXT_START = 10,
+    EDIT_SELECT_TEXT_END = 11,
+    EDIT_SELECT_ALL = 12,
 };
 
 // Registers (once) the window class of the edit controls and gives its name.
@@ -85,11 +121,27 @@ public:
 
     // --- Virtual operations, in the order of the class's slots ---
     virtual BOOL IsModified() const { return m_bModified; }
+    // The word around nOffset: [nStart, nEnd); a delimiter gives nStart = its offset + 1
+    // and nEnd = its offset.
+    virtual BOOL FindWordBounds(int nOffset, const CString& text, int& nStart, int& nEnd, BOOL bFlag);
     virtual int OnUnusedHook() { return 0; }
+
+    // Caret movement. Each refuses with its code (see the enum above) and leaves the caret.
     virtual void GetCaretSize(CSize& size) const;
+    virtual BOOL ToggleOverwriteMode();
+    virtual BOOL MoveCaretLeft(BOOL bRedraw);
     virtual BOOL MoveCaretRight(BOOL bRedraw);
+    virtual BOOL MoveCaretUp(BOOL bKeepColumn, BOOL bRedraw);
     virtual BOOL MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw);
     virtual BOOL MoveCaretHome(BOOL bRedraw);
+    virtual BOOL MoveCaretEnd(BOOL bRedraw);
+    virtual BOOL MoveCaretToTextStart(BOOL bRedraw);
+    virtual BOOL MoveCaretToTextEnd(BOOL bRedraw);
+    virtual BOOL MoveCaretPageUp(BOOL bRedraw);
+    virtual BOOL MoveCaretPageDown(BOOL bRedraw);
+    virtual BOOL MoveCaretWordRight(BOOL bRedraw);
+    virtual BOOL MoveCaretWordLeft(BOOL bRedraw);
+    virtual BOOL MoveCaretToPrevIndentStop();
     virtual void OnCaretMoved() {}
     // Scrolls SB_HORZ (columns) or SB_VERT (visible rows) by a scroll-bar code; FALSE
     // when nothing moved.
@@ -114,6 +166,10 @@ public:
     virtual BOOL NormalizeInsertedText(CString& text);
     virtual BOOL InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret);
     virtual CString& MakeLineBreakText(CString& text, int nOffset);
+    // Row bookkeeping of a deletion about to happen and of an insertion; the row count
+    // and the first visible row are kept by the text model itself.
+    virtual void OnTextDeleting(int /*nStart*/, int /*nEnd*/, LPCWSTR /*lpszText*/) {}
+    virtual void OnTextInserted(int /*nOffset*/, const CString& /*text*/, BOOL /*bShiftMarkers*/) {}
 
     virtual BOOL MayInsertText(const CString& /*text*/, int /*nOffset*/) { return TRUE; }
     virtual BOOL MayDeleteText(int /*nOffset*/, const CString& /*text*/) { return TRUE; }
@@ -121,19 +177,47 @@ public:
     virtual void SetOverwriteMode(BOOL bOverwrite) { g_overwriteMode = bOverwrite; }
     virtual BOOL IsOverwriteMode() const { return g_overwriteMode; }
 
+    // Undo and redo. A step undoes or redoes one action and the actions linked to it.
+    virtual BOOL HasUndoStep() const;
+    virtual BOOL HasRedoStep() const;
+    virtual BOOL UndoStep(BOOL bMoveCaret, BOOL bRedraw);
+    virtual BOOL RedoStep(BOOL bMoveCaret, BOOL bRedraw);
+    // Appends an action the list takes over; FALSE (and the action deleted) when refused.
+    virtual BOOL AddUndoAction(CODE_EDIT_UNDO_ACTION* pAction);
+    virtual BOOL AddCustomUndoAction(CODE_BASE_UNDO_DATA* pData, int nType, BOOL bOwnsData);
+    // A typed character, merged into the last action while a word is typed on.
+    virtual BOOL RecordTypedChar(wchar_t ch, int nType, int nOffset, BOOL bInserted);
+    virtual BOOL RecordTextChange(const CString& text, int nType, int nOffset, BOOL bInserted, BOOL bLink);
     virtual BOOL UndoHookReturnsTrue() { return TRUE; }
     virtual void UndoHookEmpty() {}
     virtual BOOL MayAddUndoAction(CODE_EDIT_UNDO_ACTION* /*pAction*/) { return TRUE; }
     virtual void OnUndoActionRemoved(CODE_EDIT_UNDO_ACTION* /*pAction*/) {}
+    virtual BOOL ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, BOOL bMoveCaret);
+    virtual void ClearUndoList();
 
     virtual void SetCurrentOperation(int nCode) { m_nCurrentOperation = nCode; }
     virtual int GetCurrentOperation() const { return m_nCurrentOperation; }
 
+    // Extends the selection by one of the EDIT_SELECT_ movements.
+    virtual BOOL SelectByAction(int nAction);
+    // Removes the selection; with bCaretToLowerEnd (and not bKeepCaret) the caret goes to
+    // the selection's lower end. FALSE when there was none.
+    virtual BOOL ClearSelection(BOOL bCaretToLowerEnd, BOOL bKeepCaret, BOOL bRedraw);
+    // Block indent (TRUE) or unindent of the selected lines, one undo action.
+    virtual BOOL IndentSelection(BOOL bIndent);
+
     // Selection. nStart -1 removes it; nEnd -1 is the text end.
     virtual BOOL SetSelectionAndRedraw(int nStart, int nEnd, BOOL bKeepCaret);
     virtual BOOL SetSelection(int nStart, int nEnd, BOOL bKeepCaret, BOOL bRedraw);
+    virtual BOOL CopySelection();
+    virtual BOOL CutSelection();
+    // Pastes at nOffset (-1: the caret), replacing the selection.
+    virtual BOOL PasteFromClipboard(int nOffset);
+    virtual BOOL DeleteSelectionText();
+    virtual BOOL IsPasteAllowed() const;
     virtual BOOL IsCopyAllowed() const;
     virtual BOOL IsCutAllowed() const;
+    virtual BOOL CanIndentSelection(BOOL bIndent);
 
     // Painting
     virtual void DrawContent(CDC* pDC, LPCRECT lpClip);
@@ -213,8 +297,16 @@ public:
     // Places the caret; FALSE while caret updates are suspended.
     BOOL MoveCaretToOffset(int nOffset, BOOL bScroll, BOOL bRedraw);
     void UpdateLayoutAndScrollBars();
+    // One scroll-bar step of a bar; with bRedraw the window is repainted after a scroll.
     BOOL ScrollLineDown(int nBar, BOOL bRedraw);
+    BOOL ScrollLineUp(int nBar, BOOL bRedraw);
+    BOOL ScrollPageDown(int nBar, BOOL bRedraw);
+    BOOL ScrollPageUp(int nBar, BOOL bRedraw);
     BOOL ScrollToStart(int nBar, BOOL bRedraw);
+    // Ctrl+Down / Ctrl+Up: one row, the caret kept in view.
+    BOOL ScrollLineKeepCaret(BOOL bDown);
+    int GetFirstVisibleRow() const { return m_nFirstVisibleRow; }
+    int GetFirstVisibleColumn() const { return m_nHScroll; }
     void ShowLineNumberMargin(BOOL bShow, int nWidth);
     const CRect& GetTextArea() const { return m_rectTextArea; }
     int GetRowHeight() const { return m_nRowHeight; }
@@ -227,8 +319,33 @@ public:
     BOOL GetSelectionRects(CRect rects[3]);
     // Deletes the selected text and removes the selection; refused without a selection.
     // (Cutting puts the text on the clipboard first; that comes with the clipboard.)
-    BOOL DeleteSelection(BOOL bRedraw, BOOL bLink);
+    BOOL DeleteSelection(BOOL bRedraw, BOOL bToClipboard, BOOL bLink);
+    BOOL GetSelectedText(CString& text);
+    BOOL GetWordAtOffset(int nOffset, CString& text);
+    BOOL GetWordAtPoint(CPoint point, CString& text);
+    // Removes leading blank lines (up to the last "\n" among the leading blanks).
+    void TrimLeadingBlankLines(CString& text) const;
+    // The column block in client coordinates, widened to whole rows when it runs upwards.
+    CRect GetColumnBlockRect() const;
     CString& MakeTabText(CString& text, int nDistance) const { return text = TabText(nDistance); }
+
+    // Clipboard
+    BOOL InsertFromDataObject(COleDataObject* pData, int nOffset, BOOL bRedraw, BOOL bWithoutUndo,
+                              BOOL bShiftMarkers, BOOL bForceNewGroup);
+    BOOL PutTextOnClipboard(LPCWSTR lpszText, int nLength = -1);
+    HGLOBAL SetClipboardText(LPCWSTR lpszText, UINT nFormat, int nLength, BOOL bAnsi);
+    // A NUL-terminated global block of the text (GMEM_DDESHARE), "\n" written as CR LF
+    // when asked, in the ANSI code page with bAnsi; null on failure.
+    static HGLOBAL MakeClipboardBlock(LPCWSTR lpszText, int nLength, BOOL bLfToCrLf, BOOL bAnsi);
+
+    // Undo
+    // Run after the text was saved: the current state becomes the unmodified one.
+    void MarkSavePoint();
+    // The worker of block indent, also used to undo and redo it.
+    BOOL IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColumnMode, BOOL bUpdateSelection,
+                     std::vector<CString>& texts, BOOL bFromUndo);
+    int GetUndoActionCount() const { return static_cast<int>(m_lstUndo.size()); }
+    void SetModified(BOOL bModified) { m_bModified = bModified; }
 
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
@@ -290,6 +407,20 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnKillFocus(CWnd* pNewWnd);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }   // WM_PAINT paints everything
     void OnPaint();
     void OnSize(UINT nType, int cx, int cy);
@@ -313,6 +444,24 @@ protected:
     BOOL RelayoutForLineCount();
     void SetScrollRangeAndPage(int nBar, int nMax, int nPage);
     void SyncScrollPos(int nBar, int nPos);
+    // The scroll of a bar message: the picture moved (vertical) or redrawn (horizontal)
+    // and the system caret placed again.
+    void HandleScroll(int nBar, UINT nSBCode, UINT nPos);
+    void ClientToDoc(CPoint& point) const;
+    BOOL ScrollAndRedraw(int nBar, UINT nCode, BOOL bRedraw);
+    // Ctrl+Backspace and Ctrl+Delete: the selection grown to the previous or next word start.
+    void SelectToWordBoundary(BOOL bForward);
+    BOOL PlaceCaretOnRow(int nOffset, BOOL bKeepColumn, BOOL bRedraw, DWORD dwFailure);
+    bool IsWordChar(wchar_t ch) const;
+    bool IsPunctuation(wchar_t ch) const;
+    void StopDragSelection();
+    // The undo list's position stepped back or forward (end() stands for "none").
+    using UndoPosition = std::list<CODE_EDIT_UNDO_ACTION*>::iterator;
+    UndoPosition UndoPrev(UndoPosition pos);
+    UndoPosition UndoNext(UndoPosition pos);
+    void DeleteUndoAction(CODE_EDIT_UNDO_ACTION* pAction);
+    // After an undo or redo changed the text: no selection, layout, scroll bars.
+    void AfterUndoChange();
 
     // Characters
     CString m_strMemberAccessChars;       // stored only
@@ -399,6 +548,16 @@ protected:
     BOOL m_bToolTipHidden = FALSE;
     int m_nToolTipMaxWidth = -1;
     int m_nMaxToolTipLength = 512;
+
+    // Undo list, oldest first. The position is the action the next undo reverts (after an
+    // undo) or the next redo repeats (after a redo); end() while no step is undone.
+    std::list<CODE_EDIT_UNDO_ACTION*> m_lstUndo;
+    int m_nUndoDepth = 300;
+    UndoPosition m_posUndo = m_lstUndo.end();
+    BOOL m_bSavePoint = FALSE;
+    BOOL m_bUndoAtEnd = FALSE;            // no step is undone (after an addition or the last redo)
+    BOOL m_bAllUndone = FALSE;
+    BOOL m_bLastStepWasUndo = TRUE;
 
     // Drawing state
     int m_nTabWidth = 0;                  // pixels of one tab stop, set on every paint

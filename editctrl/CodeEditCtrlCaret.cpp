@@ -1,5 +1,5 @@
-// CCodeEditCtrl caret movements that the editing primitives use: one step right, one
-// row down keeping the column, and smart Home.
+// CCodeEditCtrl caret movement: steps, rows, pages, line and text ends, words, indent
+// stops, the column kept by vertical movement, and the insert and overwrite modes.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include <algorithm>
@@ -7,6 +7,38 @@
 void CCodeEditCtrl::GetCaretSize(CSize& size) const
 {
     size = IsOverwriteMode() ? CSize(m_nMaxCharWidth, m_nRowHeight) : CSize(2, m_nRowHeight);
+}
+
+BOOL CCodeEditCtrl::ToggleOverwriteMode()
+{
+    if (m_bReadOnly) {
+        NotifyOperationFailed(EDIT_FAIL_READ_ONLY_OVERWRITE);
+        return FALSE;
+    }
+    SetOverwriteMode(!IsOverwriteMode());
+    ::DestroyCaret();
+    CSize size;
+    GetCaretSize(size);
+    CreateSolidCaret(size.cx, size.cy);
+    SetSystemCaretPos();
+    ShowCaret();
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretLeft(BOOL bRedraw)
+{
+    if (m_nCaret <= 0) {
+        NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
+        return FALSE;
+    }
+    // A symbol is passed over as one step.
+    int step = m_bSymbolSubstitution ? GetSymbolLengthAt(m_strText, m_nCaret, FALSE) + 1 : 1;
+    if (!MoveCaretToOffset(std::max(m_nCaret - step, 0), TRUE, bRedraw)) {
+        NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
+        return FALSE;
+    }
+    m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+    return TRUE;
 }
 
 BOOL CCodeEditCtrl::MoveCaretRight(BOOL bRedraw)
@@ -25,6 +57,33 @@ BOOL CCodeEditCtrl::MoveCaretRight(BOOL bRedraw)
     return TRUE;
 }
 
+// The end of every vertical move: the caret on the offset found in the new row, at the
+// remembered column when asked; refused when no offset was found.
+BOOL CCodeEditCtrl::PlaceCaretOnRow(int nOffset, BOOL bKeepColumn, BOOL bRedraw, DWORD dwFailure)
+{
+    if (nOffset == -1) {
+        NotifyOperationFailed(dwFailure);
+        return FALSE;
+    }
+    if (!bKeepColumn || !MoveCaretToDesiredColumn(nOffset, bRedraw))
+        MoveCaretToOffset(nOffset, TRUE, bRedraw);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretUp(BOOL bKeepColumn, BOOL bRedraw)
+{
+    if (m_nCaretRow == 0 || m_strText.IsEmpty()) {
+        NotifyOperationFailed(EDIT_FAIL_NO_ROW_ABOVE);
+        return FALSE;
+    }
+    CPoint point = m_ptCaret;
+    if (point.y - m_nRowHeight < m_rectTextArea.top)
+        ScrollLineUp(SB_VERT, bRedraw);
+    else
+        point.y -= m_nRowHeight;
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), bKeepColumn, bRedraw, EDIT_FAIL_NO_ROW_ABOVE);
+}
+
 BOOL CCodeEditCtrl::MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw)
 {
     CPoint point = m_ptCaret;
@@ -33,14 +92,7 @@ BOOL CCodeEditCtrl::MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw)
         point.y += m_nRowHeight;
     else
         ScrollLineDown(SB_VERT, bRedraw);
-    int offset = PointToOffset(point, TRUE, FALSE);
-    if (offset == -1) {
-        NotifyOperationFailed(EDIT_FAIL_NO_ROW_BELOW);
-        return FALSE;
-    }
-    if (!bKeepColumn || !MoveCaretToDesiredColumn(offset, bRedraw))
-        MoveCaretToOffset(offset, TRUE, bRedraw);
-    return TRUE;
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), bKeepColumn, bRedraw, EDIT_FAIL_NO_ROW_BELOW);
 }
 
 BOOL CCodeEditCtrl::MoveCaretToDesiredColumn(int nOffset, BOOL bRedraw)
@@ -72,5 +124,163 @@ BOOL CCodeEditCtrl::MoveCaretHome(BOOL bRedraw)
     if (!MoveCaretToOffset(target, TRUE, bRedraw))
         return FALSE;
     m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretEnd(BOOL bRedraw)
+{
+    if (!MoveCaretToOffset(GetLineEnd(m_nCaret, TRUE), TRUE, bRedraw))
+        return FALSE;
+    m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretToTextStart(BOOL bRedraw)
+{
+    ScrollToStart(SB_VERT, FALSE);
+    ScrollToStart(SB_HORZ, FALSE);
+    if (bRedraw)
+        RedrawWindow(nullptr, nullptr, kRedrawNow);
+    BOOL moved = MoveCaretToOffset(0, TRUE, FALSE);
+    m_nDesiredColumn = 0;
+    return moved;
+}
+
+BOOL CCodeEditCtrl::MoveCaretToTextEnd(BOOL bRedraw)
+{
+    if (m_strText.IsEmpty())
+        return TRUE;
+    return MoveCaretToOffset(m_strText.GetLength(), TRUE, bRedraw);
+}
+
+// The caret row is still on the first page of an unscrolled view: the top row; otherwise
+// the view scrolls a page and the caret keeps its place in the window.
+BOOL CCodeEditCtrl::MoveCaretPageUp(BOOL bRedraw)
+{
+    if (m_strText.IsEmpty()) {
+        NotifyOperationFailed(EDIT_FAIL_PAGE_UP);
+        return FALSE;
+    }
+    CPoint point = m_ptCaret;
+    SCROLLINFO info{};
+    GetScrollInfo(SB_VERT, &info, SIF_PAGE);
+    if (m_nCaretRow < static_cast<int>(info.nPage) && m_nFirstVisibleRow == 0)
+        point.y = m_rectTextArea.top;
+    else
+        ScrollPageUp(SB_VERT, bRedraw);
+    return PlaceCaretOnRow(PointToOffset(point, TRUE, FALSE), TRUE, bRedraw, EDIT_FAIL_PAGE_UP);
+}
+
+BOOL CCodeEditCtrl::MoveCaretPageDown(BOOL bRedraw)
+{
+    CPoint point = m_ptCaret;
+    int offset = ScrollPageDown(SB_VERT, bRedraw) ? PointToOffset(point, TRUE, FALSE) : m_strText.GetLength();
+    return PlaceCaretOnRow(std::min(offset, m_strText.GetLength()), TRUE, bRedraw, EDIT_FAIL_PAGE_DOWN);
+}
+
+// Word movement sorts characters into words, spaces, special delimiters (runs of one
+// character; each line break a stop of its own) and other punctuation.
+bool CCodeEditCtrl::IsWordChar(wchar_t ch) const
+{
+    return !IsInSet(m_strWordDelimiters, ch);
+}
+
+bool CCodeEditCtrl::IsPunctuation(wchar_t ch) const
+{
+    return IsInSet(m_strWordDelimiters, ch) && !IsInSet(m_strSpecialDelimiters, ch) && ch != L' ';
+}
+
+BOOL CCodeEditCtrl::MoveCaretWordRight(BOOL bRedraw)
+{
+    const int length = m_strText.GetLength();
+    if (m_nCaret >= length - 1) {
+        NotifyOperationFailed(EDIT_FAIL_WORD_RIGHT);
+        return FALSE;
+    }
+    const wchar_t* text = m_strText.GetString();
+    auto isWord = [&](int i) { return IsWordChar(text[i]); };
+    auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
+    int c = m_nCaret;
+    if (isWord(c)) {
+        while (c < length && isWord(c))
+            ++c;
+    } else if (IsInSet(m_strSpecialDelimiters, text[c])) {
+        const wchar_t first = text[c];
+        do
+            ++c;
+        while (c < length && text[c] == first && text[c] != L'\n');
+    } else if (isPunct(c)) {
+        while (c < length && isPunct(c))
+            ++c;
+    }
+    while (c < length && text[c] == L' ')
+        ++c;
+    if (!MoveCaretToOffset(c, TRUE, bRedraw)) {
+        NotifyOperationFailed(EDIT_FAIL_WORD_RIGHT);
+        return FALSE;
+    }
+    m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretWordLeft(BOOL bRedraw)
+{
+    const int length = m_strText.GetLength();
+    if (m_nCaret <= 0) {
+        NotifyOperationFailed(EDIT_FAIL_WORD_LEFT);
+        return FALSE;
+    }
+    const wchar_t* text = m_strText.GetString();
+    int c = std::min(m_nCaret, length) - 1;
+    BOOL atNewline = text[c] == L'\n';
+    while (c > 0 && text[c] == L' ') {
+        --c;
+        atNewline = FALSE;
+    }
+    int target = 0;
+    if (c > 0) {
+        const wchar_t first = text[c];
+        auto isWord = [&](int i) { return IsWordChar(text[i]); };
+        auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
+        if (isWord(c)) {
+            while (c >= 0 && isWord(c) && text[c] != L'\n')
+                --c;
+        } else if (IsInSet(m_strSpecialDelimiters, first)) {
+            while (c >= 0 && text[c] == first && text[c] != L' ' && text[c] != L'\n')
+                --c;
+        } else if (isPunct(c)) {
+            while (c >= 0 && isPunct(c) && text[c] != L'\n')
+                --c;
+        } else {
+            while (c >= 0 && text[c] == L' ')
+                --c;
+        }
+        // A line break right before the caret is a stop of its own.
+        target = atNewline ? c : c + 1;
+    }
+    if (!MoveCaretToOffset(target, TRUE, bRedraw)) {
+        NotifyOperationFailed(EDIT_FAIL_WORD_LEFT);
+        return FALSE;
+    }
+    m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::MoveCaretToPrevIndentStop()
+{
+    if (m_nCaretColumn == 0 || m_nIndentSize <= 0) {
+        NotifyOperationFailed(EDIT_FAIL_INDENT_STOP);
+        return FALSE;
+    }
+    int n = m_nCaretColumn % m_nIndentSize;
+    if (n == 0)
+        n = m_nIndentSize;
+    // A tab passed over covers the rest of the distance.
+    for (int i = 0; i < n; ++i) {
+        if (!MoveCaretLeft(TRUE))
+            break;
+        if (GetCharAtOffset(m_nCaret) == L'\t')
+            i += m_nTabSize;
+    }
     return TRUE;
 }

@@ -74,14 +74,7 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     // The column block, filled in the selection colour.
     CRect columnRect;
     if (!printing && m_bColumnMode && selLow >= 0) {
-        CPoint start = m_ptColumnStart, end = m_ptColumnEnd;
-        DocToClient(start);
-        DocToClient(end);
-        if (end.y > start.y)
-            columnRect.SetRect(start.x, start.y, end.x, end.y);
-        else
-            columnRect.SetRect(start.x, end.y - m_nRowHeight, end.x, start.y + m_nRowHeight);
-        columnRect.NormalizeRect();
+        columnRect = GetColumnBlockRect();
         pDC->FillSolidRect(columnRect, selBack);
     }
 

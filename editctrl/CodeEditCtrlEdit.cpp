@@ -2,9 +2,11 @@
 // normalises what it inserts, keeps lines below the maximum line length, asks the veto
 // hooks, repaints as little as it can, moves the caret and ends with OnTextChanged.
 //
-// A change recorded for undo marks the text modified; the recording points are the
-// places marked "recorded change" below.
+// Each change is recorded in the undo list before or right after it is made; recording
+// marks the text modified.
 #include "editctrl/CodeEditCtrlInternal.h"
+
+#include "editctrl/CodeEditUndo.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,13 +35,13 @@ BOOL CCodeEditCtrl::RelayoutForLineCount()
     return TRUE;
 }
 
-BOOL CCodeEditCtrl::InsertLineBreak(BOOL, int nOffset, BOOL bMoveCaret)
+BOOL CCodeEditCtrl::InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret)
 {
     CString text;
     MakeLineBreakText(text, nOffset);
     if (!MayInsertText(text, nOffset))
         return FALSE;
-    m_bModified = TRUE;   // recorded change (an insertion, linked as asked)
+    RecordTextChange(text, EDIT_UNDO_INSERT, nOffset, TRUE, bLink);
     InsertRaw(nOffset, text);
     OnTextChanged(nOffset, text, TRUE);
     if (bMoveCaret) {
@@ -92,7 +94,7 @@ BOOL CCodeEditCtrl::InsertChar(wchar_t ch, BOOL bRedraw)
 
     int length = m_strText.GetLength();
     BOOL replace = IsOverwriteMode() && m_nCaret < length && m_strText[m_nCaret] != L'\n';
-    m_bModified = TRUE;   // recorded change (typed character)
+    RecordTypedChar(ch, EDIT_UNDO_INSERT, m_nCaret, !replace);
     BOOL nearBefore = IsNearColorBlockDelimiter(m_nCaret);
     if (replace)
         ReplaceCharRaw(m_nCaret, ch);
@@ -110,7 +112,7 @@ BOOL CCodeEditCtrl::InsertChar(wchar_t ch, BOOL bRedraw)
     return TRUE;
 }
 
-BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL bWithoutUndo, BOOL, BOOL bLink,
+BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL bWithoutUndo, BOOL bShiftMarkers, BOOL bLink,
                                BOOL bNoAutoLineBreak)
 {
     int position = nOffset < 0 ? m_nCaret : std::min(nOffset, m_strText.GetLength());
@@ -132,11 +134,15 @@ BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL
     if (!MayInsertText(text, position))
         return FALSE;
 
+    OnTextInserted(position, text, bShiftMarkers);
     InsertRaw(position, text);
     int end = position + text.GetLength();
     int lineLength = GetLineLength(end);
-    if (!bWithoutUndo)
-        m_bModified = TRUE;   // recorded change, linked to the line break below when there is one
+    // Linked to the line break below when there is one.
+    if (bWithoutUndo)
+        ClearUndoList();
+    else
+        RecordTextChange(text, EDIT_UNDO_INSERT, position, TRUE, bLink || lineLength >= m_nMaxLineLength);
 
     // An over-long line holding the insertion's end is broken once, after its first
     // m_nMaxLineLength - 1 characters.
@@ -187,6 +193,7 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
     int column = GetColumnOfOffset(position, TRUE);
     int lineStart = GetLineStart(position, TRUE);
     BOOL pastLastLine = FALSE;
+    BOOL recorded = FALSE;
     for (const CString& piece : pieces) {
         int at;
         CString inserted = piece;
@@ -199,15 +206,21 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
             pastLastLine = TRUE;
         }
         if (!inserted.IsEmpty() && MayInsertText(inserted, at)) {
-            InsertRaw(at, inserted);
+            // Each piece is an insertion of its own, linked to the next so that one step
+            // undoes the block.
             if (!bWithoutUndo)
-                m_bModified = TRUE;   // recorded change: each piece a linked insertion
+                recorded |= RecordTextChange(inserted, EDIT_UNDO_INSERT, at, TRUE, TRUE);
+            InsertRaw(at, inserted);
             OnTextChanged(at, inserted, TRUE);
         }
         int lineEnd = lineStart >= 0 ? GetLineEnd(lineStart, TRUE) : m_strText.GetLength();
         lineStart = lineEnd < m_strText.GetLength() ? lineEnd + 1 : -1;
     }
 
+    if (bWithoutUndo)
+        ClearUndoList();
+    else if (recorded)
+        m_lstUndo.back()->m_bLinked = bLink;
     if (pastLastLine)
         RelayoutForLineCount();
     if (bRedraw)
@@ -240,16 +253,16 @@ BOOL CCodeEditCtrl::InsertTab(BOOL bRedraw)
         MoveCaretRight(bRedraw);
     }
     OnTextChanged(old, text, TRUE);
-    m_bModified = TRUE;   // recorded change (an insertion at the old caret)
+    RecordTextChange(text, EDIT_UNDO_INSERT, old, FALSE, FALSE);
     if (bRedraw)
         RedrawOffsetRow(m_nCaret);
     return TRUE;
 }
 
-BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL)
+BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL bLink)
 {
     if (m_nSelStart >= 0 && m_nSelEnd >= 0) {
-        DeleteSelection(bRedraw, FALSE);
+        DeleteSelection(bRedraw, FALSE, FALSE);
         m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
         return TRUE;
     }
@@ -271,8 +284,10 @@ BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL)
         return FALSE;
     }
 
-    m_bModified = TRUE;   // recorded change (a deletion)
+    RecordTextChange(text, EDIT_UNDO_DELETE, m_nCaret, FALSE, bLink);
     BOOL nearBefore = IsNearColorBlockDelimiter(m_nCaret);
+    if (newline)
+        OnTextDeleting(m_nCaret, m_nCaret + 1, text);
     DeleteRaw(m_nCaret, m_nCaret + 1);
     OnTextChanged(m_nCaret, text, FALSE);
 

@@ -1,5 +1,5 @@
 // CCodeEditCtrl geometry: offsets to client points and back, caret placement, font
-// metrics, the layout of margins, text area and scroll bars, and scrolling.
+// metrics, and the layout of margins, text area and scroll bars.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include <algorithm>
@@ -369,77 +369,6 @@ CScrollBar* CCodeEditCtrl::GetScrollBarCtrl(int nBar) const
 {
     const CScrollBar* bar = nBar == SB_HORZ ? &m_wndHScroll : nBar == SB_VERT ? &m_wndVScroll : nullptr;
     return bar && bar->m_hWnd ? const_cast<CScrollBar*>(bar) : nullptr;
-}
-
-BOOL CCodeEditCtrl::ScrollTo(int nBar, UINT nCode, int nPos)
-{
-    if (nBar != SB_HORZ && nBar != SB_VERT)
-        return FALSE;
-    int& position = nBar == SB_HORZ ? m_nHScroll : m_nFirstVisibleRow;
-    SCROLLINFO info{};
-    GetScrollInfo(nBar, &info);
-    if (nCode > SB_BOTTOM)
-        return FALSE;
-    int page = static_cast<int>(info.nPage);
-    int wanted = position;
-    switch (nCode) {
-    case SB_LINEUP: wanted = std::max(position - 1, 0); break;
-    case SB_LINEDOWN: wanted = position + 1; break;
-    case SB_PAGEUP: wanted = position + 1 - page; break;
-    case SB_PAGEDOWN: wanted = position + page - 1; break;
-    case SB_TOP: wanted = info.nMin; break;
-    case SB_BOTTOM: wanted = info.nMax; break;
-    default: wanted = nPos; break;   // SB_THUMBPOSITION, SB_THUMBTRACK
-    }
-    wanted = std::max(std::max(std::min(wanted, info.nMax - 1), info.nMin), 0);
-    if (wanted == position)
-        return FALSE;
-
-    if (nBar == SB_VERT) {
-        // Walk the first row's start over the rows between.
-        const int old = position, oldOffset = m_nFirstVisibleOffset;
-        int length = m_strText.GetLength();
-        int row = position;
-        while (row < wanted) {
-            if (m_nFirstVisibleOffset >= length) {
-                m_nFirstVisibleOffset = oldOffset;
-                position = old;
-                return FALSE;
-            }
-            int newline = m_strText.Find(L'\n', m_nFirstVisibleOffset);
-            ++row;
-            if (newline < 0) {
-                m_nFirstVisibleOffset = length;   // one row past the last: no text shows
-                break;
-            }
-            m_nFirstVisibleOffset = newline + 1;
-        }
-        while (row > wanted) {
-            m_nFirstVisibleOffset = m_nFirstVisibleOffset > 0 ? GetLineStart(m_nFirstVisibleOffset - 1, TRUE) : 0;
-            --row;
-        }
-        wanted = row;
-        m_nHiddenRowsAbove = 0;   // no row is hidden while outlining is off
-    }
-    position = wanted;
-    SetScrollPos(nBar, position, TRUE);
-    return TRUE;
-}
-
-BOOL CCodeEditCtrl::ScrollLineDown(int nBar, BOOL bRedraw)
-{
-    BOOL scrolled = ScrollTo(nBar, SB_LINEDOWN, -1);
-    if (scrolled && bRedraw)
-        RedrawWindow(nullptr, nullptr, kRedrawNow);
-    return scrolled;
-}
-
-BOOL CCodeEditCtrl::ScrollToStart(int nBar, BOOL bRedraw)
-{
-    BOOL scrolled = ScrollTo(nBar, SB_TOP, -1);
-    if (scrolled && bRedraw)
-        RedrawWindow(nullptr, nullptr, kRedrawNow);
-    return scrolled;
 }
 
 void CCodeEditCtrl::DocToClient(CPoint& point) const

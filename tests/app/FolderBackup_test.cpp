@@ -322,11 +322,13 @@ TEST_F(FolderBackup, UnpackingRefusesWhatIsNotAnArchive)
         EXPECT_FALSE(doc->UnzipArchive(target.c_str(), path.c_str())) << c.name;
         ASSERT_EQ(c.messages.size(), m_messages.size()) << c.name;
         EXPECT_EQ(c.messages[0], m_messages[0]) << c.name;
-        if (c.messages.size() > 1)
+        if (c.messages.size() > 1) {
             EXPECT_FALSE(m_messages[1].empty()) << "the library's own report";
+        }
         EXPECT_TRUE(ReadTree(target).empty()) << c.name;
-        if (!c.content.empty())
+        if (!c.content.empty()) {
             EXPECT_EQ(c.content.size(), static_cast<size_t>(FileSize(path))) << "never written to";
+        }
     }
 }
 

@@ -32,8 +32,9 @@ protected:
         CString stored;
         CFileCipher cipher;
         EXPECT_EQ(0, cipher.ProcessFile(plain.c_str(), path.c_str(), 0, stored, nullptr, TRUE));
-        if (record)
+        if (record) {
             EXPECT_EQ(0, CRecoveryRecord().Append(path.c_str()));
+        }
         DeleteFileW(plain.c_str());
         return path;
     }

@@ -165,7 +165,7 @@ TEST(EditPrimitives, DeleteWithASelectionDeletesOnlyTheSelection)
     f.edit.GetSelectionRange(start, end);
     EXPECT_EQ(-1, start);
     EXPECT_EQ(-1, end);
-    EXPECT_FALSE(f.edit.DeleteSelection(TRUE, FALSE));
+    EXPECT_FALSE(f.edit.DeleteSelection(TRUE, FALSE, FALSE));
     EXPECT_EQ(std::vector<DWORD>{EDIT_FAIL_NO_SELECTION}, f.edit.m_failures);
 }
 

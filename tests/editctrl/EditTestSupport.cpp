@@ -4,6 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <ole2.h>
+
+#include <utility>
+
+namespace {
+
+// Paste reads the clipboard through OLE, which the program starts at start-up.
+class OleEnvironment : public testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
+    void TearDown() override { ::OleUninitialize(); }
+};
+
+[[maybe_unused]] testing::Environment* const g_oleEnvironment = testing::AddGlobalTestEnvironment(new OleEnvironment);
+
+void SendKeyInput(WORD vk, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof input);
+}
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CEditHostWnd, CWnd)
     ON_REGISTERED_MESSAGE(g_editChangeMsg, &CEditHostWnd::OnEditChange)
 END_MESSAGE_MAP()
@@ -81,4 +107,108 @@ int CPainted::Count(const RECT& rect, COLORREF color) const
 std::wstring Repeat(wchar_t ch, int count)
 {
     return std::wstring(static_cast<size_t>(count), ch);
+}
+
+std::wstring NumberedLines(int count)
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i)
+        text += L"line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+CHeldKeys::CHeldKeys(std::vector<WORD> keys) : m_keys(std::move(keys))
+{
+    for (WORD key : m_keys)
+        SendKeyInput(key, false);
+    EXPECT_TRUE(PumpUntil([this] {
+        for (WORD key : m_keys)
+            if (!(::GetAsyncKeyState(key) & 0x8000))
+                return false;
+        return true;
+    }));
+}
+
+CHeldKeys::~CHeldKeys()
+{
+    for (WORD key : m_keys)
+        SendKeyInput(key, true);
+    PumpUntil([this] {
+        for (WORD key : m_keys)
+            if (::GetAsyncKeyState(key) & 0x8000)
+                return false;
+        return true;
+    });
+}
+
+bool MoveMouseTo(CWnd& wnd, CPoint client)
+{
+    CPoint screen = client;
+    wnd.ClientToScreen(&screen);
+    // The pointer moves through the X server, and a position read at once can still
+    // fall back to the old one: it counts once it was read three times in a row.
+    ::SetCursorPos(screen.x, screen.y);
+    for (int attempt = 0, settled = 0; attempt < 100; ++attempt) {
+        PumpUntil([] { return false; }, 20);
+        CPoint now;
+        settled = ::GetCursorPos(&now) && now == screen ? settled + 1 : 0;
+        if (settled == 3)
+            return true;
+        if (!settled)
+            ::SetCursorPos(screen.x, screen.y);
+    }
+    return false;
+}
+
+void SendKey(CWnd& wnd, UINT vk)
+{
+    wnd.SendMessage(WM_KEYDOWN, vk, 1);
+}
+
+void TypeKeys(CWnd& wnd, const std::wstring& text)
+{
+    for (wchar_t ch : text) {
+        wnd.SendMessage(WM_KEYDOWN, static_cast<WPARAM>(::VkKeyScanW(ch) & 0xFF), 1);
+        wnd.SendMessage(WM_CHAR, ch, 1);
+    }
+}
+
+void PutOnClipboard(UINT format, const std::wstring& text)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto target = static_cast<wchar_t*>(::GlobalLock(block));
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = 0;
+    ::GlobalUnlock(block);
+    EXPECT_TRUE(::SetClipboardData(format, block));
+    ::CloseClipboard();
+}
+
+void EmptyTheClipboard()
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+}
+
+bool ClipboardHas(UINT format)
+{
+    return ::IsClipboardFormatAvailable(format) != FALSE;
+}
+
+std::wstring ClipboardText(UINT format)
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE block = ::GetClipboardData(format)) {
+        if (auto chars = static_cast<const wchar_t*>(::GlobalLock(block))) {
+            text = chars;
+            ::GlobalUnlock(block);
+        }
+    }
+    ::CloseClipboard();
+    return text;
 }

@@ -27,7 +27,16 @@ public:
     void NotifyOperationFailed(DWORD dwCode) override { m_failures.push_back(dwCode); }
 
     // The protected state tests look at or set up.
+    using CCodeEditCtrl::m_bAutoIndent;
     using CCodeEditCtrl::m_bColumnMode;
+    using CCodeEditCtrl::m_bCopyCurrentLine;
+    using CCodeEditCtrl::m_bCopyWholeText;
+    using CCodeEditCtrl::m_nLastKey;
+    using CCodeEditCtrl::m_nPrevKey;
+    using CCodeEditCtrl::m_nRowsPerWheelNotch;
+    using CCodeEditCtrl::m_ptColumnEnd;
+    using CCodeEditCtrl::m_ptColumnStart;
+    using CCodeEditCtrl::m_rectEdit;
     using CCodeEditCtrl::m_bModified;
     using CCodeEditCtrl::m_clrHyperlink;
     using CCodeEditCtrl::m_nDesiredColumn;
@@ -67,3 +76,34 @@ private:
 };
 
 std::wstring Repeat(wchar_t ch, int count);
+// "line 0\nline 1\n..." with a final line break.
+std::wstring NumberedLines(int count);
+
+// Modifier keys held down (as the control reads them, with GetAsyncKeyState) for the
+// object's lifetime.
+class CHeldKeys {
+public:
+    explicit CHeldKeys(std::vector<WORD> keys);
+    ~CHeldKeys();
+    CHeldKeys(const CHeldKeys&) = delete;
+    CHeldKeys& operator=(const CHeldKeys&) = delete;
+
+private:
+    std::vector<WORD> m_keys;
+};
+
+// Moves the mouse pointer over a client point of the window and waits until it stays
+// there; FALSE when it never did.
+bool MoveMouseTo(CWnd& wnd, CPoint client);
+
+// WM_KEYDOWN of a virtual key, as a keyboard would send it.
+void SendKey(CWnd& wnd, UINT vk);
+// Each character as its key's WM_KEYDOWN followed by WM_CHAR.
+void TypeKeys(CWnd& wnd, const std::wstring& text);
+
+// The clipboard, read and written by the test itself.
+void PutOnClipboard(UINT format, const std::wstring& text);
+void EmptyTheClipboard();
+bool ClipboardHas(UINT format);
+// The NUL-terminated UTF-16 text of a format; empty when the format is absent.
+std::wstring ClipboardText(UINT format);
