@@ -34,6 +34,13 @@ enum ISError : int {
     ISErrPoolTimeout = 84,
     ISErrPoolNotRunning = 89,
     ISErrCreateBrush = 90,
+
+    // The format readers' own codes.
+    ISErrBadBMP = 6,        // not a bitmap file this reader takes
+    ISErrJPEG = 9,          // libjpeg refused the file, or the colour space and depth do not fit
+    ISErrPNG = 15,          // libpng refused the file
+    ISErrPNGStruct = 16,    // libpng's read or info structure cannot be made
+    ISErrNoMoreRows = 24,   // a row asked for after the last
 };
 
 } // namespace VevArevoz

@@ -24,6 +24,7 @@ bool CISIO_File::Open(const char* name)
 {
     if (!name || !*name)
         return false;
+    m_wideName.clear();
     return Opened(fopen(name, "rb"), name);
 }
 
@@ -31,7 +32,10 @@ bool CISIO_File::OpenW(const wchar_t* name)
 {
     if (!name || !*name)
         return false;
-    return Opened(ISOpenFileForReading(name), ISWideToAnsi(name).c_str());
+    if (!Opened(ISOpenFileForReading(name), ISWideToAnsi(name).c_str()))
+        return false;
+    m_wideName = name;
+    return true;
 }
 
 void CISIO_File::CopyFrom(const CISIO_File& other)
@@ -39,6 +43,7 @@ void CISIO_File::CopyFrom(const CISIO_File& other)
     CISIO::operator=(other);
     m_stream = other.m_stream;
     memcpy(m_name, other.m_name, sizeof m_name);
+    m_wideName = other.m_wideName;
 }
 
 DWORD CISIO_File::Read(void* buffer, DWORD count)

@@ -5,6 +5,7 @@
 #include "imaging/DataSource.h"
 
 #include <cstdio>
+#include <string>
 
 namespace VevArevoz {
 
@@ -27,6 +28,8 @@ public:
     bool Write(const void* buffer, DWORD elementSize, DWORD count) override;
     bool Close() override;
     const char* Name() override { return m_name; }
+    // The name the source was opened with by OpenW; empty after Open.
+    const wchar_t* WideName() const { return m_wideName.c_str(); }
     bool IsValid() override { return kind != kISSourceClosed && m_stream; }
 
 private:
@@ -34,6 +37,7 @@ private:
 
     FILE* m_stream = nullptr;
     char m_name[260] = {};
+    std::wstring m_wideName;
 };
 
 } // namespace VevArevoz

@@ -8,6 +8,7 @@
 
 namespace VevArevoz {
 class CISIO;
+struct ISResolution;
 }
 
 // Library start-up and shut-down, once each per process: start-up starts the worker
@@ -63,4 +64,60 @@ BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UI
                          int x, int y, int targetWidth, int targetHeight);
 BOOL img_StretchDrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y,
                         int targetWidth, int targetHeight);
+#endif
+
+// ---- Format readers ------------------------------------------------------------------
+// Each reads from the source's current position (callers seek to the file's start
+// first), refuses a null source with 5 and a closed one with 38 before reading, and
+// returns a global-memory block that the caller frees with GlobalFree (or a block of
+// the thread's output-buffer hooks). Rows are top-down and packed; flag 2 asks for a
+// packed DIB, flag 8 pads rows to 4 bytes with colour samples blue first. A read that
+// stops early returns the rows it decoded, with the error as the last error.
+
+// Windows bitmaps. Dims: the stored width and height (negative for a top-down file),
+// the bit count and the resolution in pixels per metre (unit 2). Read: depth 1 or 8
+// (indices, with the palette of 256 entries), 24 or 32; flag 2 the file as a DIB.
+BOOL img_GetBMPDims(VevArevoz::CISIO* source, int* width, int* height, int* bitCount,
+                    VevArevoz::ISResolution* resolution, DWORD ignored);
+BOOL img_GetBMPPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
+BYTE* img_ReadBMP(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// JPEG. Dims: the stored size, the bits per pixel, libjpeg's colour space, flags (1
+// progressive, 2 arithmetic coding) and the JFIF density (unit 1 per inch, 2 per
+// centimetre); all outputs but width and height may be null. Read: depth 8 (gray), 24
+// or 32 (CMYK, with option 1); options in imaging/readers/JpegReader.h. The size read
+// follows the thread's DCT scale factors.
+BOOL img_GetJPGDims(VevArevoz::CISIO* source, int* width, int* height, int* bitsPerPixel, int* colourSpace,
+                    int* fileFlags, VevArevoz::ISResolution* resolution, DWORD ignored);
+BYTE* img_ReadJPG(VevArevoz::CISIO* source, int* width, int* height, UINT depth, DWORD flags);
+void img_SetJPGDCTScaleFactors(int numerator, int denominator);
+
+// PNG. Dims: IHDR's values, the tRNS colour (each -1 without one; the index pointer may
+// be null) and pHYs (may be null); also records the file's background colour as the
+// thread's last PNG background. Palette: the PLTE entries, or the gray levels of a gray
+// image. Read: depth 1 or 8 (indices, with the palette), 16 (gray and alpha; with flag
+// 4 16-bit gray), 24, 32, 48, 64; flag 1 gamma correction, flag 2 a DIB.
+BOOL img_GetPNGDims(VevArevoz::CISIO* source, int* width, int* height, int* bitDepth, int* colourType,
+                    int* interlace, int* transparentIndex, int* transparentRed, int* transparentGreen,
+                    int* transparentBlue, int* transparentGray, VevArevoz::ISResolution* resolution, DWORD ignored);
+BOOL img_GetPNGPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
+BYTE* img_ReadPNG(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// The format of the image at the source's current position (imaging/readers/FileType.h),
+// 0 when it is not recognised; the source is left moved. Records 0 before it looks.
+int img_GuessFileType(VevArevoz::CISIO* source);
+// Any readable image (BMP, JPEG, PNG, and in the Windows build metafiles of file
+// sources; any other format fails with 5): mode 1 RGBA, 2 a packed DIB at the reader's
+// own depth, 3 1-bit rows, any other mode RGB. Flag 1 leaves a JPEG's EXIF orientation
+// unapplied. The block is global memory even when output-buffer hooks are installed.
+BYTE* img_ReadImage(VevArevoz::CISIO* source, int* width, int* height, int mode, DWORD flags);
+
+#ifdef _WIN32
+// A Windows metafile played at its own size (flag 1: at width x height) on the
+// background colour, as R, G, B rows (flag 2: a DIB at the screen's bit count). The
+// width and height are also the extents of a plain metafile without a placeable header.
+BYTE* img_ReadMetafile(const char* name, int* outWidth, int* outHeight, int width, int height, COLORREF background,
+                       DWORD flags);
+BYTE* img_ReadMetafileW(const wchar_t* name, int* outWidth, int* outHeight, int width, int height,
+                        COLORREF background, DWORD flags);
 #endif

@@ -36,8 +36,30 @@ set(IMAGING_SOURCES
   metadata/RawEXIFParse.cpp
   metadata/RawEXIFParseMakerNote.cpp
 )
+# The format readers, format detection and the generic reader (readers/); they decode
+# through libjpeg and libpng.
+set(IMAGING_READER_SOURCES
+  readers/BmpDib.cpp
+  readers/BmpReader.cpp
+  readers/BmpRle.cpp
+  readers/FileType.cpp
+  readers/GenericFormats.cpp
+  readers/GenericReader.cpp
+  readers/JpegOrientation.cpp
+  readers/JpegReader.cpp
+  readers/JpegSource.cpp
+  readers/PngDib.cpp
+  readers/PngReader.cpp
+  readers/ReaderApi.cpp
+  readers/ReaderLayout.cpp
+)
+list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
+# Metafiles are played through GDI: the Windows build only.
+set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp)
+
 # GDI drawing has no twin: the native build leaves it out.
-set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp)
+set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
+  ${IMAGING_READER_WIN_SOURCES})
 set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

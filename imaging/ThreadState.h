@@ -19,6 +19,10 @@ using ISProgressCallback = int (*)(UINT done, UINT total, void* user);
 // Called for every failure reported on the thread.
 using ISErrorCallback = void (*)(int code, const char* functionName, void* user);
 
+// Called by the JPEG reader after each pass of a progressive display as (pixels, width,
+// height, depth, pass index, user value); 0 ends the decoding early, without an error.
+using ISJPEGPassCallback = int (*)(BYTE* pixels, int width, int height, int depth, int pass, void* user);
+
 // Hooks through which the readers' output buffers are obtained instead of global
 // memory; all null when unset.
 struct ISOutBufCallbacks {
@@ -59,6 +63,8 @@ public:
     double screenGamma = 2.9;              // display gamma of the PNG reader
     ISPNGBackground defaultPNGBackground = {}; // used when a PNG has no background
     ISPNGBackground lastPNGBackground = {};    // of the last PNG read on this thread
+    ISJPEGPassCallback jpegPassCallback = nullptr; // progressive display of JPEG reads
+    void* jpegPassUser = nullptr;
     int jpegScaleNumerator = 1;            // DCT scaling of later JPEG reads
     int jpegScaleDenominator = 1;
     int tiffExtraSampleMode = -1;          // copied into every TIFF decoder state

@@ -34,6 +34,16 @@ fs::path TestFolderPath()
 
 } // namespace
 
+std::wstring ScratchFolder()
+{
+#ifdef _WIN32
+    return TestFolderPath().wstring();
+#else
+    const std::u32string wide = TestFolderPath().u32string();
+    return std::wstring(wide.begin(), wide.end());
+#endif
+}
+
 std::wstring ScratchFile(const std::wstring& name, const std::vector<unsigned char>& bytes)
 {
 #ifdef _WIN32

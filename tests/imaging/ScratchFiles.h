@@ -8,3 +8,6 @@
 // Writes `bytes` into a file of that name in the running test's own folder and
 // returns the file's full path.
 std::wstring ScratchFile(const std::wstring& name, const std::vector<unsigned char>& bytes);
+// A fresh, empty folder for the running test (emptied again by the next call), as a
+// full path.
+std::wstring ScratchFolder();

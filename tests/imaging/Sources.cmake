@@ -1,6 +1,7 @@
 # The image library's tests, shared by the Windows build (CMakeLists.txt, under Wine)
 # and the native Linux build (imaging/native, under the sanitizers).
 set(IMAGING_TEST_SOURCES
+  BmpReader_test.cpp
   Buffers_test.cpp
   ColorMatch_test.cpp
   CpuFeatures_test.cpp
@@ -9,10 +10,15 @@ set(IMAGING_TEST_SOURCES
   EXIFReader_test.cpp
   EXIFTagNames_test.cpp
   EXIFTags_test.cpp
+  FileType_test.cpp
   FilterResize_test.cpp
+  GenericReader_test.cpp
+  HostImages.cpp
+  JpegReader_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
+  PngReader_test.cpp
   Quantize_test.cpp
   RawEXIFParse_test.cpp
   RowUtils_test.cpp
@@ -23,8 +29,9 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   Threshold_test.cpp
 )
-# Drawing through GDI and checks with the host's image tools: the Windows build only.
+# Drawing and metafiles through GDI, and checks with the host's image tools: the
+# Windows build only.
 set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp EXIFTools_test.cpp FilterResizeReference_test.cpp
-  QuantizeReference_test.cpp)
+  MetafileReader_test.cpp QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -1,0 +1,394 @@
+// The bitmap reader: headers, dimensions, colour table, and the uncompressed and
+// bit-field pixel rows of both header forms.
+#include "imaging/readers/BmpReader.h"
+
+#include "imaging/Array.h"
+#include "imaging/DataSource.h"
+#include "imaging/Dib.h"
+#include "imaging/Errors.h"
+#include "imaging/ImgBuf.h"
+#include "imaging/ImgOp.h"
+#include "imaging/OutBufAllocator.h"
+#include "imaging/ThreadState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VevArevoz {
+
+namespace {
+
+constexpr DWORD kInfoHeaderSize = 40;
+constexpr DWORD kCoreHeaderSize = 12;
+
+DWORD Read32(const BYTE* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24;
+}
+
+WORD Read16(const BYTE* bytes)
+{
+    return static_cast<WORD>(bytes[0] | bytes[1] << 8);
+}
+
+// Entries of the colour table the header declares for 1 to 8 bits: biClrUsed, or
+// 2^bits when it is 0. Not limited: the table's size tells where the rows start.
+uint64_t DeclaredColours(const BITMAPINFOHEADER& info)
+{
+    return info.biClrUsed ? info.biClrUsed : 1ull << std::min<WORD>(info.biBitCount, 8);
+}
+
+bool IsIndexedBitCount(UINT bits)
+{
+    return bits == 1 || bits == 4 || bits == 8;
+}
+
+// Reads `count` (at most 256) colour-table entries of 4 bytes, or 3-byte triples of a
+// core header widened to entries whose fourth byte stays as it was.
+bool ReadColourTable(CISIO* source, RGBQUAD* palette, UINT count, bool triples)
+{
+    if (!triples)
+        return source->ReadExact(palette, 4 * count);
+    BYTE bytes[3 * 256];
+    if (!source->ReadExact(bytes, 3 * count))
+        return false;
+    for (UINT i = 0; i < count; ++i) {
+        palette[i].rgbBlue = bytes[3 * i];
+        palette[i].rgbGreen = bytes[3 * i + 1];
+        palette[i].rgbRed = bytes[3 * i + 2];
+    }
+    return true;
+}
+
+// One stored row of indices as an output row: 1-bit rows as they are, else one byte
+// per pixel.
+void IndexRow(const BYTE* stored, BYTE* row, UINT pixels, UINT bits, UINT depth)
+{
+    if (depth == 1)
+        std::memcpy(row, stored, (pixels + 7) / 8);
+    else
+        ISExpandIndexRow(stored, row, pixels, bits);
+}
+
+} // namespace
+
+CISBMPReader::CISBMPReader()
+{
+    ISEnterCall();
+}
+
+CISBMPReader::~CISBMPReader()
+{
+    ISLeaveCall();
+}
+
+bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
+{
+    BYTE bytes[14 + kInfoHeaderSize];
+    if (!source->ReadExact(bytes, 18)) {
+        error = ISErrRead;
+        return false;
+    }
+    if (bytes[0] != 'B' || bytes[1] != 'M') {
+        error = ISErrBadBMP;
+        return false;
+    }
+    headers = {};
+    headers.offBits = Read32(bytes + 10);
+    const DWORD size = Read32(bytes + 14);
+    if (size != kInfoHeaderSize && size != kCoreHeaderSize) {
+        error = ISErrBadBMP;
+        return false;
+    }
+    if (!source->ReadExact(bytes + 18, size - 4)) {
+        error = ISErrRead;
+        return false;
+    }
+    headers.core = size == kCoreHeaderSize;
+    if (headers.core) {
+        headers.info.biSize = kCoreHeaderSize;
+        headers.info.biWidth = Read16(bytes + 18);
+        headers.info.biHeight = Read16(bytes + 20);
+        headers.info.biPlanes = Read16(bytes + 22);
+        headers.info.biBitCount = Read16(bytes + 24);
+    } else {
+        std::memcpy(&headers.info, bytes + 14, kInfoHeaderSize);
+    }
+    return true;
+}
+
+bool CISBMPReader::IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits)
+{
+    if (depth == 4 || !palette)
+        error = ISErrBadParam;
+    else if (bits > 8 || bits > depth)
+        error = ISErrBadDepthRequest;
+    else if (!IsIndexedBitCount(bits))
+        error = ISErrBadBMP;
+    else
+        return true;
+    return false;
+}
+
+bool CISBMPReader::ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected)
+{
+    // No offset, or one that leaves out the 40-byte header: the rows follow the table.
+    if (offBits == 0 || expected == offBits + 40ull)
+        return true;
+    return source->Seek(static_cast<LONG>(offBits), kISSeekStart);
+}
+
+BOOL CISBMPReader::GetDims(CISIO* source, int* width, int* height, int* bitCount, ISResolution* resolution)
+{
+    error = ISErrNone;
+    if (!source || !width || !height || !bitCount) {
+        error = ISErrBadParam;
+        return FALSE;
+    }
+    *width = *height = 0;
+    ISBMPHeaders headers;
+    if (!ReadHeaders(source, headers))
+        return FALSE;
+    *width = headers.info.biWidth;
+    *height = headers.info.biHeight;
+    *bitCount = headers.info.biBitCount;
+    if (resolution && !headers.core)
+        *resolution = {static_cast<double>(headers.info.biXPelsPerMeter),
+                       static_cast<double>(headers.info.biYPelsPerMeter), 2};
+    return TRUE;
+}
+
+BOOL CISBMPReader::GetPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette)
+{
+    error = ISErrNone;
+    if (!source || !colourCount || !palette) {
+        error = ISErrBadParam;
+        return FALSE;
+    }
+    *colourCount = 0;
+    ISBMPHeaders headers;
+    if (!ReadHeaders(source, headers))
+        return FALSE;
+    const UINT bits = headers.info.biBitCount;
+    if (!IsIndexedBitCount(bits)) {
+        error = ISErrBadDepthRequest;
+        return FALSE;
+    }
+    const UINT count = headers.core ? 1u << bits : static_cast<UINT>(std::min<uint64_t>(DeclaredColours(headers.info), 256));
+    if (!ReadColourTable(source, palette, count, headers.core)) {
+        error = ISErrRead;
+        return FALSE;
+    }
+    *colourCount = count;
+    return TRUE;
+}
+
+BYTE* CISBMPReader::Read(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags)
+{
+    error = ISErrNone;
+    if (!source || !width || !height) {
+        error = ISErrBadParam;
+        return nullptr;
+    }
+    const bool dib = flags & kISReadDIB;
+    if (!dib && depth != 1 && depth != 8 && depth != 24 && depth != 32) {
+        error = ISErrBadParam;
+        return nullptr;
+    }
+    ISBMPHeaders headers;
+    if (!ReadHeaders(source, headers))
+        return nullptr;
+    if (dib) {
+        BYTE* block = headers.core ? ISBMPReadCoreDIB(source, headers) : ISBMPReadDIB(source, headers);
+        if (block) {
+            const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(block);
+            *width = header->biWidth;
+            *height = header->biHeight;
+        }
+        return block;
+    }
+    if (depth <= 8)
+        return headers.core ? ISBMPReadCoreIndexed(source, headers, width, height, depth, palette, flags)
+                            : ISBMPReadIndexed(source, headers, width, height, depth, palette, flags);
+    return headers.core ? ISBMPReadCoreRGB(source, headers, width, height, depth, flags)
+                        : ISBMPReadRGB(source, headers, width, height, depth, flags);
+}
+
+template <typename Convert>
+BYTE* CISBMPReader::ReadRows(CISIO* source, const ISRowLayout& layout, bool bottomUp, uint64_t storedBytes,
+                             bool exact, int* width, int* height, Convert convert)
+{
+    CISScratchBytes stored;
+    CISOutBufAllocator output;
+    if (storedBytes > kISMaxOutputBytes || !stored.Resize(static_cast<UINT>(storedBytes)) ||
+        !output.Alloc(layout.stride * layout.height)) {
+        error = ISErrNoMemory;
+        return nullptr;
+    }
+    *width = static_cast<int>(layout.width);
+    *height = static_cast<int>(layout.height);
+    const DWORD length = static_cast<DWORD>(storedBytes);
+    const bool progress = ISHasProgressCallback();
+    for (UINT i = 0; i < layout.height; ++i) {
+        if (!ISReportProgress(progress, i, layout.height)) {
+            error = ISErrCancelled;
+            break;
+        }
+        if (exact) {
+            if (!source->ReadExact(stored.Data(), length)) {
+                error = ISErrRead;
+                break;
+            }
+        } else {
+            std::memset(stored.Data(), 0, length);
+            if (source->Read(stored.Data(), length) == 0) {
+                error = ISErrRead;
+                break;
+            }
+        }
+        const UINT row = bottomUp ? layout.height - 1 - i : i;
+        convert(stored.Data(), output.Data() + row * layout.stride);
+    }
+    return output.Data();
+}
+
+BYTE* CISBMPReader::ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height,
+                                     UINT depth, RGBQUAD* palette, DWORD flags)
+{
+    const BITMAPINFOHEADER& info = headers.info;
+    const UINT bits = info.biBitCount;
+    if (!IndexedReadAllowed(depth, palette, bits))
+        return nullptr;
+    const uint64_t colours = DeclaredColours(info);
+    const UINT kept = static_cast<UINT>(std::min<uint64_t>(colours, 256));
+    if (!ReadColourTable(source, palette, kept, false)) {
+        error = ISErrRead;
+        return nullptr;
+    }
+    for (UINT i = kept; i < 256; ++i)
+        palette[i] = palette[0];
+
+    if ((info.biCompression == BI_RLE8 && bits == 8) || (info.biCompression == BI_RLE4 && bits == 4)) {
+        if (!source->Rewind()) {
+            error = ISErrRead;
+            return nullptr;
+        }
+        return ISBMPDecodeRLE(source, width, height, 8, flags);
+    }
+    if (info.biCompression != BI_RGB) {
+        error = ISErrBadBMP;
+        return nullptr;
+    }
+    if (!ISBMPSeekToBits(source, headers.offBits, 54 + 4 * colours)) {
+        error = ISErrRead;
+        return nullptr;
+    }
+    ISRowLayout layout;
+    if (!ISImageLayout(info.biWidth, info.biHeight, depth, flags & kISReadPadRows, layout, error))
+        return nullptr;
+    const UINT pixels = layout.width;
+    return ReadRows(source, layout, info.biHeight > 0, ISDIBStride(pixels, bits), true, width, height, [&](const BYTE* stored, BYTE* row) {
+        IndexRow(stored, row, pixels, bits, depth);
+    });
+}
+
+BYTE* CISBMPReader::ISBMPReadRGB(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
+                                 DWORD flags)
+{
+    const BITMAPINFOHEADER& info = headers.info;
+    *width = *height = 0;
+    ISRowLayout layout;
+    if (!ISImageLayout(info.biWidth, info.biHeight, depth, flags & kISReadPadRows, layout, error))
+        return nullptr;
+    const UINT bits = info.biBitCount;
+    DWORD masks[3] = {};
+    const DWORD* fields = nullptr;
+    if (info.biCompression == BI_BITFIELDS) {
+        if (!source->ReadExact(masks, sizeof masks)) {
+            error = ISErrRead;
+            return nullptr;
+        }
+        fields = masks;
+    } else if ((info.biCompression == BI_RLE8 && bits == 8) || (info.biCompression == BI_RLE4 && bits == 4)) {
+        if (!source->Rewind()) {
+            error = ISErrRead;
+            return nullptr;
+        }
+        return ISBMPDecodeRLE(source, width, height, depth, flags);
+    } else if (info.biCompression != BI_RGB) {
+        error = ISErrBadBMP;
+        return nullptr;
+    }
+    RGBQUAD palette[256] = {};
+    UINT colours = 0;
+    if (IsIndexedBitCount(bits)) {
+        colours = static_cast<UINT>(std::min<uint64_t>(DeclaredColours(info), 256));
+        if (!ReadColourTable(source, palette, colours, false)) {
+            error = ISErrRead;
+            return nullptr;
+        }
+    } else if (bits != 16 && bits != 24 && bits != 32) {
+        error = ISErrBadBMP;
+        return nullptr;
+    }
+    if (!ISBMPSeekToBits(source, headers.offBits, 94 + 4ull * colours)) {
+        error = ISErrRead;
+        return nullptr;
+    }
+    const UINT pixels = layout.width;
+    CISImgOp op;
+    return ReadRows(source, layout, info.biHeight > 0, ISDIBStride(pixels, bits), false, width, height, [&](const BYTE* stored, BYTE* row) {
+                 op.ISExpandRowToRGB(stored, row, pixels, bits, palette, fields, depth == 32, 255,
+                                     (flags & kISReadPadRows) != 0);
+    });
+}
+
+BYTE* CISBMPReader::ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height,
+                                         UINT depth, RGBQUAD* palette, DWORD flags)
+{
+    const UINT bits = headers.info.biBitCount;
+    if (!IndexedReadAllowed(depth, palette, bits))
+        return nullptr;
+    if (!ReadColourTable(source, palette, 1u << bits, true)) {
+        error = ISErrRead;
+        return nullptr;
+    }
+    ISRowLayout layout;
+    if (!ISImageLayout(headers.info.biWidth, headers.info.biHeight, depth, flags & kISReadPadRows, layout, error))
+        return nullptr;
+    const UINT pixels = layout.width;
+    return ReadRows(source, layout, true, ISDIBStride(pixels, bits), true, width, height, [&](const BYTE* stored, BYTE* row) {
+        IndexRow(stored, row, pixels, bits, depth);
+    });
+}
+
+BYTE* CISBMPReader::ISBMPReadCoreRGB(CISIO* source, const ISBMPHeaders& headers, int* width, int* height,
+                                     UINT depth, DWORD flags)
+{
+    if (depth != 24 && depth != 32) {
+        error = ISErrBadParam;
+        return nullptr;
+    }
+    const UINT bits = headers.info.biBitCount;
+    RGBQUAD palette[256] = {};
+    if (IsIndexedBitCount(bits)) {
+        if (!ReadColourTable(source, palette, 1u << bits, true)) {
+            error = ISErrRead;
+            return nullptr;
+        }
+    } else if (bits != 24) {
+        error = ISErrBadBMP;
+        return nullptr;
+    }
+    ISRowLayout layout;
+    if (!ISImageLayout(headers.info.biWidth, headers.info.biHeight, depth, flags & kISReadPadRows, layout, error))
+        return nullptr;
+    const UINT pixels = layout.width;
+    CISImgOp op;
+    return ReadRows(source, layout, true, ISDIBStride(pixels, bits), false, width, height, [&](const BYTE* stored, BYTE* row) {
+                 op.ISExpandRowToRGB(stored, row, pixels, bits, palette, nullptr, depth == 32, 255,
+                                     (flags & kISReadPadRows) != 0);
+    });
+}
+
+} // namespace VevArevoz

@@ -1,0 +1,81 @@
+// CISBMPReader: reads Windows bitmap files from a data source: their dimensions, their
+// colour table, their pixels as 1-bit rows, 8-bit indices, RGB or RGBA, or the whole
+// bitmap as a packed DIB. Two header forms are taken, the 40-byte information header
+// (uncompressed, RLE8, RLE4 and 16- or 32-bit bit fields) and the 12-byte core header;
+// every other header size is not a bitmap here (error 6).
+//
+// Every read starts at the source's current position, which must be the file's first
+// byte. Output rows are top-down and packed (1-bit: (width + 7) / 8 bytes, 8-bit: width,
+// RGB: 3 x width, RGBA: 4 x width); reader flag 8 pads each row to a multiple of 4 bytes
+// and keeps 24- and 32-bit pixels in the file's blue, green, red order. A read that
+// stops early returns the rows it decoded, with the error left in the object. Error-first
+// operation object (see ImgOp.h); it raises the thread's nesting depth while it lives.
+#pragma once
+
+#include "imaging/BaseTypes.h"
+#include "imaging/Resolution.h"
+#include "imaging/readers/ReaderLayout.h"
+
+namespace VevArevoz {
+
+class CISIO;
+class CISOutBufAllocator;
+
+// The headers at the start of a bitmap file. A core header is stored in `info` with
+// its width, height and bit count; `core` tells the two forms apart.
+struct ISBMPHeaders {
+    DWORD offBits;
+    bool core;
+    BITMAPINFOHEADER info;
+};
+
+class CISBMPReader {
+public:
+    CISBMPReader();
+    ~CISBMPReader();
+    CISBMPReader(const CISBMPReader&) = delete;
+    CISBMPReader& operator=(const CISBMPReader&) = delete;
+
+    int error = 0;
+
+    // Width and height as stored (a top-down file reports its negative height) and the
+    // bit count; the resolution in pixels per metre (unit 2) for a 40-byte header.
+    BOOL GetDims(CISIO* source, int* width, int* height, int* bitCount, ISResolution* resolution);
+    // The colour table of a 1-, 4- or 8-bit file (else 28) as up to 256 entries.
+    BOOL GetPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette);
+    // Depth 1 or 8 with the palette, 24 or 32; flag 2 a packed DIB (depth ignored).
+    BYTE* Read(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+private:
+    // The file header and the information or core header; the source stands after them.
+    bool ReadHeaders(CISIO* source, ISBMPHeaders& headers);
+    // An indexed read needs a palette and depth 1 or 8 that holds the file's 1, 4 or 8
+    // bits; false with 5, 28 or 6.
+    bool IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits);
+    // Positions the source at the pixel rows given where the reader expects them.
+    bool ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected);
+
+    BYTE* ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
+                           RGBQUAD* palette, DWORD flags);
+    BYTE* ISBMPReadRGB(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
+                       DWORD flags);
+    BYTE* ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
+                               RGBQUAD* palette, DWORD flags);
+    BYTE* ISBMPReadCoreRGB(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
+                           DWORD flags);
+    // From the start of the source: RLE8 or RLE4 rows at depth 8, 24 or 32.
+    BYTE* ISBMPDecodeRLE(CISIO* source, int* width, int* height, UINT depth, DWORD flags);
+    BYTE* ISBMPReadDIB(CISIO* source, const ISBMPHeaders& headers);
+    BYTE* ISBMPReadCoreDIB(CISIO* source, const ISBMPHeaders& headers);
+
+    // Allocates the output of `layout` and reads its rows: each stored row of
+    // `storedBytes` goes to `convert` with its output row; bottom-up files fill the output
+    // from its last row. With `exact` a short row stops the read (3), else its missing
+    // bytes are 0 and only an empty read stops it; a cancel stops it with 14. Returns the
+    // output (null with 1 when it or the row buffer cannot be had) and reports its size.
+    template <typename Convert>
+    BYTE* ReadRows(CISIO* source, const ISRowLayout& layout, bool bottomUp, uint64_t storedBytes, bool exact,
+                   int* width, int* height, Convert convert);
+};
+
+} // namespace VevArevoz

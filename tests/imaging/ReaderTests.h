@@ -1,0 +1,61 @@
+// The reader tests' common steps: run a reader entry over a memory source of a file's
+// bytes and keep what it returned (the block's bytes, the size and the last error).
+#pragma once
+
+#include "imaging/ImgApi.h"
+#include "imaging/Platform.h"
+
+#include "tests/imaging/TestBytes.h"
+
+#include <cstring>
+#include <functional>
+
+// The outcome of one reader call.
+struct Decoded {
+    Bytes pixels; // the returned block's first `bytes` bytes; empty for null
+    bool returned = false;
+    int width = 0;
+    int height = 0;
+    int error = -1;
+};
+
+// Runs `read` on a memory source over `file` and copies `bytes(width, height)` bytes of
+// the block it returns before freeing it.
+inline Decoded ReadMemory(const Bytes& file,
+                          const std::function<BYTE*(VevArevoz::CISIO*, int*, int*)>& read,
+                          const std::function<size_t(int, int)>& bytes)
+{
+    Decoded out;
+    VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    if (!source)
+        return out;
+    BYTE* block = read(source, &out.width, &out.height);
+    out.error = img_LastError();
+    img_CloseSource(source);
+    if (block) {
+        out.returned = true;
+        const size_t size = bytes(out.width, out.height);
+        out.pixels.assign(block, block + size);
+        VevArevoz::ISGlobalFreeBlock(block);
+    }
+    return out;
+}
+
+// Bytes of top-down rows of `bits` per pixel, packed or padded to 4 bytes.
+inline size_t RowBytes(int width, int bits, bool pad = false)
+{
+    size_t row = (static_cast<size_t>(width) * bits + 7) / 8;
+    return pad ? (row + 3) / 4 * 4 : row;
+}
+
+inline void Put16(Bytes& out, uint32_t value)
+{
+    out.push_back(static_cast<BYTE>(value));
+    out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+inline void Put32(Bytes& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
