@@ -352,10 +352,11 @@ TEST(BmpReader, CutFilesFailClearly)
                 if (size == 0)
                     continue; // a memory source needs one byte
                 const Decoded got = ReadBMP(cut, depth);
-                if (size < 14 + 12)
+                if (size < 14 + 12) {
                     EXPECT_EQ(3, got.error) << name << " " << size << " " << depth;
-                else if (size >= 54)
+                } else if (size >= 54) {
                     EXPECT_TRUE(got.error == 0 || got.error == 3 || got.error == 28) << name << " " << size;
+                }
             }
             if (size > 0)
                 ReadBMP(cut, 24, 2);

@@ -251,8 +251,9 @@ TEST(GenericReader, BadSources)
         const Bytes& file = File(name);
         for (size_t size = 1; size < file.size(); size += 3) {
             const Decoded got = ReadImage(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)), 0);
-            if (!got.returned)
+            if (!got.returned) {
                 EXPECT_NE(0, got.error) << name << " " << size;
+            }
         }
     }
 }

@@ -264,8 +264,9 @@ TEST(PngReader, PackedDIBs)
                     for (int k = 0; k < 3; ++k)
                         EXPECT_EQ(rgb[(y * kWidth + x) * 3 + k], rows[(kHeight - 1 - y) * stride + x * 3 + 2 - k]);
         }
-        if (c.bits == 4) // the last image row first, two pixels a byte
+        if (c.bits == 4) { // the last image row first, two pixels a byte
             EXPECT_EQ(File("pal4.idx")[3 * kWidth] << 4 | File("pal4.idx")[3 * kWidth + 1], rows[0]);
+        }
     }
     EXPECT_EQ(5, ReadPNG(File("rgb8.png"), 24, kISPNGDIB | kISPNGPadRows).error);
 }
@@ -277,8 +278,9 @@ TEST(PngReader, CutAndDamagedFiles)
         const Decoded got = ReadPNG(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)), 24);
         EXPECT_EQ(15, got.error) << size;
         // Once the rows are set up, the rows read so far come back.
-        if (got.returned)
+        if (got.returned) {
             EXPECT_EQ(3u * kPixels, got.pixels.size());
+        }
     }
     // A damaged ancillary chunk is only a warning to libpng.
     for (size_t at = 8; at < file.size(); at += 5) {
