@@ -10,6 +10,8 @@ set(IMAGING_SOURCES
   DibRows.cpp
   FileSource.cpp
   GrayConvert.cpp
+  ImgRotate.cpp
+  ImgRotate1Bit.cpp
   ImgUtil.cpp
   LibraryGlobals.cpp
   LookupTables.cpp
@@ -20,6 +22,7 @@ set(IMAGING_SOURCES
   RowCopy.cpp
   SIMDLogicalBufBlendSSE.cpp
   SIMDRows.cpp
+  SolidFill.cpp
   ThreadPool.cpp
   ThreadState.cpp
   Threshold.cpp

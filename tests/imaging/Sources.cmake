@@ -6,6 +6,7 @@ set(IMAGING_TEST_SOURCES
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  ImgRotate_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
   PixelConvert_test.cpp
@@ -13,6 +14,7 @@ set(IMAGING_TEST_SOURCES
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
   SIMDRows_test.cpp
+  SolidFill_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
   Threshold_test.cpp
