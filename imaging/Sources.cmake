@@ -17,9 +17,14 @@ set(IMAGING_SOURCES
   LookupTables.cpp
   MemorySource.cpp
   OutBufAllocator.cpp
+  Overlay.cpp
+  OverlayFloat.cpp
+  OverlayMask.cpp
+  OverlayTyped.cpp
   PixelConvert.cpp
   Resolution.cpp
   RowCopy.cpp
+  SIMDLogicalBufBlendAVX.cpp
   SIMDLogicalBufBlendSSE.cpp
   SIMDRows.cpp
   SolidFill.cpp
