@@ -223,8 +223,10 @@ IS_AVX void FloatRun(float* d, const float* s, UINT n, double opacity)
             d[i] = Op::One(d[i], s[i]);
         return;
     }
-    const __m256 vo = _mm256_set1_ps(static_cast<float>(opacity));
-    const __m256 vrest = _mm256_set1_ps(static_cast<float>(1.0 - opacity));
+    // The same single-precision weights as the SSE blocks.
+    const float o = static_cast<float>(opacity);
+    const __m256 vo = _mm256_set1_ps(o);
+    const __m256 vrest = _mm256_set1_ps(1.0f - o);
     for (; n - i >= 8; i += 8) {
         __m256 vd = _mm256_loadu_ps(d + i);
         __m256 r = Op::Vec(vd, _mm256_loadu_ps(s + i));

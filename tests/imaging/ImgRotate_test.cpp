@@ -184,10 +184,11 @@ TEST(ImgRotate, OneBitTurnsMatchTheMapping)
                         << s.width << "x" << s.height << " type " << type << " pixel " << x << "," << y;
                 }
             // A half turn leaves 0 bits after each row's last pixel.
-            if (type == 1)
+            if (type == 1) {
                 for (UINT y = 0; y < th; ++y)
                     for (UINT x = tw; x < (tw + 7) / 8 * 8; ++x)
                         EXPECT_FALSE(BitAt(target, targetStride, x, y)) << s.width << " row " << y << " bit " << x;
+            }
         }
 }
 
