@@ -9,7 +9,9 @@ set(IMAGING_TEST_SOURCES
   ImgRotate_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
+  Overlay_test.cpp
   OverlayBlend_test.cpp
+  OverlayMask_test.cpp
   PixelConvert_test.cpp
   ReferenceModel.cpp
   RowUtils_test.cpp
