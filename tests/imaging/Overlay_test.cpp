@@ -58,7 +58,7 @@ TEST(Overlay, TypedCopiesArePlacedAndClipped)
     const std::vector<WORD> before = Ramp<WORD>(tStride * th, 13);
     const std::vector<float> sourceF(source.begin(), source.end()), beforeF(before.begin(), before.end());
     for (const Placement& p : kPlacements)
-        for (DWORD flags : {0u, kISOverlaySourceBottomUp}) {
+        for (DWORD flags : {DWORD(0), kISOverlaySourceBottomUp}) {
             const bool bottomUp = flags != 0;
             const std::vector<WORD> want = Placed(before, tw, th, tStride, source, sw, sh, sStride, channels, p.x, p.y,
                                                   bottomUp);
@@ -75,7 +75,7 @@ TEST(Overlay, TypedCopiesArePlacedAndClipped)
 
             // Float: the same bytes on the scalar path and on each SIMD engine.
             const std::vector<float> wantF(want.begin(), want.end());
-            for (DWORD features : {0xFFFFFFFFu, Without(ISCpuAVX | ISCpuAVX2), Without(ISCpuSSE2 | ISCpuAVX)}) {
+            for (DWORD features : {DWORD(0xFFFFFFFF), Without(ISCpuAVX | ISCpuAVX2), Without(ISCpuSSE2 | ISCpuAVX)}) {
                 FeatureMask mask(features);
                 std::vector<float> targetF = beforeF;
                 CISImgBufExtern<float> tf(tw, th, channels, tStride, targetF.data());
@@ -101,7 +101,7 @@ TEST(Overlay, RGBAPlacementAndOpaqueSource)
             if (i % 4 != 3)
                 rgbaAsRgb.push_back(source[i]);
         const Bytes want = Placed(before, tw, th, tw * 3, rgbaAsRgb, sw, sh, sw * 3, 3, p.x, p.y, false);
-        for (DWORD features : {0xFFFFFFFFu, Without(ISCpuSSSE3)}) {
+        for (DWORD features : {DWORD(0xFFFFFFFF), Without(ISCpuSSSE3)}) {
             FeatureMask mask(features);
             Bytes target = before;
             CISImgBufExtern<BYTE> t(tw, th, 3, tw * 3, target.data());
@@ -129,7 +129,7 @@ TEST(Overlay, BottomUpSourceInTheBlendPaths)
     const std::vector<float> sourceF = {1, 2, 3, 4, 5, 6};
     CISImgBufExtern<float> tf(2, 2, 1, 2, targetF.data());
     CISImgBufExternConst<float> sf(2, 3, 1, 2, sourceF.data());
-    for (DWORD features : {0xFFFFFFFFu, Without(ISCpuSSE2 | ISCpuAVX)}) {
+    for (DWORD features : {DWORD(0xFFFFFFFF), Without(ISCpuSSE2 | ISCpuAVX)}) {
         FeatureMask mask(features);
         std::fill(targetF.begin(), targetF.end(), 1.0f);
         ASSERT_TRUE(overlay.OverlayFloat(tf, sf, 0, 0, 1.0f, 0.0f, kISBlendReverseSubtract, kISOverlaySourceBottomUp));
@@ -158,7 +158,7 @@ TEST(Overlay, FloatModesOnTheSIMDEnginesCallTheirOperation)
         source[i] = static_cast<float>(i % 7) * 0.75f - 2.0f;
         before[i] = static_cast<float>(i % 5) * 1.25f - 1.0f;
     }
-    for (DWORD features : {0xFFFFFFFFu, Without(ISCpuAVX | ISCpuAVX2)}) {
+    for (DWORD features : {DWORD(0xFFFFFFFF), Without(ISCpuAVX | ISCpuAVX2)}) {
         FeatureMask mask(features);
         if (!ISHasFeatures(ISCpuSSE2))
             GTEST_SKIP() << "no SSE2";
@@ -202,7 +202,7 @@ TEST(Overlay, TallOverlapsRunInBandsWithTheSameResult)
 {
     const UINT w = 9, channels = 3;
     for (UINT rows : {20u, 21u, 37u})
-        for (DWORD flags : {0u, kISNoThreadsFlag}) {
+        for (DWORD flags : {DWORD(0), kISNoThreadsFlag}) {
             const bool expectCalling = rows <= 20 || flags == kISNoThreadsFlag;
             const std::vector<WORD> source = Ramp<WORD>(w * channels * rows, 11);
             const std::vector<WORD> before = Ramp<WORD>(w * channels * (rows + 2), 3);
