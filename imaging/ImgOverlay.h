@@ -184,21 +184,6 @@ public:
     int error = 0;
 };
 
-// The band record and job of the SIMD float path: all bands share one blend object.
-struct overlaySIMDfloatThreadData : CISThreadData {
-    CISImgBufExtern<float>* target = nullptr;
-    const CISImgBufExternConst<float>* source = nullptr;
-    int x = 0;
-    int y = 0;
-    double opacity = 1.0;
-    double parameter = 0.0;
-    int mode = 0;
-    DWORD flags = 0;
-    const RECT* band = nullptr;
-    CISSIMDLogicalBufBlend* blend = nullptr;
-};
-int ISOverlaySIMDFloatThreadProc(CISThreadData* data);
-
 // The typed overlay of unsigned short and float samples. `maxValue` is the largest
 // sample value: 65535, or the largest finite float (the float kernel refuses any
 // other with 17).
@@ -222,12 +207,32 @@ public:
         int mode = 0;
         DWORD flags = 0;
         const RECT* band = nullptr;
+
+        void Set(CISImgBufExtern<T>* target_, const CISImgBufExternConst<T>* source_, int x_, int y_,
+                 double opacity_, double parameter_, int mode_, DWORD flags_, const RECT* band_)
+        {
+            target = target_;
+            source = source_;
+            x = x_;
+            y = y_;
+            opacity = opacity_;
+            parameter = parameter_;
+            mode = mode_;
+            flags = flags_;
+            band = band_;
+        }
     };
     static int ThreadProc(CISThreadData* data);
 
     int error = 0;
     T maxValue;
 };
+
+// The band record and job of the SIMD float path: all bands share one blend object.
+struct overlaySIMDfloatThreadData : CISImgOverlayT<float>::overlayCoreThreadData {
+    CISSIMDLogicalBufBlend* blend = nullptr;
+};
+int ISOverlaySIMDFloatThreadProc(CISThreadData* data);
 
 extern template class CISImgOverlayT<unsigned short>;
 extern template class CISImgOverlayT<float>;

@@ -24,23 +24,19 @@ bool ISRectsIntersect(const RECT& a, const RECT& b)
 BOOL CISImgOverlay::Overlay(CISImgBufExtern<BYTE>& target, const CISImgBufExternConst<BYTE>& source, int x, int y,
                             double opacity, int alphaMode, DWORD flags)
 {
-    error = ISErrNone;
-    const RECT overlap = ISOverlapRect(target.width, target.height, source.width, source.height, x, y);
-    if (ISIsEmptyRect(overlap))
-        return TRUE;
-    if (!ISCutIntoBands(flags, static_cast<UINT>(overlap.bottom - overlap.top)))
-        return OverlayCore(target, source, x, y, opacity, alphaMode, flags, nullptr);
-    error = ISRunOverlayBands<overlayThreadData>(overlap, &ThreadProc, [&](overlayThreadData& r, const RECT* band) {
-        r.target = &target;
-        r.source = &source;
-        r.x = x;
-        r.y = y;
-        r.opacity = opacity;
-        r.alphaMode = alphaMode;
-        r.flags = flags;
-        r.band = band;
-    });
-    return error == ISErrNone;
+    return ISDriveOverlay<overlayThreadData>(
+        error, ISOverlapRect(target.width, target.height, source.width, source.height, x, y), flags, &ThreadProc,
+        [&] { return OverlayCore(target, source, x, y, opacity, alphaMode, flags, nullptr); },
+        [&](overlayThreadData& r, const RECT* band) {
+            r.target = &target;
+            r.source = &source;
+            r.x = x;
+            r.y = y;
+            r.opacity = opacity;
+            r.alphaMode = alphaMode;
+            r.flags = flags;
+            r.band = band;
+        });
 }
 
 int CISImgOverlay::ThreadProc(CISThreadData* data)
@@ -83,9 +79,8 @@ BOOL CISImgOverlay::OverlayCore(CISImgBufExtern<BYTE>& target, const CISImgBufEx
     const UINT rows = static_cast<UINT>(region.bottom - region.top);
     const UINT count = static_cast<UINT>(region.right - region.left);
     for (LONG r = region.top; r < region.bottom; ++r) {
-        BYTE* d = target.Data() + static_cast<size_t>(r) * target.stride + static_cast<size_t>(region.left) * channels;
-        const BYTE* s = source.ConstData() + static_cast<size_t>(r - y) * source.stride +
-                        static_cast<size_t>(region.left - x) * 4;
+        BYTE* d = ISPixelAt(target, region.left, r);
+        const BYTE* s = ISPixelAt(source, region.left - x, r - y);
         if (simdRows) {
             CISImgOp row;
             if (!row.ISBlendRGBAOverRGBRow(s, d, count)) {

@@ -41,6 +41,40 @@ bool ISViewRowsFit(const CISImgBufBase<T>& view, UINT samplesPerPixel)
     return view.ConstData() && static_cast<uint64_t>(view.width) * samplesPerPixel <= view.stride;
 }
 
+// Pixel (column, row) of a view.
+template <typename T>
+T* ISPixelAt(CISImgBufExtern<T>& view, LONG column, LONG row)
+{
+    return view.Data() + static_cast<size_t>(row) * view.stride + static_cast<size_t>(column) * view.samplesPerPixel;
+}
+template <typename T>
+const T* ISPixelAt(const CISImgBufExternConst<T>& view, LONG column, LONG row)
+{
+    return view.ConstData() + static_cast<size_t>(row) * view.stride +
+           static_cast<size_t>(column) * view.samplesPerPixel;
+}
+
+// The source row under target row r of a source placed at row y, stored top-down or
+// (with kISOverlaySourceBottomUp) bottom-up.
+template <typename T>
+LONG ISSourceRow(const CISImgBufBase<T>& source, LONG r, int y, DWORD flags)
+{
+    return flags & kISOverlaySourceBottomUp ? static_cast<LONG>(source.height) - 1 - (r - y) : r - y;
+}
+
+// The checks and the region of the typed kernels: target and source present, distinct
+// and of the same pixel size. False (error 5) when they fail or a clip misses.
+template <typename T>
+bool ISTypedRegion(const CISImgBufBase<T>& target, const CISImgBufBase<T>& source, int x, int y, const RECT* clip,
+                   RECT& region)
+{
+    const UINT channels = target.samplesPerPixel;
+    return channels != 0 && source.samplesPerPixel == channels && ISViewRowsFit(target, channels) &&
+           ISViewRowsFit(source, channels) && target.ConstData() != source.ConstData() &&
+           ISOverlayRegion(ISOverlapRect(target.width, target.height, source.width, source.height, x, y), clip,
+                           region);
+}
+
 // 8-bit rows of `width` pixels of `bytesPerPixel` bytes (bits for 0) fit in `stride`.
 inline bool ISRowsFit(const BYTE* data, UINT width, UINT bytesPerPixel, UINT stride)
 {
@@ -79,6 +113,22 @@ int ISRunOverlayBands(const RECT& overlap, ISJobProc proc, Fill fill)
         jobs[i] = &records[i];
     }
     return ISLibraryGlobals().pool.RunJobs(proc, jobs);
+}
+
+// The driver of a banded overlay: nothing to do for an empty overlap; `kernel` (the
+// kernel over the whole overlap, no clip) on the calling thread unless the overlap is
+// tall enough for the pool; else one record per row band, given its arguments by
+// fill(record, band). The error is the kernel's or the pool's.
+template <typename Record, typename Kernel, typename Fill>
+BOOL ISDriveOverlay(int& error, const RECT& overlap, DWORD flags, ISJobProc proc, Kernel kernel, Fill fill)
+{
+    error = ISErrNone;
+    if (ISIsEmptyRect(overlap))
+        return TRUE;
+    if (!ISCutIntoBands(flags, static_cast<UINT>(overlap.bottom - overlap.top)))
+        return kernel();
+    error = ISRunOverlayBands<Record>(overlap, proc, fill);
+    return error == ISErrNone;
 }
 
 // The body of a band job: reports progress through the record, runs the kernel on the

@@ -61,26 +61,14 @@ BOOL CISImgOverlay::OverlaySIMDFloat(CISImgBufExtern<float>& target, const CISIm
                                      int y, double opacity, double parameter, int mode, DWORD flags,
                                      CISSIMDLogicalBufBlend* blend)
 {
-    error = ISErrNone;
-    const RECT overlap = ISOverlapRect(target.width, target.height, source.width, source.height, x, y);
-    if (ISIsEmptyRect(overlap))
-        return TRUE;
-    if (!ISCutIntoBands(flags, static_cast<UINT>(overlap.bottom - overlap.top)))
-        return OverlaySIMDFloatCore(target, source, x, y, opacity, parameter, mode, flags, blend, nullptr);
-    error = ISRunOverlayBands<overlaySIMDfloatThreadData>(
-        overlap, &ISOverlaySIMDFloatThreadProc, [&](overlaySIMDfloatThreadData& r, const RECT* band) {
-            r.target = &target;
-            r.source = &source;
-            r.x = x;
-            r.y = y;
-            r.opacity = opacity;
-            r.parameter = parameter;
-            r.mode = mode;
-            r.flags = flags;
-            r.band = band;
+    return ISDriveOverlay<overlaySIMDfloatThreadData>(
+        error, ISOverlapRect(target.width, target.height, source.width, source.height, x, y), flags,
+        &ISOverlaySIMDFloatThreadProc,
+        [&] { return OverlaySIMDFloatCore(target, source, x, y, opacity, parameter, mode, flags, blend, nullptr); },
+        [&](overlaySIMDfloatThreadData& r, const RECT* band) {
+            r.Set(&target, &source, x, y, opacity, parameter, mode, flags, band);
             r.blend = blend;
         });
-    return error == ISErrNone;
 }
 
 int ISOverlaySIMDFloatThreadProc(CISThreadData* data)
@@ -101,26 +89,17 @@ BOOL CISImgOverlay::OverlaySIMDFloatCore(CISImgBufExtern<float>& target, const C
     error = ISErrNone;
     CISCallScope scope;
     const bool progress = ISHasProgressCallback();
-    const UINT channels = target.samplesPerPixel;
     const FloatRunOp operation = FloatOperation(mode);
-    if (!blend || !operation || !ISViewRowsFit(target, channels) || !ISViewRowsFit(source, channels) ||
-        target.ConstData() == source.ConstData() || source.samplesPerPixel != channels) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
     RECT region;
-    if (!ISOverlayRegion(ISOverlapRect(target.width, target.height, source.width, source.height, x, y), clip,
-                         region)) {
+    if (!blend || !operation || !ISTypedRegion(target, source, x, y, clip, region)) {
         error = ISErrBadParam;
         return FALSE;
     }
     const UINT rows = static_cast<UINT>(region.bottom - region.top);
-    const UINT n = static_cast<UINT>(region.right - region.left) * channels;
+    const UINT n = static_cast<UINT>(region.right - region.left) * target.samplesPerPixel;
     for (LONG r = region.top; r < region.bottom; ++r) {
-        const LONG sourceRow = flags & kISOverlaySourceBottomUp ? static_cast<LONG>(source.height) - 1 - (r - y) : r - y;
-        float* d = target.Data() + static_cast<size_t>(r) * target.stride + static_cast<size_t>(region.left) * channels;
-        const float* s = source.ConstData() + static_cast<size_t>(sourceRow) * source.stride +
-                         static_cast<size_t>(region.left - x) * channels;
+        float* d = ISPixelAt(target, region.left, r);
+        const float* s = ISPixelAt(source, region.left - x, ISSourceRow(source, r, y, flags));
         if (!(blend->*operation)(d, s, n, opacity)) {
             error = blend->error;
             return FALSE;

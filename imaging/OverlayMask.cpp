@@ -156,23 +156,18 @@ BOOL CISImgOverlay::BlendColorMaskRGBA(BYTE* target, UINT width, UINT height, UI
 BOOL CISImgOverlay::OverlayMasked(CISImgBufExtern<BYTE>& target, const CISImgBufExternConst<BYTE>& mask, int x,
                                   int y, const BYTE* colours, DWORD flags)
 {
-    error = ISErrNone;
-    const RECT overlap = ISOverlapRect(target.width, target.height, mask.width, mask.height, x, y);
-    if (ISIsEmptyRect(overlap))
-        return TRUE;
-    if (!ISCutIntoBands(flags, static_cast<UINT>(overlap.bottom - overlap.top)))
-        return OverlayMaskedCore(target, mask, x, y, colours, flags, nullptr);
-    error = ISRunOverlayBands<overlayThreadData>(overlap, &MaskedThreadProc, [&](overlayThreadData& r,
-                                                                                 const RECT* band) {
-        r.target = &target;
-        r.source = &mask;
-        r.x = x;
-        r.y = y;
-        r.colours = colours;
-        r.flags = flags;
-        r.band = band;
-    });
-    return error == ISErrNone;
+    return ISDriveOverlay<overlayThreadData>(
+        error, ISOverlapRect(target.width, target.height, mask.width, mask.height, x, y), flags, &MaskedThreadProc,
+        [&] { return OverlayMaskedCore(target, mask, x, y, colours, flags, nullptr); },
+        [&](overlayThreadData& r, const RECT* band) {
+            r.target = &target;
+            r.source = &mask;
+            r.x = x;
+            r.y = y;
+            r.colours = colours;
+            r.flags = flags;
+            r.band = band;
+        });
 }
 
 int CISImgOverlay::MaskedThreadProc(CISThreadData* data)
@@ -206,7 +201,7 @@ BOOL CISImgOverlay::OverlayMaskedCore(CISImgBufExtern<BYTE>& target, const CISIm
     const bool ownOrder = flags & 1;
     const bool blendOnly = channels == 3 || !(flags & (2 | 8));
     const bool done = WalkRows(region, progress, error, [&](LONG r) {
-        BYTE* d = target.Data() + static_cast<size_t>(r) * target.stride + static_cast<size_t>(region.left) * channels;
+        BYTE* d = ISPixelAt(target, region.left, r);
         const BYTE* m = mask.ConstData() + static_cast<size_t>(r - y) * mask.stride;
         for (LONG c = region.left; c < region.right; ++c, d += channels) {
             const bool bit = MaskBit(m, static_cast<UINT>(c - x));

@@ -289,25 +289,12 @@ template <typename T>
 BOOL CISImgOverlayT<T>::Overlay(CISImgBufExtern<T>& target, const CISImgBufExternConst<T>& source, int x, int y,
                                 double opacity, double parameter, int mode, DWORD flags)
 {
-    error = ISErrNone;
-    const RECT overlap = ISOverlapRect(target.width, target.height, source.width, source.height, x, y);
-    if (ISIsEmptyRect(overlap))
-        return TRUE;
-    if (!ISCutIntoBands(flags, static_cast<UINT>(overlap.bottom - overlap.top)))
-        return OverlayCore(target, source, x, y, opacity, parameter, mode, flags, nullptr);
-    error = ISRunOverlayBands<overlayCoreThreadData>(overlap, &ThreadProc, [&](overlayCoreThreadData& r,
-                                                                              const RECT* band) {
-        r.target = &target;
-        r.source = &source;
-        r.x = x;
-        r.y = y;
-        r.opacity = opacity;
-        r.parameter = parameter;
-        r.mode = mode;
-        r.flags = flags;
-        r.band = band;
-    });
-    return error == ISErrNone;
+    return ISDriveOverlay<overlayCoreThreadData>(
+        error, ISOverlapRect(target.width, target.height, source.width, source.height, x, y), flags, &ThreadProc,
+        [&] { return OverlayCore(target, source, x, y, opacity, parameter, mode, flags, nullptr); },
+        [&](overlayCoreThreadData& r, const RECT* band) {
+            r.Set(&target, &source, x, y, opacity, parameter, mode, flags, band);
+        });
 }
 
 template <typename T>
@@ -331,16 +318,8 @@ BOOL CISImgOverlayT<T>::OverlayCore(CISImgBufExtern<T>& target, const CISImgBufE
         error = ISErrUnsupported;
         return FALSE;
     }
-    const UINT channels = target.samplesPerPixel;
-    if (!ISViewRowsFit(target, channels) || !ISViewRowsFit(source, channels) ||
-        target.ConstData() == source.ConstData() || channels == 0 || source.samplesPerPixel != channels ||
-        !std::isfinite(parameter) || std::isnan(opacity)) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
     RECT region;
-    if (!ISOverlayRegion(ISOverlapRect(target.width, target.height, source.width, source.height, x, y), clip,
-                         region)) {
+    if (!ISTypedRegion(target, source, x, y, clip, region) || !std::isfinite(parameter) || std::isnan(opacity)) {
         error = ISErrBadParam;
         return FALSE;
     }
@@ -359,12 +338,10 @@ BOOL CISImgOverlayT<T>::OverlayCore(CISImgBufExtern<T>& target, const CISImgBufE
     }
 
     const UINT rows = static_cast<UINT>(region.bottom - region.top);
-    const UINT n = static_cast<UINT>(region.right - region.left) * channels;
+    const UINT n = static_cast<UINT>(region.right - region.left) * target.samplesPerPixel;
     for (LONG r = region.top; r < region.bottom; ++r) {
-        const LONG sourceRow = flags & kISOverlaySourceBottomUp ? static_cast<LONG>(source.height) - 1 - (r - y) : r - y;
-        T* d = target.Data() + static_cast<size_t>(r) * target.stride + static_cast<size_t>(region.left) * channels;
-        const T* s = source.ConstData() + static_cast<size_t>(sourceRow) * source.stride +
-                     static_cast<size_t>(region.left - x) * channels;
+        T* d = ISPixelAt(target, region.left, r);
+        const T* s = ISPixelAt(source, region.left - x, ISSourceRow(source, r, y, flags));
         if (copy)
             std::memcpy(d, s, static_cast<size_t>(n) * sizeof(T));
         else

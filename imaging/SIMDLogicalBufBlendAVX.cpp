@@ -6,8 +6,7 @@
 // once. The vector and one-by-one parts compute the same formula.
 #include "imaging/SIMDLogicalBufBlendAVX.h"
 
-#include "imaging/CpuFeatures.h"
-#include "imaging/Errors.h"
+#include "imaging/SIMDLogicalBufBlendOps.h"
 
 #include <immintrin.h>
 
@@ -21,6 +20,8 @@
 namespace VevArevoz {
 
 namespace {
+
+using namespace BufBlend;
 
 IS_AVX2 __m256i Load(const BYTE* p)
 {
@@ -37,70 +38,46 @@ IS_AVX2 __m256i Not(__m256i v)
     return _mm256_xor_si256(v, _mm256_set1_epi32(-1));
 }
 
-// ---- Byte operations: a vector form and a one-byte form of each ----
+// ---- Byte operations: the vector form beside the shared one-byte form ----
 
-struct AndOp {
-    static constexpr bool kLogical = true;
+struct AndOp : AndOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_and_si256(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d & s; }
 };
-struct OrOp {
-    static constexpr bool kLogical = true;
+struct OrOp : OrOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_or_si256(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d | s; }
 };
-struct XorOp {
-    static constexpr bool kLogical = true;
+struct XorOp : XorOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_xor_si256(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d ^ s; }
 };
-struct NandOp {
-    static constexpr bool kLogical = true;
+struct NandOp : NandOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return Not(_mm256_and_si256(d, s)); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d & s); }
 };
-struct NorOp {
-    static constexpr bool kLogical = true;
+struct NorOp : NorOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return Not(_mm256_or_si256(d, s)); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d | s); }
 };
-struct XnorOp {
-    static constexpr bool kLogical = true;
+struct XnorOp : XnorOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return Not(_mm256_xor_si256(d, s)); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d ^ s); }
 };
-struct MaxOp {
-    static constexpr bool kLogical = false;
+struct MaxOp : MaxOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_max_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::max(d, s); }
 };
-struct MinOp {
-    static constexpr bool kLogical = false;
+struct MinOp : MinOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_min_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::min(d, s); }
 };
-struct AddOp {
-    static constexpr bool kLogical = false;
+struct AddOp : AddOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_adds_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::min(d + s, 255u); }
 };
-struct SubtractOp {
-    static constexpr bool kLogical = false;
+struct SubtractOp : SubtractOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_subs_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d > s ? d - s : 0; }
 };
-struct ReverseSubtractOp {
-    static constexpr bool kLogical = false;
+struct ReverseSubtractOp : ReverseSubtractOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s) { return _mm256_subs_epu8(s, d); }
-    static uint32_t One(uint32_t d, uint32_t s) { return s > d ? s - d : 0; }
 };
-struct DifferenceOp {
-    static constexpr bool kLogical = false;
+struct DifferenceOp : DifferenceOne {
     IS_AVX2 static __m256i Vec(__m256i d, __m256i s)
     {
         return _mm256_sub_epi8(_mm256_max_epu8(d, s), _mm256_min_epu8(d, s));
     }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::max(d, s) - std::min(d, s); }
 };
 
 template <typename Op>
@@ -110,17 +87,7 @@ IS_AVX2 void ByteRun(BYTE* d, const BYTE* s, UINT n)
     for (; n - i >= 128; i += 128)
         for (UINT k = 0; k < 128; k += 32)
             Store(d + i + k, Op::Vec(Load(d + i + k), Load(s + i + k)));
-    if constexpr (Op::kLogical) {
-        for (; n - i >= 4; i += 4) {
-            uint32_t a, b;
-            std::memcpy(&a, d + i, 4);
-            std::memcpy(&b, s + i, 4);
-            a = Op::One(a, b);
-            std::memcpy(d + i, &a, 4);
-        }
-    }
-    for (; i < n; ++i)
-        d[i] = static_cast<BYTE>(Op::One(d[i], s[i]));
+    ByteTail<Op>(d + i, s + i, n - i);
 }
 
 // ---- Byte operations on 16-bit intermediates, 32 bytes a step ----
@@ -157,7 +124,7 @@ IS_AVX2 void ScreenRun(BYTE* d, const BYTE* s, UINT n)
         Narrow(d + i, ScreenLanes(dl, sl), ScreenLanes(dh, sh));
     }
     for (; i < n; ++i)
-        d[i] = static_cast<BYTE>(255 - (((255 - d[i]) * (255 - s[i])) >> 8));
+        d[i] = ScreenOne(d[i], s[i]);
 }
 
 // (s x a + d x (256 - a)) >> 8 for a in 0..256; the sum stays below 65281.
@@ -183,33 +150,26 @@ IS_AVX2 void AlphaBlendRun(BYTE* d, const BYTE* s, UINT n, UINT a)
 
 // ---- Float operations ----
 
-struct MaxFloatOp {
+struct MaxFloatOp : MaxFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_max_ps(d, s); }
-    static float One(float d, float s) { return d > s ? d : s; }
 };
-struct MinFloatOp {
+struct MinFloatOp : MinFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_min_ps(d, s); }
-    static float One(float d, float s) { return d < s ? d : s; }
 };
-struct AddFloatOp {
+struct AddFloatOp : AddFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_add_ps(d, s); }
-    static float One(float d, float s) { return d + s; }
 };
-struct SubtractFloatOp {
+struct SubtractFloatOp : SubtractFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_sub_ps(d, s); }
-    static float One(float d, float s) { return d - s; }
 };
-struct ReverseSubtractFloatOp {
+struct ReverseSubtractFloatOp : ReverseSubtractFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_sub_ps(s, d); }
-    static float One(float d, float s) { return s - d; }
 };
-struct DifferenceFloatOp {
+struct DifferenceFloatOp : DifferenceFloatOne {
     IS_AVX static __m256 Vec(__m256 d, __m256 s) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(s, d)); }
-    static float One(float d, float s) { return std::fabs(s - d); }
 };
-struct AlphaBlendFloatOp {
+struct AlphaBlendFloatOp : AlphaBlendFloatOne {
     IS_AVX static __m256 Vec(__m256, __m256 s) { return s; }
-    static float One(float, float s) { return s; }
 };
 
 template <typename Op>
@@ -235,14 +195,6 @@ IS_AVX void FloatRun(float* d, const float* s, UINT n, double opacity)
     for (; i < n; ++i)
         d[i] = static_cast<float>(static_cast<double>(Op::One(d[i], s[i])) * opacity +
                                   static_cast<double>(d[i]) * (1.0 - opacity));
-}
-
-bool Supported(int& error, DWORD features)
-{
-    if (ISHasFeatures(features))
-        return true;
-    error = ISErrNoSIMD;
-    return false;
 }
 
 } // namespace
@@ -313,10 +265,7 @@ BOOL CISSIMDLogicalBufBlendAVX::AlphaBlendByte(BYTE* target, const BYTE* source,
     if (opacity == 1.0) {
         std::memmove(target, source, count);
     } else if (opacity != 0.0) {
-        // Clamped so that the 16-bit products cannot overflow (a NaN counts as 0).
-        const double weight = std::trunc(opacity * 256);
-        const UINT a = weight >= 256 ? 256 : weight > 0 ? static_cast<UINT>(weight) : 0;
-        AlphaBlendRun(target, source, count, a);
+        AlphaBlendRun(target, source, count, AlphaWeight(opacity));
     }
     return TRUE;
 }

@@ -25,6 +25,30 @@ bool ClipSpan(UINT start, UINT& length, UINT limit)
     return true;
 }
 
+// The frame of every fill: the checks (`valid`), the clipping, then fill(row, left, w)
+// for every row of the clipped rectangle with a progress report after each.
+template <typename RowFill>
+BOOL FillRect(int& error, bool valid, UINT width, UINT height, UINT left, UINT top, UINT w, UINT h, RowFill fill)
+{
+    error = ISErrNone;
+    CISCallScope scope;
+    const bool progress = ISHasProgressCallback();
+    if (!valid) {
+        error = ISErrBadParam;
+        return FALSE;
+    }
+    if (!ClipSpan(left, w, width) || !ClipSpan(top, h, height))
+        return TRUE;
+    for (UINT i = 0; i < h; ++i) {
+        fill(top + i, left, w);
+        if (!ISReportProgress(progress, i, h)) {
+            error = ISErrCancelled;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 } // namespace
 
 int ISFillSpan1Bit(BYTE* base, UINT stride, UINT row, UINT first, UINT end, int set)
@@ -54,84 +78,44 @@ int ISFillSpan1Bit(BYTE* base, UINT stride, UINT row, UINT first, UINT end, int 
 BOOL CISImgFill::ISFillSolidRect1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                      UINT h, int set)
 {
-    error = ISErrNone;
-    CISCallScope scope;
-    const bool progress = ISHasProgressCallback();
-    if (!pixels) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
-    if (!ClipSpan(left, w, width) || !ClipSpan(top, h, height))
-        return TRUE;
-    for (UINT i = 0; i < h; ++i) {
-        ISFillSpan1Bit(pixels, stride, top + i, left, left + w, set);
-        if (!ISReportProgress(progress, i, h)) {
-            error = ISErrCancelled;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return FillRect(error, pixels != nullptr, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
+        ISFillSpan1Bit(pixels, stride, row, from, from + count, set);
+    });
 }
 
 BOOL CISImgFill::ISFillSolidRect8(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                   UINT h, BYTE value)
 {
-    error = ISErrNone;
-    CISCallScope scope;
-    const bool progress = ISHasProgressCallback();
-    if (!pixels) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
-    if (!ClipSpan(left, w, width) || !ClipSpan(top, h, height))
-        return TRUE;
-    for (UINT i = 0; i < h; ++i) {
-        std::memset(pixels + static_cast<size_t>(top + i) * stride + left, value, w);
-        if (!ISReportProgress(progress, i, h)) {
-            error = ISErrCancelled;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return FillRect(error, pixels != nullptr, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
+        std::memset(pixels + static_cast<size_t>(row) * stride + from, value, count);
+    });
 }
 
 BOOL CISImgFill::ISFillSolidRectRGB(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                     UINT h, DWORD colour, UINT bytesPerPixel, DWORD flags)
 {
-    error = ISErrNone;
-    CISCallScope scope;
-    const bool progress = ISHasProgressCallback();
-    if (!pixels || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
-    if (!ClipSpan(left, w, width) || !ClipSpan(top, h, height))
-        return TRUE;
+    const bool valid = pixels && (bytesPerPixel == 3 || bytesPerPixel == 4);
     BYTE c[4] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16),
                  static_cast<BYTE>(colour >> 24)};
     if (flags & 1)
         std::swap(c[0], c[2]);
     const bool uniform = c[0] == c[1] && c[1] == c[2] && (bytesPerPixel == 3 || c[2] == c[3]);
-    const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
-    // One fill for a whole tightly packed image of one byte value.
-    if (uniform && left == 0 && top == 0 && w == width && h == height && rowBytes == stride) {
+    // One fill, without progress, for a whole tightly packed image of one byte value.
+    if (valid && uniform && left == 0 && top == 0 && w >= width && h >= height &&
+        static_cast<uint64_t>(width) * bytesPerPixel == stride) {
+        error = ISErrNone;
         std::memset(pixels, c[0], static_cast<size_t>(height) * stride);
         return TRUE;
     }
-    for (UINT i = 0; i < h; ++i) {
-        BYTE* out = pixels + static_cast<size_t>(top + i) * stride + static_cast<size_t>(left) * bytesPerPixel;
+    return FillRect(error, valid, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
+        BYTE* out = pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(from) * bytesPerPixel;
         if (uniform) {
-            std::memset(out, c[0], rowBytes);
+            std::memset(out, c[0], static_cast<size_t>(count) * bytesPerPixel);
         } else {
-            for (UINT x = 0; x < w; ++x, out += bytesPerPixel)
+            for (UINT x = 0; x < count; ++x, out += bytesPerPixel)
                 std::memcpy(out, c, bytesPerPixel);
         }
-        if (!ISReportProgress(progress, i, h)) {
-            error = ISErrCancelled;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    });
 }
 
 } // namespace VevArevoz
@@ -140,12 +124,25 @@ using namespace VevArevoz;
 
 namespace {
 
-// A RECT edge pair as an unsigned start and length; a reversed pair is empty.
-void SpanOf(LONG from, LONG to, LONG extra, UINT& start, UINT& length)
+// The fill behind an img_ wrapper: the RECT as unsigned left, top, width and height
+// (the right edge inside when `rightInside`; a reversed pair is empty, a negative left
+// or top refused), then fill(op, left, top, w, h), its code reported under `name`.
+template <typename Fill>
+BOOL RunFill(const char* name, const RECT* rect, bool rightInside, Fill fill)
 {
-    start = static_cast<UINT>(from);
-    const int64_t n = static_cast<int64_t>(to) - from + extra;
-    length = n > 0 ? static_cast<UINT>(n) : 0;
+    if (!ISThreadStates().GetThreadState())
+        return FALSE;
+    CISImgFill op;
+    if (!rect || rect->left < 0 || rect->top < 0) {
+        op.error = ISErrBadParam;
+    } else {
+        const int64_t w = static_cast<int64_t>(rect->right) - rect->left + (rightInside ? 1 : 0);
+        const int64_t h = static_cast<int64_t>(rect->bottom) - rect->top;
+        fill(op, static_cast<UINT>(rect->left), static_cast<UINT>(rect->top), w > 0 ? static_cast<UINT>(w) : 0u,
+             h > 0 ? static_cast<UINT>(h) : 0u);
+    }
+    ISReportError(op.error, name);
+    return op.error == ISErrNone;
 }
 
 } // namespace
@@ -155,39 +152,19 @@ void SpanOf(LONG from, LONG to, LONG extra, UINT& start, UINT& length)
 BOOL img_FillSolidRect(BYTE* pixels, UINT width, UINT height, UINT bytesPerPixel, UINT stride, const RECT* rect,
                        DWORD value, DWORD flags)
 {
-    if (!ISThreadStates().GetThreadState())
-        return FALSE;
-    CISImgFill fill;
-    if (!rect || rect->left < 0 || rect->top < 0) {
-        fill.error = ISErrBadParam;
-    } else {
-        UINT left, top, w, h;
-        SpanOf(rect->left, rect->right, 1, left, w);
-        SpanOf(rect->top, rect->bottom, 0, top, h);
+    return RunFill("img_FillSolidRect", rect, true, [&](CISImgFill& op, UINT left, UINT top, UINT w, UINT h) {
         if (bytesPerPixel == 1)
-            fill.ISFillSolidRect8(pixels, width, height, stride, left, top, w, h, static_cast<BYTE>(value));
+            op.ISFillSolidRect8(pixels, width, height, stride, left, top, w, h, static_cast<BYTE>(value));
         else if (bytesPerPixel == 3 || bytesPerPixel == 4)
-            fill.ISFillSolidRectRGB(pixels, width, height, stride, left, top, w, h, value, bytesPerPixel, flags);
+            op.ISFillSolidRectRGB(pixels, width, height, stride, left, top, w, h, value, bytesPerPixel, flags);
         else
-            fill.error = ISErrBadParam;
-    }
-    ISReportError(fill.error, "img_FillSolidRect");
-    return fill.error == ISErrNone;
+            op.error = ISErrBadParam;
+    });
 }
 
 BOOL img_FillSolidRect1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const RECT* rect, int set)
 {
-    if (!ISThreadStates().GetThreadState())
-        return FALSE;
-    CISImgFill fill;
-    if (!rect || rect->left < 0 || rect->top < 0) {
-        fill.error = ISErrBadParam;
-    } else {
-        UINT left, top, w, h;
-        SpanOf(rect->left, rect->right, 0, left, w);
-        SpanOf(rect->top, rect->bottom, 0, top, h);
-        fill.ISFillSolidRect1Bit(pixels, width, height, stride, left, top, w, h, set);
-    }
-    ISReportError(fill.error, "img_FillSolidRect1Bit");
-    return fill.error == ISErrNone;
+    return RunFill("img_FillSolidRect1Bit", rect, false, [&](CISImgFill& op, UINT left, UINT top, UINT w, UINT h) {
+        op.ISFillSolidRect1Bit(pixels, width, height, stride, left, top, w, h, set);
+    });
 }
