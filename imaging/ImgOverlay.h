@@ -85,8 +85,9 @@ enum ISBlendMode : int {
     kISBlendReverseDivide = 42,
 };
 
-// Flag bits of the overlays besides kISNoThreadsFlag: the typed and SIMD overlays'
-// source rows stored bottom-up (target row r takes source row h - 1 - (r - y)).
+// Flag bit of the typed and SIMD float overlays besides kISNoThreadsFlag: the source's
+// rows are stored bottom-up (target row r takes source row h - 1 - (r - y)), in the
+// blend modes as in the plain copy.
 constexpr DWORD kISOverlaySourceBottomUp = 0x4;
 
 // The overlap of a w x h source at (x, y) on a W x H target (may be empty).
@@ -114,7 +115,7 @@ public:
 
     // Typed sources onto targets of the same sample type and samples per pixel, by
     // blend mode (ISBlendMode) and opacity; `parameter` is the blend parameter of the
-    // modes that take one.
+    // modes that take one. A NaN opacity or a parameter that is not finite is refused.
     BOOL Overlay16(CISImgBufExtern<WORD>& target, const CISImgBufExternConst<WORD>& source, int x, int y,
                    double opacity, double parameter, int mode, DWORD flags);
     // Runs on the AVX or SSE buffer operations for modes 0, 5, 6, 7, 8, 11 and 39 when

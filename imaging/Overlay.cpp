@@ -48,10 +48,10 @@ int CISImgOverlay::ThreadProc(CISThreadData* data)
     });
 }
 
+// The flags only choose the driver's bands.
 BOOL CISImgOverlay::OverlayCore(CISImgBufExtern<BYTE>& target, const CISImgBufExternConst<BYTE>& source, int x,
-                                int y, double opacity, int alphaMode, DWORD flags, const RECT* clip)
+                                int y, double opacity, int alphaMode, DWORD, const RECT* clip)
 {
-    (void)flags;
     error = ISErrNone;
     CISCallScope scope;
     const bool progress = ISHasProgressCallback();
@@ -146,9 +146,8 @@ BOOL CISImgOverlay::OverlayPalettedOnRGBA(BYTE* canvas, UINT canvasWidth, UINT c
     }
     const RECT region = ISOverlapRect(canvasWidth, canvasHeight, frameWidth, frameHeight, x, y);
     const bool keyed = flags & 4;
-    const UINT rows = ISIsEmptyRect(region) ? 0 : static_cast<UINT>(region.bottom - region.top);
-    for (UINT i = 0; i < rows; ++i) {
-        const LONG r = region.top + static_cast<LONG>(i);
+    const bool bgr = flags & 2;
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         BYTE* d = canvas + static_cast<size_t>(r) * canvasStride + static_cast<size_t>(region.left) * 4;
         const BYTE* s = frame + static_cast<size_t>(r - y) * frameStride + (region.left - x);
         for (LONG c = region.left; c < region.right; ++c, d += 4, ++s) {
@@ -163,18 +162,13 @@ BOOL CISImgOverlay::OverlayPalettedOnRGBA(BYTE* canvas, UINT canvasWidth, UINT c
                 }
                 continue;
             }
-            const bool bgr = flags & 2;
             d[0] = bgr ? entry.rgbBlue : entry.rgbRed;
             d[1] = entry.rgbGreen;
             d[2] = bgr ? entry.rgbRed : entry.rgbBlue;
             d[3] = 255;
         }
-        if (!ISReportProgress(progress, i, rows)) {
-            error = ISErrCancelled;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    });
+    return done ? TRUE : FALSE;
 }
 
 BOOL CISImgOverlay::Overlay16(CISImgBufExtern<WORD>& target, const CISImgBufExternConst<WORD>& source, int x, int y,

@@ -82,6 +82,24 @@ inline bool ISRowsFit(const BYTE* data, UINT width, UINT bytesPerPixel, UINT str
     return data && bytes <= stride;
 }
 
+// The rows of a kernel with its progress reporting: body(row index in the target)
+// for every row of the region; false (error 14) when the callback cancels.
+template <typename Body>
+bool ISWalkRows(const RECT& region, bool progress, int& error, Body body)
+{
+    if (ISIsEmptyRect(region))
+        return true;
+    const UINT rows = static_cast<UINT>(region.bottom - region.top);
+    for (UINT i = 0; i < rows; ++i) {
+        body(region.top + static_cast<LONG>(i));
+        if (!ISReportProgress(progress, i, rows)) {
+            error = ISErrCancelled;
+            return false;
+        }
+    }
+    return true;
+}
+
 // (v w + d (255 - w)) / 255 for bytes.
 inline BYTE ISBlendByte(int d, int v, int w)
 {

@@ -19,24 +19,6 @@ bool MaskBit(const BYTE* row, UINT column)
     return row[column / 8] & g_isLookup.bitMsbFirst[column % 8];
 }
 
-// The rows of a kernel with its progress reporting: body(row index in the target)
-// for every row of the region; false (error 14) when the callback cancels.
-template <typename Body>
-bool WalkRows(const RECT& region, bool progress, int& error, Body body)
-{
-    if (ISIsEmptyRect(region))
-        return true;
-    const UINT rows = static_cast<UINT>(region.bottom - region.top);
-    for (UINT i = 0; i < rows; ++i) {
-        body(region.top + static_cast<LONG>(i));
-        if (!ISReportProgress(progress, i, rows)) {
-            error = ISErrCancelled;
-            return false;
-        }
-    }
-    return true;
-}
-
 // The alpha mode of BlendColorThroughMask: the highest of flag bits 5 to 1 that is set.
 int MaskAlphaMode(DWORD flags)
 {
@@ -71,7 +53,7 @@ BOOL CISImgOverlay::BlendColorThroughMask(BYTE* target, UINT width, UINT height,
     const RECT region = ISOverlapRect(width, height, maskWidth, maskHeight, x, y);
     const UINT count = ISIsEmptyRect(region) ? 0 : static_cast<UINT>(region.right - region.left);
     CISImgOp row;
-    const bool done = WalkRows(region, progress, error, [&](LONG r) {
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         BYTE* d = target + static_cast<size_t>(r) * stride + static_cast<size_t>(region.left) * bytesPerPixel;
         const BYTE* m = mask + static_cast<size_t>(r - y) * maskStride + (region.left - x);
         if (simdRows) {
@@ -131,7 +113,7 @@ BOOL CISImgOverlay::BlendColorMaskRGBA(BYTE* target, UINT width, UINT height, UI
     if (flags & 1)
         std::swap(c[0], c[2]);
     const RECT region = ISOverlapRect(width, height, maskWidth, maskHeight, x, y);
-    const bool done = WalkRows(region, progress, error, [&](LONG r) {
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         BYTE* d = target + static_cast<size_t>(r) * stride + static_cast<size_t>(region.left) * 4;
         const BYTE* m = mask + static_cast<size_t>(r - y) * maskStride + (region.left - x);
         for (LONG i = 0; i < region.right - region.left; ++i, d += 4) {
@@ -200,7 +182,7 @@ BOOL CISImgOverlay::OverlayMaskedCore(CISImgBufExtern<BYTE>& target, const CISIm
     // flag bit 0 asks for the entry's own order.
     const bool ownOrder = flags & 1;
     const bool blendOnly = channels == 3 || !(flags & (2 | 8));
-    const bool done = WalkRows(region, progress, error, [&](LONG r) {
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         BYTE* d = ISPixelAt(target, region.left, r);
         const BYTE* m = mask.ConstData() + static_cast<size_t>(r - y) * mask.stride;
         for (LONG c = region.left; c < region.right; ++c, d += channels) {
@@ -248,7 +230,7 @@ BOOL CISImgOverlay::OverlayMask1BitPaletted(BYTE* target, UINT width, UINT heigh
     match.SetPalette(entries, count);
 
     const RECT region = ISOverlapRect(width, height, maskWidth, maskHeight, x, y);
-    const bool done = WalkRows(region, progress, error, [&](LONG r) {
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         BYTE* d = target + static_cast<size_t>(r) * stride;
         const BYTE* m = mask + static_cast<size_t>(r - y) * maskStride;
         for (LONG c = region.left; c < region.right; ++c) {
@@ -277,7 +259,7 @@ BOOL CISImgOverlay::Overlay1Bit(BYTE* target, UINT width, UINT height, UINT stri
     const UINT left = static_cast<UINT>(region.left), right = static_cast<UINT>(region.right);
     // Whole bytes line up when both the region and the source start on a byte.
     const bool aligned = !(flags & 1) && left % 8 == 0 && x % 8 == 0;
-    const bool done = WalkRows(region, progress, error, [&](LONG r) {
+    const bool done = ISWalkRows(region, progress, error, [&](LONG r) {
         const LONG sourceRow = flags & 8 ? static_cast<LONG>(sourceHeight) - 1 - (r - y) : r - y;
         BYTE* d = target + static_cast<size_t>(r) * stride;
         const BYTE* s = source + static_cast<size_t>(sourceRow) * sourceStride;
