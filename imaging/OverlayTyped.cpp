@@ -14,6 +14,7 @@
 #include "imaging/ImgOverlay.h"
 
 #include "imaging/OverlayCommon.h"
+#include "imaging/SIMDLogicalBufBlendAVX.h"
 
 #include <cfloat>
 #include <cmath>
@@ -196,6 +197,28 @@ float BlendFloat(int mode, float d, float s, float P)
     }
 }
 
+// The buffer operation of a bitwise mode, null for the other modes.
+using ByteRunOp = BOOL (CISSIMDLogicalBufBlend::*)(BYTE*, const BYTE*, UINT);
+ByteRunOp BitwiseOperation(int mode)
+{
+    switch (mode) {
+    case kISBlendAnd:
+        return &CISSIMDLogicalBufBlend::And;
+    case kISBlendOr:
+        return &CISSIMDLogicalBufBlend::Or;
+    case kISBlendXor:
+        return &CISSIMDLogicalBufBlend::Xor;
+    case kISBlendNand:
+        return &CISSIMDLogicalBufBlend::Nand;
+    case kISBlendNor:
+        return &CISSIMDLogicalBufBlend::Nor;
+    case kISBlendXnor:
+        return &CISSIMDLogicalBufBlend::Xnor;
+    default:
+        return nullptr;
+    }
+}
+
 // The per-sample work of one call of the blend paths.
 class CBlend16 {
 public:
@@ -207,8 +230,16 @@ public:
         // Beyond twice the range every offset mode saturates the same way.
         m_P = static_cast<int64_t>(ISClamp(parameter, -262144.0, 262144.0));
         m_mixed = opacity != 1.0;
-        if (!m_mixed)
+        if (!m_mixed) {
+            // A bitwise mode at full opacity works on the row's bytes alike, many at a
+            // time on the buffer operations.
+            m_bytes = BitwiseOperation(mode);
+            if (m_bytes && ISBlendModeAVXUsable(mode, 1.0, 0, 0, 0))
+                m_engine = &m_avx;
+            else if (m_bytes && ISBlendModeSSEUsable(mode, 1.0, 0, 0, 0))
+                m_engine = &m_sse;
             return true;
+        }
         if (!m_source.Resize(65536) || !m_target.Resize(65536))
             return false;
         for (UINT i = 0; i < 65536; ++i) {
@@ -218,8 +249,15 @@ public:
         return true;
     }
 
-    void Row(WORD* d, const WORD* s, UINT n) const
+    void Row(WORD* d, const WORD* s, UINT n)
     {
+        if (m_engine && (m_engine->*m_bytes)(reinterpret_cast<BYTE*>(d), reinterpret_cast<const BYTE*>(s), 2 * n))
+            return;
+        if (m_mixed && m_mode == kISBlendAlpha) { // the usual partial opacity: two lookups a sample
+            for (UINT i = 0; i < n; ++i)
+                d[i] = static_cast<WORD>(m_source[s[i]] + m_target[d[i]]);
+            return;
+        }
         for (UINT i = 0; i < n; ++i) {
             const int64_t dv = d[i], sv = s[i];
             if ((m_mode == kISBlendReplaceAbove && !(sv > m_P)) || (m_mode == kISBlendReplaceBelow && !(sv < m_P)))
@@ -240,6 +278,10 @@ private:
     double m_parameter = 0.0;
     int64_t m_P = 0;
     bool m_mixed = false;
+    ByteRunOp m_bytes = nullptr;
+    CISSIMDLogicalBufBlend* m_engine = nullptr;
+    CISSIMDLogicalBufBlendAVX m_avx;
+    CISSIMDLogicalBufBlendSSE m_sse;
     CISArray<WORD> m_source; // trunc(x i)
     CISArray<WORD> m_target; // trunc((1 - x) i)
 };
@@ -254,7 +296,7 @@ public:
         return true;
     }
 
-    void Row(float* d, const float* s, UINT n) const
+    void Row(float* d, const float* s, UINT n)
     {
         for (UINT i = 0; i < n; ++i) {
             if ((m_mode == kISBlendReplaceAbove && !(s[i] > m_P)) || (m_mode == kISBlendReplaceBelow && !(s[i] < m_P)))

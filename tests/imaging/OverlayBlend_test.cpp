@@ -95,21 +95,27 @@ TEST(OverlayBlend, SixteenBitModesMatchTheModel)
                 Append(cases, s);
             }
     const Bytes expected = Expected("typed16", cases);
-    size_t at = 0;
-    for (int mode = 0; mode <= 42; ++mode)
-        for (double opacity : kOpacities)
-            for (double parameter : Parameters(mode)) {
-                std::vector<WORD> target = d;
-                CISImgBufExtern<WORD> t(n, 1, 1, n, target.data());
-                CISImgBufExternConst<WORD> src(n, 1, 1, n, s.data());
-                CISImgOverlay overlay;
-                ASSERT_TRUE(overlay.Overlay16(t, src, 0, 0, opacity, parameter, mode, 0)) << mode;
-                const std::vector<WORD> want = Next<WORD>(expected, at, n);
-                for (UINT i = 0; i < n; ++i)
-                    ASSERT_EQ(want[i], target[i]) << "mode " << mode << " opacity " << opacity << " parameter "
-                                                  << parameter << ": d=" << d[i] << " s=" << s[i];
-            }
-    EXPECT_EQ(expected.size(), at);
+    // The bitwise modes at full opacity run on the AVX or SSE byte operations, or
+    // sample by sample.
+    for (DWORD features : {DWORD(0xFFFFFFFF), Without(ISCpuAVX2), Without(ISCpuSSE2 | ISCpuAVX2)}) {
+        FeatureMask mask(features);
+        size_t at = 0;
+        for (int mode = 0; mode <= 42; ++mode)
+            for (double opacity : kOpacities)
+                for (double parameter : Parameters(mode)) {
+                    std::vector<WORD> target = d;
+                    CISImgBufExtern<WORD> t(n, 1, 1, n, target.data());
+                    CISImgBufExternConst<WORD> src(n, 1, 1, n, s.data());
+                    CISImgOverlay overlay;
+                    ASSERT_TRUE(overlay.Overlay16(t, src, 0, 0, opacity, parameter, mode, 0)) << mode;
+                    const std::vector<WORD> want = Next<WORD>(expected, at, n);
+                    for (UINT i = 0; i < n; ++i)
+                        ASSERT_EQ(want[i], target[i])
+                            << "mode " << mode << " opacity " << opacity << " parameter " << parameter << ": d=" << d[i]
+                            << " s=" << s[i] << " features " << std::hex << features;
+                }
+        EXPECT_EQ(expected.size(), at);
+    }
 }
 
 bool IsFloatMode(int mode)
