@@ -49,6 +49,13 @@ BOOL FillRect(int& error, bool valid, UINT width, UINT height, UINT left, UINT t
     return TRUE;
 }
 
+// Rows of `width` pixels of `bytesPerPixel` bytes (bits for 0) fit in the stride: a
+// shorter one would let the last row run past the image.
+bool RowsFit(UINT width, UINT bytesPerPixel, UINT stride)
+{
+    return (bytesPerPixel ? static_cast<uint64_t>(width) * bytesPerPixel : (width + 7ull) / 8) <= stride;
+}
+
 } // namespace
 
 int ISFillSpan1Bit(BYTE* base, UINT stride, UINT row, UINT first, UINT end, int set)
@@ -78,7 +85,8 @@ int ISFillSpan1Bit(BYTE* base, UINT stride, UINT row, UINT first, UINT end, int 
 BOOL CISImgFill::ISFillSolidRect1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                      UINT h, int set)
 {
-    return FillRect(error, pixels != nullptr, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
+    const bool valid = pixels && RowsFit(width, 0, stride);
+    return FillRect(error, valid, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
         ISFillSpan1Bit(pixels, stride, row, from, from + count, set);
     });
 }
@@ -86,7 +94,8 @@ BOOL CISImgFill::ISFillSolidRect1Bit(BYTE* pixels, UINT width, UINT height, UINT
 BOOL CISImgFill::ISFillSolidRect8(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                   UINT h, BYTE value)
 {
-    return FillRect(error, pixels != nullptr, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
+    const bool valid = pixels && RowsFit(width, 1, stride);
+    return FillRect(error, valid, width, height, left, top, w, h, [&](UINT row, UINT from, UINT count) {
         std::memset(pixels + static_cast<size_t>(row) * stride + from, value, count);
     });
 }
@@ -94,7 +103,7 @@ BOOL CISImgFill::ISFillSolidRect8(BYTE* pixels, UINT width, UINT height, UINT st
 BOOL CISImgFill::ISFillSolidRectRGB(BYTE* pixels, UINT width, UINT height, UINT stride, UINT left, UINT top, UINT w,
                                     UINT h, DWORD colour, UINT bytesPerPixel, DWORD flags)
 {
-    const bool valid = pixels && (bytesPerPixel == 3 || bytesPerPixel == 4);
+    const bool valid = pixels && (bytesPerPixel == 3 || bytesPerPixel == 4) && RowsFit(width, bytesPerPixel, stride);
     BYTE c[4] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16),
                  static_cast<BYTE>(colour >> 24)};
     if (flags & 1)

@@ -4,6 +4,7 @@
 // succeeds. Rows are stored top to bottom at the given byte stride; 1-bit rows hold
 // their pixels most significant bit first. The fills run on the calling thread and
 // report progress after each row (error 14 when cancelled, the rows done stay filled).
+// A null image or a stride shorter than a row is refused with 5.
 #pragma once
 
 #include "imaging/ImgOp.h"

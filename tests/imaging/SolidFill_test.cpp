@@ -134,6 +134,14 @@ TEST(SolidFill, BadArgumentsAndCancelling)
     EXPECT_EQ(5, fill.error);
     EXPECT_FALSE(fill.ISFillSolidRect1Bit(nullptr, 4, 4, 16, 0, 0, 2, 2, 1));
     EXPECT_EQ(5, fill.error);
+    // Strides shorter than a row would let the last row run past the image.
+    EXPECT_FALSE(fill.ISFillSolidRectRGB(image.data(), 4, 4, 11, 0, 0, 4, 4, 0, 3, 0));
+    EXPECT_EQ(5, fill.error);
+    EXPECT_FALSE(fill.ISFillSolidRect8(image.data(), 4, 4, 3, 0, 0, 4, 4, 0));
+    EXPECT_EQ(5, fill.error);
+    EXPECT_FALSE(fill.ISFillSolidRect1Bit(image.data(), 9, 4, 1, 0, 0, 9, 4, 1));
+    EXPECT_EQ(5, fill.error);
+    EXPECT_EQ(Bytes(64, 0), image);
 
     ProgressScope progress(1);
     EXPECT_FALSE(fill.ISFillSolidRect8(image.data(), 16, 4, 16, 0, 0, 16, 4, 9));
