@@ -48,6 +48,16 @@ BOOL img_RGBTo8BitDithered(const BYTE* source, UINT width, UINT height, UINT sou
                            UINT targetStride, int colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
                            DWORD flags);
 
+// Solid fills of a rectangle. img_FillSolidRect: 1 byte per pixel takes `value` as the
+// byte, 3 or 4 bytes per pixel as a colour (bytes 0, 1, 2 (, 3) from the least
+// significant; flags bit 0 exchanges the first and third); the rectangle's right edge
+// is inside, its bottom edge outside. img_FillSolidRect1Bit sets or clears the bits of
+// [left, right) x [top, bottom). Parts outside the image are not filled; a negative
+// left or top is refused with 5.
+BOOL img_FillSolidRect(BYTE* pixels, UINT width, UINT height, UINT bytesPerPixel, UINT stride, const RECT* rect,
+                       DWORD value, DWORD flags);
+BOOL img_FillSolidRect1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const RECT* rect, int set);
+
 #ifdef _WIN32
 // Drawing into a device context at (x, y): 1-bit images through a 2-entry palette,
 // 8-bit ones through a 256-entry palette, R, G, B rows as they are; the stretching

@@ -6,8 +6,7 @@
 // falls in the run.
 #include "imaging/SIMDLogicalBufBlend.h"
 
-#include "imaging/CpuFeatures.h"
-#include "imaging/Errors.h"
+#include "imaging/SIMDLogicalBufBlendOps.h"
 
 #include <immintrin.h>
 
@@ -18,6 +17,8 @@
 namespace VevArevoz {
 
 namespace {
+
+using namespace BufBlend;
 
 __m128i Load(const BYTE* p)
 {
@@ -34,87 +35,44 @@ __m128i AllOnes()
     return _mm_set1_epi32(-1);
 }
 
-// ---- Byte operations: a vector form and a one-byte form of each ----
+// ---- Byte operations: the vector form beside the shared one-byte form ----
 
-struct AndOp {
-    static constexpr bool kLogical = true;
+struct AndOp : AndOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_and_si128(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d & s; }
 };
-struct OrOp {
-    static constexpr bool kLogical = true;
+struct OrOp : OrOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_or_si128(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d | s; }
 };
-struct XorOp {
-    static constexpr bool kLogical = true;
+struct XorOp : XorOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_xor_si128(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d ^ s; }
 };
-struct NandOp {
-    static constexpr bool kLogical = true;
+struct NandOp : NandOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_xor_si128(_mm_and_si128(d, s), AllOnes()); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d & s); }
 };
-struct NorOp {
-    static constexpr bool kLogical = true;
+struct NorOp : NorOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_xor_si128(_mm_or_si128(d, s), AllOnes()); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d | s); }
 };
-struct XnorOp {
-    static constexpr bool kLogical = true;
+struct XnorOp : XnorOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_xor_si128(_mm_xor_si128(d, s), AllOnes()); }
-    static uint32_t One(uint32_t d, uint32_t s) { return ~(d ^ s); }
 };
-struct MaxOp {
-    static constexpr bool kLogical = false;
+struct MaxOp : MaxOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_max_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::max(d, s); }
 };
-struct MinOp {
-    static constexpr bool kLogical = false;
+struct MinOp : MinOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_min_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::min(d, s); }
 };
-struct AddOp {
-    static constexpr bool kLogical = false;
+struct AddOp : AddOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_adds_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::min(d + s, 255u); }
 };
-struct SubtractOp {
-    static constexpr bool kLogical = false;
+struct SubtractOp : SubtractOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_subs_epu8(d, s); }
-    static uint32_t One(uint32_t d, uint32_t s) { return d > s ? d - s : 0; }
 };
-struct ReverseSubtractOp {
-    static constexpr bool kLogical = false;
+struct ReverseSubtractOp : ReverseSubtractOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_subs_epu8(s, d); }
-    static uint32_t One(uint32_t d, uint32_t s) { return s > d ? s - d : 0; }
 };
-struct DifferenceOp {
-    static constexpr bool kLogical = false;
+struct DifferenceOp : DifferenceOne {
     static __m128i Vec(__m128i d, __m128i s) { return _mm_sub_epi8(_mm_max_epu8(d, s), _mm_min_epu8(d, s)); }
-    static uint32_t One(uint32_t d, uint32_t s) { return std::max(d, s) - std::min(d, s); }
 };
-
-// The bytes after the whole 64-byte blocks: the logical operations a word at a time
-// while 4 bytes remain, then every operation one byte at a time.
-template <typename Op>
-void ByteTail(BYTE* d, const BYTE* s, UINT n)
-{
-    UINT i = 0;
-    if constexpr (Op::kLogical) {
-        for (; n - i >= 4; i += 4) {
-            uint32_t a, b;
-            std::memcpy(&a, d + i, 4);
-            std::memcpy(&b, s + i, 4);
-            a = Op::One(a, b);
-            std::memcpy(d + i, &a, 4);
-        }
-    }
-    for (; i < n; ++i)
-        d[i] = static_cast<BYTE>(Op::One(d[i], s[i]));
-}
 
 template <typename Op>
 void ByteRun(BYTE* d, const BYTE* s, UINT n)
@@ -141,11 +99,6 @@ __attribute__((target("sse3"))) void DifferenceRun(BYTE* d, const BYTE* s, UINT 
 }
 
 // ---- Byte operations on 16-bit intermediates ----
-
-BYTE ScreenOne(UINT d, UINT s)
-{
-    return static_cast<BYTE>(255 - (((255 - d) * (255 - s)) >> 8));
-}
 
 void ScreenRun(BYTE* d, const BYTE* s, UINT n)
 {
@@ -184,34 +137,26 @@ void AlphaBlendRun(BYTE* d, const BYTE* s, UINT n, UINT a)
 
 // ---- Float operations ----
 
-struct MaxFloatOp {
+struct MaxFloatOp : MaxFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_max_ps(d, s); }
-    static float One(float d, float s) { return d > s ? d : s; }
 };
-struct MinFloatOp {
+struct MinFloatOp : MinFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_min_ps(d, s); }
-    static float One(float d, float s) { return d < s ? d : s; }
 };
-struct AddFloatOp {
+struct AddFloatOp : AddFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_add_ps(d, s); }
-    static float One(float d, float s) { return d + s; }
 };
-struct SubtractFloatOp {
+struct SubtractFloatOp : SubtractFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_sub_ps(d, s); }
-    static float One(float d, float s) { return d - s; }
 };
-struct ReverseSubtractFloatOp {
+struct ReverseSubtractFloatOp : ReverseSubtractFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_sub_ps(s, d); }
-    static float One(float d, float s) { return s - d; }
 };
-struct DifferenceFloatOp {
+struct DifferenceFloatOp : DifferenceFloatOne {
     static __m128 Vec(__m128 d, __m128 s) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(s, d)); }
-    static float One(float d, float s) { return std::fabs(s - d); }
 };
-// The alpha blend's result is the source, mixed like every other result.
-struct AlphaBlendFloatOp {
+struct AlphaBlendFloatOp : AlphaBlendFloatOne {
     static __m128 Vec(__m128, __m128 s) { return s; }
-    static float One(float, float s) { return s; }
 };
 
 template <typename Op>
@@ -235,14 +180,6 @@ void FloatRun(float* d, const float* s, UINT n, double opacity)
     }
     for (; i < n; ++i)
         d[i] = Op::One(d[i], s[i]) * o + d[i] * rest;
-}
-
-bool Supported(int& error, DWORD features)
-{
-    if (ISHasFeatures(features))
-        return true;
-    error = ISErrNoSIMD;
-    return false;
 }
 
 } // namespace
@@ -320,10 +257,7 @@ BOOL CISSIMDLogicalBufBlendSSE::AlphaBlendByte(BYTE* target, const BYTE* source,
     if (opacity == 1.0) {
         std::memmove(target, source, count);
     } else if (opacity != 0.0) {
-        // Clamped so that the 16-bit products cannot overflow (a NaN counts as 0).
-        const double weight = std::trunc(opacity * 256);
-        const UINT a = weight >= 256 ? 256 : weight > 0 ? static_cast<UINT>(weight) : 0;
-        AlphaBlendRun(target, source, count, a);
+        AlphaBlendRun(target, source, count, AlphaWeight(opacity));
     }
     return TRUE;
 }

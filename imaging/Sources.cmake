@@ -12,20 +12,28 @@ set(IMAGING_SOURCES
   FilterKernels.cpp
   FilterResize.cpp
   GrayConvert.cpp
+  ImgRotate.cpp
+  ImgRotate1Bit.cpp
   ImgUtil.cpp
   LibraryGlobals.cpp
   LookupTables.cpp
   MemorySource.cpp
   Octree.cpp
   OutBufAllocator.cpp
+  Overlay.cpp
+  OverlayFloat.cpp
+  OverlayMask.cpp
+  OverlayTyped.cpp
   PixelConvert.cpp
   Quantize.cpp
   QuantizeDither.cpp
   QuantizeDrivers.cpp
   Resolution.cpp
   RowCopy.cpp
+  SIMDLogicalBufBlendAVX.cpp
   SIMDLogicalBufBlendSSE.cpp
   SIMDRows.cpp
+  SolidFill.cpp
   ThreadPool.cpp
   ThreadState.cpp
   Threshold.cpp

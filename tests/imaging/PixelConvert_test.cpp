@@ -4,6 +4,7 @@
 #include "imaging/ThreadState.h"
 
 #include "tests/imaging/FeatureMask.h"
+#include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -16,24 +17,6 @@ using namespace VevArevoz;
 namespace {
 
 using Words = std::vector<WORD>;
-
-// The calling thread's progress callback for the scope: it answers 0 (cancel) at the
-// report of row `stopRow` and records every report.
-class ProgressScope {
-public:
-    explicit ProgressScope(UINT stopRow = ~0u) : m_stopRow(stopRow) { ISSetProgressCallback(&Report, this); }
-    ~ProgressScope() { ISSetProgressCallback(nullptr, nullptr); }
-    std::vector<std::pair<UINT, UINT>> reports;
-
-private:
-    static int Report(UINT done, UINT total, void* user)
-    {
-        auto* self = static_cast<ProgressScope*>(user);
-        self->reports.emplace_back(done, total);
-        return done == self->m_stopRow ? 0 : 1;
-    }
-    UINT m_stopRow;
-};
 
 BYTE Gray(BYTE r, BYTE g, BYTE b)
 {

@@ -1,4 +1,5 @@
 #include "imaging/SIMDLogicalBufBlend.h"
+#include "imaging/SIMDLogicalBufBlendAVX.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"
@@ -104,20 +105,48 @@ void AllPairs(Bytes& target, Bytes& source)
     }
 }
 
+// The result mixed with the opacity in double precision and rounded once: how the AVX
+// operations finish the floats after their last whole block.
+float MixedInDouble(float r, float d, double opacity)
+{
+    if (opacity == 1.0)
+        return r;
+    return static_cast<float>(static_cast<double>(r) * opacity + static_cast<double>(d) * (1.0 - opacity));
+}
+
+// What sets the two implementations apart.
+template <typename Blend>
+struct BlendTraits;
+template <>
+struct BlendTraits<CISSIMDLogicalBufBlendSSE> {
+    static constexpr DWORD kNeeds = ISCpuSSE2 | ISCpuSSE3 | ISCpuSSSE3 | ISCpuSSE41;
+    static constexpr UINT kFloatBlock = 4;
+    static constexpr bool kTailInDouble = false;
+};
+template <>
+struct BlendTraits<CISSIMDLogicalBufBlendAVX> {
+    static constexpr DWORD kNeeds = ISCpuAVX | ISCpuAVX2;
+    static constexpr UINT kFloatBlock = 8;
+    static constexpr bool kTailInDouble = true;
+};
+
 // The SIMD paths run on processors with every extension they use; Wine passes the
 // host's processor features through.
+template <typename Blend>
 class SIMDBufBlend : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ISHasFeatures(ISCpuSSE2 | ISCpuSSE3 | ISCpuSSSE3 | ISCpuSSE41))
-            GTEST_SKIP() << "the processor lacks an SSE extension";
+        if (!ISHasFeatures(BlendTraits<Blend>::kNeeds))
+            GTEST_SKIP() << "the processor lacks an extension of this implementation";
     }
 };
+using Implementations = testing::Types<CISSIMDLogicalBufBlendSSE, CISSIMDLogicalBufBlendAVX>;
+TYPED_TEST_SUITE(SIMDBufBlend, Implementations);
 
-TEST_F(SIMDBufBlend, ByteOperationsMatchTheirFormulaForEveryPair)
+TYPED_TEST(SIMDBufBlend, ByteOperationsMatchTheirFormulaForEveryPair)
 {
-    CISSIMDLogicalBufBlendSSE blend;
+    TypeParam blend;
     // Whole blocks, then runs short enough to go through the one-by-one parts only.
     for (UINT run : {65536u, 63u, 15u, 3u}) {
         for (const ByteCase& c : kByteCases) {
@@ -140,10 +169,10 @@ TEST_F(SIMDBufBlend, ByteOperationsMatchTheirFormulaForEveryPair)
     }
 }
 
-TEST_F(SIMDBufBlend, ByteOperationsAtEveryLengthAndAlignment)
+TYPED_TEST(SIMDBufBlend, ByteOperationsAtEveryLengthAndAlignment)
 {
     std::mt19937 random(7);
-    CISSIMDLogicalBufBlendSSE blend;
+    TypeParam blend;
     for (UINT count = 0; count <= 200; ++count) {
         for (UINT offset = 0; offset < 4; ++offset) {
             Bytes target(count + 8), source(count + 8);
@@ -170,11 +199,11 @@ TEST_F(SIMDBufBlend, ByteOperationsAtEveryLengthAndAlignment)
     }
 }
 
-TEST_F(SIMDBufBlend, FloatOperationsWithinOneUlp)
+TYPED_TEST(SIMDBufBlend, FloatOperationsWithinOneUlp)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> values(-1000.0f, 1000.0f);
-    CISSIMDLogicalBufBlendSSE blend;
+    TypeParam blend;
     for (double opacity : {1.0, 0.0, 0.25, 0.5, 0.7, 1.5}) {
         for (UINT count = 0; count <= 200; count += (count < 20 ? 1 : 7)) {
             for (UINT offset = 0; offset < 3; ++offset) {
@@ -194,8 +223,11 @@ TEST_F(SIMDBufBlend, FloatOperationsWithinOneUlp)
                         const bool inside = i >= offset && i < offset + count;
                         float expected = target[i];
                         const bool alphaKeeps = c.op == &CISSIMDLogicalBufBlend::AlphaBlendFloat && opacity == 0.0;
+                        const bool tail = i - offset >= count - count % BlendTraits<TypeParam>::kFloatBlock;
                         if (inside && !alphaKeeps)
-                            expected = Mixed(c.result(target[i], source[i]), target[i], opacity);
+                            expected = tail && BlendTraits<TypeParam>::kTailInDouble
+                                           ? MixedInDouble(c.result(target[i], source[i]), target[i], opacity)
+                                           : Mixed(c.result(target[i], source[i]), target[i], opacity);
                         if (expected == 0.0f)
                             ASSERT_EQ(0.0f, out[i]) << c.name;
                         else
@@ -209,9 +241,9 @@ TEST_F(SIMDBufBlend, FloatOperationsWithinOneUlp)
     }
 }
 
-TEST_F(SIMDBufBlend, Examples)
+TYPED_TEST(SIMDBufBlend, Examples)
 {
-    CISSIMDLogicalBufBlendSSE blend;
+    TypeParam blend;
     Bytes d(20, 100), s(20, 200);
     EXPECT_TRUE(blend.AlphaBlendByte(d.data(), s.data(), 20, 0.5));
     EXPECT_EQ(Bytes(20, 150), d);
@@ -227,7 +259,7 @@ TEST_F(SIMDBufBlend, Examples)
     EXPECT_EQ(9, untouched);
 }
 
-TEST_F(SIMDBufBlend, MissingExtensionGivesError71AndLeavesTheTarget)
+TEST(SIMDBufBlendSSE, MissingExtensionGivesError71AndLeavesTheTarget)
 {
     Bytes target(100, 7), source(100, 200);
     for (const ByteCase& c : kByteCases) {
@@ -258,7 +290,7 @@ TEST_F(SIMDBufBlend, MissingExtensionGivesError71AndLeavesTheTarget)
     EXPECT_EQ(71, blend.error);
 }
 
-TEST_F(SIMDBufBlend, BlendModePredicates)
+TEST(SIMDBufBlendSSE, BlendModePredicates)
 {
     const struct {
         int mode;
@@ -281,6 +313,37 @@ TEST_F(SIMDBufBlend, BlendModePredicates)
         EXPECT_FALSE(ISBlendModeSSEUsable(c.mode, c.opacity, 0, 0, c.kind));
         EXPECT_FALSE(ISBlendModeAVXUsable(c.mode, c.opacity, 0, 0, c.kind));
     }
+}
+
+TEST(SIMDBufBlendAVX, ByteOperationsNeedAVX2AndFloatOperationsAVX)
+{
+    if (!ISHasFeatures(ISCpuAVX))
+        GTEST_SKIP() << "the processor lacks AVX";
+    Bytes target(100, 7), source(100, 200);
+    std::vector<float> floats(9, 1.0f), other(9, 2.0f);
+    {
+        FeatureMask mask(Without(ISCpuAVX2));
+        for (const ByteCase& c : kByteCases) {
+            CISSIMDLogicalBufBlendAVX blend;
+            EXPECT_FALSE((blend.*c.op)(target.data(), source.data(), 100)) << c.name;
+            EXPECT_EQ(71, blend.error) << c.name;
+        }
+        CISSIMDLogicalBufBlendAVX blend;
+        EXPECT_FALSE(blend.AlphaBlendByte(target.data(), source.data(), 100, 0.5));
+        EXPECT_EQ(71, blend.error);
+        EXPECT_EQ(Bytes(100, 7), target);
+        // The float operations need AVX only; the code stays until it is replaced.
+        EXPECT_TRUE(blend.AddFloat(floats.data(), other.data(), 9, 1.0));
+        EXPECT_EQ(std::vector<float>(9, 3.0f), floats);
+        EXPECT_EQ(71, blend.error);
+    }
+    FeatureMask mask(Without(ISCpuAVX));
+    for (const FloatCase& c : kFloatCases) {
+        CISSIMDLogicalBufBlendAVX blend;
+        EXPECT_FALSE((blend.*c.op)(floats.data(), other.data(), 9, 0.5)) << c.name;
+        EXPECT_EQ(71, blend.error) << c.name;
+    }
+    EXPECT_EQ(std::vector<float>(9, 3.0f), floats);
 }
 
 } // namespace

@@ -14,17 +14,23 @@ set(IMAGING_TEST_SOURCES
   FilterResize_test.cpp
   GenericReader_test.cpp
   HostImages.cpp
+  ImgRotate_test.cpp
   JpegReader_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
+  Overlay_test.cpp
+  OverlayBlend_test.cpp
+  OverlayMask_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
   Quantize_test.cpp
   RawEXIFParse_test.cpp
+  ReferenceModel.cpp
   RowUtils_test.cpp
   ScratchFiles.cpp
   SIMDBufBlend_test.cpp
   SIMDRows_test.cpp
+  SolidFill_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
   Threshold_test.cpp

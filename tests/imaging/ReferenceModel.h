@@ -1,0 +1,33 @@
+// Reference models for the image library's tests: Python programs in tests/imaging,
+// run on the host with Debian's own interpreter (which has numpy), under Wine through
+// the host-tool runner and in the native build directly.
+#pragma once
+
+#include "tests/imaging/TestBytes.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Runs tests/imaging/<script> with `args` and the host path of the scratch file
+// `input` after them; its standard output. Fails the calling test when the program
+// cannot run or ends with an error.
+std::string RunReferenceModel(const std::string& script, const std::vector<std::string>& args,
+                              const std::wstring& input);
+
+// Bytes from hexadecimal text.
+Bytes FromHex(const std::string& text);
+
+// Appends the bytes of values to a case file.
+template <typename T>
+void Append(Bytes& file, const T* values, size_t count)
+{
+    const size_t at = file.size();
+    file.resize(at + count * sizeof(T));
+    std::memcpy(file.data() + at, values, count * sizeof(T));
+}
+template <typename T>
+void Append(Bytes& file, const std::vector<T>& values)
+{
+    Append(file, values.data(), values.size());
+}
