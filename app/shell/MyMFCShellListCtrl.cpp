@@ -75,9 +75,10 @@ HRESULT CMyMFCShellListCtrl::DisplayFolder(LPAFX_SHELLITEMINFO lpItemInfo)
         return hr;
     CMyMFCShellTreeCtrl* pTree = GetRelatedShellTree();
     if (pTree && !m_bNoNotify) {
-        // The tree follows only while its pane shows; network paths are not expanded.
+        // The tree follows only while its pane is shown (its own visible style: at
+        // start-up the frame itself is not shown yet); network paths are not expanded.
         CWnd* pPane = pTree->GetParent();
-        if (pPane && pPane->IsWindowVisible()) {
+        if (pPane && (pPane->GetStyle() & WS_VISIBLE)) {
             CString path;
             GetCurrentFolder(path);
             pTree->SelectPidlByName(m_pidlCurFQ, path.Left(2) != L"\\\\");
