@@ -96,8 +96,11 @@ void CParvettoView::OnInitialUpdate()
     auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (pFrame && pFrame->GetFolderBar().GetTree().m_hWnd)
         pFrame->GetFolderBar().GetTree().SetRelatedList(&m_wndList);
-    if (lastPath.IsEmpty() || FAILED(m_wndList.DisplayFolder(lastPath)))
+    // A stored folder that cannot be shown leaves the frame's path as it is.
+    if (lastPath.IsEmpty())
         OnChangeCurrentFolder(0, 0);
+    else
+        m_wndList.DisplayFolder(lastPath);
 }
 
 LRESULT CParvettoView::OnChangeCurrentFolder(WPARAM, LPARAM)
