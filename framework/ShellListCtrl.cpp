@@ -10,6 +10,8 @@ UINT AFX_WM_ON_AFTER_SHELL_COMMAND = ::RegisterWindowMessageW(L"AFX_WM_ON_AFTER_
 
 IMPLEMENT_DYNAMIC(CMFCShellListCtrl, CListCtrl)
 
+IContextMenu2* CMFCShellListCtrl::m_pContextMenu2 = nullptr;
+
 BEGIN_MESSAGE_MAP(CMFCShellListCtrl, CListCtrl)
     ON_WM_CREATE()
     ON_WM_DESTROY()
@@ -17,6 +19,9 @@ BEGIN_MESSAGE_MAP(CMFCShellListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CMFCShellListCtrl::OnColumnClick)
     ON_NOTIFY_REFLECT(NM_RETURN, &CMFCShellListCtrl::OnReturn)
     ON_NOTIFY_REFLECT(NM_DBLCLK, &CMFCShellListCtrl::OnDoubleClick)
+    ON_MESSAGE(WM_INITMENUPOPUP, &CMFCShellListCtrl::OnMenuInitPopup)
+    ON_MESSAGE(WM_DRAWITEM, &CMFCShellListCtrl::OnMenuDrawItem)
+    ON_MESSAGE(WM_MEASUREITEM, &CMFCShellListCtrl::OnMenuMeasureItem)
 END_MESSAGE_MAP()
 
 namespace {
@@ -424,4 +429,11 @@ void CMFCShellListCtrl::OnDoubleClick(NMHDR* pNMHDR, LRESULT* pResult)
     if (item >= 0)
         DoDefault(item);
     *pResult = 0;
+}
+
+LRESULT CMFCShellListCtrl::ForwardToShellMenu(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pContextMenu2 && SUCCEEDED(m_pContextMenu2->HandleMenuMsg(message, wParam, lParam)))
+        return message == WM_INITMENUPOPUP ? 0 : TRUE;
+    return Default();
 }

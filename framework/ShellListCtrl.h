@@ -5,8 +5,8 @@
 // Each item's parameter is an AFX_SHELLITEMINFO record in a global block, freed with
 // the item. Whenever another folder is shown, the registered message
 // AFX_WM_CHANGE_CURRENT_FOLDER goes to the parent.
-// Simplified: no renaming in place, no shell context menu and no change notifications
-// of its own (the owner refreshes); the base does not move a related folder tree along
+// Simplified: no renaming in place, no shell context menu of its own (a subclass shows
+// one through m_pContextMenu2), no change notifications (the owner refreshes); the base does not move a related folder tree along
 // with it (a subclass does that in DisplayFolder).
 #pragma once
 
@@ -58,6 +58,10 @@ public:
     BOOL IsAscending() const { return m_bAscending; }
     HWND GetRelatedTree() const { return m_hwndRelatedTree; }
 
+    // The open shell context menu's second interface, while one is open; the list hands
+    // it the drawing and measuring of the menu's owner-drawn items.
+    static IContextMenu2* m_pContextMenu2;
+
     // Set while the related tree makes the list show a folder, so that the list does not
     // turn round and select it in the tree again.
     BOOL m_bNoNotify = FALSE;
@@ -70,6 +74,11 @@ protected:
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnReturn(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // WM_INITMENUPOPUP, WM_DRAWITEM, WM_MEASUREITEM: to the open shell menu, if any.
+    LRESULT OnMenuInitPopup(WPARAM wParam, LPARAM lParam) { return ForwardToShellMenu(WM_INITMENUPOPUP, wParam, lParam); }
+    LRESULT OnMenuDrawItem(WPARAM wParam, LPARAM lParam) { return ForwardToShellMenu(WM_DRAWITEM, wParam, lParam); }
+    LRESULT OnMenuMeasureItem(WPARAM wParam, LPARAM lParam) { return ForwardToShellMenu(WM_MEASUREITEM, wParam, lParam); }
+    LRESULT ForwardToShellMenu(UINT message, WPARAM wParam, LPARAM lParam);
 
     // System image lists, columns, then the desktop.
     void InitList();

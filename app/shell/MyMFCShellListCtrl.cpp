@@ -1,7 +1,6 @@
 #include "app/shell/MyMFCShellListCtrl.h"
 
 #include "app/shell/MyMFCShellTreeCtrl.h"
-#include "framework/FrameWndEx.h"
 #include "framework/MessageMap.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
@@ -10,6 +9,11 @@ IMPLEMENT_DYNAMIC(CMyMFCShellListCtrl, CMFCShellListCtrl)
 
 BEGIN_MESSAGE_MAP(CMyMFCShellListCtrl, CMFCShellListCtrl)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CMyMFCShellListCtrl::OnCustomDraw)
+    ON_NOTIFY_REFLECT(NM_CLICK, &CMyMFCShellListCtrl::OnClick)
+    ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CMyMFCShellListCtrl::OnItemChanged)
+    ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CMyMFCShellListCtrl::OnBeginDrag)
+    ON_MESSAGE(WM_LBUTTONDBLCLK, &CMyMFCShellListCtrl::OnLButtonDblClk)
+    ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 namespace {
