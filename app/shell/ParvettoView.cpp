@@ -132,8 +132,7 @@ void CParvettoView::OnSettings()
     CParvettoDoc* pDoc = GetDocument();
     CSettingsDlg dialog;
     dialog.m_bAllowRoot = pDoc->m_bAllowRoot;
-    // The file list keeps its own copy of "allowdoubleclick"; the profile holds it.
-    dialog.m_bDoubleClickOpens = ReadSetting(L"allowdoubleclick");
+    dialog.m_bDoubleClickOpens = m_wndList.m_bAllowDoubleClick;
     dialog.m_bAsyncVideo = m_bAsyncVideo;
     dialog.m_bAutoPreview = m_bAutoPreview;
     dialog.m_bImageView = m_bImageView;
@@ -145,6 +144,9 @@ void CParvettoView::OnSettings()
     m_bAutoPreview = dialog.m_bAutoPreview;
     m_bImageView = dialog.m_bImageView;
     m_bTextView = dialog.m_bTextView;
+    m_wndList.m_bAllowDoubleClick = dialog.m_bDoubleClickOpens;
+    m_wndList.m_bImageView = m_bImageView;
+    m_wndList.m_bTextView = m_bTextView;
     WriteSetting(L"allowdoubleclick", dialog.m_bDoubleClickOpens);
     WriteSetting(L"AsyncVideo", m_bAsyncVideo);
     WriteSetting(L"Autopreview", m_bAutoPreview);

@@ -326,3 +326,89 @@ TEST_F(ShellTest, ContextMenuPutsTheProgramsItemsAboveTheShells)
     m_list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_list.m_hWnd), MAKELPARAM(empty.x, empty.y));
     EXPECT_TRUE(g_menuTexts.empty());
 }
+
+namespace {
+
+// A drop target that takes whatever is dropped on its window with a chosen effect and
+// records what it got.
+class RecordingTarget : public IDropTarget {
+public:
+    explicit RecordingTarget(DWORD effect) : m_effect(effect) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = (riid == IID_IUnknown || riid == IID_IDropTarget) ? static_cast<IDropTarget*>(this) : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* pdwEffect) override
+    {
+        *pdwEffect = m_effect;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* pdwEffect) override
+    {
+        *pdwEffect = m_effect;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* pData, DWORD, POINTL, DWORD* pdwEffect) override
+    {
+        FORMATETC files{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (SUCCEEDED(pData->GetData(&files, &medium))) {
+            m_files = DroppedFiles(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        FORMATETC own{static_cast<CLIPFORMAT>(g_shellFileListFormat), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        m_fromList = pData->QueryGetData(&own) == S_OK;
+        *pdwEffect = m_effect;
+        return S_OK;
+    }
+
+    DWORD m_effect;
+    bool m_fromList = false;
+    std::vector<std::wstring> m_files;
+};
+
+} // namespace
+
+TEST_F(ShellTest, DraggingOutCarriesTheSelectionAndAMoveRemovesIt)
+{
+    for (const wchar_t* name : {L"\\one.txt", L"\\two.txt", L"\\three.txt"})
+        AddPlainFile(m_root + name);
+    // The drop window lies under the mouse, above everything else.
+    CShellHost target;
+    ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), L"drop here", WS_POPUP | WS_VISIBLE, 600, 400,
+                                200, 200, nullptr, nullptr));
+    ASSERT_TRUE(SetCursorPos(700, 500));
+    PumpPending();
+
+    for (DWORD effect : {DWORD(DROPEFFECT_COPY), DWORD(DROPEFFECT_MOVE)}) {
+        ASSERT_EQ(S_OK, m_list.DisplayFolder(m_root.c_str()));
+        m_list.SetItemState(Row(L"one.txt"), LVIS_SELECTED, LVIS_SELECTED);
+        m_list.SetItemState(Row(L"three.txt"), LVIS_SELECTED, LVIS_SELECTED);
+        CStringArray selected;
+        m_list.GetSelectedPaths(selected);
+
+        RecordingTarget recorder(effect);
+        ASSERT_EQ(S_OK, RegisterDragDrop(target.m_hWnd, &recorder));
+        NMLISTVIEW begin{};
+        begin.hdr = {m_list.m_hWnd, 1, static_cast<UINT>(LVN_BEGINDRAG)};
+        begin.iItem = Row(L"one.txt");
+        m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&begin));
+        RevokeDragDrop(target.m_hWnd);
+
+        EXPECT_EQ((std::vector<std::wstring>{selected[0].GetString(), selected[1].GetString()}), recorder.m_files);
+        EXPECT_TRUE(recorder.m_fromList);
+        // The simulated Ctrl key reaches the target only as far as Wine's keyboard sync
+        // with the X server lets it, so only its release is checked.
+        EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000) << "Ctrl is not left held";
+        std::vector<std::wstring> left = Column(0);
+        if (effect == DROPEFFECT_MOVE)
+            EXPECT_EQ((std::vector<std::wstring>{L"two.txt"}), left);
+        else
+            EXPECT_EQ(3u, left.size()) << "a copy keeps the items";
+    }
+    target.DestroyWindow();
+}
