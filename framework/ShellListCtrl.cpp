@@ -33,15 +33,6 @@ int CALLBACK CompareThroughList(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSor
     return pList->IsAscending() ? result : -result;
 }
 
-// The shell's system image list of small or large icons; shared by every window of the
-// process, so the list must not destroy it (LVS_SHAREIMAGELISTS).
-HIMAGELIST SystemImageList(BOOL bSmall)
-{
-    SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info,
-                                                         SHGFI_SYSICONINDEX | (bSmall ? SHGFI_SMALLICON : 0)));
-}
-
 CString FormatFileTime(const FILETIME& time)
 {
     FILETIME local;
@@ -64,6 +55,12 @@ CMFCShellListCtrl::~CMFCShellListCtrl()
     ::CoTaskMemFree(m_pidlCurFQ);
 }
 
+BOOL CMFCShellListCtrl::PreCreateWindow(CREATESTRUCTW& cs)
+{
+    cs.style |= LVS_SHAREIMAGELISTS;
+    return CListCtrl::PreCreateWindow(cs);
+}
+
 int CMFCShellListCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CListCtrl::OnCreate(lpCreateStruct) == -1)
@@ -80,22 +77,15 @@ void CMFCShellListCtrl::OnDestroy()
 
 void CMFCShellListCtrl::InitList()
 {
-    ModifyStyle(0, LVS_SHAREIMAGELISTS);
-    SetImageList(SystemImageList(FALSE), LVSIL_NORMAL);
-    SetImageList(SystemImageList(TRUE), LVSIL_SMALL);
+    SetImageList(AfxGetShellImageList(FALSE), LVSIL_NORMAL);
+    SetImageList(AfxGetShellImageList(TRUE), LVSIL_SMALL);
     OnSetColumns();
     if (!afxShellManager)
         return;
-    LPSHELLFOLDER pDesktop = nullptr;
-    if (FAILED(::SHGetDesktopFolder(&pDesktop)))
-        return;
     LPITEMIDLIST pidl = afxShellManager->CreateItem(sizeof(USHORT));   // the empty list: the desktop
-    if (pidl) {
-        AFX_SHELLITEMINFO info{pDesktop, pidl, pidl};
-        DisplayFolder(&info);
-        afxShellManager->FreeItem(pidl);
-    }
-    pDesktop->Release();
+    if (pidl)
+        DisplayItemList(pidl);
+    afxShellManager->FreeItem(pidl);
 }
 
 void CMFCShellListCtrl::OnSetColumns()
@@ -116,14 +106,20 @@ HRESULT CMFCShellListCtrl::DisplayFolder(LPCWSTR lpszPath)
     HRESULT hr = afxShellManager->ItemFromPath(lpszPath, pidl);
     if (FAILED(hr))
         return hr;
-    LPSHELLFOLDER pDesktop = nullptr;
-    hr = ::SHGetDesktopFolder(&pDesktop);
-    if (SUCCEEDED(hr)) {
-        AFX_SHELLITEMINFO info{pDesktop, pidl, pidl};
-        hr = DisplayFolder(&info);
-        pDesktop->Release();
-    }
+    hr = DisplayItemList(pidl);
     afxShellManager->FreeItem(pidl);
+    return hr;
+}
+
+HRESULT CMFCShellListCtrl::DisplayItemList(LPITEMIDLIST pidl)
+{
+    LPSHELLFOLDER pDesktop = nullptr;
+    HRESULT hr = ::SHGetDesktopFolder(&pDesktop);
+    if (FAILED(hr))
+        return hr;
+    AFX_SHELLITEMINFO info{pDesktop, pidl, pidl};
+    hr = DisplayFolder(&info);
+    pDesktop->Release();
     return hr;
 }
 
@@ -370,13 +366,7 @@ HRESULT CMFCShellListCtrl::DisplayParentFolder()
     LPITEMIDLIST pidlParent = nullptr;
     if (afxShellManager->GetParentItem(m_pidlCurFQ, pidlParent) < 0)
         return E_FAIL;
-    LPSHELLFOLDER pDesktop = nullptr;
-    HRESULT hr = ::SHGetDesktopFolder(&pDesktop);
-    if (SUCCEEDED(hr)) {
-        AFX_SHELLITEMINFO info{pDesktop, pidlParent, pidlParent};
-        hr = DisplayFolder(&info);
-        pDesktop->Release();
-    }
+    HRESULT hr = DisplayItemList(pidlParent);
     afxShellManager->FreeItem(pidlParent);
     return hr;
 }

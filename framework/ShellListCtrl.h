@@ -58,6 +58,9 @@ public:
     BOOL IsAscending() const { return m_bAscending; }
     HWND GetRelatedTree() const { return m_hwndRelatedTree; }
 
+    // Adds LVS_SHAREIMAGELISTS: the system image lists outlive the list.
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+
     // The open shell context menu's second interface, while one is open; the list hands
     // it the drawing and measuring of the menu's owner-drawn items.
     static IContextMenu2* m_pContextMenu2;
@@ -87,6 +90,8 @@ protected:
     // name. The current folder is replaced only when the new one could be opened.
     HRESULT LoadFolder(LPAFX_SHELLITEMINFO lpItemInfo);
     void NotifyFolderChanged();
+    // Shows the folder of a desktop-relative item list.
+    HRESULT DisplayItemList(LPITEMIDLIST pidl);
     // The parent's enumerator of the list's item types; null (with the result) when the
     // folder gives none.
     IEnumIDList* OpenEnumerator(LPSHELLFOLDER pParentFolder, HRESULT& hr);

@@ -106,6 +106,13 @@ void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem)
     ::GlobalFree(pItem);
 }
 
+HIMAGELIST AfxGetShellImageList(BOOL bSmall)
+{
+    SHFILEINFOW info{};
+    return reinterpret_cast<HIMAGELIST>(::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info,
+                                                         SHGFI_SYSICONINDEX | (bSmall ? SHGFI_SMALLICON : 0)));
+}
+
 BOOL AfxGetItemPath(LPCITEMIDLIST pidl, CString& path)
 {
     wchar_t buffer[MAX_PATH] = {};

@@ -9,6 +9,7 @@
 #include "framework/String.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 // The record a shell list or tree keeps per item: the folder that holds the item
@@ -52,5 +53,8 @@ extern CShellManager* afxShellManager;
 LPAFX_SHELLITEMINFO AfxNewShellItemInfo(LPSHELLFOLDER pParentFolder, LPCITEMIDLIST pidlParent, LPITEMIDLIST pidlChild);
 // Releases the folder, frees both lists and the block; null does nothing.
 void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem);
+// The shell's system image list of small or large icons. It is shared by every window
+// of the process: controls must not destroy it.
+HIMAGELIST AfxGetShellImageList(BOOL bSmall);
 // The file-system path of an item list; FALSE (path empty) for virtual items.
 BOOL AfxGetItemPath(LPCITEMIDLIST pidl, CString& path);

@@ -43,10 +43,7 @@ void CMFCShellTreeCtrl::OnDestroy()
 
 void CMFCShellTreeCtrl::InitTree()
 {
-    SHFILEINFOW info{};
-    auto hImages = reinterpret_cast<HIMAGELIST>(
-        ::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    SetImageList(hImages, TVSIL_NORMAL);   // the tree never destroys its image lists
+    SetImageList(AfxGetShellImageList(TRUE), TVSIL_NORMAL);   // the tree never destroys its image lists
     Refresh();
 }
 

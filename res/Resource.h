@@ -73,7 +73,6 @@
 #define IDS_LIST_TYPE 17130
 #define IDS_LIST_MODIFIED 17131
 #define ID_OPEN_TEMP_DECRYPT 32788
-#define ID_COPY_PATH 32790
 
 // Job dialogs (res/JobDialogs.rc). Control ids are per dialog, as the templates give them.
 #define IDD_PASSWORD_UNLOCK 310

@@ -151,13 +151,9 @@ int CMyMFCShellListCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2, int iCol
     if (!pItem1 || !pItem2)
         return 0;
     switch (iColumn) {
-    case 0: {
-        // The names on disk, not the deciphered ones that the list shows.
-        if (!pItem1->pParentFolder)
-            return 0;
-        HRESULT hr = pItem1->pParentFolder->CompareIDs(0, pItem1->pidlRel, pItem2->pidlRel);
-        return SUCCEEDED(hr) ? static_cast<short>(HRESULT_CODE(hr)) : 0;
-    }
+    case 0:
+        // The shell's order of the names on disk, not of the deciphered ones shown.
+        return CMFCShellListCtrl::OnCompareItems(lParam1, lParam2, 0);
     case 1:
     case 3: {
         CString path1, path2;

@@ -235,6 +235,7 @@ TEST_F(ShellTest, FailedDisplayKeepsTheFolderShown)
 
 TEST_F(ShellTest, ListColumnsAndParentFolder)
 {
+    EXPECT_TRUE(m_list.GetStyle() & LVS_SHAREIMAGELISTS) << "the system's image lists outlive the list";
     EXPECT_EQ(4, m_list.GetColumnCount());
     const wchar_t* headings[] = {L"Name", L"Size", L"Type", L"Modified"};
     const int widths[] = {250, 75, 140, 140};
