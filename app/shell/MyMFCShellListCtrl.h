@@ -69,7 +69,6 @@ public:
     // of memory.
     static HGLOBAL MakeDropFiles(const CStringArray& paths);
 
-    // The Name text of an encrypted file: its stored name (empty when it cannot be read).
     // The type word of a stored name: the part after its last "." in upper case, or the
     // whole name when that "." stands at position 0 or 1 or is missing.
     static CString TypeWordOf(const CString& storedName);
@@ -104,13 +103,13 @@ protected:
     // Runs command nId of a shell menu with the parent as owner.
     BOOL InvokeShellCommand(IContextMenu* pMenu, UINT nId);
     void SendToParent(UINT message, WPARAM wParam = 0);
-    // The context-menu item under a point (client coordinates) on its icon, label or
-    // state icon; -1 when none.
+    // The item whose icon, label or state icon lies under a point (client
+    // coordinates); -1 when none.
     int ItemAtPoint(CPoint point) const;
-
-    BOOL m_bMenuOpen = FALSE;
     // The Folders tree bound to the list, when there is one.
     CMyMFCShellTreeCtrl* GetRelatedShellTree() const;
+
+    BOOL m_bMenuOpen = FALSE;   // while the shell's context menu is open
 
     DECLARE_MESSAGE_MAP()
 };

@@ -319,12 +319,23 @@ TEST_F(ShellTest, ContextMenuPutsTheProgramsItemsAboveTheShells)
     EXPECT_EQ(1, m_host.Count(WM_COMMAND));
     EXPECT_EQ((std::pair<UINT, WPARAM>(WM_COMMAND, ID_ENCRYPT_SELECTED)), m_host.m_received.back());
 
-    // Empty space shows no menu.
-    g_menuTexts.clear();
+    // Empty space shows no menu, nor does the keyboard without a selection; with one,
+    // the keyboard opens the focused item's menu.
+    auto menuAt = [&](CPoint point) {
+        g_menuTexts.clear();
+        g_choose = -1;
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadOpenMenu);
+        m_list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_list.m_hWnd), MAKELPARAM(point.x, point.y));
+        KillTimer(nullptr, timer);
+        return g_menuTexts;
+    };
     CPoint empty(5, 500);
     m_list.ClientToScreen(&empty);
-    m_list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_list.m_hWnd), MAKELPARAM(empty.x, empty.y));
-    EXPECT_TRUE(g_menuTexts.empty());
+    EXPECT_TRUE(menuAt(empty).empty());
+    m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_TRUE(menuAt(CPoint(-1, -1)).empty());
+    m_list.SetItemState(Row(L"secret.txt*"), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_TRUE(starts(menuAt(CPoint(-1, -1)), {L"Decrypt Selected", L"DeCrypt Selected To...", L""}));
 }
 
 namespace {

@@ -117,6 +117,43 @@ TEST_F(ShellTest, ListColoursEncryptedItemsAndImages)
     m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     draw(CDDS_ITEMPREPAINT, 0, &result);
     EXPECT_EQ(CDRF_NOTIFYPOSTPAINT, result) << "a selected item is framed after painting";
+
+    // Without the focus the selected items are framed by dotted lines: black around the
+    // focused one, red around the others, 2 pixels in from the sides and 1 from the top.
+    m_list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_host.SetFocus();
+    CRect client;
+    m_list.GetClientRect(&client);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, client.Width(), client.Height(), WHITENESS);
+    for (int row : {0, 1}) {
+        NMLVCUSTOMDRAW post{};
+        post.nmcd.hdr = {m_list.m_hWnd, 1, static_cast<UINT>(NM_CUSTOMDRAW)};
+        post.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+        post.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+        post.nmcd.hdc = dc;
+        m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&post));
+    }
+    GdiFlush();
+    auto pixel = [&](int x, int y) {
+        DWORD bgr = static_cast<const DWORD*>(bits)[y * client.Width() + x];
+        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+    };
+    for (int row : {0, 1}) {
+        CRect bounds;
+        ASSERT_TRUE(m_list.GetItemRect(row, &bounds, LVIR_BOUNDS));
+        EXPECT_EQ(row == 0 ? RGB(255, 0, 0) : RGB(0, 0, 0), pixel(bounds.left + 2, bounds.top + 1)) << row;
+        EXPECT_EQ(RGB(255, 255, 255), pixel(bounds.left + 1, bounds.top + 1)) << row;
+        EXPECT_EQ(RGB(255, 255, 255), pixel(bounds.left + 4, bounds.top + 3)) << "no fill";
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 TEST_F(ShellTest, ListSortsByDiskNameSizeTypeAndDate)

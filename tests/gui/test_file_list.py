@@ -6,6 +6,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+import warnings
 
 import quorvel_gui as gui
 
@@ -39,7 +40,9 @@ class FileListTest(unittest.TestCase):
         self.folder = os.path.join(gui.WORK, 'listing')
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
-        with tempfile.NamedTemporaryFile() as plain:
+        # The format tool leaves closing its files to the interpreter.
+        with tempfile.NamedTemporaryFile() as plain, warnings.catch_warnings():
+            warnings.simplefilter('ignore', ResourceWarning)
             plain.write(b'some text')
             plain.flush()
             for disk, stored in FILES.items():
@@ -67,7 +70,7 @@ class FileListTest(unittest.TestCase):
         self.assertEqual(sorted(list(FILES) + [self.cipher_folder, 'plain.txt']), sorted(before))
 
         self.program.command(ID_ENTER_PASSWORD)
-        dialog = self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_window('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         self.assertTrue(gui.wait_until(lambda: 'photo.JPG*' in self.names()), self.names())
