@@ -49,7 +49,7 @@ CString FormatFileTime(const FILETIME& time)
 
 CMFCShellListCtrl::~CMFCShellListCtrl()
 {
-    // The window (and with it every item record) is gone before the object.
+    // A list whose window was never destroyed (OnDestroy releases these first).
     if (m_psfCurFolder)
         m_psfCurFolder->Release();
     ::CoTaskMemFree(m_pidlCurFQ);
@@ -72,6 +72,12 @@ int CMFCShellListCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CMFCShellListCtrl::OnDestroy()
 {
     DeleteAllItems();
+    // The folder goes with the window, so that it is released while COM still runs.
+    if (m_psfCurFolder)
+        m_psfCurFolder->Release();
+    m_psfCurFolder = nullptr;
+    ::CoTaskMemFree(m_pidlCurFQ);
+    m_pidlCurFQ = nullptr;
     CListCtrl::OnDestroy();
 }
 

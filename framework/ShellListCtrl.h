@@ -71,7 +71,8 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    // Frees the item records while the parent still reflects their notifications.
+    // Frees the item records while the parent still reflects their notifications, and
+    // lets the current folder go.
     void OnDestroy();
     void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
