@@ -1,6 +1,6 @@
 """The file list and the Folders tree on a folder of encrypted files and folders: names
 as stored on disk before the password is entered, the stored and deciphered names with
-their types and colours after it."""
+their types and colours after it; double-clicks into a folder and back out."""
 import os
 import shutil
 import sys
@@ -97,6 +97,20 @@ class FileListTest(unittest.TestCase):
         self.assertNotIn((205, 55, 55), plain)
         tree = self.program.child('SysTreeView32', 1)
         self.assertIn((205, 55, 55), set(image.crop(tree.rect).getdata()))
+
+        # A double-click on the deciphered folder opens it (the address box follows), one
+        # on the empty list goes back to the parent.
+        address = self.program.child('ComboBoxEx32', 59393)
+        address_text = lambda: [w.text for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
+        rect = rects[FOLDER + '*']
+        gui.xdotool('mousemove', rect[0] + 40, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        inside = gui.windows_path(os.path.join(self.folder, self.cipher_folder))
+        self.assertTrue(gui.wait_until(lambda: address_text() == inside), address_text())
+        self.assertEqual([], self.names())
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        self.assertTrue(gui.wait_until(lambda: address_text() == gui.windows_path(self.folder)), address_text())
+        self.assertIn('photo.JPG*', self.names())
 
 
 if __name__ == '__main__':
