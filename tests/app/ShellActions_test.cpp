@@ -204,7 +204,7 @@ TEST_F(ShellTest, ShellDefaultActionRunsTheRegisteredVerb)
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L".qvtest");
 }
 
-TEST_F(ShellTest, DoubleClickOnEmptySpaceGoesToTheParentFolder)
+TEST_F(ShellTest, DoubleClickAndEnterRunTheDefaultActionAndEmptySpaceGoesUp)
 {
     std::wstring child = m_root + L"\\child";
     ASSERT_TRUE(CreateDirectoryW(child.c_str(), nullptr));
@@ -217,6 +217,9 @@ TEST_F(ShellTest, DoubleClickOnEmptySpaceGoesToTheParentFolder)
     m_host.m_received.clear();
     m_list.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(bounds.left + 2, bounds.top + 2));
     EXPECT_EQ(1, m_host.Count(WM_OPEN_SECURE)) << "on an item: its default action";
+    NMHDR enter{m_list.m_hWnd, 1, static_cast<UINT>(NM_RETURN)};
+    m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&enter));
+    EXPECT_EQ(2, m_host.Count(WM_OPEN_SECURE)) << "Enter: the focused item's default action";
 
     m_list.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(bounds.left + 2, bounds.bottom + 200));
     CString current;
