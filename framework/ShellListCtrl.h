@@ -6,8 +6,9 @@
 // the item. Whenever another folder is shown, the registered message
 // AFX_WM_CHANGE_CURRENT_FOLDER goes to the parent.
 // Simplified: no renaming in place, no shell context menu of its own (a subclass shows
-// one through m_pContextMenu2), no change notifications (the owner refreshes); the base does not move a related folder tree along
-// with it (a subclass does that in DisplayFolder).
+// one through m_pContextMenu2), no change notifications (the owner refreshes); the base
+// does not move a related folder tree along with it (a subclass does that in
+// DisplayFolder).
 #pragma once
 
 #include "framework/ListCtrl.h"

@@ -87,8 +87,9 @@ void CMyMFCShellListCtrl::ShowContextMenu(CPoint point, UINT nMenuId, BOOL bEncr
         return;
     std::vector<LPCITEMIDLIST> items{pClicked->pidlRel};
     for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
-        if (item != clicked)
-            items.push_back(GetItemInfo(item)->pidlRel);
+        LPAFX_SHELLITEMINFO pItem = GetItemInfo(item);
+        if (item != clicked && pItem)
+            items.push_back(pItem->pidlRel);
     }
     CString contextPath;
     GetItemPath(contextPath, clicked);
@@ -115,7 +116,7 @@ void CMyMFCShellListCtrl::ShowContextMenu(CPoint point, UINT nMenuId, BOOL bEncr
                 attributes = 0;
             bool single = GetSelectedCount() == 1 && id == defaultId;
             if (single && (attributes & SFGAO_FOLDER)) {
-                DisplayFolder(pClicked);
+                DisplayFolder(pClicked);   // frees pClicked with the old items
             } else if (single && bEncrypted && IsFileKeySet()) {
                 m_contextPath = contextPath;
                 m_nPendingCommand = ID_OPEN_TEMP_DECRYPT;
