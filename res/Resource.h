@@ -62,6 +62,18 @@
 #define ID_THUMB_SIZE 32836
 #define ID_HISTORY_FIRST 4096
 
+// The file list (res/ShellList.rc): its own context-menu items (for a plain item, an
+// encrypted item with a key, an encrypted item without one), its column headings and
+// the commands it sends to the view.
+#define IDR_LIST_PLAIN_MENU 317
+#define IDR_LIST_DECRYPT_MENU 318
+#define IDR_LIST_PASSWORD_MENU 319
+#define IDS_LIST_NAME 17128
+#define IDS_LIST_SIZE 17129
+#define IDS_LIST_TYPE 17130
+#define IDS_LIST_MODIFIED 17131
+#define ID_OPEN_TEMP_DECRYPT 32788
+
 // Job dialogs (res/JobDialogs.rc). Control ids are per dialog, as the templates give them.
 #define IDD_PASSWORD_UNLOCK 310
 #define IDD_PASSWORD_LOCK 311

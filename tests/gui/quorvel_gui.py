@@ -239,6 +239,14 @@ class Driver:
     def comboex_items(self, hwnd):
         return [unescape(t) for t in self.ask('comboex-items', hwnd)]
 
+    def list_items(self, hwnd, column=0):
+        """(screen rectangle, text) of each item of a list view, in list order."""
+        items = []
+        for field in self.ask('list-items', hwnd, column):
+            left, top, right, bottom, text = field.split(',', 4)
+            items.append(((int(left), int(top), int(right), int(bottom)), unescape(text)))
+        return items
+
     def accname(self, hwnd):
         return unescape(self.ask('accname', hwnd)[0])
 

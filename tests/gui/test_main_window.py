@@ -196,7 +196,8 @@ class MainWindowTest(unittest.TestCase):
     def test_tab_moves_the_focus(self):
         p = self.start()
         tree = self.program.child('SysTreeView32', 1).hwnd
-        view = self.pane(59648).hwnd
+        # The view hands the focus on to its file list.
+        view = self.program.child('SysListView32', 1).hwnd
         address = self.program.child('ComboBoxEx32', 59393)
         address_edit = [w for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
         focus = lambda: self.driver.focus(p.hwnd)[0]
