@@ -150,8 +150,9 @@ TEST_F(ShellTest, DoDefaultChoosesViewerTemporaryDecryptionOrFolder)
         if (c.message)
             expected.emplace_back(c.message, c.wParam);
         EXPECT_EQ(expected, m_host.m_received) << Utf8(c.row);
-        if (c.path && c.message == WM_OPEN_SECURE)
+        if (c.path && c.message == WM_OPEN_SECURE) {
             EXPECT_EQ(*c.path, m_list.m_selectedPath.GetString()) << Utf8(c.row);
+        }
         if (c.path && c.message == WM_LIST_COMMAND) {
             EXPECT_EQ(*c.path, m_list.m_contextPath.GetString()) << Utf8(c.row);
             EXPECT_EQ(static_cast<UINT>(ID_OPEN_TEMP_DECRYPT), m_list.m_nPendingCommand);
