@@ -139,6 +139,8 @@ public:
         return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgnUpdate, flags);
     }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+    // Switches the window's drawing off and on; it is not repainted by switching on.
+    void SetRedraw(BOOL bRedraw = TRUE) { SendMessage(WM_SETREDRAW, bRedraw); }
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
