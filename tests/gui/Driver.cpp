@@ -16,6 +16,8 @@
 //   rebar HWND                     per band: child hwnd, style, text
 //   combo-items HWND               the texts of a combo box's list
 //   comboex-items HWND             the texts of an extended combo box's items
+//   listbox-items HWND             per item of a list box: its rectangle (screen) and
+//                                  text, "left,top,right,bottom,text"
 //   accname HWND                   the accessible name of the window's client object
 //   quit
 #include <windows.h>
@@ -290,6 +292,31 @@ void ComboExItems(HWND hWnd, Reply& reply)
     }
 }
 
+void ListBoxItems(HWND hWnd, Reply& reply)
+{
+    int count = static_cast<int>(SendMessageW(hWnd, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        int length = static_cast<int>(SendMessageW(hWnd, LB_GETTEXTLEN, i, 0));
+        if (length < 0)
+            return reply.Fail("no item " + std::to_string(i));
+        size_t bytes = (static_cast<size_t>(length) + 1) * sizeof(wchar_t);
+        RemoteBuffer remote(hWnd, sizeof(RECT) + bytes);
+        if (!remote.Valid())
+            return reply.Fail("cannot reach the list box's process");
+        SendMessageW(hWnd, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(remote.Address()));
+        SendMessageW(hWnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(remote.Address(sizeof(RECT))));
+        RECT rect{};
+        remote.Read(&rect, sizeof rect);
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        remote.Read(text.data(), bytes, sizeof(RECT));
+        text.resize(static_cast<size_t>(length));
+        char buffer[80];
+        snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld,", rect.left, rect.top, rect.right, rect.bottom);
+        reply.Add(buffer + Escape(text));
+    }
+}
+
 void AccName(HWND hWnd, Reply& reply)
 {
     IAccessible* acc = nullptr;
@@ -353,6 +380,8 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
         ComboItems(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "comboex-items") {
         ComboExItems(ParseHwnd(args.at(1)), reply);
+    } else if (cmd == "listbox-items") {
+        ListBoxItems(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "accname") {
         AccName(ParseHwnd(args.at(1)), reply);
     } else {
