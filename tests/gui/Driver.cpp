@@ -294,23 +294,21 @@ void ComboExItems(HWND hWnd, Reply& reply)
 
 void ListBoxItems(HWND hWnd, Reply& reply)
 {
+    // The system copies the text and rectangle of these messages between the processes:
+    // the buffers are the driver's own.
     int count = static_cast<int>(SendMessageW(hWnd, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         int length = static_cast<int>(SendMessageW(hWnd, LB_GETTEXTLEN, i, 0));
         if (length < 0)
             return reply.Fail("no item " + std::to_string(i));
-        size_t bytes = (static_cast<size_t>(length) + 1) * sizeof(wchar_t);
-        RemoteBuffer remote(hWnd, sizeof(RECT) + bytes);
-        if (!remote.Valid())
-            return reply.Fail("cannot reach the list box's process");
-        SendMessageW(hWnd, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(remote.Address()));
-        SendMessageW(hWnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(remote.Address(sizeof(RECT))));
-        RECT rect{};
-        remote.Read(&rect, sizeof rect);
-        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        remote.Read(text.data(), bytes, sizeof(RECT));
+        length = static_cast<int>(SendMessageW(hWnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data())));
+        if (length < 0)
+            return reply.Fail("no item " + std::to_string(i));
         text.resize(static_cast<size_t>(length));
+        RECT rect{};
+        SendMessageW(hWnd, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect));
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
         char buffer[80];
         snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld,", rect.left, rect.top, rect.right, rect.bottom);
         reply.Add(buffer + Escape(text));
