@@ -8,6 +8,7 @@
 #include "app/shell/ParvettoApp.h"
 #include "core/FileKeys.h"
 #include "res/Resource.h"
+#include "tests/app/LogListLines.h"
 #include "tests/support/ScriptedJob.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
@@ -83,16 +84,6 @@ CString Line(int text, int back, const CString& plain)
     return EncodeLogLine(text, back, plain);
 }
 
-std::vector<CString> Lines(const CXListBox& list)
-{
-    CStringArray lines;
-    list.GetLines(lines);
-    std::vector<CString> out;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
-        out.push_back(lines[i]);
-    return out;
-}
-
 CString ItemText(HWND dialog, int id)
 {
     wchar_t text[512] = {};
@@ -146,7 +137,7 @@ private:
         m_last = hWnd;
         ++seen.shown;
         seen.header = ItemText(hWnd, IDC_LOG_HEADER);
-        seen.lines = Lines(log->m_log);
+        seen.lines = ListLines(log->m_log);
         seen.mainEnabled = m_frame->IsWindowEnabled() != FALSE;
         CProgressDlg* progress = m_frame->GetProgressDlg();
         seen.progressVisible = progress && progress->IsWindowVisible();
@@ -154,7 +145,7 @@ private:
         for (UINT state : {BST_CHECKED, BST_UNCHECKED}) {
             CheckDlgButton(hWnd, IDC_SHOW_ERRORS_ONLY, state);
             SendMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDC_SHOW_ERRORS_ONLY, BN_CLICKED), reinterpret_cast<LPARAM>(check));
-            (state == BST_CHECKED ? seen.errorsOnly : seen.allAgain) = Lines(log->m_log);
+            (state == BST_CHECKED ? seen.errorsOnly : seen.allAgain) = ListLines(log->m_log);
         }
         PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
     }
@@ -191,7 +182,7 @@ protected:
     }
 
     CProgressDlg* Progress() { return frame->GetProgressDlg(); }
-    std::vector<CString> ProgressLines() { return Lines(Progress()->GetLog()); }
+    std::vector<CString> ProgressLines() { return ListLines(Progress()->GetLog()); }
     void Press(int id)
     {
         HWND dialog = Progress()->m_hWnd;
@@ -271,6 +262,13 @@ TEST_F(JobDisplay, TheProgressWindowFollowsTheJobAndTheLogWindowShowsItsLines)
         Line(13, 1, L"a code of no colours of its own"),
     };
     EXPECT_EQ(expected, ProgressLines());
+    CXListBox& list = Progress()->GetLog();
+    EXPECT_TRUE(PumpUntil([&] { return !list.IsDrawingDeferred(); }, 2000)) << "the lines are drawn at the next update";
+    CRect newest, client;
+    list.SendMessage(LB_GETITEMRECT, list.GetCount() - 1, reinterpret_cast<LPARAM>(&newest));
+    list.GetClientRect(&client);
+    EXPECT_TRUE(list.GetTopIndex() > 0 && newest.top >= 0 && newest.bottom <= client.bottom)
+        << "the newest line is in view";
 
     LogWindowWatch watch(frame);
     doc->Resume();

@@ -5,6 +5,7 @@
 #include "app/jobs/XListBox.h"
 #include "framework/FrameworkIds.h"
 #include "res/Resource.h"
+#include "tests/app/LogListLines.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 
@@ -21,16 +22,6 @@ CString Stored(int text, int back, const CString& plain)
     line += static_cast<wchar_t>(text + 1);
     line += static_cast<wchar_t>(back + 1);
     return line + plain;
-}
-
-std::vector<CString> Lines(const CXListBox& list)
-{
-    CStringArray lines;
-    list.GetLines(lines);
-    std::vector<CString> out;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
-        out.push_back(lines[i]);
-    return out;
 }
 
 CString ClipboardText()
@@ -121,7 +112,7 @@ TEST_F(ListHost, PrintfFormatsOnlyTheFormatItIsGiven)
         Stored(0, 1, CString(L'x', 1023)),
         Stored(0, 1, CString(L'y', 1023)),
     };
-    EXPECT_EQ(expected, Lines(list));
+    EXPECT_EQ(expected, ListLines(list));
 }
 
 // A list box that answers "out of space" to every new line once it holds `m_limit`.
@@ -164,7 +155,7 @@ TEST_F(ListHost, OutOfSpaceTheOldestLinesMakeRoom)
             expected.push_back(Stored(0, 1, CString(L"line ") + static_cast<wchar_t>(L'A' + i)));
         if (c.added)
             expected.push_back(Stored(10, 1, L"new"));
-        EXPECT_EQ(expected, Lines(full)) << c.lines << " lines";
+        EXPECT_EQ(expected, ListLines(full)) << c.lines << " lines";
         full.DestroyWindow();
     }
 }
@@ -195,7 +186,7 @@ TEST_F(ListHost, LinesAreCopiedAndFilteredByTheirStoredColours)
         std::vector<CString> expected;
         for (int i : c.kept)
             expected.push_back(lines[i]);
-        EXPECT_EQ(expected, Lines(list)) << c.text << "/" << c.back;
+        EXPECT_EQ(expected, ListLines(list)) << c.text << "/" << c.back;
     }
 
     list.ResetContent();
@@ -204,7 +195,7 @@ TEST_F(ListHost, LinesAreCopiedAndFilteredByTheirStoredColours)
     Make(copy, 0);
     copy.AddLine(LC_BLACK, LC_WHITE, L"replaced");
     copy.CopyFrom(list);
-    EXPECT_EQ(Lines(list), Lines(copy));
+    EXPECT_EQ(ListLines(list), ListLines(copy));
     EXPECT_EQ(CString(L"error"), copy.GetPlainLineText(0));
     EXPECT_EQ(CString(), copy.GetPlainLineText(4)) << "an empty line";
     copy.AddString(Stored(LC_RED, LC_WHITE, L""));

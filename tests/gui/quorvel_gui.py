@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 from PIL import Image
 
@@ -309,3 +310,25 @@ class Program:
             return []
         with open(self.trace_path, encoding='utf-8') as f:
             return [line.rstrip('\n') for line in f]
+
+
+class ProgramTest(unittest.TestCase):
+    """One driver for the test class; each test starts from the program's default settings
+    and sets `self.program` to the program it starts, which is ended after the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        prepare_prefix()
+        cls.driver = Driver()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def setUp(self):
+        reg_delete(r'HKCU\Software\Brightwold')
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()

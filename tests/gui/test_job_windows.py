@@ -34,24 +34,7 @@ ENABLED = line(10, 1, 'Terminate button enabled.')
 RISK = line(10, 1, 'You can Terminate the process, but you are risking the last data may be corrupted.')
 
 
-class JobWindowsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        gui.prepare_prefix()
-        cls.driver = gui.Driver()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.close()
-
-    def setUp(self):
-        gui.reg_delete(r'HKCU\Software\Brightwold')
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-
+class JobWindowsTest(gui.ProgramTest):
     def start(self, script):
         self.program = gui.Program(self.driver, 'job-' + script, gui.SCRIPTED_EXE, [script])
         return self.program
