@@ -1,6 +1,8 @@
 // CListBox: a wrapper of the list box control. Positions are 0-based; LB_ERR (-1) when
-// absent. The parent reflects an owner-drawn list box's WM_DRAWITEM and WM_MEASUREITEM
-// to the virtual DrawItem and MeasureItem of the list box's object.
+// absent. The parent reflects an owner-drawn list box's WM_DRAWITEM to the virtual
+// DrawItem of the list box's object. A fixed-height list box sends its one
+// WM_MEASUREITEM while it is created, before a dialog's control is attached to its
+// object: its items keep the height of the font then.
 #pragma once
 
 #include "framework/Wnd.h"
