@@ -24,6 +24,17 @@
 #define IDC_ABOUT_TITLE 1001
 #define IDC_ABOUT_TEXT 1002
 
+// The job's progress and log windows (dialogs in res/ProgressDialogs.rc)
+#define IDD_LOG 313
+#define IDD_PROGRESS 314
+#define IDC_SHOW_ERRORS_ONLY 1001
+#define IDC_PROGRESS_BAR 1006
+#define IDC_PROGRESS_PERCENT 1007
+#define IDC_PROGRESS_STATUS 1008
+#define IDC_LOG_LIST 1010
+#define IDC_LOG_HEADER 1011
+#define IDC_TERMINATE 1016
+
 // Commands
 #define ID_FIND_COMBO 103
 #define ID_VIEW_CUSTOMIZE 32770
