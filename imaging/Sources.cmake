@@ -25,6 +25,18 @@ set(IMAGING_SOURCES
   Threshold.cpp
   ThresholdRules.cpp
 )
+# Resizing.
+list(APPEND IMAGING_SOURCES
+  BicubicSIMD.cpp
+  ResizeApi.cpp
+  ResizeBicubic.cpp
+  ResizeBilinear.cpp
+  ResizeCommon.cpp
+  ResizeDecimate.cpp
+  ResizeDispatch.cpp
+  ResizeNearest.cpp
+  ResizePalettised.cpp
+)
 # GDI drawing has no twin: the native build leaves it out.
 set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp)
 set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)

@@ -17,6 +17,12 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   Threshold_test.cpp
 )
+# Resizing, with its Python reference model run beside the tests.
+list(APPEND IMAGING_TEST_SOURCES
+  ReferenceModel.cpp
+  Resize_test.cpp
+  ResizeReference_test.cpp
+)
 # Drawing through GDI and checks with the host's image tools: the Windows build only.
 set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
