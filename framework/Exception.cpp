@@ -7,6 +7,7 @@ IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CUserException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
 
 BOOL AfxCopyErrorMessage(const CString& text, LPWSTR error, UINT maxError)
 {
@@ -148,4 +149,9 @@ void AfxThrowFileException(int cause, LONG osError, LPCWSTR fileName)
 void AfxThrowUserException()
 {
     throw new CUserException;
+}
+
+void AfxThrowResourceException()
+{
+    throw new CResourceException;
 }

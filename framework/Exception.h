@@ -71,10 +71,16 @@ class CUserException : public CException {
     DECLARE_DYNAMIC(CUserException)
 };
 
+// A window resource (class, menu, bitmap, ...) could not be made.
+class CResourceException : public CException {
+    DECLARE_DYNAMIC(CResourceException)
+};
+
 // Copies `text` into a caller's message buffer as GetErrorMessage does.
 BOOL AfxCopyErrorMessage(const CString& text, LPWSTR error, UINT maxError);
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowUserException();
+[[noreturn]] void AfxThrowResourceException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, LPCWSTR fileName = nullptr);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 class CSize : public SIZE {
 public:
     CSize() : SIZE{0, 0} {}
@@ -40,5 +42,14 @@ public:
     void OffsetRect(int dx, int dy) { ::OffsetRect(this, dx, dy); }
     void DeflateRect(int dx, int dy) { ::InflateRect(this, -dx, -dy); }
     void InflateRect(int dx, int dy) { ::InflateRect(this, dx, dy); }
+    BOOL IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
+    // Swaps the edges where left > right or top > bottom.
+    void NormalizeRect()
+    {
+        if (left > right)
+            std::swap(left, right);
+        if (top > bottom)
+            std::swap(top, bottom);
+    }
     bool operator==(const CRect& o) const { return ::EqualRect(this, &o) != FALSE; }
 };

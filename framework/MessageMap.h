@@ -55,6 +55,8 @@
 #define ON_WM_EXITMENULOOP() AFX_WM_ENTRY(WM_EXITMENULOOP, _p->OnExitMenuLoop(static_cast<BOOL>(_c.wParam)); return TRUE;)
 #define ON_WM_MEASUREITEM() AFX_WM_ENTRY(WM_MEASUREITEM, _p->OnMeasureItem(static_cast<int>(_c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(_c.lParam)); _c.result = TRUE; return TRUE;)
 #define ON_WM_DRAWITEM() AFX_WM_ENTRY(WM_DRAWITEM, _p->OnDrawItem(static_cast<int>(_c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(_c.lParam)); _c.result = TRUE; return TRUE;)
+#define ON_WM_SYSCOLORCHANGE() AFX_WM_ENTRY(WM_SYSCOLORCHANGE, _p->OnSysColorChange(); return TRUE;)
+#define ON_WM_GETDLGCODE() AFX_WM_ENTRY(WM_GETDLGCODE, _c.result = _p->OnGetDlgCode(); return TRUE;)
 #define ON_WM_NCCALCSIZE() AFX_WM_ENTRY(WM_NCCALCSIZE, _p->OnNcCalcSize(static_cast<BOOL>(_c.wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(_c.lParam)); return TRUE;)
 #define ON_WM_NCPAINT() AFX_WM_ENTRY(WM_NCPAINT, _p->OnNcPaint(); return TRUE;)
 #define ON_WM_NCHITTEST() AFX_WM_ENTRY(WM_NCHITTEST, _c.result = _p->OnNcHitTest(CPoint(AFX_X_LPARAM(_c.lParam), AFX_Y_LPARAM(_c.lParam))); return TRUE;)

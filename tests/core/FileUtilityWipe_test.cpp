@@ -95,6 +95,8 @@ TEST(CFileUtility, SecureDeleteLeavesOnlyTheRandomPatternInTheData)
         SCOPED_TRACE(testing::Message() << size << " bytes");
         std::wstring path = dir + L"\\victim.bin";
         MakeFile(path, size);
+        if (size == 1 && !pattern.empty())  // a byte the wipe is sure to change
+            WriteFileBytes(path, {static_cast<unsigned char>(pattern[0] ^ 0xFF)});
         std::wstring link = HardLink(path);
         Bytes before = size && size <= 100000 ? ReadFileBytes(link) : Bytes{};
 

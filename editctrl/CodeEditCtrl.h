@@ -1,0 +1,423 @@
+// CCodeEditCtrl: a window that holds, lays out, edits and paints one Unicode text with its
+// own caret, two child scroll bars, line-number margin and syntax colouring.
+//
+// The text and its row and column arithmetic are the window-free CCodeTextModel it
+// derives from; the colour tables are the window-free CCodeSyntaxColoring it owns. The
+// class adds the geometry (offsets to client points and back), the caret, the editing
+// primitives every change goes through, and the painting.
+//
+// Conventions:
+// - An operation that refuses calls NotifyOperationFailed with a code and returns FALSE
+//   with nothing changed. The code's high bits group it: 0x10000000 line length,
+//   0x20000000 nothing to delete, 0x40000000 read-only, 0x80000000 clipboard.
+// - Veto hooks (May...) return TRUE here and notification hooks (On...) do nothing;
+//   subclasses override them.
+// - Every text change ends with OnTextChanged, which sends g_editChangeMsg
+//   ("MYMFC_ON_EDITCHANGE", wParam and lParam 0) to the parent window.
+// - Colours are COLORREF values; CODE_EDIT_DEFAULT_COLOR (-1) means the default: the
+//   system window and window-text colours for the back and text colours.
+// - The control repaints only through its redraw operations, and every paint goes
+//   through NewMemDC.
+#pragma once
+
+#include "editctrl/CodeSyntaxColoring.h"
+#include "editctrl/CodeTextModel.h"
+#include "framework/Font.h"
+#include "framework/ScrollBar.h"
+#include "framework/Wnd.h"
+
+#include <commctrl.h>
+
+#include <unordered_map>
+#include <vector>
+
+struct CPrintInfo;
+struct CODE_EDIT_UNDO_ACTION;
+class CCodeEditMarker;
+class CCodeOutlineNode;
+
+// Process-wide state shared by every edit control (UI thread only).
+extern const UINT g_editChangeMsg;     // registered "MYMFC_ON_EDITCHANGE"
+extern BOOL g_overwriteMode;           // FALSE: insert mode
+extern UINT g_editCodeTextFormat;      // registered "CODE_TEXT", 0 until a control is initialised
+extern const CString g_editNewLine;    // "\n"
+extern const CString g_editCrLf;       // "\r\n"
+
+// Operation codes given to SetCurrentOperation by the callers of the editing primitives.
+enum : int {
+    EDIT_OP_TYPING = 0x100,
+    EDIT_OP_CUT = 0x200,
+    EDIT_OP_PASTE = 0x400,
+    EDIT_OP_DELETE = 0x800,
+    EDIT_OP_BACKSPACE = 0x1000,
+    EDIT_OP_DROP = 0x2000,
+    EDIT_OP_ENTER = 0x4000,
+    EDIT_OP_INDENT = 0x8000,
+    EDIT_OP_UNINDENT = 0x10000,
+    EDIT_OP_TAB = 0x20000,
+    EDIT_OP_REPLACE = 0x40000,
+};
+
+// Refusal codes given to NotifyOperationFailed by the operations of this class.
+enum : DWORD {
+    EDIT_FAIL_CARET_AT_END = 0x20,
+    EDIT_FAIL_NO_ROW_BELOW = 0x80,
+    EDIT_FAIL_HOME_IN_EMPTY_TEXT = 0x400,
+    EDIT_FAIL_NO_SELECTION = 0x100000,
+    EDIT_FAIL_TAB_LINE_TOO_LONG = 0x10004000,
+    EDIT_FAIL_JOINED_LINE_TOO_LONG = 0x10008000,
+    EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT = 0x11000000,
+    EDIT_FAIL_DELETE_AT_END = 0x20010000,
+};
+
+// Registers (once) the window class of the edit controls and gives its name.
+void RegisterEditWindowClass(CString& strClassName, LPCWSTR lpszBaseName);
+
+class CCodeEditCtrl : public CWnd, public CCodeTextModel {
+    DECLARE_DYNAMIC(CCodeEditCtrl)
+public:
+    CCodeEditCtrl();
+    ~CCodeEditCtrl() override;
+    CCodeEditCtrl(const CCodeEditCtrl&) = delete;
+    CCodeEditCtrl& operator=(const CCodeEditCtrl&) = delete;
+
+    CScrollBar* GetScrollBarCtrl(int nBar) const override;
+
+    // --- Virtual operations, in the order of the class's slots ---
+    virtual BOOL IsModified() const { return m_bModified; }
+    virtual int OnUnusedHook() { return 0; }
+    virtual void GetCaretSize(CSize& size) const;
+    virtual BOOL MoveCaretRight(BOOL bRedraw);
+    virtual BOOL MoveCaretDown(BOOL bKeepColumn, BOOL bRedraw);
+    virtual BOOL MoveCaretHome(BOOL bRedraw);
+    virtual void OnCaretMoved() {}
+    // Scrolls SB_HORZ (columns) or SB_VERT (visible rows) by a scroll-bar code; FALSE
+    // when nothing moved.
+    virtual BOOL ScrollTo(int nBar, UINT nCode, int nPos);
+    virtual BOOL RecalcLayout();
+    virtual BOOL LayoutScrollBars(CRect& rectEdit);
+    // Moves the caret to nOffset's row keeping the desired column; FALSE when the offset
+    // already lies at or past it.
+    virtual BOOL MoveCaretToDesiredColumn(int nOffset, BOOL bRedraw);
+    // Widens the line-number margin to the line count's digits; TRUE when it changed.
+    virtual BOOL UpdateLineNumberMarginWidth(CDC* pDC);
+
+    // Editing primitives. An offset of -1 means the caret.
+    virtual BOOL InsertChar(wchar_t ch, BOOL bRedraw);
+    virtual BOOL InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL bWithoutUndo, BOOL bShiftMarkers,
+                            BOOL bLink, BOOL bNoAutoLineBreak);
+    virtual BOOL InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL bWithoutUndo,
+                                  BOOL bShiftMarkers, BOOL bLink);
+    virtual BOOL InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bMoveCaret);
+    virtual BOOL InsertTab(BOOL bRedraw);
+    virtual BOOL DeleteChar(BOOL bRedraw, BOOL bLink);
+    virtual BOOL NormalizeInsertedText(CString& text);
+    virtual BOOL InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret);
+    virtual CString& MakeLineBreakText(CString& text, int nOffset);
+
+    virtual BOOL MayInsertText(const CString& /*text*/, int /*nOffset*/) { return TRUE; }
+    virtual BOOL MayDeleteText(int /*nOffset*/, const CString& /*text*/) { return TRUE; }
+    virtual void OnTextChanged(int nOffset, const CString& text, BOOL bInserted);
+    virtual void SetOverwriteMode(BOOL bOverwrite) { g_overwriteMode = bOverwrite; }
+    virtual BOOL IsOverwriteMode() const { return g_overwriteMode; }
+
+    virtual BOOL UndoHookReturnsTrue() { return TRUE; }
+    virtual void UndoHookEmpty() {}
+    virtual BOOL MayAddUndoAction(CODE_EDIT_UNDO_ACTION* /*pAction*/) { return TRUE; }
+    virtual void OnUndoActionRemoved(CODE_EDIT_UNDO_ACTION* /*pAction*/) {}
+
+    virtual void SetCurrentOperation(int nCode) { m_nCurrentOperation = nCode; }
+    virtual int GetCurrentOperation() const { return m_nCurrentOperation; }
+
+    // Selection. nStart -1 removes it; nEnd -1 is the text end.
+    virtual BOOL SetSelectionAndRedraw(int nStart, int nEnd, BOOL bKeepCaret);
+    virtual BOOL SetSelection(int nStart, int nEnd, BOOL bKeepCaret, BOOL bRedraw);
+    virtual BOOL IsCopyAllowed() const;
+    virtual BOOL IsCutAllowed() const;
+
+    // Painting
+    virtual void DrawContent(CDC* pDC, LPCRECT lpClip);
+    // Rows of absolute indexes nFirst to nLast; nLast 0 is one row, -1 the whole window.
+    virtual void RedrawRows(int nFirst, int nLast);
+    virtual void RedrawRange(int nOffset1, int nOffset2);
+    virtual void ComputeTabWidth(CDC* pDC);
+    virtual void DrawBackground(CDC* pDC);
+    virtual void DrawText(CDC* pDC);
+    virtual void DrawSidebar(CDC* pDC, const CRect& rect);
+    virtual void DrawLineNumberMargin(CDC* pDC, const CRect& rect);
+    virtual void FillOutlineMargin(CDC* pDC, const CRect& rect);
+    virtual void DrawLineNumber(CDC* pDC, const CRect& rect, int nRow);
+    virtual void DrawBorder(CDC* pDC, const CRect& rect);
+
+    // Printing: BeginPrintJob, RenderPrintPage for pages 1, 2, ... while
+    // pInfo->m_bContinuePrinting, then EndPrintJob. pDC->IsPrinting() must be set.
+    virtual BOOL BeginPrintJob(CDC* pDC, CPrintInfo* pInfo);
+    virtual void EndPrintJob(CDC* pDC, CPrintInfo* pInfo);
+    virtual void RenderPrintPage(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrintPageHookA(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
+    virtual void OnPrintPageHookB(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
+
+    // Colours of text
+    virtual BOOL GetWordColors(const CString& word, COLORREF& clrText, COLORREF& clrBack, int nOffset);
+    virtual void AdjustCharColor(wchar_t /*ch*/, int /*nOffset*/, COLORREF& /*clrText*/, COLORREF& /*clrBack*/) {}
+    virtual BOOL GetCustomTextColors(int /*nOffset*/, int /*nWordEnd*/, COLORREF& /*clrText*/, COLORREF& /*clrBack*/,
+                                     BOOL /*bColored*/)
+    {
+        return FALSE;
+    }
+    virtual void ClearSyntaxColoring() { m_syntax.ClearSyntaxColoring(); }
+
+    // Symbols: texts drawn as images of the symbol image list.
+    virtual BOOL DrawCustomRun(CDC* /*pDC*/, const CRect& /*rect*/, const CODE_EDIT_SYM_DEF& /*symbol*/) { return FALSE; }
+    virtual BOOL FindSymbolAt(const CString& text, int nOffset, int nEnd, wchar_t ch, CODE_EDIT_SYM_DEF& symbol,
+                              int& nExtraLength, BOOL bForward);
+    // Characters beyond the first of the symbol at (bForward) or before nOffset; 0 when none.
+    virtual int GetSymbolLengthAt(const CString& text, int nOffset, BOOL bForward);
+
+    virtual BOOL MayMoveMarker(CCodeEditMarker* /*pMarker*/) { return TRUE; }
+    virtual BOOL MayDeleteMarker(CCodeEditMarker* /*pMarker*/) { return TRUE; }
+    virtual BOOL MarkerHookReturnsTrue() { return TRUE; }
+    virtual BOOL MayRemoveMarker(CCodeEditMarker* /*pMarker*/) { return TRUE; }
+    virtual void OutlineHookA(CCodeOutlineNode* /*pNode*/) {}
+    virtual void OutlineHookB(CCodeOutlineNode* /*pNode*/) {}
+
+    // Hyperlinks: the first URL prefix in text[nStart, nEnd) that starts the token or
+    // follows a word delimiter, up to the token's last character that is no delimiter.
+    virtual BOOL FindHyperlinkInRange(int nStart, int nEnd, CString& strURL, int& nURLOffset);
+    virtual BOOL HyperlinkHookReturnsTrue() { return TRUE; }
+    virtual BOOL AcceptHyperlinkToolTip(int /*nOffset*/, CString& /*text*/) { return TRUE; }
+    virtual BOOL AcceptToolTipText(CString& /*text*/) { return TRUE; }
+
+    virtual void NotifyOperationFailed(DWORD /*dwCode*/) {}
+    virtual BOOL CreateEditWindow(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    virtual void InitializeControl();
+    virtual void RecalcFontMetrics(CDC* pDC);
+    virtual void InitDefaultColors();
+    virtual void CreateHyperlinkFont();
+    virtual void DeleteHyperlinkFont();
+    // Draws a run of equally coloured text at rect's top-left; returns its width.
+    virtual int DrawTextRun(CDC* pDC, const CString& text, const CRect& rect, int nTabOrigin, COLORREF clrDefaultBack);
+    virtual CSize GetTextExtent(CDC* pDC, LPCWSTR lpszText, int nCount);
+
+    // --- Text, caret and geometry ---
+    int GetCaretRow() const { return m_nCaretRow; }
+    int GetCaretColumn() const { return m_nCaretColumn; }
+    int GetCaretOffset() const { return m_nCaret; }
+    // The client point of an offset's top-left corner; optionally its (column, row) and
+    // the horizontal scroll that would bring it into view.
+    BOOL OffsetToPoint(int nOffset, CPoint& point, CPoint* pColumnRow = nullptr, int* pWantedScroll = nullptr);
+    // The offset under a client point; -1 outside the text area unless bAllowOutside.
+    // With bSnap the point moves to the result's top-left corner.
+    int PointToOffset(CPoint& point, BOOL bSnap, BOOL bAllowOutside);
+    BOOL IsPointInSelection(int x, int y);
+    // Places the caret; FALSE while caret updates are suspended.
+    BOOL MoveCaretToOffset(int nOffset, BOOL bScroll, BOOL bRedraw);
+    void UpdateLayoutAndScrollBars();
+    BOOL ScrollLineDown(int nBar, BOOL bRedraw);
+    BOOL ScrollToStart(int nBar, BOOL bRedraw);
+    void ShowLineNumberMargin(BOOL bShow, int nWidth);
+    const CRect& GetTextArea() const { return m_rectTextArea; }
+    int GetRowHeight() const { return m_nRowHeight; }
+    void SetReadOnly(BOOL bReadOnly) { m_bReadOnly = bReadOnly; }
+    BOOL IsReadOnly() const { return m_bReadOnly; }
+
+    // --- Selection ---
+    void GetSelectionRange(int& nStart, int& nEnd) const { nStart = m_nSelStart; nEnd = m_nSelEnd; }
+    // Up to three rectangles covering the selection (first row, rows between, last row).
+    BOOL GetSelectionRects(CRect rects[3]);
+    // Deletes the selected text and removes the selection; refused without a selection.
+    // (Cutting puts the text on the clipboard first; that comes with the clipboard.)
+    BOOL DeleteSelection(BOOL bRedraw, BOOL bLink);
+    CString& MakeTabText(CString& text, int nDistance) const { return text = TabText(nDistance); }
+
+    // --- Painting helpers ---
+    COLORREF GetEffectiveTextColor() const;
+    COLORREF GetEffectiveBackColor() const;
+    // Selects the font to draw with (the hyperlink font when asked and made; on a
+    // printer the print font); returns the font selected before.
+    HFONT SelectDrawFont(CDC* pDC, BOOL bHyperlink);
+    void RedrawOffsetRow(int nOffset);
+    void RedrawFromOffsetRow(int nOffset);
+    void DocToClient(CPoint& point) const;
+    void DocToClient(CRect& rect) const;
+    CSize GetTabbedExtent(CDC* pDC, LPCWSTR lpszText, int nCount);
+    BOOL IsOffsetSelected(int nOffset, CPoint position, const CRect& rectColumn, int nWidth) const;
+
+    // --- Syntax colouring ---
+    void SetWordColor(const CString& word, COLORREF clrText, COLORREF clrBack, BOOL bCaseSensitive)
+    {
+        m_syntax.SetWordColor(word, clrText, clrBack, bCaseSensitive);
+    }
+    CODE_EDIT_COLOR_BLOCK* AddColorBlock(const CString& open, const CString& close, BOOL bWholeText, COLORREF clrText,
+                                         COLORREF clrBack, BOOL bCaseSensitive, BOOL bWholeWord)
+    {
+        return m_syntax.AddColorBlock(open, close, bWholeText, clrText, clrBack, bCaseSensitive, bWholeWord);
+    }
+    void AddColorEscapeSequence(const CString& text) { m_syntax.AddColorEscapeSequence(text); }
+    BOOL IsNearColorBlockDelimiter(int nOffset) const { return m_syntax.IsNearColorBlockDelimiter(m_strText, nOffset); }
+    void BuildColorAreas(CCodeColorAreas& areas, int a, int b, const CODE_EDIT_COLOR_BLOCK* pSkip, BOOL bRedraw);
+    BOOL FindOpenWholeTextBlock(int nOffset, CODE_EDIT_COLOR_BLOCK& block) const
+    {
+        return m_syntax.FindOpenWholeTextBlock(*this, nOffset, block);
+    }
+    int FindWholeTextBlockEnd(int nOffset, const CODE_EDIT_COLOR_BLOCK& block) const
+    {
+        return CCodeSyntaxColoring::FindWholeTextBlockEnd(m_strText, nOffset, block);
+    }
+    BOOL MatchEscapeSequence(const CString& text, int nPos, BOOL bForward) const
+    {
+        return m_syntax.MatchEscapeSequence(text, nPos, bForward);
+    }
+    BOOL FindEnclosingPair(int nOffset, wchar_t chOpen, wchar_t chClose, int& nOpenOffset, int& nCloseOffset) const
+    {
+        return CCodeSyntaxColoring::FindEnclosingPair(m_strText, nOffset, chOpen, chClose, nOpenOffset, nCloseOffset);
+    }
+    void SetBackColor(COLORREF color) { m_clrBack = color; }
+    void SetTextColor(COLORREF color) { m_clrText = color; }
+    // One value each for the focused and the unfocused selection.
+    void SetSelectionColors(COLORREF clrText, COLORREF clrBack);
+
+    // --- Symbols and hyperlinks ---
+    void SetSymbolSubstitution(BOOL bOn) { m_bSymbolSubstitution = bOn; }
+    void AddSymbol(const CODE_EDIT_SYM_DEF& symbol) { m_lstSymbols.push_back(symbol); }
+    // The image list of the symbols; the caller keeps owning it.
+    void SetSymbolImageList(HIMAGELIST hImages) { m_hSymbolImages = hImages; }
+    void AddHyperlink(const CString& strURL, int nOffset);
+    void RemoveAllHyperlinks() { m_arrHyperlinks.clear(); }
+    // The first hyperlink found at the last paint that covers nOffset (its end included); -1 when none.
+    int FindHyperlinkAt(int nOffset) const;
+    const std::vector<CODE_EDIT_HYPERLINK_DEF>& GetHyperlinks() const { return m_arrHyperlinks; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }   // WM_PAINT paints everything
+    void OnPaint();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSysColorChange();
+    UINT OnGetDlgCode();
+    void OnNcPaint();
+    void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    LRESULT HandleStyleChanging(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetTextLength(WPARAM, LPARAM) { return m_strText.GetLength(); }
+    LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetFont(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hFont); }
+    LRESULT HandlePrintClient(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleSetText(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetText(WPARAM wParam, LPARAM lParam);
+
+    // Width of one character from the cache, measured on first use.
+    int CachedCharWidth(CDC* pDC, wchar_t ch);
+    // Width of a text drawn from x with tabs at nTabOrigin + multiples of the tab width.
+    int MeasureTabbedRun(CDC* pDC, LPCWSTR lpszText, int nCount, int x, int nTabOrigin);
+    void SetSystemCaretPos();
+    BOOL RelayoutForLineCount();
+    void SetScrollRangeAndPage(int nBar, int nMax, int nPage);
+    void SyncScrollPos(int nBar, int nPos);
+
+    // Characters
+    CString m_strMemberAccessChars;       // stored only
+    CString m_strIndentChars;             // removed by block unindent
+
+    // Colours (CODE_EDIT_DEFAULT_COLOR = not set)
+    COLORREF m_clrBack = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrText = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrSelBack = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrSelBackInactive = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrSelText = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrSelTextInactive = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrOutline = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrCollapsedFrame = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrLineNumberBack = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrLineNumberText = CODE_EDIT_DEFAULT_COLOR;
+    COLORREF m_clrSidebar = CODE_EDIT_DEFAULT_COLOR;
+
+    // Options
+    BOOL m_bCopyWithCrLf = TRUE;
+    int m_nLineSpacing = 1;               // pixels added to the font height
+    int m_nSidebarWidth = 4;
+    int m_nLineNumberWidthConfigured = 40;
+    int m_nOutlineMarginWidth = 20;
+    int m_nHorzJump = 15;                 // percent of the text width scrolled on the right
+    int m_nHorzLead = 2;                  // columns kept left of the caret
+    int m_nDragScrollInterval = 100;      // ms
+    BOOL m_bCopyWholeText = FALSE;
+    BOOL m_bCopyCurrentLine = FALSE;
+    int m_nDialogCode = DLGC_WANTALLKEYS; // -1: the default answer
+    BOOL m_bLoadedAsUnicode = FALSE;
+    BOOL m_bCopyAsRtf = FALSE;
+    std::vector<CODE_EDIT_SYM_DEF> m_lstSymbols;
+    BOOL m_bSymbolSubstitution = FALSE;
+    BOOL m_bHyperlinksColored = TRUE;
+    COLORREF m_clrHyperlink = 0xFF0000;
+    std::vector<CString> m_arrURLPrefixes;
+    BOOL m_bModified = FALSE;
+    BOOL m_bReadOnly = FALSE;
+    int m_nLastKey = -1;
+    int m_nPrevKey = -1;
+
+    // Font and metrics
+    HFONT m_hFont = nullptr;              // from WM_SETFONT; null: DEFAULT_GUI_FONT
+    CFont m_fontHyperlink;                // the font underlined
+    int m_nRowHeight = 0;
+    int m_nMaxCharWidth = 0;              // unit of horizontal scrolling
+    int m_nAveCharWidth = 0;
+    CRect m_rectEdit;                     // client area less the scroll bars
+    CRect m_rectTextArea;                 // the edit rectangle right of the margins
+
+    // Caret and selection
+    CPoint m_ptCaret;                     // client top-left of the caret
+    BOOL m_bCaretUpdatesSuspended = FALSE;
+    CPoint m_ptColumnStart{-1, -1};       // corners of a column block (document coordinates)
+    CPoint m_ptColumnEnd{-1, -1};
+    BOOL m_bKeyboardState = FALSE;
+    BOOL m_bColumnMode = FALSE;
+    int m_nCaretRow = 0;
+    int m_nCaretColumn = 0;
+    int m_nDesiredColumn = 0;             // kept by vertical caret movement
+
+    // Margins and scrolling
+    BOOL m_bLineNumbersShown = FALSE;
+    BOOL m_bOutlineMarginShown = FALSE;
+    int m_nLineNumberWidth = 40;          // grows with the line count
+    int m_nHScroll = 0;                   // first visible column, in maximum character widths
+    int m_nPrintLastOffset = 0;           // last offset of the page being printed
+    CSize m_sizeScrollExtent;             // columns, visible rows
+    int m_nRowsPerWheelNotch = 1;
+    BOOL m_bScrollPastEnd = TRUE;
+    BOOL m_bHorzBarAllowed = TRUE;
+    CScrollBar m_wndVScroll;              // id 2
+    CScrollBar m_wndHScroll;              // id 3
+
+    // Drag and drop, tooltips
+    int m_nDropPosition = -1;
+    CPoint m_ptCaretOnFocusLoss;
+    int m_nLastDragOffset = -1;
+    BOOL m_bDragSource = FALSE;
+    int m_nAutoScrollTimer = -1;
+    BOOL m_bToolTipsOn = FALSE;
+    CString m_strToolTipText;
+    BOOL m_bToolTipHidden = FALSE;
+    int m_nToolTipMaxWidth = -1;
+    int m_nMaxToolTipLength = 512;
+
+    // Drawing state
+    int m_nTabWidth = 0;                  // pixels of one tab stop, set on every paint
+    std::unordered_map<wchar_t, int> m_mapCharWidths;
+    int m_nCurrentOperation = 0;
+    CCodeSyntaxColoring m_syntax;         // keywords, colour blocks, escape sequences
+    HIMAGELIST m_hSymbolImages = nullptr;
+    BOOL m_bOutliningOn = FALSE;
+    BOOL m_bOutlineParsingOn = FALSE;
+    BOOL m_bAutoOutlining = FALSE;
+    BOOL m_bHyperlinksOn = TRUE;
+    std::vector<CODE_EDIT_HYPERLINK_DEF> m_arrHyperlinks;   // found at the last paint
+    int m_nCaretHyperlink = -1;
+    int m_nHotHyperlink = -1;             // under the mouse
+    HFONT m_hCurrentPrintFont = nullptr;
+    CFont m_fontPrinter;
+    BOOL m_bDarkBack = FALSE;             // the back colour's lightness is below 0.7
+    COLORREF m_clrHyperlinkPale = CODE_EDIT_DEFAULT_COLOR;
+    BOOL m_bOwnBorder = FALSE;            // created with WS_BORDER: the control draws it
+
+    DECLARE_MESSAGE_MAP()
+};

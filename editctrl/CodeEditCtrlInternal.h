@@ -1,0 +1,45 @@
+// Shared by the source files of CCodeEditCtrl; not part of its interface.
+#pragma once
+
+#include "editctrl/CodeEditCtrl.h"
+#include "framework/Gdi.h"
+
+#include <optional>
+
+// A repaint of what is invalidated, done now.
+constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+// A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.
+inline COLORREF OrDefault(COLORREF color, COLORREF fallback)
+{
+    return color == CODE_EDIT_DEFAULT_COLOR ? fallback : color;
+}
+
+// A device context with the control's drawing font selected: the given one, or the
+// control's client area when none is given. The font selected before is put back at the end.
+class CEditFontDC {
+public:
+    CEditFontDC(CCodeEditCtrl* pCtrl, CDC* pDC)
+    {
+        if (!pDC) {
+            m_client.emplace(pCtrl);
+            pDC = &*m_client;
+        }
+        m_pDC = pDC;
+        m_hOldFont = pCtrl->SelectDrawFont(pDC, FALSE);
+    }
+    ~CEditFontDC()
+    {
+        if (m_hOldFont)
+            m_pDC->SelectObject(m_hOldFont);
+    }
+    CEditFontDC(const CEditFontDC&) = delete;
+    CEditFontDC& operator=(const CEditFontDC&) = delete;
+
+    CDC* Get() const { return m_pDC; }
+
+private:
+    std::optional<CClientDC> m_client;
+    CDC* m_pDC;
+    HFONT m_hOldFont;
+};

@@ -1,0 +1,299 @@
+#include "editctrl/CodeTextModel.h"
+
+#include <algorithm>
+#include <cwchar>
+
+CCodeTextModel::CCodeTextModel()
+    : m_strWordDelimiters(L" \t\n,./?<>;:\"'{[}]~`%^&*()-+=!"),
+      m_strSpecialDelimiters(L";.{}\n"),
+      m_strBlankChars(L" \n\t")
+{
+}
+
+wchar_t CCodeTextModel::GetCharAtOffset(int nOffset, BOOL bChecked) const
+{
+    if (bChecked && (nOffset < 0 || nOffset >= m_strText.GetLength()))
+        return 0;
+    return m_strText[nOffset];
+}
+
+int CCodeTextModel::GetLineStart(int nOffset, BOOL) const
+{
+    const wchar_t* text = m_strText.GetString();
+    int i = std::clamp(nOffset, 0, m_strText.GetLength());
+    while (i > 0 && text[i - 1] != L'\n')
+        --i;
+    return i;
+}
+
+int CCodeTextModel::GetLineEnd(int nOffset, BOOL) const
+{
+    int end = m_strText.Find(L'\n', std::max(nOffset, 0));
+    return end < 0 ? m_strText.GetLength() : end;
+}
+
+int CCodeTextModel::GetFirstNonBlank(int nOffset, BOOL) const
+{
+    int length = m_strText.GetLength();
+    if (nOffset < 0)
+        return 0;
+    if (nOffset > length)
+        return length - 1;
+    int i = nOffset;
+    while (i < length && m_strText[i] != L'\n' && IsInSet(m_strBlankChars, m_strText[i]))
+        ++i;
+    return i;
+}
+
+int CCodeTextModel::GetCaretLineFirstNonBlank(BOOL bSkipCollapsed) const
+{
+    return GetFirstNonBlank(GetCaretLineStart(bSkipCollapsed), bSkipCollapsed);
+}
+
+int CCodeTextModel::GetLineEndColumn(int nOffset, int& nLineEnd, BOOL bSkipCollapsed) const
+{
+    nLineEnd = GetLineEnd(nOffset, bSkipCollapsed);
+    return GetColumnOfOffset(nLineEnd, bSkipCollapsed);
+}
+
+int CCodeTextModel::AdvanceColumn(int nColumn, wchar_t ch) const
+{
+    if (ch == L'\t' && m_bKeepTabs && m_nTabSize > 0)
+        return (nColumn / m_nTabSize + 1) * m_nTabSize;
+    return nColumn + 1;
+}
+
+int CCodeTextModel::GetColumnOfOffset(int nOffset, BOOL bSkipCollapsed) const
+{
+    int end = std::clamp(nOffset, 0, m_strText.GetLength());
+    int start = GetLineStart(end, bSkipCollapsed);
+    if (!m_bKeepTabs)
+        return end - start;
+    int column = 0;
+    for (int i = start; i < end; ++i)
+        column = AdvanceColumn(column, m_strText[i]);
+    return column;
+}
+
+int CCodeTextModel::GetOffsetOfColumn(int nColumn, int nOffset, BOOL bLimit, BOOL bSkipCollapsed) const
+{
+    int start = GetLineStart(nOffset, bSkipCollapsed);
+    if (!m_bKeepTabs && !bSkipCollapsed)
+        return start + nColumn;   // unclamped: callers clamp
+    int end = bLimit ? std::clamp(nOffset, start, m_strText.GetLength()) : GetLineEnd(start, bSkipCollapsed);
+    int column = 0;
+    for (int i = start; i < end; ++i) {
+        column = AdvanceColumn(column, m_strText[i]);
+        if (column > nColumn)
+            return i;
+    }
+    return end;
+}
+
+int CCodeTextModel::CountNewlines(int nFrom, int nTo) const
+{
+    const wchar_t* text = m_strText.GetString();
+    int count = 0;
+    for (int i = nFrom; i < nTo; ++i) {
+        const wchar_t* next = std::wmemchr(text + i, L'\n', nTo - i);
+        if (!next)
+            break;
+        ++count;
+        i = static_cast<int>(next - text);
+    }
+    return count;
+}
+
+int CCodeTextModel::GetRowOfOffset(int nOffset, BOOL bFromStart, BOOL bSkipCollapsed) const
+{
+    int end = std::clamp(nOffset, 0, m_strText.GetLength());
+    if (!bFromStart && end >= m_nFirstVisibleOffset) {
+        int row = m_nFirstVisibleRow + (bSkipCollapsed ? 0 : m_nHiddenRowsAbove);
+        return row + CountNewlines(m_nFirstVisibleOffset, end);
+    }
+    return CountNewlines(0, end);
+}
+
+int CCodeTextModel::GetRowStartOffset(int nRow, BOOL) const
+{
+    if (nRow < 0 || nRow > m_nLastRow)
+        return -1;
+    int row = 0, offset = 0;
+    int firstAbsolute = m_nFirstVisibleRow + m_nHiddenRowsAbove;
+    if (nRow >= firstAbsolute) {
+        row = firstAbsolute;
+        offset = m_nFirstVisibleOffset;
+    }
+    const wchar_t* text = m_strText.GetString();
+    int length = m_strText.GetLength();
+    while (row < nRow) {
+        const wchar_t* next = std::wmemchr(text + offset, L'\n', length - offset);
+        if (!next)
+            return -1;
+        offset = static_cast<int>(next - text) + 1;
+        ++row;
+    }
+    return offset;
+}
+
+int CCodeTextModel::GetVisibleRowOfRow(int nRow, BOOL bFromStart) const
+{
+    int firstAbsolute = m_nFirstVisibleRow + m_nHiddenRowsAbove;
+    if (!bFromStart && nRow >= firstAbsolute)
+        return m_nFirstVisibleRow + (nRow - firstAbsolute);
+    return nRow;
+}
+
+int CCodeTextModel::CountCharInString(const CString& text, wchar_t ch)
+{
+    int count = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        count += text[i] == ch;
+    return count;
+}
+
+int CCodeTextModel::CountCharInRange(int nFirst, int nLast, wchar_t ch, BOOL) const
+{
+    int first = std::max(nFirst, 0);
+    int last = std::min(nLast, m_strText.GetLength() - 1);
+    int count = 0;
+    for (int i = first; i <= last; ++i)
+        count += m_strText[i] == ch;
+    return count;
+}
+
+int CCodeTextModel::FindWordStartBefore(const CString& text, int nOffset, const CString& set)
+{
+    if (nOffset < 0 || nOffset >= text.GetLength())
+        return -1;
+    for (int i = nOffset; i >= 0; --i)
+        if (IsInSet(set, text[i]))
+            return i + 1;
+    return -1;
+}
+
+void CCodeTextModel::FindPrevCharOfSet(const CString& set, int nLowerLimit, int& nOffset) const
+{
+    int length = m_strText.GetLength();
+    do {
+        --nOffset;
+    } while (nOffset >= nLowerLimit && nOffset >= 0 && (nOffset >= length || !IsInSet(set, m_strText[nOffset])));
+}
+
+int CCodeTextModel::FindNextCharOfSet(const CString& text, int nOffset, const CString& set)
+{
+    for (int i = std::max(nOffset, 0); i < text.GetLength(); ++i)
+        if (IsInSet(set, text[i]))
+            return i;
+    return -1;
+}
+
+int CCodeTextModel::SkipCharsOfSet(const CString& text, int nOffset, BOOL bForward, const CString& set)
+{
+    int length = text.GetLength();
+    int i = nOffset;
+    if (bForward) {
+        while (i >= 0 && i < length && IsInSet(set, text[i]))
+            ++i;
+        return i;
+    }
+    while (i >= 0 && i < length && IsInSet(set, text[i]))
+        --i;
+    return i + 1;
+}
+
+void CCodeTextModel::NormalizeText(CString& text) const
+{
+    text.Remove(L'\r');
+    if (!m_bKeepTabs)
+        text.Replace(L"\t", CString(L' ', m_nTabSize));
+    // Count the characters of each line; the one that would make a line
+    // m_nMaxLineLength long moves to a new line.
+    int column = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == L'\n') {
+            column = 0;
+            continue;
+        }
+        if (++column == m_nMaxLineLength) {
+            text.Insert(i, L'\n');
+            column = 0;
+        }
+    }
+}
+
+CString CCodeTextModel::LineBreakTextAt(int nOffset) const
+{
+    CString text(L'\n');
+    if (m_bAutoIndent) {
+        int start = GetLineStart(nOffset, TRUE);
+        int end = std::min(GetFirstNonBlank(start, TRUE), nOffset);
+        if (end > start)
+            text += m_strText.Mid(start, end - start);
+    }
+    return text;
+}
+
+CString CCodeTextModel::TabText(int) const
+{
+    if (!m_bKeepTabs || m_nTabSize <= 0)
+        return CString(L' ', m_nIndentSize);
+    CString text;
+    if (m_nIndentSize / m_nTabSize > 0)
+        text = CString(L'\t', m_nIndentSize / m_nTabSize);
+    if (m_nIndentSize % m_nTabSize > 0)
+        text += CString(L' ', m_nIndentSize % m_nTabSize);
+    return text;
+}
+
+int CCodeTextModel::GetLineLength(int nOffset) const
+{
+    return GetLineEnd(nOffset, FALSE) - GetLineStart(nOffset, FALSE);
+}
+
+void CCodeTextModel::InsertRaw(int nOffset, const CString& text)
+{
+    int newlines = CountCharInString(text, L'\n');
+    m_strText.Insert(nOffset, text);
+    m_nLastRow += newlines;
+    // The first visible row keeps showing the same text.
+    if (nOffset < m_nFirstVisibleOffset) {
+        m_nFirstVisibleOffset += text.GetLength();
+        m_nFirstVisibleRow += newlines;
+    }
+}
+
+void CCodeTextModel::DeleteRaw(int nStart, int nEnd)
+{
+    if (nEnd <= nStart)
+        return;
+    int newlines = CountNewlines(nStart, nEnd);
+    m_strText.Delete(nStart, nEnd - nStart);
+    m_nLastRow -= newlines;
+    if (nStart < m_nFirstVisibleOffset) {
+        // The first visible row keeps its text, or starts at the line where the deleted
+        // text was when that reached into it.
+        int offset = nEnd >= m_nFirstVisibleOffset ? nStart : m_nFirstVisibleOffset - (nEnd - nStart);
+        m_nFirstVisibleOffset = GetLineStart(offset, TRUE);
+        m_nFirstVisibleRow = CountNewlines(0, m_nFirstVisibleOffset) - m_nHiddenRowsAbove;
+    }
+}
+
+void CCodeTextModel::ReplaceCharRaw(int nOffset, wchar_t ch)
+{
+    m_strText.SetAt(nOffset, ch);
+}
+
+void CCodeTextModel::SetTextRaw(const CString& text)
+{
+    m_strText = text;
+    m_nLastRow = CountCharInString(text, L'\n');
+    ResetViewStart();
+}
+
+void CCodeTextModel::ResetViewStart()
+{
+    m_nFirstVisibleRow = 0;
+    m_nHiddenRowsAbove = 0;
+    m_nFirstVisibleOffset = 0;
+}

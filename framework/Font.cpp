@@ -1,0 +1,3 @@
+#include "framework/Font.h"
+
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)

@@ -1,0 +1,69 @@
+// Test support of the edit control: a host window that counts the control's change
+// notifications, a control that records its refusals, a fixed non-antialiased font, and
+// pictures of the control painted into memory whose pixels tests read back.
+#pragma once
+
+#include "editctrl/CodeEditCtrl.h"
+#include "framework/Font.h"
+
+#include <string>
+#include <vector>
+
+// A top-level window that counts "MYMFC_ON_EDITCHANGE" from its children.
+class CEditHostWnd : public CWnd {
+public:
+    int m_nChanges = 0;
+    BOOL CreateHost(int width = 640, int height = 480);
+
+protected:
+    LRESULT OnEditChange(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The control with its refusals recorded.
+class CTestEditCtrl : public CCodeEditCtrl {
+public:
+    std::vector<DWORD> m_failures;
+    void NotifyOperationFailed(DWORD dwCode) override { m_failures.push_back(dwCode); }
+
+    // The protected state tests look at or set up.
+    using CCodeEditCtrl::m_bColumnMode;
+    using CCodeEditCtrl::m_bModified;
+    using CCodeEditCtrl::m_clrHyperlink;
+    using CCodeEditCtrl::m_nDesiredColumn;
+    using CCodeEditCtrl::m_nHScroll;
+    using CCodeEditCtrl::m_nLineSpacing;
+    using CCodeEditCtrl::m_nMaxCharWidth;
+    using CCodeEditCtrl::m_nTabWidth;
+    using CCodeEditCtrl::m_ptCaret;
+    using CCodeEditCtrl::m_bDarkBack;
+};
+
+// A host with one control in it, the test font set, and text set through WM_SETTEXT.
+struct EditFixture {
+    CEditHostWnd host;
+    CFont font;
+    CTestEditCtrl edit;
+
+    // A control of the given client size (plus scroll bars as needed).
+    explicit EditFixture(int width = 400, int height = 200, DWORD style = 0);
+    void SetText(const std::wstring& text);
+    std::wstring Text() const { return std::wstring(edit.GetTextBuffer().GetString()); }
+};
+
+// The control's client area painted (WM_PRINTCLIENT) into a 32-bit memory bitmap.
+class CPainted {
+public:
+    explicit CPainted(CWnd& wnd);
+    COLORREF At(int x, int y) const;
+    // Pixels of exactly this colour inside the rectangle.
+    int Count(const RECT& rect, COLORREF color) const;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<DWORD> m_pixels;   // 0x00RRGGBB, top-down
+};
+
+std::wstring Repeat(wchar_t ch, int count);
