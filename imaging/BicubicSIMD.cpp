@@ -3,7 +3,9 @@
 // and weights them with packed multiplies: the 1-channel kernel sums each row's four
 // products and then the four rows with horizontal adds, the 3- and 4-channel kernels
 // weight whole pixels, all channels at once. No byte outside the source rows is read:
-// 3-channel pixels are loaded 3 bytes at a time.
+// a 3-channel pixel is loaded as 4 bytes (the fourth, the next pixel's first sample,
+// weighted into a lane that is never stored) except at the end of the row, where it is
+// loaded 3 bytes at a time.
 #include "imaging/BicubicSIMD.h"
 
 #include "imaging/CpuFeatures.h"
@@ -49,11 +51,11 @@ uint32_t Load32(const BYTE* p)
     return value;
 }
 
+// Built in a register: a copy of 3 bytes into a 4-byte variable goes through memory
+// as two narrow stores and a wide load, which the processor cannot forward.
 uint32_t Load24(const BYTE* p)
 {
-    uint32_t value = 0;
-    std::memcpy(&value, p, 3);
-    return value;
+    return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
 }
 
 __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
@@ -93,10 +95,12 @@ __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source
     }
 }
 
-// Four pixels of Channels (3 or 4) samples, one per lane; a fourth sample of a
-// 3-channel pixel is 0.
+// Four pixels of Channels (3 or 4) samples, one per lane. The fourth sample of a
+// 3-channel pixel is the byte after it when `wide` (the pixels are not the row's last),
+// else 0.
 template <UINT Channels>
-__attribute__((target("sse2,sse3"))) __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3)
+__attribute__((target("sse2,sse3"))) __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3,
+                                                        bool wide)
 {
     if constexpr (Channels == 4) {
         if (o1 == o0 + 4 && o2 == o0 + 8 && o3 == o0 + 12)
@@ -104,6 +108,9 @@ __attribute__((target("sse2,sse3"))) __m128i LoadPixels(const BYTE* r, DWORD o0,
         return _mm_setr_epi32(static_cast<int>(Load32(r + o0)), static_cast<int>(Load32(r + o1)),
                               static_cast<int>(Load32(r + o2)), static_cast<int>(Load32(r + o3)));
     } else {
+        if (wide)
+            return _mm_setr_epi32(static_cast<int>(Load32(r + o0)), static_cast<int>(Load32(r + o1)),
+                                  static_cast<int>(Load32(r + o2)), static_cast<int>(Load32(r + o3)));
         return _mm_setr_epi32(static_cast<int>(Load24(r + o0)), static_cast<int>(Load24(r + o1)),
                               static_cast<int>(Load24(r + o2)), static_cast<int>(Load24(r + o3)));
     }
@@ -117,6 +124,8 @@ __attribute__((target("sse2,sse3"))) void RowsN(const ISSourceView<BYTE>& source
     const auto [first, end] = ISBandRows(band, target.height);
     const auto [left, right] = ISBandColumns(band, target.width);
     const __m128i zero = _mm_setzero_si128();
+    // Pixels before the row's last one are followed by at least 3 more bytes.
+    const DWORD lastPixel = (source.width - 1) * Channels;
     for (UINT y = first; y < end; ++y) {
         const RowTaps row = TapsOfRow(source, ry, y);
         __m128 wy[4];
@@ -125,12 +134,13 @@ __attribute__((target("sse2,sse3"))) void RowsN(const ISSourceView<BYTE>& source
         BYTE* out = target.Data() + static_cast<size_t>(y) * target.stride;
         for (UINT x = left; x < right; ++x) {
             const DWORD o0 = tables.tap0[x], o1 = tables.tap1[x], o2 = tables.tap2[x], o3 = tables.tap3[x];
+            const bool wide = o3 < lastPixel; // taps never decrease
             const float* w = tables.weights[x].w;
             const __m128 wx0 = _mm_set1_ps(w[0]), wx1 = _mm_set1_ps(w[1]), wx2 = _mm_set1_ps(w[2]),
                          wx3 = _mm_set1_ps(w[3]);
             __m128 h[4];
             for (int j = 0; j < 4; ++j) {
-                const __m128i pixels = LoadPixels<Channels>(row.rows[j], o0, o1, o2, o3);
+                const __m128i pixels = LoadPixels<Channels>(row.rows[j], o0, o1, o2, o3, wide);
                 const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
                 const __m128 p0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
                 const __m128 p1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
