@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace VevArevoz {
@@ -58,13 +59,39 @@ uint32_t Load24(const BYTE* p)
     return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
 }
 
+// Four bytes (the lowest first) as four floats.
+__attribute__((target("sse2,sse3"))) __m128 BytesToFloats(uint32_t bytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(bytes));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(s, zero), zero));
+}
+
+// The weighted sum of a 4 x 4 neighbourhood of one channel, `rows` holding its four
+// rows: ((wy0 h0 + wy1 h1) + (wy2 h2 + wy3 h3)) with each h_j = ((wx0 s0 + wx1 s1) +
+// (wx2 s2 + wx3 s3)) of its row, in the lowest lane.
+__attribute__((target("sse2,sse3"))) __m128 WeightedSum(const __m128 rows[4], __m128 wx, __m128 wy)
+{
+    const __m128 h = _mm_hadd_ps(_mm_hadd_ps(_mm_mul_ps(rows[0], wx), _mm_mul_ps(rows[1], wx)),
+                                 _mm_hadd_ps(_mm_mul_ps(rows[2], wx), _mm_mul_ps(rows[3], wx)));
+    const __m128 v = _mm_mul_ps(h, wy);
+    const __m128 pairs = _mm_hadd_ps(v, v);
+    return _mm_hadd_ps(pairs, pairs);
+}
+
+// The lowest lane rounded in the processor's rounding mode (to nearest, ties to even)
+// and limited to 0..255.
+__attribute__((target("sse2,sse3"))) BYTE RoundToByte(__m128 v)
+{
+    return static_cast<BYTE>(std::clamp(_mm_cvtss_si32(v), 0, 255));
+}
+
 __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                                                 const bicubicSSETables& tables, const RECT* band)
 {
     const double ry = static_cast<double>(source.height) / target.height;
     const auto [first, end] = ISBandRows(band, target.height);
     const auto [left, right] = ISBandColumns(band, target.width);
-    const __m128i zero = _mm_setzero_si128();
     for (UINT y = first; y < end; ++y) {
         const RowTaps row = TapsOfRow(source, ry, y);
         const __m128 wy = _mm_loadu_ps(row.weights);
@@ -80,17 +107,9 @@ __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source
                                                 : r[o0] | static_cast<uint32_t>(r[o1]) << 8 |
                                                       static_cast<uint32_t>(r[o2]) << 16 |
                                                       static_cast<uint32_t>(r[o3]) << 24;
-                __m128i s = _mm_cvtsi32_si128(static_cast<int>(bytes));
-                s = _mm_unpacklo_epi16(_mm_unpacklo_epi8(s, zero), zero);
-                p[j] = _mm_mul_ps(_mm_cvtepi32_ps(s), wx);
+                p[j] = BytesToFloats(bytes);
             }
-            // (h0, h1, h2, h3), each ((p0 + p1) + (p2 + p3)) of its row.
-            const __m128 h = _mm_hadd_ps(_mm_hadd_ps(p[0], p[1]), _mm_hadd_ps(p[2], p[3]));
-            __m128 v = _mm_mul_ps(h, wy);
-            v = _mm_hadd_ps(v, v);
-            v = _mm_hadd_ps(v, v);
-            // The processor's rounding mode: to nearest, ties to even.
-            out[x] = static_cast<BYTE>(std::clamp(_mm_cvtss_si32(v), 0, 255));
+            out[x] = RoundToByte(WeightedSum(p, wx, wy));
         }
     }
 }
@@ -160,6 +179,69 @@ __attribute__((target("sse2,sse3"))) void RowsN(const ISSourceView<BYTE>& source
 }
 
 } // namespace
+
+// ---- The single-sample calculator --------------------------------------------------
+
+namespace {
+
+void WeightsOfFraction(float position, float weights[4])
+{
+    const float d = position - std::trunc(position);
+    double w[4];
+    ISCubicWeights(d, w);
+    for (int k = 0; k < 4; ++k)
+        weights[k] = static_cast<float>(w[k]);
+}
+
+__attribute__((target("sse2,sse3"))) BYTE ApplyBytes(const BYTE samples[16], const float* wx, const float* wy)
+{
+    __m128 rows[4];
+    for (int j = 0; j < 4; ++j)
+        rows[j] = BytesToFloats(Load32(samples + 4 * j));
+    return RoundToByte(WeightedSum(rows, _mm_loadu_ps(wx), _mm_loadu_ps(wy)));
+}
+
+__attribute__((target("sse2,sse3"))) float ApplyFloats(const float samples[16], const float* wx, const float* wy)
+{
+    __m128 rows[4];
+    for (int j = 0; j < 4; ++j)
+        rows[j] = _mm_loadu_ps(samples + 4 * j);
+    return _mm_cvtss_f32(WeightedSum(rows, _mm_loadu_ps(wx), _mm_loadu_ps(wy)));
+}
+
+} // namespace
+
+void CISBiCubicCalcSSE::SetFractions(float x, float y)
+{
+    SetXFraction(x);
+    SetYFraction(y);
+}
+
+void CISBiCubicCalcSSE::SetXFraction(float x)
+{
+    WeightsOfFraction(x, m_xWeights);
+}
+
+void CISBiCubicCalcSSE::SetYFraction(float y)
+{
+    WeightsOfFraction(y, m_yWeights);
+}
+
+float CISBiCubicCalcSSE::ApplyFloat(const float samples[16])
+{
+    return ApplyFloats(samples, m_xWeights, m_yWeights);
+}
+
+BYTE CISBiCubicCalcSSE::SetXWeightsAndApply8(const BYTE samples[16], const float weights[4])
+{
+    std::memcpy(m_xWeights, weights, sizeof m_xWeights);
+    return Apply8(samples);
+}
+
+BYTE CISBiCubicCalcSSE::Apply8(const BYTE samples[16])
+{
+    return ApplyBytes(samples, m_xWeights, m_yWeights);
+}
 
 bool ISBicubicColumnTable(UINT sourceWidth, UINT targetWidth, UINT channels, bicubicSSETables& tables)
 {

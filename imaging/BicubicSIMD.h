@@ -32,6 +32,45 @@ bool ISBicubicColumnTable(UINT sourceWidth, UINT targetWidth, UINT channels, bic
 // SSE2 and SSE3).
 bool ISBicubicSIMDUsable(const CISImgBufBase<BYTE>& source);
 
+// A calculator of single bicubic samples: the horizontal and vertical kernel weights
+// of a position's fractions, applied to a 4 x 4 neighbourhood (rows of 4 samples, top
+// row first) with the kernels' single-precision sums. The kernels form the same sums
+// inline.
+class CISBiCubicCalcBase {
+public:
+    CISBiCubicCalcBase() = default;
+    virtual ~CISBiCubicCalcBase() = default;
+    CISBiCubicCalcBase(const CISBiCubicCalcBase&) = delete;
+    CISBiCubicCalcBase& operator=(const CISBiCubicCalcBase&) = delete;
+
+    // Both weight sets from the fractional parts of x and y.
+    virtual void SetFractions(float x, float y) = 0;
+    virtual void SetXFraction(float x) = 0;
+    virtual void SetYFraction(float y) = 0;
+    // The sum over rows j of vertical weight j times the sum over columns i of
+    // horizontal weight i times sample (i, j).
+    virtual float ApplyFloat(const float samples[16]) = 0;
+    // Takes the four horizontal weights given, then as Apply8.
+    virtual BYTE SetXWeightsAndApply8(const BYTE samples[16], const float weights[4]) = 0;
+    // The same sum over bytes, rounded to nearest (ties to even) and limited to 0..255.
+    virtual BYTE Apply8(const BYTE samples[16]) = 0;
+
+protected:
+    alignas(16) float m_xWeights[4] = {0, 1, 0, 0};
+    alignas(16) float m_yWeights[4] = {0, 1, 0, 0};
+};
+
+// The calculator on SSE3; its caller checks ISBicubicSIMDUsable first.
+class CISBiCubicCalcSSE : public CISBiCubicCalcBase {
+public:
+    void SetFractions(float x, float y) override;
+    void SetXFraction(float x) override;
+    void SetYFraction(float y) override;
+    float ApplyFloat(const float samples[16]) override;
+    BYTE SetXWeightsAndApply8(const BYTE samples[16], const float weights[4]) override;
+    BYTE Apply8(const BYTE samples[16]) override;
+};
+
 // Error-first (see ImgOp.h): 5 for mismatched or empty views, the same buffer as source
 // and target or another channel count, 71 without the processor support, 1 without
 // memory for the tables, and the pool's codes. The target is unchanged on 5 and 71.

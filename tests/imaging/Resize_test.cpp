@@ -81,6 +81,20 @@ TEST(Resize, WorkedExamples)
     EXPECT_EQ(9, Resize16(wide16, 40, 20, 10, 10, kISResizeDecimateEx)[0]);       // (0 + 6 + 12 + 18) / 4
 }
 
+TEST(Resize, NearestNeighbourOfWideImages)
+{
+    // Column i takes source column i x 70000 / 65537: the products pass 2^32 from
+    // column 61357 on, and must not wrap.
+    const UINT sw = 70000, tw = 65537;
+    Words source(sw);
+    for (UINT i = 0; i < sw; ++i)
+        source[i] = static_cast<WORD>(i);
+    const Words target = Resize16(source, sw, 1, tw, 1, kISResizeNearest);
+    for (UINT i = 0; i < tw; i += 97)
+        ASSERT_EQ(static_cast<WORD>(static_cast<uint64_t>(i) * sw / tw), target[i]) << "column " << i;
+    EXPECT_EQ(static_cast<WORD>(69998), target[tw - 1]);
+}
+
 TEST(Resize, WorkedExamplesOfOneBitAndPaletteImages)
 {
     // 3 columns to 2: column 1 sits half way between source columns 1 and 2, so one set
@@ -389,6 +403,52 @@ TEST(Resize, SSE3BicubicNextToTheScalarPath)
     ISTargetView<BYTE> same(8, 8, 1, 8, target.data());
     EXPECT_TRUE(op.ISBicubicSIMDResize(one, same, 0));
     EXPECT_EQ(Bytes(source.begin(), source.begin() + 64), Bytes(target.begin(), target.begin() + 64));
+}
+
+TEST(Resize, SingleSampleCalculator)
+{
+    ASSERT_TRUE(ISHasFeatures(ISCpuSSE2 | ISCpuSSE3)) << "the machine runs the SSE3 kernels";
+    CISBiCubicCalcSSE calc;
+    CISBiCubicCalcBase& base = calc;
+    // At fraction 0.5 the weights are -0.125, 0.625, 0.625, -0.125; at a whole
+    // position 0, 1, 0, 0. Only the second row counts at y = 7.
+    base.SetFractions(2.5f, 7.0f);
+    const BYTE ramp[16] = {0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0, 0, 99, 99, 99, 99};
+    EXPECT_EQ(25, base.Apply8(ramp));
+    const float overshoot[16] = {0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FLOAT_EQ(-63.75f, base.ApplyFloat(overshoot));
+    const BYTE high[16] = {0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const BYTE low[16] = {0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(255, base.Apply8(high)); // 318.75
+    EXPECT_EQ(0, base.Apply8(low));    // -63.75
+    // 0.625 x 4 = 2.5 and 0.625 x 12 = 7.5 round to the even neighbour.
+    const BYTE two[16] = {0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const BYTE seven[16] = {0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(2, base.Apply8(two));
+    EXPECT_EQ(8, base.Apply8(seven));
+
+    // Given weights take the place of the fraction's.
+    const float first[4] = {1, 0, 0, 0};
+    EXPECT_EQ(10, base.SetXWeightsAndApply8(ramp, first));
+    base.SetXFraction(1.0f);
+    EXPECT_EQ(20, base.Apply8(ramp));
+    // Vertical fraction 0.5 mixes the rows as the horizontal one mixes the columns.
+    base.SetYFraction(0.5f);
+    const BYTE column[16] = {0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0};
+    EXPECT_EQ(25, base.Apply8(column));
+
+    // Any 4 x 4 neighbourhood: the same value as the 1-channel kernel gives. An 8 x 8
+    // image doubled puts target pixel (5, 5) at source position (2.5, 2.5), over
+    // source rows and columns 1 to 4.
+    const Bytes image = RandomRow(64, 77);
+    Bytes doubled(256);
+    EXPECT_TRUE(img_ResizeImage(image.data(), 8, 8, 8, doubled.data(), 16, 16, 16, 1, kISResizeBicubic, 0));
+    BYTE around[16];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            around[4 * j + i] = image[8 * (j + 1) + i + 1];
+    base.SetFractions(2.5f, 2.5f);
+    EXPECT_EQ(doubled[5 * 16 + 5], base.Apply8(around));
 }
 
 } // namespace
