@@ -257,13 +257,11 @@ bool ISBicubicColumnTable(UINT sourceWidth, UINT targetWidth, UINT channels, bic
     }
     const double scale = static_cast<double>(sourceWidth) / targetWidth;
     for (UINT i = 0; i < targetWidth; ++i) {
-        const double x = ISClamp<double>(i * scale, 0, sourceWidth - 1.0);
         double w[4];
-        ISCubicWeights(x - static_cast<UINT>(x), w);
+        UINT column[4];
+        ISBicubicColumn(i, scale, sourceWidth, w, column);
         for (int k = 0; k < 4; ++k)
             tables.weights[i].w[k] = static_cast<float>(w[k]);
-        UINT column[4];
-        ISBicubicTaps(x, sourceWidth, column);
         for (int t = 0; t < 4; ++t)
             (*taps[t])[i] = column[t] * channels;
     }

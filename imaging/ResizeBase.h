@@ -160,6 +160,15 @@ inline void ISBicubicTaps(double p, UINT n, UINT taps[4])
     taps[3] = p >= last - 2 ? taps[2] : static_cast<UINT>(l + 2);
 }
 
+// Target column i's kernel weights and four source columns, at position i x scale
+// limited to the last source column (columns past it repeat it exactly).
+inline void ISBicubicColumn(UINT i, double scale, UINT sourceWidth, double weights[4], UINT taps[4])
+{
+    const double x = ISClamp<double>(i * scale, 0, sourceWidth - 1.0);
+    ISCubicWeights(x - static_cast<UINT>(x), weights);
+    ISBicubicTaps(x, sourceWidth, taps);
+}
+
 // The column table of the bicubic resizer: per target column the sample offsets of its
 // four source columns and the kernel weights w0, w1, w2 and the magnitude of w3 (which
 // is never positive).

@@ -25,16 +25,13 @@ int ISBuildBicubicTable(UINT sourceWidth, UINT targetWidth, UINT channels, CISBi
     }
     const double scale = static_cast<double>(sourceWidth) / targetWidth;
     for (UINT i = 0; i < targetWidth; ++i) {
-        // Columns past the last source column repeat it exactly.
-        const double x = ISClamp<double>(i * scale, 0, sourceWidth - 1.0);
         double w[4];
-        ISCubicWeights(x - static_cast<UINT>(x), w);
+        UINT column[4];
+        ISBicubicColumn(i, scale, sourceWidth, w, column);
         table.w0[i] = w[0];
         table.w1[i] = w[1];
         table.w2[i] = w[2];
         table.m3[i] = -w[3];
-        UINT column[4];
-        ISBicubicTaps(x, sourceWidth, column);
         for (int t = 0; t < 4; ++t)
             (*taps[t])[i] = column[t] * channels;
     }

@@ -33,6 +33,32 @@ double LastWeight(double end)
     return part == 0 ? 1 : part;
 }
 
+// Both decimations cut target rows; each job runs the resizer's band core.
+template <typename Resizer, typename T>
+BOOL RunDecimation(Resizer& resizer, const ISSourceView<T>& source, ISTargetView<T>& target, UINT flags)
+{
+    if (!ISCutIntoBands(flags, target.height))
+        return resizer.ResizeBand(source, target, flags, nullptr);
+    using Record = typename CISImgDecimateT<T>::decimateThreadData;
+    resizer.error = ISRunBands<Record>(&Resizer::ThreadProc, true, target.width, target.height,
+                                       [&](Record& job, const RECT* band) {
+                                           job.source = &source;
+                                           job.target = &target;
+                                           job.flags = flags;
+                                           job.band = band;
+                                       });
+    return resizer.error == ISErrNone;
+}
+
+template <typename Resizer, typename T>
+int DecimationJob(CISThreadData* data)
+{
+    using Record = typename CISImgDecimateT<T>::decimateThreadData;
+    return ISResizeJob<Resizer, Record>(data, [](Resizer& resizer, Record& job) {
+        resizer.ResizeBand(*job.source, *job.target, job.flags, job.band);
+    });
+}
+
 } // namespace
 
 void ISBuildAreaSpans(UINT count, double f, UINT sourceExtent, CISArray<DWORD>& starts, CISArray<DWORD>& ends,
@@ -54,24 +80,13 @@ void ISBuildAreaSpans(UINT count, double f, UINT sourceExtent, CISArray<DWORD>& 
 template <typename T>
 BOOL CISImgDecimateT<T>::Run(const ISSourceView<T>& source, ISTargetView<T>& target, UINT flags)
 {
-    if (!ISCutIntoBands(flags, target.height))
-        return ResizeBand(source, target, flags, nullptr);
-    this->error = ISRunBands<decimateThreadData>(&ThreadProc, true, target.width, target.height,
-                                                 [&](decimateThreadData& job, const RECT* band) {
-                                                     job.source = &source;
-                                                     job.target = &target;
-                                                     job.flags = flags;
-                                                     job.band = band;
-                                                 });
-    return this->error == ISErrNone;
+    return RunDecimation(*this, source, target, flags);
 }
 
 template <typename T>
 int CISImgDecimateT<T>::ThreadProc(CISThreadData* data)
 {
-    return ISResizeJob<CISImgDecimateT<T>, decimateThreadData>(data, [](auto& resizer, decimateThreadData& job) {
-        resizer.ResizeBand(*job.source, *job.target, job.flags, job.band);
-    });
+    return DecimationJob<CISImgDecimateT<T>, T>(data);
 }
 
 template <typename T>
@@ -132,24 +147,13 @@ BOOL CISImgDecimateT<T>::ResizeBand(const ISSourceView<T>& source, ISTargetView<
 template <typename T>
 BOOL CISImgDecimateExT<T>::Run(const ISSourceView<T>& source, ISTargetView<T>& target, UINT flags)
 {
-    if (!ISCutIntoBands(flags, target.height))
-        return ResizeBand(source, target, flags, nullptr);
-    this->error = ISRunBands<decimateThreadData>(&ThreadProc, true, target.width, target.height,
-                                                 [&](decimateThreadData& job, const RECT* band) {
-                                                     job.source = &source;
-                                                     job.target = &target;
-                                                     job.flags = flags;
-                                                     job.band = band;
-                                                 });
-    return this->error == ISErrNone;
+    return RunDecimation(*this, source, target, flags);
 }
 
 template <typename T>
 int CISImgDecimateExT<T>::ThreadProc(CISThreadData* data)
 {
-    return ISResizeJob<CISImgDecimateExT<T>, decimateThreadData>(data, [](auto& resizer, decimateThreadData& job) {
-        resizer.ResizeBand(*job.source, *job.target, job.flags, job.band);
-    });
+    return DecimationJob<CISImgDecimateExT<T>, T>(data);
 }
 
 template <typename T>
