@@ -121,18 +121,13 @@ template <UINT Channels>
 __attribute__((target("sse2,sse3"))) __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3,
                                                         bool wide)
 {
-    if constexpr (Channels == 4) {
-        if (o1 == o0 + 4 && o2 == o0 + 8 && o3 == o0 + 12)
-            return _mm_lddqu_si128(reinterpret_cast<const __m128i*>(r + o0));
+    if (Channels == 4 && o1 == o0 + 4 && o2 == o0 + 8 && o3 == o0 + 12)
+        return _mm_lddqu_si128(reinterpret_cast<const __m128i*>(r + o0));
+    if (Channels == 4 || wide)
         return _mm_setr_epi32(static_cast<int>(Load32(r + o0)), static_cast<int>(Load32(r + o1)),
                               static_cast<int>(Load32(r + o2)), static_cast<int>(Load32(r + o3)));
-    } else {
-        if (wide)
-            return _mm_setr_epi32(static_cast<int>(Load32(r + o0)), static_cast<int>(Load32(r + o1)),
-                                  static_cast<int>(Load32(r + o2)), static_cast<int>(Load32(r + o3)));
-        return _mm_setr_epi32(static_cast<int>(Load24(r + o0)), static_cast<int>(Load24(r + o1)),
-                              static_cast<int>(Load24(r + o2)), static_cast<int>(Load24(r + o3)));
-    }
+    return _mm_setr_epi32(static_cast<int>(Load24(r + o0)), static_cast<int>(Load24(r + o1)),
+                          static_cast<int>(Load24(r + o2)), static_cast<int>(Load24(r + o3)));
 }
 
 template <UINT Channels>
