@@ -1,7 +1,7 @@
 // Throughput of the image library's resizes, in megapixels of target per second: every
 // kind on a photo-sized image, each on the worker pool next to the calling thread
-// alone, the bicubic resize of 8-bit samples on its SSE3 path next to the scalar one,
-// and the bilinear resizes of 1-bit and palette images.
+// alone, the bicubic resize of 8-bit samples on its SSE3 and AVX2 kernels next to the
+// scalar loop, and the bilinear resizes of 1-bit and palette images.
 #include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
 #include "imaging/Resize.h"
@@ -86,17 +86,26 @@ int wmain()
         printf("%-36s pool %7.1f, calling thread %7.1f (x%.1f)\n", k.name, pooled, alone, pooled / alone);
     }
 
-    // The SSE3 kernels next to the double-precision loop, both on the calling thread.
+    // The SIMD kernels next to the double-precision loop, all on the calling thread.
+    auto bicubicWithout = [](const Shape& s, const std::vector<BYTE>& image, DWORD features) {
+        ISSetProcessorFeatureMask(~features);
+        const double rate = Rate(s, kISResizeBicubic, kISNoThreadsFlag, image.data(), 1);
+        ISSetProcessorFeatureMask(0xFFFFFFFFu);
+        return rate;
+    };
     for (UINT channels : {1u, 3u, 4u}) {
         const Shape s = {1280, 853, 3000, 2000, channels};
         const std::vector<BYTE> image = Photo(s.sw, s.sh, channels);
-        const double simd = Rate(s, kISResizeBicubic, kISNoThreadsFlag, image.data(), 1);
-        ISSetProcessorFeatureMask(~static_cast<DWORD>(ISCpuSSE3));
-        const double scalar = Rate(s, kISResizeBicubic, kISNoThreadsFlag, image.data(), 1);
-        ISSetProcessorFeatureMask(0xFFFFFFFFu);
+        const double sse3 = bicubicWithout(s, image, ISCpuAVX2);
+        const double scalar = bicubicWithout(s, image, ISCpuSSE3 | ISCpuAVX2);
         char name[40];
         snprintf(name, sizeof name, "Bicubic enlarged, 8-bit, %u channel%s", channels, channels == 1 ? "" : "s");
-        printf("%-36s SSE3 %7.1f, scalar         %7.1f (x%.1f)\n", name, simd, scalar, simd / scalar);
+        printf("%-36s SSE3 %7.1f, scalar         %7.1f (x%.1f)", name, sse3, scalar, sse3 / scalar);
+        if (channels != 1 && ISHasFeatures(ISCpuAVX2)) {
+            const double avx2 = bicubicWithout(s, image, 0);
+            printf(", AVX2 %7.1f (x%.1f)", avx2, avx2 / scalar);
+        }
+        printf("\n");
     }
 
     // 1-bit pages: the 1-bit resize and the resize into gray, on the calling thread.

@@ -1,4 +1,4 @@
-// The SSE3 bicubic kernels. Each target pixel loads its 4 x 4 neighbourhood as bytes
+// The SSE3 and AVX2 bicubic kernels. Each target pixel loads its 4 x 4 neighbourhood as bytes
 // (4 bytes of 1-channel samples, or 4 pixels, per source row), widens them to floats
 // and weights them with packed multiplies: the 1-channel kernel sums each row's four
 // products and then the four rows with horizontal adds, the 3- and 4-channel kernels
@@ -118,7 +118,7 @@ __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source
 // 3-channel pixel is the byte after it when `wide` (the pixels are not the row's last),
 // else 0.
 template <UINT Channels>
-__attribute__((target("sse2,sse3"))) __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3,
+__attribute__((target("sse2,sse3"), always_inline)) inline __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3,
                                                         bool wide)
 {
     if (Channels == 4 && o1 == o0 + 4 && o2 == o0 + 8 && o3 == o0 + 12)
@@ -169,6 +169,80 @@ __attribute__((target("sse2,sse3"))) void RowsN(const ISSourceView<BYTE>& source
             const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
             const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
             std::memcpy(out + static_cast<size_t>(x) * Channels, &bytes, Channels);
+        }
+    }
+}
+
+// LoadPixels on a processor with AVX2 (and so SSSE3): four neighbouring 3-channel
+// pixels with 16 bytes of row from the first on are one load, spread into the lanes.
+template <UINT Channels>
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadPixelsAVX2(const BYTE* r, const DWORD o[4], bool wide, DWORD rowBytes)
+{
+    if (Channels == 3 && o[1] == o[0] + 3 && o[2] == o[0] + 6 && o[3] == o[0] + 9 && o[0] + 16 <= rowBytes) {
+        const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + o[0])), spread);
+    }
+    return LoadPixels<Channels>(r, o[0], o[1], o[2], o[3], wide);
+}
+
+// The 3- and 4-channel kernel on AVX2: two target pixels at once, the first in the low
+// 128-bit half and the second in the high one, each half formed exactly as RowsN forms
+// its pixel, so that both give the same bytes. An odd last pixel is computed twice.
+template <UINT Channels>
+__attribute__((target("avx2"))) void RowsAVX2(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
+                                              const bicubicSSETables& tables, const RECT* band)
+{
+    const double ry = static_cast<double>(source.height) / target.height;
+    const auto [first, end] = ISBandRows(band, target.height);
+    const auto [left, right] = ISBandColumns(band, target.width);
+    const __m256i zero = _mm256_setzero_si256();
+    const DWORD lastPixel = (source.width - 1) * Channels, rowBytes = source.width * Channels;
+    for (UINT y = first; y < end; ++y) {
+        const RowTaps row = TapsOfRow(source, ry, y);
+        __m256 wy[4];
+        for (int m = 0; m < 4; ++m)
+            wy[m] = _mm256_set1_ps(row.weights[m]);
+        BYTE* out = target.Data() + static_cast<size_t>(y) * target.stride;
+        for (UINT x = left; x < right; x += 2) {
+            const UINT xs[2] = {x, x + 1 < right ? x + 1 : x};
+            DWORD o[2][4];
+            bool wide[2];
+            for (int k = 0; k < 2; ++k) {
+                o[k][0] = tables.tap0[xs[k]];
+                o[k][1] = tables.tap1[xs[k]];
+                o[k][2] = tables.tap2[xs[k]];
+                o[k][3] = tables.tap3[xs[k]];
+                wide[k] = o[k][3] < lastPixel;
+            }
+            const float* wa = tables.weights[xs[0]].w;
+            const float* wb = tables.weights[xs[1]].w;
+            __m256 wx[4];
+            for (int i = 0; i < 4; ++i)
+                wx[i] = _mm256_set_m128(_mm_set1_ps(wb[i]), _mm_set1_ps(wa[i]));
+            __m256 h[4];
+            for (int j = 0; j < 4; ++j) {
+                const BYTE* r = row.rows[j];
+                const __m256i pixels = _mm256_set_m128i(LoadPixelsAVX2<Channels>(r, o[1], wide[1], rowBytes),
+                                                        LoadPixelsAVX2<Channels>(r, o[0], wide[0], rowBytes));
+                const __m256i low = _mm256_unpacklo_epi8(pixels, zero), high = _mm256_unpackhi_epi8(pixels, zero);
+                const __m256 p0 = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(low, zero));
+                const __m256 p1 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(low, zero));
+                const __m256 p2 = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(high, zero));
+                const __m256 p3 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(high, zero));
+                h[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p0, wx[0]), _mm256_mul_ps(p1, wx[1])),
+                                     _mm256_add_ps(_mm256_mul_ps(p2, wx[2]), _mm256_mul_ps(p3, wx[3])));
+            }
+            const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(h[0], wy[0]), _mm256_mul_ps(h[1], wy[1])),
+                                           _mm256_add_ps(_mm256_mul_ps(h[2], wy[2]), _mm256_mul_ps(h[3], wy[3])));
+            // Truncated toward zero, then limited to 0..255 by the saturating packs,
+            // which work within each half.
+            const __m256i words = _mm256_packs_epi32(_mm256_cvttps_epi32(v), zero);
+            const __m256i bytes = _mm256_packus_epi16(words, zero);
+            const uint32_t pixel[2] = {static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes)),
+                                       static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)))};
+            std::memcpy(out + static_cast<size_t>(x) * Channels, &pixel[0], Channels);
+            if (xs[1] != x)
+                std::memcpy(out + static_cast<size_t>(xs[1]) * Channels, &pixel[1], Channels);
         }
     }
 }
@@ -266,7 +340,9 @@ bool ISBicubicColumnTable(UINT sourceWidth, UINT targetWidth, UINT channels, bic
 bool ISBicubicSIMDUsable(const CISImgBufBase<BYTE>& source)
 {
     const UINT channels = source.samplesPerPixel;
-    return (channels == 1 || channels == 3 || channels == 4) && ISHasFeatures(kKernelFeatures);
+    if (channels == 1)
+        return ISHasFeatures(kKernelFeatures);
+    return (channels == 3 || channels == 4) && (ISHasFeatures(kKernelFeatures) || ISHasFeatures(ISCpuAVX2));
 }
 
 BOOL CISBicubicSIMDOp::ISBicubicSIMDResize(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, UINT flags)
@@ -320,25 +396,25 @@ int CISBicubicSIMDOp::ISBicubicSIMDThreadProc(CISThreadData* data)
 BOOL CISBicubicSIMDOp::ISBicubicSIMDKernel(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                                            const bicubicSSETables* tables, const RECT* band)
 {
-    if (!ISHasFeatures(kKernelFeatures)) {
-        error = ISErrBadParam;
-        return FALSE;
-    }
-    switch (source.samplesPerPixel) {
-    case 1:
+    // 3 and 4 channels prefer AVX2; no kernel for the channel count, or none the
+    // processor can run, is 5.
+    const UINT channels = source.samplesPerPixel;
+    const bool avx2 = ISHasFeatures(ISCpuAVX2), sse3 = ISHasFeatures(kKernelFeatures);
+    if (channels == 1 && sse3)
         return ISBicubicSSE3Rows1(source, target, tables, band);
-    case 3:
-        return ISBicubicSSE3Rows3(source, target, tables, band);
-    case 4:
-        return ISBicubicSSE3Rows4(source, target, tables, band);
-    default:
-        error = ISErrBadParam;
-        return FALSE;
-    }
+    if (channels == 3 && (avx2 || sse3))
+        return avx2 ? ISBicubicAVX2Rows3(source, target, tables, band)
+                    : ISBicubicSSE3Rows3(source, target, tables, band);
+    if (channels == 4 && (avx2 || sse3))
+        return avx2 ? ISBicubicAVX2Rows4(source, target, tables, band)
+                    : ISBicubicSSE3Rows4(source, target, tables, band);
+    error = ISErrBadParam;
+    return FALSE;
 }
 
 bool CISBicubicSIMDOp::KernelMayRun(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
-                                    const bicubicSSETables* tables, const RECT* band, UINT channels)
+                                    const bicubicSSETables* tables, const RECT* band, UINT channels,
+                                    DWORD features)
 {
     error = ISErrNone;
     if (!source.ConstData() || !target.Data() || !tables || tables->weights.Count() < target.width ||
@@ -352,7 +428,7 @@ bool CISBicubicSIMDOp::KernelMayRun(const ISSourceView<BYTE>& source, ISTargetVi
         ISCopyImage(source, target);
         return false;
     }
-    if (!ISHasFeatures(kKernelFeatures)) {
+    if (!ISHasFeatures(features)) {
         error = ISErrNoSIMD;
         return false;
     }
@@ -362,7 +438,7 @@ bool CISBicubicSIMDOp::KernelMayRun(const ISSourceView<BYTE>& source, ISTargetVi
 BOOL CISBicubicSIMDOp::ISBicubicSSE3Rows1(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                                           const bicubicSSETables* tables, const RECT* band)
 {
-    if (KernelMayRun(source, target, tables, band, 1))
+    if (KernelMayRun(source, target, tables, band, 1, kKernelFeatures))
         Rows1(source, target, *tables, band);
     return error == ISErrNone;
 }
@@ -370,7 +446,7 @@ BOOL CISBicubicSIMDOp::ISBicubicSSE3Rows1(const ISSourceView<BYTE>& source, ISTa
 BOOL CISBicubicSIMDOp::ISBicubicSSE3Rows3(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                                           const bicubicSSETables* tables, const RECT* band)
 {
-    if (KernelMayRun(source, target, tables, band, 3))
+    if (KernelMayRun(source, target, tables, band, 3, kKernelFeatures))
         RowsN<3>(source, target, *tables, band);
     return error == ISErrNone;
 }
@@ -378,8 +454,24 @@ BOOL CISBicubicSIMDOp::ISBicubicSSE3Rows3(const ISSourceView<BYTE>& source, ISTa
 BOOL CISBicubicSIMDOp::ISBicubicSSE3Rows4(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                                           const bicubicSSETables* tables, const RECT* band)
 {
-    if (KernelMayRun(source, target, tables, band, 4))
+    if (KernelMayRun(source, target, tables, band, 4, kKernelFeatures))
         RowsN<4>(source, target, *tables, band);
+    return error == ISErrNone;
+}
+
+BOOL CISBicubicSIMDOp::ISBicubicAVX2Rows3(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
+                                          const bicubicSSETables* tables, const RECT* band)
+{
+    if (KernelMayRun(source, target, tables, band, 3, ISCpuAVX2))
+        RowsAVX2<3>(source, target, *tables, band);
+    return error == ISErrNone;
+}
+
+BOOL CISBicubicSIMDOp::ISBicubicAVX2Rows4(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
+                                          const bicubicSSETables* tables, const RECT* band)
+{
+    if (KernelMayRun(source, target, tables, band, 4, ISCpuAVX2))
+        RowsAVX2<4>(source, target, *tables, band);
     return error == ISErrNone;
 }
 

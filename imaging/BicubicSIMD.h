@@ -1,6 +1,7 @@
-// The SSE3 path of bicubic resizing for 8-bit images of 1, 3 or 4 channels: the same
-// kernel and edge taps as CISBicubicResizeT, in single precision, with the columns'
-// taps and weights made once per resize and the target cut into row bands on the pool.
+// The SIMD path of bicubic resizing for 8-bit images of 1, 3 or 4 channels, on SSE3
+// (and on AVX2 for 3 and 4 channels): the same kernel and edge taps as
+// CISBicubicResizeT, in single precision, with the columns' taps and weights made once
+// per resize and the target cut into row bands on the pool.
 //
 // Every target sample is ((wy0 h0 + wy1 h1) + (wy2 h2 + wy3 h3)) with h_j = ((wx0 s0 +
 // wx1 s1) + (wx2 s2 + wx3 s3)) over the 4 x 4 neighbourhood, each product and sum in
@@ -28,8 +29,8 @@ struct bicubicSSETables {
 // Fills the tables; false, with them empty, when they cannot be had.
 bool ISBicubicColumnTable(UINT sourceWidth, UINT targetWidth, UINT channels, bicubicSSETables& tables);
 
-// Whether the processor can run the kernel of the source's channel count (1, 3 or 4:
-// SSE2 and SSE3).
+// Whether the processor can run a kernel of the source's channel count: SSE2 and SSE3
+// for 1 channel, those or AVX2 for 3 and 4.
 bool ISBicubicSIMDUsable(const CISImgBufBase<BYTE>& source);
 
 // A calculator of single bicubic samples: the horizontal and vertical kernel weights
@@ -89,6 +90,11 @@ public:
                             const bicubicSSETables* tables, const RECT* band);
     BOOL ISBicubicSSE3Rows4(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
                             const bicubicSSETables* tables, const RECT* band);
+    // The same bytes as the SSE3 kernels, two target pixels at a time.
+    BOOL ISBicubicAVX2Rows3(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
+                            const bicubicSSETables* tables, const RECT* band);
+    BOOL ISBicubicAVX2Rows4(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target,
+                            const bicubicSSETables* tables, const RECT* band);
 
     struct bicubicSSEThreadData : CISThreadData {
         const ISSourceView<BYTE>* source = nullptr;
@@ -100,10 +106,10 @@ public:
     static int ISBicubicSIMDThreadProc(CISThreadData* data);
 
 private:
-    // The checks every kernel makes, the copy of equal geometries, and the processor
-    // test; true when the kernel has to run.
+    // The checks every kernel makes, the copy of equal geometries, and the test for
+    // the kernel's processor features; true when the kernel has to run.
     bool KernelMayRun(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, const bicubicSSETables* tables,
-                      const RECT* band, UINT channels);
+                      const RECT* band, UINT channels, DWORD features);
 };
 
 } // namespace VevArevoz

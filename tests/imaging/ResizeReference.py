@@ -9,8 +9,8 @@ so that float and double results are expected bit for bit.
 
 MANIFEST has a first line "slices=N pool=0|1" and then one case per line of key=value
 words: name, kind (samples, onebit, gray, palette), type (u8, u16, f32, f64), channels,
-mode, sw sh ss (source width, height, stride), tw th ts (target), flags, sse3 (0 or 1:
-the processor may run the SSE3 path), at and size (the source's place in INPUTS), and
+mode, sw sh ss (source width, height, stride), tw th ts (target), flags, sse3 and avx2
+(0 or 1: the processor may run SSE3 or AVX2 code), at and size (the source's place in INPUTS), and
 for palette cases colours and palette (the place of the RGBQUAD entries in INPUTS).
 EXPECTED receives every case's target image without row padding, in manifest order
 (1-bit rows packed, most significant bit first, the bits after the width 0).
@@ -362,7 +362,10 @@ def resize(case, inputs, slices, pool):
     if mode == 17:
         if same:
             return src
-        if dtype == np.uint8 and ch in (1, 3, 4) and case['sse3'] == '1':
+        # The single-precision path: SSE3 for 1 channel, SSE3 or AVX2 (the same
+        # sums, two pixels at a time) for 3 and 4.
+        sse3, avx2 = case['sse3'] == '1', case['avx2'] == '1'
+        if dtype == np.uint8 and ((ch == 1 and sse3) or (ch in (3, 4) and (sse3 or avx2))):
             return bicubic_sse3(src, tw, th)
         return bicubic(src, tw, th, dtype)
     raise ValueError('no model of mode %d' % mode)

@@ -161,7 +161,7 @@ std::vector<Case> AllCases()
                  std::to_string(c.mode) + "/" + std::to_string(s.sw) + "x" + std::to_string(s.sh) + "-" +
                  std::to_string(s.tw) + "x" + std::to_string(s.th) + "/pad" + std::to_string(c.sourcePad) + "," +
                  std::to_string(c.targetPad) + "/flags" + std::to_string(c.flags) +
-                 (c.features != 0xFFFFFFFFu ? "/noSSE3" : "") +
+                 (!(c.features & ISCpuSSE3) ? "/noSIMD" : !(c.features & ISCpuAVX2) ? "/noAVX2" : "") +
                  (c.kind == kPalette ? "/colours" + std::to_string(c.colours) : "");
         cases.push_back(c);
     };
@@ -201,10 +201,12 @@ std::vector<Case> AllCases()
                 c.mode = mode;
                 forSizes(c, mode >= kISResizeBilinear, [&](Case v) {
                     add(v);
-                    if (type == 0 && mode == kISResizeBicubic) {
-                        v.features = Without(ISCpuSSE3);
-                        add(v);
-                    }
+                    // The scalar path, and the SSE3 kernels where AVX2 ones would run.
+                    if (type == 0 && mode == kISResizeBicubic)
+                        for (DWORD without : {ISCpuSSE3 | ISCpuAVX2, static_cast<DWORD>(ISCpuAVX2)}) {
+                            v.features = Without(without);
+                            add(v);
+                        }
                 });
             }
 
@@ -264,7 +266,7 @@ std::vector<Case> AllCases()
             }
     for (UINT columns : {20u, 21u})
         for (UINT flags : {0u, static_cast<UINT>(kISNoThreadsFlag)})
-            for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuSSE3)}) {
+            for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuSSE3 | ISCpuAVX2)}) {
                 Case c;
                 c.type = features == 0xFFFFFFFFu ? 0 : kISSamples16;
                 c.channels = 3;
@@ -293,12 +295,13 @@ TEST(ResizeReference, EveryResizerMatchesThePythonModel)
         EXPECT_EQ(0, img_LastError()) << c.name;
 
         const bool sse3 = ISHasFeatures(ISCpuSSE2 | ISCpuSSE3) && (c.features & ISCpuSSE3);
+        const bool avx2 = ISHasFeatures(ISCpuAVX2) && (c.features & ISCpuAVX2);
         manifest += "name=" + c.name + " kind=" + KindName(c.kind) + " type=" + TypeName(c.type) +
                     " channels=" + std::to_string(c.channels) + " mode=" + std::to_string(c.mode) +
                     " sw=" + std::to_string(c.size.sw) + " sh=" + std::to_string(c.size.sh) +
                     " ss=" + std::to_string(l.sourceStride) + " tw=" + std::to_string(c.size.tw) +
                     " th=" + std::to_string(c.size.th) + " ts=" + std::to_string(l.targetStride) +
-                    " flags=" + std::to_string(c.flags) + " sse3=" + (sse3 ? "1" : "0") +
+                    " flags=" + std::to_string(c.flags) + " sse3=" + (sse3 ? "1" : "0") + " avx2=" + (avx2 ? "1" : "0") +
                     " at=" + std::to_string(inputs.size()) + " size=" + std::to_string(source.size());
         inputs.insert(inputs.end(), source.begin(), source.end());
         if (c.kind == kPalette) {

@@ -346,25 +346,31 @@ TEST(Resize, ProgressAndTheCutAcrossThePool)
     }
 }
 
-TEST(Resize, SSE3BicubicNextToTheScalarPath)
+TEST(Resize, SIMDBicubicNextToTheScalarPath)
 {
     ASSERT_TRUE(ISHasFeatures(ISCpuSSE2 | ISCpuSSE3)) << "the machine runs the SSE3 kernels";
     // The single-precision path rounds (1 channel) or truncates after float sums; the
-    // double path truncates: they differ by at most 1.
+    // double path truncates: they differ by at most 1. The AVX2 kernels (where the
+    // processor has them) give the SSE3 kernels' bytes.
     const Size sizes[] = {{37, 23, 81, 50}, {81, 50, 37, 23}, {1, 1, 3, 3}, {2, 5, 7, 2}, {64, 64, 64, 32}};
     for (UINT channels : {1u, 3u, 4u})
         for (const auto& s : sizes) {
             const Bytes source = RandomRow(static_cast<size_t>(s.sw) * s.sh * channels, channels + s.sw);
             const Bytes simd = Resize8(source, s.sw, s.sh, s.tw, s.th, channels, kISResizeBicubic);
-            Bytes scalar;
+            Bytes scalar, sse3;
             {
-                FeatureMask mask(Without(ISCpuSSE3));
+                FeatureMask mask(Without(ISCpuSSE3 | ISCpuAVX2));
                 scalar = Resize8(source, s.sw, s.sh, s.tw, s.th, channels, kISResizeBicubic);
+            }
+            {
+                FeatureMask mask(Without(ISCpuAVX2));
+                sse3 = Resize8(source, s.sw, s.sh, s.tw, s.th, channels, kISResizeBicubic);
             }
             int most = 0;
             for (size_t i = 0; i < simd.size(); ++i)
                 most = std::max(most, std::abs(simd[i] - scalar[i]));
             EXPECT_LE(most, 1) << channels << " channels, " << s.sw << "x" << s.sh << " to " << s.tw << "x" << s.th;
+            EXPECT_EQ(sse3, simd) << channels << " channels, " << s.sw << "x" << s.sh << " to " << s.tw << "x" << s.th;
         }
 
     // A 1 x 1 source enlarged: every tap is 0.
@@ -391,12 +397,25 @@ TEST(Resize, SSE3BicubicNextToTheScalarPath)
     EXPECT_FALSE(op.ISBicubicSSE3Rows1(one, oneOut, nullptr, nullptr));
     EXPECT_EQ(5, op.error);
     {
+        // 1 channel has no AVX2 kernel; 3 and 4 channels take either.
         FeatureMask mask(Without(ISCpuSSE3));
         EXPECT_FALSE(ISBicubicSIMDUsable(one));
         EXPECT_FALSE(op.ISBicubicSIMDResize(one, oneOut, 0));
         EXPECT_EQ(71, op.error);
         EXPECT_FALSE(op.ISBicubicSSE3Rows1(one, oneOut, &tables, nullptr));
         EXPECT_EQ(71, op.error);
+        const ISSourceView<BYTE> rgb(8, 8, 3, 24, source.data());
+        EXPECT_EQ(ISHasFeatures(ISCpuAVX2), ISBicubicSIMDUsable(rgb));
+    }
+    {
+        FeatureMask mask(Without(ISCpuAVX2));
+        const ISSourceView<BYTE> rgba(8, 8, 4, 32, source.data());
+        ISTargetView<BYTE> rgbaOut(4, 4, 4, 16, target.data());
+        ASSERT_TRUE(ISBicubicColumnTable(8, 4, 4, tables));
+        EXPECT_FALSE(op.ISBicubicAVX2Rows4(rgba, rgbaOut, &tables, nullptr));
+        EXPECT_EQ(71, op.error);
+        EXPECT_FALSE(op.ISBicubicAVX2Rows3(rgba, rgbaOut, &tables, nullptr));
+        EXPECT_EQ(5, op.error);
     }
     EXPECT_EQ(Bytes(target.size(), 0xCD), target);
     // Equal geometries copy.

@@ -1,17 +1,18 @@
 // Fuzz target of the resizers: small images of every kind, sample type and channel
 // count, any mode (refused ones included), padded rows, on the worker pool or not, with
-// or without the SSE3 path. Source and target are blocks of exactly their stride x rows,
-// so that a read or write past an image is caught. Besides memory faults the fuzzer
-// finds: bytes written outside the target image (unless equal geometries copied the
-// whole block), results that differ between the pool and the calling thread, and SSE3
-// bicubic results more than 1 away from the scalar ones.
+// or without the SIMD bicubic path. Source and target are blocks of exactly their
+// stride x rows, so that a read or write past an image is caught. Besides memory faults
+// the fuzzer finds: bytes written outside the target image (unless equal geometries
+// copied the whole block), results that differ between the pool and the calling
+// thread, SIMD bicubic results more than 1 away from the scalar ones, and AVX2 results
+// that differ from the SSE3 ones.
 //
 // Input: byte 0 the kind (bits 0-1: samples, 1-bit, 1-bit to gray, palette) and the
 // sample type (bits 2-3); byte 1 the mode + 1; byte 2 the channels; bytes 3-6 the
 // source width and height and the target width and height (0 to 32 each); byte 7 the
 // source and target padding; byte 8 options (bit 0 calling thread only, bit 1 without
-// SSE3, bit 2 the gray flag, bits 3-7 the palette size / 8); then the source bytes,
-// repeated as needed.
+// SSE3 and AVX2, bit 2 the gray flag, bits 3-7 the palette size / 8); then the source
+// bytes, repeated as needed.
 #include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
 #include "imaging/ThreadPool.h"
@@ -106,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.targetRowBytes = static_cast<size_t>(targetRow) * s.sampleBytes;
     s.flags = (data[8] & 1 ? kISNoThreadsFlag : 0) | (s.kind == 2 ? (data[8] >> 2) & 1 : 0);
     s.colours = (data[8] >> 3) * 8 + 1;
-    const bool noSSE3 = data[8] & 2;
+    // Without SSE3 and AVX2 the bicubic resize of bytes takes the scalar path.
+    const bool noSIMD = data[8] & 2;
+    const DWORD features = noSIMD ? ~static_cast<DWORD>(ISCpuSSE3 | ISCpuAVX2) : 0xFFFFFFFFu;
 
     Block source(static_cast<size_t>(s.sourceStride) * s.sh * s.sampleBytes);
     for (size_t i = 0; i < source.size; ++i)
@@ -118,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Block target(targetBytes);
     std::memset(target.data.get(), 0xCD, targetBytes);
 
-    ISSetProcessorFeatureMask(noSSE3 ? ~static_cast<DWORD>(ISCpuSSE3) : 0xFFFFFFFFu);
+    ISSetProcessorFeatureMask(features);
     const BOOL done = Run(s, source, target, palette, s.flags);
     ISSetProcessorFeatureMask(0xFFFFFFFFu);
     Check(done == (img_LastError() == 0));
@@ -135,20 +138,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!boxRows) {
         Block alone(targetBytes);
         std::memset(alone.data.get(), 0xCD, targetBytes);
-        ISSetProcessorFeatureMask(noSSE3 ? ~static_cast<DWORD>(ISCpuSSE3) : 0xFFFFFFFFu);
+        ISSetProcessorFeatureMask(features);
         Check(Run(s, source, alone, palette, s.flags | kISNoThreadsFlag));
         ISSetProcessorFeatureMask(0xFFFFFFFFu);
         Check(std::memcmp(alone.data.get(), target.data.get(), targetBytes) == 0);
     }
-    // The SSE3 bicubic path stays within 1 of the scalar one.
-    if (s.kind == 0 && s.type == 0 && s.mode == 17 && !noSSE3 && ISHasFeatures(ISCpuSSE2 | ISCpuSSE3)) {
-        Block scalar(targetBytes);
+    // The SIMD bicubic path stays within 1 of the scalar one, and its AVX2 kernels give
+    // the SSE3 kernels' bytes.
+    if (s.kind == 0 && s.type == 0 && s.mode == 17 && !noSIMD && ISHasFeatures(ISCpuSSE2 | ISCpuSSE3)) {
+        Block scalar(targetBytes), sse3(targetBytes);
         std::memset(scalar.data.get(), 0xCD, targetBytes);
-        ISSetProcessorFeatureMask(~static_cast<DWORD>(ISCpuSSE3));
+        std::memset(sse3.data.get(), 0xCD, targetBytes);
+        ISSetProcessorFeatureMask(~static_cast<DWORD>(ISCpuSSE3 | ISCpuAVX2));
         Check(Run(s, source, scalar, palette, s.flags));
+        ISSetProcessorFeatureMask(~static_cast<DWORD>(ISCpuAVX2));
+        Check(Run(s, source, sse3, palette, s.flags));
         ISSetProcessorFeatureMask(0xFFFFFFFFu);
         for (size_t i = 0; i < targetBytes; ++i)
             Check(std::abs(scalar.data[i] - target.data[i]) <= 1);
+        Check(std::memcmp(sse3.data.get(), target.data.get(), targetBytes) == 0);
     }
     return 0;
 }
