@@ -118,8 +118,8 @@ __attribute__((target("sse2,sse3"))) void Rows1(const ISSourceView<BYTE>& source
 // 3-channel pixel is the byte after it when `wide` (the pixels are not the row's last),
 // else 0.
 template <UINT Channels>
-__attribute__((target("sse2,sse3"), always_inline)) inline __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1, DWORD o2, DWORD o3,
-                                                        bool wide)
+__attribute__((target("sse2,sse3"), always_inline)) inline __m128i LoadPixels(const BYTE* r, DWORD o0, DWORD o1,
+                                                                              DWORD o2, DWORD o3, bool wide)
 {
     if (Channels == 4 && o1 == o0 + 4 && o2 == o0 + 8 && o3 == o0 + 12)
         return _mm_lddqu_si128(reinterpret_cast<const __m128i*>(r + o0));
@@ -176,7 +176,8 @@ __attribute__((target("sse2,sse3"))) void RowsN(const ISSourceView<BYTE>& source
 // LoadPixels on a processor with AVX2 (and so SSSE3): four neighbouring 3-channel
 // pixels with 16 bytes of row from the first on are one load, spread into the lanes.
 template <UINT Channels>
-__attribute__((target("avx2"), always_inline)) inline __m128i LoadPixelsAVX2(const BYTE* r, const DWORD o[4], bool wide, DWORD rowBytes)
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadPixelsAVX2(const BYTE* r, const DWORD o[4],
+                                                                             bool wide, DWORD rowBytes)
 {
     if (Channels == 3 && o[1] == o[0] + 3 && o[2] == o[0] + 6 && o[3] == o[0] + 9 && o[0] + 16 <= rowBytes) {
         const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
