@@ -44,6 +44,18 @@ set(IMAGING_SOURCES
   metadata/RawEXIFParse.cpp
   metadata/RawEXIFParseMakerNote.cpp
 )
+# Resizing.
+list(APPEND IMAGING_SOURCES
+  BicubicSIMD.cpp
+  ResizeApi.cpp
+  ResizeBicubic.cpp
+  ResizeBilinear.cpp
+  ResizeCommon.cpp
+  ResizeDecimate.cpp
+  ResizeDispatch.cpp
+  ResizeNearest.cpp
+  ResizePalettised.cpp
+)
 # The format readers, format detection and the generic reader (readers/); they decode
 # through libjpeg and libpng.
 set(IMAGING_READER_SOURCES

@@ -35,6 +35,11 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   Threshold_test.cpp
 )
+# Resizing, with its Python reference model run beside the tests.
+list(APPEND IMAGING_TEST_SOURCES
+  Resize_test.cpp
+  ResizeReference_test.cpp
+)
 # Drawing and metafiles through GDI, and checks with the host's image tools: the
 # Windows build only.
 set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp EXIFTools_test.cpp FilterResizeReference_test.cpp
