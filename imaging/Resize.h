@@ -12,8 +12,8 @@
 
 namespace VevArevoz {
 
-// Modes 0 to 13 select the filter kernels of the two-pass resampler, which this build
-// does not have: every dispatcher refuses them with 5, like a mode above 18.
+// Modes 0 to 13 select the filter kernels of the two-pass resampler (FilterResize.h):
+// 8-bit interleaved images and 1-bit images into gray; a mode above 18 is refused with 5.
 enum ISResizeMode : int {
     kISResizeFilterLast = 13,
     kISResizeDecimate = 14,   // box decimation (area average for 1-bit and index images)
@@ -48,16 +48,16 @@ public:
     BOOL ISResizeDouble(const double* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, double* target,
                         UINT targetWidth, UINT targetHeight, UINT targetStride, UINT channels, int mode, UINT flags);
 
-    // 1-bit rows into 1-bit rows: mode 16 (the area average of mode 14 is not in this
-    // build). The threshold belongs to mode 14.
+    // 1-bit rows into 1-bit rows: modes 14 (area average; the threshold belongs to it)
+    // and 16.
     BOOL ISResize1Bit(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
                       UINT targetWidth, UINT targetHeight, UINT targetStride, UINT threshold, int mode, UINT flags);
-    // 1-bit rows into 8-bit gray: mode 16 (filter kernels and area average are not in
-    // this build).
+    // 1-bit rows into 8-bit gray: modes 0 to 13 (filter kernels), 14 (area average)
+    // and 16.
     BOOL ISResize1BitTo8Gray(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
                              UINT targetWidth, UINT targetHeight, UINT targetStride, int mode, UINT flags);
-    // Palette indices: mode 16 mixes palette colours, mode 18 copies indices (the area
-    // average of mode 14 is not in this build).
+    // Palette indices: mode 14 averages areas, mode 16 mixes palette colours, mode 18
+    // copies indices.
     BOOL ISResizePalettised(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
                             UINT targetWidth, UINT targetHeight, UINT targetStride, const RGBQUAD* palette,
                             UINT colourCount, int mode, UINT flags);

@@ -125,6 +125,19 @@ public:
 void ISBuildAreaSpans(UINT count, double f, UINT sourceExtent, CISArray<DWORD>& starts, CISArray<DWORD>& ends,
                       CISArray<double>& firstWeights, CISArray<double>& lastWeights, CISArray<double>& totalWeights);
 
+// The filter-kernel resizer of modes 0 to 13 over interleaved 8-bit samples (the mode
+// is the kernel id). It is no CISResizeBaseT: the CISFilterResize it drives raises the
+// nesting depth itself, so a top-level resize still reports progress.
+class CISImgFilterResizeT {
+public:
+    explicit CISImgFilterResizeT(int id) : kernelId(id) {}
+    // 17 when source and target channel counts differ; else the resampler's code.
+    BOOL Run(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, UINT flags);
+
+    int error = 0;
+    int kernelId;
+};
+
 // Decimation over the exact area a target sample covers (mode 15), cut by target rows.
 // Only reduces.
 template <typename T>

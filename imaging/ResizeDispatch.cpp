@@ -4,6 +4,8 @@
 
 #include "imaging/BicubicSIMD.h"
 #include "imaging/Errors.h"
+#include "imaging/FilterResize.h"
+#include "imaging/ImgOp.h"
 #include "imaging/ResizeBase.h"
 
 #include <type_traits>
@@ -30,6 +32,16 @@ BOOL ResizeSamples(int& error, const T* sourcePixels, UINT sourceWidth, UINT sou
     ISTargetView<T> target(targetWidth, targetHeight, channels, targetStride, targetPixels);
     constexpr bool bytes = std::is_same_v<T, unsigned char>;
     constexpr bool words = std::is_same_v<T, unsigned short>;
+    if (mode >= 0 && mode <= kISResizeFilterLast) {
+        if constexpr (bytes) {
+            CISImgFilterResizeT resizer(mode);
+            const BOOL done = resizer.Run(source, target, flags);
+            error = resizer.error;
+            return done;
+        }
+        error = ISErrBadParam;
+        return FALSE;
+    }
     switch (mode) {
     case kISResizeDecimate:
         if constexpr (bytes || words)
@@ -103,9 +115,16 @@ BOOL CISResizeOp::ISResizeDouble(const double* source, UINT sourceWidth, UINT so
 }
 
 BOOL CISResizeOp::ISResize1Bit(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
-                               BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, UINT, int mode,
+                               BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, UINT threshold, int mode,
                                UINT flags)
 {
+    if (mode == kISResizeDecimate) {
+        CISImgOp op;
+        const BOOL done = op.ISAreaAverage1Bit(source, sourceWidth, sourceHeight, sourceStride, target, targetWidth,
+                                               targetHeight, targetStride, threshold, flags);
+        error = op.error;
+        return done;
+    }
     if (mode != kISResizeBilinear) {
         error = ISErrBadParam;
         return FALSE;
@@ -123,6 +142,20 @@ BOOL CISResizeOp::ISResize1BitTo8Gray(const BYTE* source, UINT sourceWidth, UINT
                                       BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, int mode,
                                       UINT flags)
 {
+    if (mode >= 0 && mode <= kISResizeFilterLast) {
+        CISFilterResize resize;
+        const bool done = resize.Resize(source, sourceWidth, sourceHeight, target, targetWidth, targetHeight, 1, mode,
+                                        sourceStride, targetStride, nullptr, flags, kISFilterOneBit);
+        error = resize.error;
+        return done ? TRUE : FALSE;
+    }
+    if (mode == kISResizeDecimate) {
+        CISImgOp op;
+        const BOOL done = op.ISAreaAverage1BitToGray(source, sourceWidth, sourceHeight, sourceStride, target,
+                                                     targetWidth, targetHeight, targetStride, flags);
+        error = op.error;
+        return done;
+    }
     if (mode != kISResizeBilinear) {
         error = ISErrBadParam;
         return FALSE;
@@ -135,6 +168,14 @@ BOOL CISResizeOp::ISResizePalettised(const BYTE* source, UINT sourceWidth, UINT 
                                      BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
                                      const RGBQUAD* palette, UINT colourCount, int mode, UINT flags)
 {
+    if (mode == kISResizeDecimate) {
+        CISImgOp op;
+        const BOOL done = op.ISAreaAveragePalettised(source, sourceWidth, sourceHeight, sourceStride, target,
+                                                     targetWidth, targetHeight, targetStride, palette, colourCount,
+                                                     flags);
+        error = op.error;
+        return done;
+    }
     if (mode == kISResizeBilinear)
         return ISResizePalettisedBilinear(targetWidth, targetHeight, sourceWidth, sourceHeight, source, colourCount,
                                           palette, target, sourceStride, targetStride);
@@ -146,6 +187,24 @@ BOOL CISResizeOp::ISResizePalettised(const BYTE* source, UINT sourceWidth, UINT 
     }
     error = ISErrBadParam;
     return FALSE;
+}
+
+} // namespace VevArevoz
+
+namespace VevArevoz {
+
+BOOL CISImgFilterResizeT::Run(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, UINT flags)
+{
+    if (source.samplesPerPixel != target.samplesPerPixel) {
+        error = ISErrUnsupported;
+        return FALSE;
+    }
+    CISFilterResize resize;
+    const bool done = resize.Resize(source.ConstData(), source.width, source.height, target.Data(), target.width,
+                                    target.height, source.samplesPerPixel, kernelId, source.stride, target.stride,
+                                    nullptr, flags, kISFilterChannels);
+    error = resize.error;
+    return done ? TRUE : FALSE;
 }
 
 } // namespace VevArevoz

@@ -1,6 +1,8 @@
 # The image library's sources, shared by the Windows build (CMakeLists.txt) and the
 # native Linux build (native/CMakeLists.txt).
 set(IMAGING_SOURCES
+  AreaAverage.cpp
+  AreaAverageGray.cpp
   BitDepth.cpp
   ColorMatch.cpp
   CpuFeatures.cpp

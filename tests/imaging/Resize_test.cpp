@@ -149,22 +149,23 @@ TEST(Resize, ModesAndArgumentsRefused)
         UINT sw, sh, tw, th;
         int error;
     } cases[] = {
-        // Filter kernels (0 to 13) and area averages are not in this build.
-        {"8-bit filter kernel", kSamples, 0, 0, 8, 8, 4, 4, 5},
-        {"8-bit filter kernel 13", kSamples, 13, 0, 8, 8, 4, 4, 5},
+        // Filter kernels refuse targets below their support; area averages only reduce.
+        {"8-bit Lanczos to 2 x 2", kSamples, 8, 0, 8, 8, 2, 2, 68},
+        {"8-bit filter kernel enlarging below its support", kSamples, 13, 0, 8, 8, 1, 4, 68},
         {"mode above 18", kSamples, 19, 0, 8, 8, 4, 4, 5},
         {"negative mode", kSamples, -1, 0, 8, 8, 4, 4, 5},
         {"float box decimation", kSamples, 14, kISSamplesFloat, 8, 8, 4, 4, 5},
         {"double box decimation", kSamples, 14, kISSamplesDouble, 8, 8, 4, 4, 5},
         {"16-bit filter kernel", kSamples, 3, kISSamples16, 8, 8, 4, 4, 5},
         {"mode 15, no target columns", kSamples, 15, 0, 8, 8, 0, 4, 5},
-        {"1-bit area average", kOneBit, 14, 0, 8, 8, 4, 4, 5},
+        {"1-bit area average enlarging", kOneBit, 14, 0, 8, 8, 9, 4, 5},
         {"1-bit mode 15", kOneBit, 15, 0, 8, 8, 4, 4, 5},
         {"1-bit mode 17", kOneBit, 17, 0, 8, 8, 4, 4, 5},
-        {"1-bit to gray filter kernel", kGray, 0, 0, 8, 8, 4, 4, 5},
+        {"1-bit to gray sinc to 3 x 3", kGray, 10, 0, 8, 8, 3, 3, 68},
+        {"1-bit to gray area average without rows", kGray, 14, 0, 8, 8, 4, 0, 5},
         {"1-bit to gray mode 15", kGray, 15, 0, 8, 8, 4, 4, 5},
         {"1-bit to gray mode 17", kGray, 17, 0, 8, 8, 4, 4, 5},
-        {"palette mode 14", kPalette, 14, 0, 8, 8, 4, 4, 5},
+        {"palette area average enlarging", kPalette, 14, 0, 8, 8, 4, 9, 5},
         {"palette mode 17", kPalette, 17, 0, 8, 8, 4, 4, 5},
         // Decimation only reduces.
         {"box decimation enlarging", kSamples, 14, 0, 4, 4, 5, 4, 5},
