@@ -53,6 +53,10 @@ set(IMAGING_READER_SOURCES
   readers/FileType.cpp
   readers/GenericFormats.cpp
   readers/GenericReader.cpp
+  readers/GifAnimation.cpp
+  readers/GifApi.cpp
+  readers/GifDecoder.cpp
+  readers/GifLzw.cpp
   readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
