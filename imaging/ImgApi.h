@@ -69,6 +69,10 @@ BOOL img_Draw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stri
 BOOL img_Draw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette, int x,
                   int y, HPALETTE hpal);
 BOOL img_DrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y, HPALETTE hpal);
+// R, G, B, A rows blended by their alpha over what the DC shows at (x, y); flags as the
+// RGBA overlay's. 5 for a null DC or pixels, a zero size or a stride below 4 x width.
+BOOL img_DrawRGBA(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y, HPALETTE hpal,
+                  DWORD flags);
 BOOL img_StretchDraw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
                          int x, int y, int targetWidth, int targetHeight);
 BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
