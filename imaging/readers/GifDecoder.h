@@ -131,8 +131,8 @@ private:
     bool m_endOfData = false;
     bool m_firstAfterClear = false;
     // The bit window: the last two bytes of the previous sub-block, then the current
-    // one; bits are taken least significant first.
-    BYTE m_window[2 + 255] = {};
+    // one, and two spare bytes; bits are taken least significant first.
+    BYTE m_window[2 + 255 + 2] = {};
     UINT m_bitPos = 0;
     UINT m_bitCount = 0;
     WORD* m_prefix = nullptr; // 4096 entries

@@ -80,9 +80,12 @@ int ISGIFDecoder::GetCode(CISIO* source)
         m_bitPos = m_bitPos + 16 - m_bitCount;
         m_bitCount = (2u + length) * 8;
     }
-    int code = 0;
-    for (UINT i = 0; i < bits; ++i, ++m_bitPos)
-        code |= ((m_window[m_bitPos >> 3] >> (m_bitPos & 7)) & 1) << i;
+    // A code of up to 12 bits spans at most three bytes; the window has spare bytes
+    // behind its end for the third.
+    const BYTE* at = m_window + (m_bitPos >> 3);
+    const uint32_t word = at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16;
+    const int code = static_cast<int>((word >> (m_bitPos & 7)) & ((1u << bits) - 1));
+    m_bitPos += bits;
     return code;
 }
 

@@ -10,6 +10,7 @@
 #include "imaging/ImgApi.h"
 #include "imaging/MemorySource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
