@@ -97,8 +97,8 @@ public:
     // The image descriptor after its introducer, and its local table when present
     // (read into `local`).
     bool ReadImageDesc(CISIO* source, ISGIFImageDesc& desc, ISGIFColourTable& local);
-    // Decodes the image's LZW data into `height` rows of `stride` bytes (row r at line
-    // height - 1 - r with `bottomUp`). `tableCount` is the entry count of the table in
+    // Decodes the image's LZW data into `height` zero-filled rows of `stride` bytes (row
+    // r at line height - 1 - r with `bottomUp`). `tableCount` is the entry count of the table in
     // use: a larger index records 12 and decoding goes on (0: nothing to check). The
     // data sub-blocks are consumed to their terminator. False on cancel or a missing
     // code size byte.

@@ -180,6 +180,11 @@ bool ISGIFDecoder::Decode(CISIO* source, BYTE* pixels, UINT width, UINT height, 
     for (UINT done = 0; done < height && row < height && !ended;) {
         BYTE* line = pixels + static_cast<uint64_t>(bottomUp ? height - 1 - row : row) * stride;
         for (UINT x = 0; x < width; ++x) {
+            // Once the data has ended exactly on a code boundary every further pixel
+            // decodes as index 0, which the pixels already hold: the rows are only
+            // counted.
+            if (m_endOfData && m_bitPos >= m_bitCount && m_stackCount == 0)
+                break;
             const int pixel = NextPixel(source);
             if (pixel < 0) {
                 // The end code or the data's end: the rest stays index 0.
