@@ -37,10 +37,13 @@ enum ISError : int {
 
     // The format readers' own codes.
     ISErrBadBMP = 6,        // not a bitmap file this reader takes
+    ISErrGIFVersion = 8,    // an animated GIF of a version other than 87a and 89a
     ISErrJPEG = 9,          // libjpeg refused the file, or the colour space and depth do not fit
+    ISErrBadGIF = 12,       // not a GIF file, or corrupt GIF data
     ISErrPNG = 15,          // libpng refused the file
     ISErrPNGStruct = 16,    // libpng's read or info structure cannot be made
     ISErrNoMoreRows = 24,   // a row asked for after the last
+    ISErrAnimationEnd = 79, // the animated GIF has shown its last frame
 };
 
 } // namespace VevArevoz

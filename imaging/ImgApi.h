@@ -9,6 +9,7 @@
 namespace VevArevoz {
 class CISIO;
 struct ISResolution;
+struct ISAnimatedGIFRenderer;
 }
 
 // Library start-up and shut-down, once each per process: start-up starts the worker
@@ -68,6 +69,10 @@ BOOL img_Draw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stri
 BOOL img_Draw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette, int x,
                   int y, HPALETTE hpal);
 BOOL img_DrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y, HPALETTE hpal);
+// R, G, B, A rows blended by their alpha over what the DC shows at (x, y); flags as the
+// RGBA overlay's. 5 for a null DC or pixels, a zero size or a stride below 4 x width.
+BOOL img_DrawRGBA(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y, HPALETTE hpal,
+                  DWORD flags);
 BOOL img_StretchDraw1Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
                          int x, int y, int targetWidth, int targetHeight);
 BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, const RGBQUAD* palette,
@@ -112,6 +117,27 @@ BOOL img_GetPNGDims(VevArevoz::CISIO* source, int* width, int* height, int* bitD
                     int* transparentBlue, int* transparentGray, VevArevoz::ISResolution* resolution, DWORD ignored);
 BOOL img_GetPNGPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
 BYTE* img_ReadPNG(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// GIF. Dims: the first image's size (flag 1: the logical screen's), the bits per pixel
+// of the screen's colour table, the background index, the transparent index of a
+// control block before the first image (-1 none; may be null), the palette in use
+// (may be null) and the first image's interlaced flag. Read: the first image as one
+// index byte per pixel with the palette and transparent index (may be null); flag 2 a
+// bottom-up 8-bit DIB, flag 8 rows padded to 4 bytes (not both: 5). Palettes are blue,
+// green, red and alpha 0 for the transparent entry, 255 for the others.
+BOOL img_GetGIFDims(VevArevoz::CISIO* source, int* width, int* height, int* bitsPerPixel, int* background,
+                    int* transparent, RGBQUAD* palette, int* interlaced, DWORD flags);
+BYTE* img_ReadGIF(VevArevoz::CISIO* source, int* width, int* height, int* transparent, RGBQUAD* palette,
+                  DWORD flags);
+// The animation: the renderer holds the whole decoded file (the source may be closed
+// right after) and reports the canvas size. Each next-frame call composes one frame
+// into `canvas` (width x height x 4 bytes, R, G, B, A) with its delay in hundredths of
+// a second; it answers 0 with 79 when the animation has ended (flag 1: after one pass,
+// else after the file's loop count). The three record 0 first.
+VevArevoz::ISAnimatedGIFRenderer* img_InitRenderAnimatedGIF(VevArevoz::CISIO* source, int* width, int* height,
+                                                            DWORD ignored);
+BOOL img_AnimatedGIFGetNextFrame(VevArevoz::ISAnimatedGIFRenderer* renderer, BYTE* canvas, int* delay, DWORD flags);
+BOOL img_ReleaseAnimatedGIFRenderer(VevArevoz::ISAnimatedGIFRenderer* renderer);
 
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.

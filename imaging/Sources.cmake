@@ -67,6 +67,10 @@ set(IMAGING_READER_SOURCES
   readers/FileType.cpp
   readers/GenericFormats.cpp
   readers/GenericReader.cpp
+  readers/GifAnimation.cpp
+  readers/GifApi.cpp
+  readers/GifDecoder.cpp
+  readers/GifLzw.cpp
   readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
@@ -80,7 +84,7 @@ list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp)
 
 # GDI drawing has no twin: the native build leaves it out.
-set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
+set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
 set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -11,6 +11,7 @@
 #include "imaging/LookupTables.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/GenericReader.h"
+#include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/ReaderLayout.h"
 
@@ -168,6 +169,8 @@ const ISGenericFormat kFormats[] = {
     {kISGenericJPEG, JPEGNaturalDepth, nullptr, nullptr, JPEGRead8, JPEGRead24, nullptr, JPEGReadDIB},
     {kISGenericBMP, BMPNaturalDepth, BMPIsOneBit, BMPRead<1>, BMPRead<8>, BMPRead<24>, BMPRead<32>, BMPReadDIB},
     {kISGenericPNG, PNGNaturalDepth, PNGIsOneBit, PNGRead<1>, PNGRead<8>, PNGRead<24>, PNGRead<32>, PNGReadDIB},
+    {kISGenericGIF, ISGIFNaturalDepth, nullptr, nullptr, ISGIFGenericRead8, nullptr, ISGIFGenericRead32,
+     ISGIFGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

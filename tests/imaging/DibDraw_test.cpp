@@ -267,3 +267,41 @@ TEST(DibDraw, DeviceBitmapsBackToRGB)
 }
 
 } // namespace
+
+TEST(DibDraw, RGBABlendsOverWhatTheDCShows)
+{
+    // 3 x 2 pixels at (1, 1): transparent, opaque, half-covered; the stride has spare bytes.
+    const int stride = 16;
+    Bytes rgba(stride * 2, 0xEE);
+    const BYTE rows[2][12] = {{0x90, 0x20, 0xF0, 0, 0x90, 0x20, 0xF0, 255, 0x90, 0x20, 0xF0, 128},
+                              {0x00, 0xFF, 0x00, 255, 0xFF, 0xFF, 0xFF, 64, 0x00, 0x00, 0x00, 0}};
+    for (int r = 0; r < 2; ++r)
+        std::memcpy(&rgba[r * stride], rows[r], 12);
+    Canvas canvas(5, 4, kFillRef);
+    ASSERT_TRUE(img_DrawRGBA(canvas.Dc(), rgba.data(), 3, 2, stride, 1, 1, nullptr, 0));
+    EXPECT_EQ(0, img_LastError());
+    const Pixels drawn = canvas.Read();
+    auto blend = [](DWORD source, DWORD target, int alpha, int shift) {
+        const int s = (source >> shift) & 0xFF, d = (target >> shift) & 0xFF;
+        return (s * alpha + d * (255 - alpha)) / 255;
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x >= 1 && x < 4 && y >= 1 && y < 3;
+            const BYTE* p = inside ? rows[y - 1] + 4 * (x - 1) : nullptr;
+            const DWORD got = drawn[y * 5 + x];
+            for (int shift : {0, 8, 16}) {
+                const int expected = inside ? blend(Rgb(p), kFill, p[3], shift) : (kFill >> shift) & 0xFF;
+                EXPECT_NEAR(expected, static_cast<int>((got >> shift) & 0xFF), 1) << x << "," << y;
+            }
+        }
+
+    // Refused before anything is drawn.
+    EXPECT_FALSE(img_DrawRGBA(canvas.Dc(), nullptr, 3, 2, stride, 0, 0, nullptr, 0));
+    EXPECT_EQ(5, img_LastError());
+    EXPECT_FALSE(img_DrawRGBA(nullptr, rgba.data(), 3, 2, stride, 0, 0, nullptr, 0));
+    EXPECT_EQ(5, img_LastError());
+    EXPECT_FALSE(img_DrawRGBA(canvas.Dc(), rgba.data(), 5, 2, stride, 0, 0, nullptr, 0));
+    EXPECT_EQ(5, img_LastError());
+    EXPECT_EQ(drawn, canvas.Read());
+}

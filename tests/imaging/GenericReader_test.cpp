@@ -114,9 +114,8 @@ TEST(GenericReader, NamesDecideWhereTheBytesDoNot)
     EXPECT_EQ(5, DetectFile(L"photo.jpg.bak", unknown).error);
     const Detected png = DetectFile(L"icon.png", icon);
     EXPECT_EQ(kISGenericPNG, png.type);
-    // TLA with the first version's signature, and formats without a reader here.
+    // TLA with the first version's signature.
     EXPECT_EQ(5, DetectMemory({'T', 'L', 'A', 1, 0, 0, 0, 0}).error);
-    EXPECT_EQ(5, DetectMemory({'G', 'I', 'F', '8', '9', 'a', 0, 0}).error);
 
     // Read as JPEG, the bytes fail in the JPEG reader; unknown bytes fail with 5.
     int w = -1, h = -1;

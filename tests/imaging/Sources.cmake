@@ -14,6 +14,8 @@ set(IMAGING_TEST_SOURCES
   FileType_test.cpp
   FilterResize_test.cpp
   GenericReader_test.cpp
+  GifAnimation_test.cpp
+  GifReader_test.cpp
   HostImages.cpp
   ImgRotate_test.cpp
   JpegReader_test.cpp

@@ -75,6 +75,7 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetBMPDims(source, &w, &h, &bits, nullptr, 0));
     take(img_GetPNGDims(source, &w, &h, &bits, &type, &interlace, nullptr, &red, &green, &blue, &gray, nullptr, 0));
     take(img_GetJPGDims(source, &w, &h, &bits, nullptr, nullptr, nullptr, 0));
+    take(img_GetGIFDims(source, &w, &h, &bits, &type, nullptr, nullptr, &interlace, 0));
     return most;
 }
 
@@ -125,6 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         source.Seek(0, kISSeekStart);
         int w = 0, h = 0;
         Consume(img_ReadPNG(&source, &w, &h, depth, palette, 0), Rows(w, h, depth));
+    }
+    for (DWORD flags : {0u, 2u, 8u}) {
+        source.Seek(0, kISSeekStart);
+        int w = 0, h = 0;
+        BYTE* pixels = img_ReadGIF(&source, &w, &h, nullptr, palette, flags);
+        if (pixels && flags == 2)
+            Consume(pixels, DIBBytes(pixels));
+        else
+            Consume(pixels, Rows(w, h, 8, flags != 0));
     }
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
