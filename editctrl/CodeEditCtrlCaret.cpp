@@ -31,8 +31,10 @@ BOOL CCodeEditCtrl::MoveCaretLeft(BOOL bRedraw)
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
         return FALSE;
     }
-    // A symbol is passed over as one step.
+    // A collapsed block or a symbol is passed over as one step.
     int step = m_bSymbolSubstitution ? GetSymbolLengthAt(m_strText, m_nCaret, FALSE) + 1 : 1;
+    if (const CCodeOutlineNode* pNode = FindCollapsedNodeAt(m_nCaret - 1))
+        step = m_nCaret - pNode->m_nStart;
     if (!MoveCaretToOffset(std::max(m_nCaret - step, 0), TRUE, bRedraw)) {
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
         return FALSE;
@@ -47,8 +49,10 @@ BOOL CCodeEditCtrl::MoveCaretRight(BOOL bRedraw)
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_END);
         return FALSE;
     }
-    // A symbol is passed over as one step.
+    // A collapsed block or a symbol is passed over as one step.
     int step = m_bSymbolSubstitution ? GetSymbolLengthAt(m_strText, m_nCaret, TRUE) + 1 : 1;
+    if (const CCodeOutlineNode* pNode = FindCollapsedNodeAt(m_nCaret))
+        step = pNode->m_nEnd + 1 - m_nCaret;
     if (!MoveCaretToOffset(m_nCaret + step, TRUE, bRedraw)) {
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_END);
         return FALSE;
