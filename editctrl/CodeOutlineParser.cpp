@@ -128,57 +128,68 @@ BOOL CCodeOutlineParser::SkipEscapeSequence(const CString& text, int& nOffset)
     return FALSE;
 }
 
+BOOL CCodeOutlineParser::MatchBlockTypes(Lexeme& lexeme, const CString& text, int& nOffset, int nLast,
+                                         BOOL bStopAtTagTypes)
+{
+    const int length = text.GetLength();
+    for (int i = 0; i < static_cast<int>(m_blockTypes.size()); ++i) {
+        const BlockType* pType = m_blockTypes[i];
+        if (bStopAtTagTypes && pType->m_bTag)
+            return FALSE;
+        int matchEnd;
+        if (pType->m_bNested) {
+            int kind = MatchAt(text, nOffset, pType->m_strOpen, matchEnd)    ? LEXEME_OPEN
+                       : MatchAt(text, nOffset, pType->m_strClose, matchEnd) ? LEXEME_CLOSE
+                                                                             : LEXEME_EMPTY;
+            if (kind != LEXEME_EMPTY) {
+                lexeme = Lexeme{kind, i, nOffset, matchEnd, 0};
+                nOffset = matchEnd + 1;
+                return TRUE;
+            }
+            continue;
+        }
+        if (!MatchAt(text, nOffset, pType->m_strOpen, matchEnd))
+            continue;
+        const int openStart = nOffset;
+        if (!pType->m_strClose.IsEmpty()) {
+            // The close is looked for within the range only.
+            for (int p = matchEnd + 1; p < length && p <= nLast;) {
+                if (SkipEscapeSequence(text, p))
+                    continue;
+                int closeEnd;
+                if (MatchAt(text, p, pType->m_strClose, closeEnd)) {
+                    // A line end closing a block stays outside it.
+                    nOffset = pType->m_strClose == L"\n" ? closeEnd : closeEnd + 1;
+                    lexeme = Lexeme{LEXEME_BLOCK, i, openStart, nOffset - 1, 0};
+                    return TRUE;
+                }
+                ++p;
+            }
+        }
+        if (!pType->m_bIgnore) {
+            // Never closed: the block runs to the end of the text.
+            lexeme = Lexeme{LEXEME_BLOCK, i, openStart, length - 1, 0};
+            nOffset = length;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void CCodeOutlineParser::GetNextLexeme(Lexeme& lexeme, const CString& text, int& nOffset, int nLast)
 {
     const int length = text.GetLength();
     while (nOffset >= 0 && nOffset < length && nOffset <= nLast) {
         if (SkipEscapeSequence(text, nOffset))
             continue;
-        for (int i = 0; i < static_cast<int>(m_blockTypes.size()); ++i) {
-            const BlockType* pType = m_blockTypes[i];
-            int matchEnd;
-            if (pType->m_bNested) {
-                int kind = MatchAt(text, nOffset, pType->m_strOpen, matchEnd)    ? LEXEME_OPEN
-                           : MatchAt(text, nOffset, pType->m_strClose, matchEnd) ? LEXEME_CLOSE
-                                                                                 : LEXEME_EMPTY;
-                if (kind != LEXEME_EMPTY) {
-                    lexeme = Lexeme{kind, i, nOffset, matchEnd, 0};
-                    nOffset = matchEnd + 1;
-                    return;
-                }
-                continue;
-            }
-            if (!MatchAt(text, nOffset, pType->m_strOpen, matchEnd))
-                continue;
-            const int openStart = nOffset;
-            if (!pType->m_strClose.IsEmpty()) {
-                // The close is looked for within the range only.
-                for (int p = matchEnd + 1; p < length && p <= nLast;) {
-                    if (SkipEscapeSequence(text, p))
-                        continue;
-                    int closeEnd;
-                    if (MatchAt(text, p, pType->m_strClose, closeEnd)) {
-                        // A line end closing a block stays outside it.
-                        nOffset = pType->m_strClose == L"\n" ? closeEnd : closeEnd + 1;
-                        lexeme = Lexeme{LEXEME_BLOCK, i, openStart, nOffset - 1, 0};
-                        return;
-                    }
-                    ++p;
-                }
-            }
-            if (!pType->m_bIgnore) {
-                // Never closed: the block runs to the end of the text.
-                lexeme = Lexeme{LEXEME_BLOCK, i, openStart, length - 1, 0};
-                nOffset = length;
-                return;
-            }
-        }
+        if (MatchBlockTypes(lexeme, text, nOffset, nLast, FALSE))
+            return;
         ++nOffset;
     }
     lexeme = Lexeme{LEXEME_END, -1, nOffset, nOffset, 0};
 }
 
-void CCodeOutlineParser::AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, int /*nExtra*/,
+void CCodeOutlineParser::AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, long long /*nExtra*/,
                                           std::vector<CCodeOutlineNode*>& nodes)
 {
     int flags = nKind == LEXEME_BLOCK ? OUTLINE_NODE_COMPLETE

@@ -39,7 +39,7 @@ struct Lexeme {
     int m_nBlockType = -1;        // index into the block types; negative: a pseudo type
     int m_nOffset = -1;           // first character
     int m_nEnd = -1;              // last character
-    int m_nExtra = 0;
+    long long m_nExtra = 0;       // free value (64 bits: two offsets fit in it)
 };
 
 class CCodeOutlineParser : public CObject {
@@ -63,7 +63,7 @@ public:
     virtual void RemoveAllBlockTypes();
     // The next lexeme at or after nOffset (moved past it), LEXEME_END at nLast or the text end.
     virtual void GetNextLexeme(Lexeme& lexeme, const CString& text, int& nOffset, int nLast);
-    virtual void AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, int nExtra,
+    virtual void AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, long long nExtra,
                                   std::vector<CCodeOutlineNode*>& nodes);
     virtual void ParseRangeToNodes(const CString& text, int nFirst, int nLast, std::vector<CCodeOutlineNode*>& nodes);
     // Compares pattern with the text at nOffset; nLastOffset gets the last matched offset.
@@ -103,6 +103,9 @@ public:
 protected:
     // Appends a block type the table takes over; returns its index.
     int AppendBlockType(BlockType* pType);
+    // Tries the block types in order at nOffset (stopping at the first tag type when
+    // asked); TRUE with the lexeme when one matched.
+    BOOL MatchBlockTypes(Lexeme& lexeme, const CString& text, int& nOffset, int nLast, BOOL bStopAtTagTypes);
     BOOL IsInsideNodes(int nOffset, const std::vector<CCodeOutlineNode*>& nodes) const;
 
     std::vector<BlockType*> m_blockTypes;

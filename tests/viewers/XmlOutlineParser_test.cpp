@@ -1,0 +1,106 @@
+// The element outline parser without a window: nested and empty elements, tag names
+// compared without case, the limit on block types, whole-word matching, tag mode off,
+// and tags beyond the first 64K characters.
+#include "viewers/XmlOutlineParser.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// "start-end<label>" per node, children in parentheses; "o" or "c" for an open or a
+// close without partner.
+std::string Dump(const CCodeOutlineNode& node)
+{
+    std::string out;
+    for (const CCodeOutlineNode* pChild : node.GetChildren()) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(pChild->m_nStart) + "-" + std::to_string(pChild->m_nEnd) +
+               CStringA(pChild->m_strReplacement).GetString();
+        if (pChild->m_nFlags == OUTLINE_NODE_OPEN)
+            out += "o";
+        if (pChild->m_nFlags == OUTLINE_NODE_CLOSE)
+            out += "c";
+        if (!pChild->GetChildren().empty())
+            out += "(" + Dump(*pChild) + ")";
+    }
+    return out;
+}
+
+std::string Parse(CXmlOutlineParser& parser, const std::wstring& source)
+{
+    CCodeOutlineNode root;
+    CString text(source.c_str());
+    CODE_EDIT_OUTLINE_CHANGES changes;
+    parser.ParseRange(text, 0, text.GetLength(), &root, &changes);
+    CString reason;
+    EXPECT_TRUE(root.Check(&reason)) << reason.GetString();
+    return Dump(root);
+}
+
+struct TagCase {
+    const char* name;
+    std::wstring text;
+    std::string tree;
+};
+
+std::ostream& operator<<(std::ostream& os, const TagCase& c)
+{
+    return os << c.name;
+}
+
+class TagOutline : public testing::TestWithParam<TagCase> {};
+
+TEST_P(TagOutline, ElementsBecomeBlocks)
+{
+    CXmlOutlineParser parser;
+    parser.RemoveAllBlockTypes();
+    parser.SetTagOutlining(TRUE);
+    EXPECT_EQ(GetParam().tree, Parse(parser, GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TagOutline,
+    testing::Values(TagCase{"nested elements", L"<a><b>x</b></a>", "0-14<a>(3-10<b>)"},
+                    TagCase{"start and end tag differ in case", L"<A>x</a>", "0-7<A>"},
+                    TagCase{"empty element", L"<br/>", "0-4<br>"},
+                    TagCase{"attributes and an empty element inside", L"<p id=\"1\">t<br/>u</p>",
+                            "0-20<p>(11-15<br>)"},
+                    TagCase{"unclosed start tag", L"<a>x", "0-2<a>o"},
+                    TagCase{"end tag without start", L"x</a>", "1-4<a>c"},
+                    TagCase{"tags after 64K characters", std::wstring(70000, L' ') + L"<a><b></b></a>",
+                            "70000-70013<a>(70003-70009<b>)"}));
+
+TEST(XmlOutlineParser, AtMost512BlockTypes)
+{
+    CXmlOutlineParser parser;
+    parser.RemoveAllBlockTypes();
+    parser.SetTagOutlining(TRUE);
+    std::wstring text;
+    for (int i = 0; i < 512; ++i)
+        text += L"<t" + std::to_wstring(i) + L"></t" + std::to_wstring(i) + L">";
+    Parse(parser, text);
+    EXPECT_EQ(512, parser.GetBlockTypeCount());
+    EXPECT_EQ("", Parse(parser, L"<new></new>"));   // no room for another
+    EXPECT_EQ("0-8<t7>", Parse(parser, L"<t7></T7>"));   // a known one still folds
+}
+
+TEST(XmlOutlineParser, WholeWordsAndTagModeOff)
+{
+    CXmlOutlineParser parser;
+    parser.RemoveAllBlockTypes();
+    parser.SetTagOutlining(TRUE);
+    parser.SetWholeWords(TRUE);
+    EXPECT_EQ("", Parse(parser, L"<a>x</a>"));   // "<" before a letter is no tag
+
+    // With tag mode off the parser is its base: brace blocks, no elements.
+    CXmlOutlineParser plain;
+    plain.SetDefaultBlockTypes();
+    EXPECT_EQ("3-5...", Parse(plain, L"<a>{x}</a>"));
+    EXPECT_EQ(4, plain.GetBlockTypeCount());
+}
+
+} // namespace
