@@ -128,6 +128,23 @@ TEST(EditOutline, CaretStepsOverACollapsedBlock)
     EXPECT_EQ(45, f.edit.PointToOffset(below, FALSE, FALSE));
 }
 
+TEST(EditOutline, ScrollingPassesACollapsedBlockAsOneRow)
+{
+    OutlineFixture f(L"{\n" + NumberedLines(40) + L"}\nafter\n" + NumberedLines(40));
+    f.edit.ToggleOutlineNode(f.edit.GetOutlineRoot()->GetChildren()[0]);
+    ASSERT_EQ(41, f.edit.GetHiddenRowCount());
+    ASSERT_TRUE(f.edit.ScrollTo(SB_VERT, SB_THUMBPOSITION, 1));
+    EXPECT_EQ(1, f.edit.GetFirstVisibleRow());
+    const int after = f.edit.GetTextBuffer().Find(L"after");
+    CPoint point;
+    f.edit.OffsetToPoint(after, point);
+    EXPECT_EQ(f.edit.GetTextArea().top, point.y);   // "after" is the top row
+    CPoint top(f.edit.GetTextArea().left + 1, f.edit.GetTextArea().top + 1);
+    EXPECT_EQ(after, f.edit.PointToOffset(top, FALSE, FALSE));
+    ASSERT_TRUE(f.edit.ScrollTo(SB_VERT, SB_THUMBPOSITION, 0));
+    EXPECT_EQ(0, f.edit.GetRowOfOffset(0, FALSE, TRUE));
+}
+
 TEST(EditOutline, ReparsingFollowsBlockCharactersOnly)
 {
     OutlineFixture f(kCode);
