@@ -78,6 +78,11 @@ TEST(EditOutline, CollapsingHidesTheBlockRowsAndExpandingShowsThem)
     EXPECT_EQ(2, f.edit.GetRowOfOffset(48, TRUE, TRUE));   // "  d();" moved up
     EXPECT_EQ(8, f.edit.GetLineCount());                   // the text has all its lines
     EXPECT_EQ(13, f.edit.GetCaretOffset());                // at the block's line start
+    int row = 1, visibleRow = 1, offset = 13;
+    f.edit.AdvanceToNextVisibleRow(row, visibleRow, offset);   // the line-number walk
+    EXPECT_EQ(5, row);
+    EXPECT_EQ(2, visibleRow);
+    EXPECT_EQ(46, offset);
     EXPECT_EQ(8 + 3, f.edit.GetColumnOfOffset(45, TRUE));  // "  if (a)" and "..."
 
     // The outer block hides its own line feeds; the inner one counts no more.
@@ -111,6 +116,14 @@ TEST(EditOutline, CaretStepsOverACollapsedBlock)
     ASSERT_TRUE(f.edit.MoveCaretLeft(FALSE));
     EXPECT_EQ(21, f.edit.GetCaretOffset());
     f.edit.MoveCaretEnd(FALSE);
+    EXPECT_EQ(45, f.edit.GetCaretOffset());
+    ASSERT_TRUE(f.edit.MoveCaretWordLeft(FALSE));   // the block is one word
+    EXPECT_EQ(21, f.edit.GetCaretOffset());
+    ASSERT_TRUE(f.edit.MoveCaretWordLeft(FALSE));   // then ")"
+    EXPECT_EQ(20, f.edit.GetCaretOffset());
+    ASSERT_TRUE(f.edit.MoveCaretWordRight(FALSE));
+    EXPECT_EQ(21, f.edit.GetCaretOffset());
+    ASSERT_TRUE(f.edit.MoveCaretWordRight(FALSE));
     EXPECT_EQ(45, f.edit.GetCaretOffset());
 
     // Down from the block's row lands on the row after it and keeps the column after
@@ -161,6 +174,10 @@ TEST(EditOutline, ReparsingFollowsBlockCharactersOnly)
     ASSERT_TRUE(f.edit.InsertChar(L'"', FALSE));
     EXPECT_EQ("10-55/6(21-44/6)", f.Tree());
     EXPECT_EQ(0, f.edit.GetHiddenRowCount());
+
+    // A new text brings its own blocks only.
+    f.SetText(L"{}");
+    EXPECT_EQ("0-1", f.Tree());
 }
 
 TEST(EditOutline, AnOpenInsideABlockTakesItsClose)
