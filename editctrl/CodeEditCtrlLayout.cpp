@@ -62,7 +62,7 @@ int CCodeEditCtrl::PointToOffset(CPoint& point, BOOL bSnap, BOOL bAllowOutside)
         // Below the last row: the text end.
         result = length;
         snapX = area.left + 1;
-        snapY = (m_nLastRow - m_nFirstVisibleRow) * m_nRowHeight + area.top;
+        snapY = (m_nLastRow - (m_bOutliningOn ? m_nHiddenRows : 0) - m_nFirstVisibleRow) * m_nRowHeight + area.top;
     } else {
         snapY = (target - m_nFirstVisibleRow) * m_nRowHeight + area.top;
         int lineEnd = GetLineEnd(offset, TRUE);

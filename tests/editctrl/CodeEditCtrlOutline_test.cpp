@@ -2,6 +2,7 @@
 // rows, caret steps and columns over a collapsed block, the tree after edits with and
 // without re-parsing, undo across collapsed blocks, and the label and margin on screen.
 #include "tests/editctrl/EditTestSupport.h"
+#include "tests/editctrl/OutlineDump.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,27 +14,6 @@ namespace {
 // Rows: 0 "int main() {", 1 "  if (a) {", 2 "    b();", 3 "    c();", 4 "  }", 5 "  d();", 6 "}".
 // Blocks: main [10, 53] with a 6-character header, if [21, 44] with one of 6.
 const wchar_t kCode[] = L"int main() {\n  if (a) {\n    b();\n    c();\n  }\n  d();\n}\n";
-
-std::string Dump(const CCodeOutlineNode& node)
-{
-    std::string out;
-    for (const CCodeOutlineNode* pChild : node.GetChildren()) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(pChild->m_nStart) + "-" + std::to_string(pChild->m_nEnd);
-        if (pChild->m_nHeaderLength)
-            out += "/" + std::to_string(pChild->m_nHeaderLength);
-        if (pChild->m_nFlags == OUTLINE_NODE_OPEN)
-            out += "o";
-        if (pChild->m_nFlags == OUTLINE_NODE_CLOSE)
-            out += "c";
-        if (pChild->IsCollapsed())
-            out += "+";
-        if (!pChild->GetChildren().empty())
-            out += "(" + Dump(*pChild) + ")";
-    }
-    return out;
-}
 
 CPoint Centre(const CRect& rect)
 {
@@ -52,7 +32,7 @@ struct OutlineFixture : EditFixture {
     {
         CString reason;
         EXPECT_TRUE(edit.GetOutlineRoot()->Check(&reason)) << reason.GetString();
-        return Dump(*edit.GetOutlineRoot());
+        return DumpOutline(*edit.GetOutlineRoot());
     }
     CCodeOutlineNode* Inner() { return edit.GetOutlineRoot()->FindNodeAt(30); }
     void Insert(const wchar_t* text, int offset) { edit.InsertText(text, offset, FALSE, FALSE, FALSE, FALSE, TRUE); }

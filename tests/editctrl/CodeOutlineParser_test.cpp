@@ -2,6 +2,7 @@
 // headers, strings and comments that hide braces, unmatched opens and closes), the lexer,
 // pattern matching options and the characters that trigger a re-parse.
 #include "editctrl/CodeOutlineParser.h"
+#include "tests/editctrl/OutlineDump.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,6 @@
 #include <string>
 
 namespace {
-
-// "start-end", "/h" for a header of h characters, "o" or "c" for an open or a close
-// without partner, children in parentheses, siblings separated by spaces.
-std::string Dump(const CCodeOutlineNode& node)
-{
-    std::string out;
-    for (const CCodeOutlineNode* pChild : node.GetChildren()) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(pChild->m_nStart) + "-" + std::to_string(pChild->m_nEnd);
-        if (pChild->m_nHeaderLength)
-            out += "/" + std::to_string(pChild->m_nHeaderLength);
-        if (pChild->m_nFlags == OUTLINE_NODE_OPEN)
-            out += "o";
-        if (pChild->m_nFlags == OUTLINE_NODE_CLOSE)
-            out += "c";
-        if (!pChild->GetChildren().empty())
-            out += "(" + Dump(*pChild) + ")";
-    }
-    return out;
-}
 
 struct ParseCase {
     const char* name;
@@ -46,16 +26,9 @@ class OutlineParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(OutlineParse, WholeTextGivesTheTree)
 {
-    const ParseCase& c = GetParam();
     CCodeOutlineParser parser;
     parser.SetDefaultBlockTypes();
-    CCodeOutlineNode root;
-    CString text(c.text.c_str());
-    CODE_EDIT_OUTLINE_CHANGES changes(0, text.GetLength());
-    parser.ParseRange(text, 0, text.GetLength(), &root, &changes);
-    EXPECT_EQ(c.tree, Dump(root));
-    CString reason;
-    EXPECT_TRUE(root.Check(&reason)) << reason.GetString();
+    EXPECT_EQ(GetParam().tree, ParseOutline(parser, GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,11 +87,7 @@ TEST(OutlineParser, BlockTypesAndTheirCharacters)
     ASSERT_EQ(1, parser.GetBlockTypeCount());
     EXPECT_EQ(CString(L"..."), parser.GetBlockType(0)->m_strReplacement);
     EXPECT_TRUE(parser.IsBlockChar(L'@'));
-    CCodeOutlineNode root;
-    CString text(L"begin @begin x end");
-    CODE_EDIT_OUTLINE_CHANGES changes;
-    parser.ParseRange(text, 0, text.GetLength(), &root, &changes);
-    EXPECT_EQ("0-17", Dump(root));
+    EXPECT_EQ("0-17", ParseOutline(parser, L"begin @begin x end"));
 }
 
 struct MatchCase {

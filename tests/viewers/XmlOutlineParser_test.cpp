@@ -3,43 +3,14 @@
 // and tags beyond the first 64K characters.
 #include "viewers/XmlOutlineParser.h"
 
+#include "tests/editctrl/OutlineDump.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 namespace {
-
-// "start-end<label>" per node, children in parentheses; "o" or "c" for an open or a
-// close without partner.
-std::string Dump(const CCodeOutlineNode& node)
-{
-    std::string out;
-    for (const CCodeOutlineNode* pChild : node.GetChildren()) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(pChild->m_nStart) + "-" + std::to_string(pChild->m_nEnd) +
-               CStringA(pChild->m_strReplacement).GetString();
-        if (pChild->m_nFlags == OUTLINE_NODE_OPEN)
-            out += "o";
-        if (pChild->m_nFlags == OUTLINE_NODE_CLOSE)
-            out += "c";
-        if (!pChild->GetChildren().empty())
-            out += "(" + Dump(*pChild) + ")";
-    }
-    return out;
-}
-
-std::string Parse(CXmlOutlineParser& parser, const std::wstring& source)
-{
-    CCodeOutlineNode root;
-    CString text(source.c_str());
-    CODE_EDIT_OUTLINE_CHANGES changes;
-    parser.ParseRange(text, 0, text.GetLength(), &root, &changes);
-    CString reason;
-    EXPECT_TRUE(root.Check(&reason)) << reason.GetString();
-    return Dump(root);
-}
 
 struct TagCase {
     const char* name;
@@ -59,7 +30,7 @@ TEST_P(TagOutline, ElementsBecomeBlocks)
     CXmlOutlineParser parser;
     parser.RemoveAllBlockTypes();
     parser.SetTagOutlining(TRUE);
-    EXPECT_EQ(GetParam().tree, Parse(parser, GetParam().text));
+    EXPECT_EQ(GetParam().tree, ParseOutline(parser, GetParam().text, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +53,10 @@ TEST(XmlOutlineParser, AtMost512BlockTypes)
     std::wstring text;
     for (int i = 0; i < 512; ++i)
         text += L"<t" + std::to_wstring(i) + L"></t" + std::to_wstring(i) + L">";
-    Parse(parser, text);
+    ParseOutline(parser, text);
     EXPECT_EQ(512, parser.GetBlockTypeCount());
-    EXPECT_EQ("", Parse(parser, L"<new></new>"));   // no room for another
-    EXPECT_EQ("0-8<t7>", Parse(parser, L"<t7></T7>"));   // a known one still folds
+    EXPECT_EQ("", ParseOutline(parser, L"<new></new>", true));   // no room for another
+    EXPECT_EQ("0-8<t7>", ParseOutline(parser, L"<t7></T7>", true));   // a known one still folds
 }
 
 TEST(XmlOutlineParser, WholeWordsAndTagModeOff)
@@ -94,12 +65,12 @@ TEST(XmlOutlineParser, WholeWordsAndTagModeOff)
     parser.RemoveAllBlockTypes();
     parser.SetTagOutlining(TRUE);
     parser.SetWholeWords(TRUE);
-    EXPECT_EQ("", Parse(parser, L"<a>x</a>"));   // "<" before a letter is no tag
+    EXPECT_EQ("", ParseOutline(parser, L"<a>x</a>", true));   // "<" before a letter is no tag
 
     // With tag mode off the parser is its base: brace blocks, no elements.
     CXmlOutlineParser plain;
     plain.SetDefaultBlockTypes();
-    EXPECT_EQ("3-5...", Parse(plain, L"<a>{x}</a>"));
+    EXPECT_EQ("3-5...", ParseOutline(plain, L"<a>{x}</a>", true));
     EXPECT_EQ(4, plain.GetBlockTypeCount());
 }
 
