@@ -89,7 +89,7 @@ public:
     const BlockType* GetBlockType(int nIndex) const;
     int GetBlockTypeCount() const { return static_cast<int>(m_blockTypes.size()); }
     // TRUE when the character occurs in an escape sequence or an open or close text.
-    BOOL IsBlockChar(wchar_t ch) const;
+    virtual BOOL IsBlockChar(wchar_t ch) const;
     BOOL SkipEscapeSequence(const CString& text, int& nOffset);
     void InsertNode(CCodeOutlineNode* pNode, CCodeOutlineNode* pParent, CODE_EDIT_OUTLINE_CHANGES* pChanges);
     void RemoveNode(CCodeOutlineNode* pNode, CCodeOutlineNode* pParent, CODE_EDIT_OUTLINE_CHANGES* pChanges,

@@ -1,6 +1,8 @@
 // CXmlOutlineParser: tag lexing and the pairing of start, end and empty-element tags.
 #include "viewers/XmlOutlineParser.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CXmlOutlineParser, CCodeOutlineParser)
 
 namespace {
@@ -16,6 +18,29 @@ bool IsTag(const Lexeme& lexeme, int nType)
 }
 
 } // namespace
+
+void CXmlOutlineParser::ParseRange(const CString& text, int nStart, int nLength, CCodeOutlineNode* pRoot,
+                                   CODE_EDIT_OUTLINE_CHANGES* pChanges)
+{
+    if (m_bTagMode && nStart >= 0 && nLength >= 0) {
+        const int length = text.GetLength();
+        int first = std::min(nStart, length);
+        int last = nStart + nLength - 1;
+        for (int i = first - 1; i >= 0 && text[i] != L'>'; --i)
+            if (text[i] == L'<') {
+                first = i;
+                break;
+            }
+        for (int i = std::max(last + 1, first); i < length && text[i] != L'<'; ++i)
+            if (text[i] == L'>') {
+                last = i;
+                break;
+            }
+        nStart = first;
+        nLength = std::max(last - first + 1, nLength);
+    }
+    CCodeOutlineParser::ParseRange(text, nStart, nLength, pRoot, pChanges);
+}
 
 void CXmlOutlineParser::GetNextLexeme(Lexeme& lexeme, const CString& text, int& nOffset, int nLast)
 {
@@ -62,6 +87,11 @@ void CXmlOutlineParser::GetNextLexeme(Lexeme& lexeme, const CString& text, int& 
         ++nOffset;
     }
     lexeme = Lexeme{LEXEME_END, -1, nOffset, nOffset, 0};
+}
+
+BOOL CXmlOutlineParser::IsBlockChar(wchar_t ch) const
+{
+    return (m_bTagMode && (ch == L'<' || ch == L'>' || ch == L'/')) || CCodeOutlineParser::IsBlockChar(ch);
 }
 
 void CXmlOutlineParser::AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, long long nExtra,

@@ -27,11 +27,18 @@ public:
     CXmlOutlineParser() = default;
     ~CXmlOutlineParser() override = default;
 
+    // In tag mode the range first grows to the whole tags it touches: a tag typed
+    // character by character is seen whole when its ">" comes.
+    void ParseRange(const CString& text, int nStart, int nLength, CCodeOutlineNode* pRoot,
+                    CODE_EDIT_OUTLINE_CHANGES* pChanges) override;
     void GetNextLexeme(Lexeme& lexeme, const CString& text, int& nOffset, int nLast) override;
     // Lexemes of pseudo types make no node.
     void AddNodeForLexeme(int nKind, int nBlockType, int nOffset, int nEnd, long long nExtra,
                           std::vector<CCodeOutlineNode*>& nodes) override;
     void ParseRangeToNodes(const CString& text, int nFirst, int nLast, std::vector<CCodeOutlineNode*>& nodes) override;
+
+    // In tag mode also the tag punctuation: a typed ">" can finish an element.
+    BOOL IsBlockChar(wchar_t ch) const override;
 
     void SetTagOutlining(BOOL bOn) { m_bTagMode = bOn; }
     BOOL GetTagOutlining() const { return m_bTagMode; }

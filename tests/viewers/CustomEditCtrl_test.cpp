@@ -57,6 +57,23 @@ TEST(CustomEditCtrl, CollapsedElementStaysCollapsedWhenParsedAgain)
     EXPECT_TRUE(f.edit.GetOutlineRoot()->Check());
 }
 
+TEST(CustomEditCtrl, TypedElementFolds)
+{
+    CustomFixture f(L"");
+    for (wchar_t ch : std::wstring(L"<p>\nx\n</p>")) {
+        if (ch == L'\n')
+            f.edit.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+        else
+            f.edit.SendMessage(WM_CHAR, ch, 1);
+    }
+    ASSERT_EQ(L"<p>\nx\n</p>", std::wstring(f.edit.GetTextBuffer().GetString()));
+    const auto& blocks = f.edit.GetOutlineRoot()->GetChildren();
+    ASSERT_EQ(1u, blocks.size());
+    EXPECT_EQ(0, blocks[0]->m_nStart);
+    EXPECT_EQ(9, blocks[0]->m_nEnd);
+    EXPECT_EQ(CString(L"<p>"), blocks[0]->m_strReplacement);
+}
+
 TEST(CustomEditCtrl, TagColouring)
 {
     CustomFixture f(L"<a href=\"x\">t</a><%= y %>");
