@@ -74,13 +74,14 @@ void CXmlOutlineParser::GetNextLexeme(Lexeme& lexeme, const CString& text, int& 
             return;
         }
         if (m_bTagState) {
+            // A name follows "<" (or "</") at once; "<!--" and "<?" start no element.
+            m_bTagState = FALSE;
             int end = nOffset;
             while (end < length && end <= nLast && m_strDelimiters.Find(text[end]) < 0)
                 ++end;
             if (end > nOffset) {
                 lexeme = Tag(TAG_LEXEME_NAME, nOffset, end - 1, PackName(nOffset, end - 1));
                 nOffset = end;
-                m_bTagState = FALSE;
                 return;
             }
         }

@@ -54,6 +54,6 @@ public:
 
 private:
     int m_nMaxBlockTypes = 512;
-    BOOL m_bTagState = FALSE;   // after "<" until ">" or a name; kept between calls
+    BOOL m_bTagState = FALSE;   // right after "<" (or "</"): a name may follow; kept between calls
     BOOL m_bTagMode = FALSE;
 };

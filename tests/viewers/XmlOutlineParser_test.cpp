@@ -45,6 +45,21 @@ INSTANTIATE_TEST_SUITE_P(
                     TagCase{"tags after 64K characters", std::wstring(70000, L' ') + L"<a><b></b></a>",
                             "70000-70013<a>(70003-70009<b>)"}));
 
+TEST(XmlOutlineParser, DocumentWithDeclarationCommentAndQuotedBrackets)
+{
+    CXmlOutlineParser parser;
+    parser.SetDefaultBlockTypes();
+    parser.SetTagOutlining(TRUE);
+    const std::wstring text = L"<?xml version=\"1.0\"?>\n"
+                              L"<!-- list -->\n"
+                              L"<list kind=\"a>b\">\n"
+                              L"  <item>one</item>\n"
+                              L"  <item id=\"2\"/>\n"
+                              L"</LIST>\n";
+    // The declaration and the comment's word are no elements; the quoted ">" ends no tag.
+    EXPECT_EQ("36-96<list>(56-71<item> 75-88<item>)", ParseOutline(parser, text, true));
+}
+
 TEST(XmlOutlineParser, AtMost512BlockTypes)
 {
     CXmlOutlineParser parser;
