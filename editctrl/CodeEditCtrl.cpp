@@ -2,6 +2,8 @@
 // notification and the control's own border.
 #include "editctrl/CodeEditCtrlInternal.h"
 
+#include "editctrl/CodeOutlineParser.h"
+
 #include "framework/Exception.h"
 #include "framework/Module.h"
 
@@ -51,12 +53,15 @@ CCodeEditCtrl::CCodeEditCtrl()
     : m_strMemberAccessChars(L".>:"), m_strIndentChars(L" \t"),
       m_arrURLPrefixes{CString(L"http://"), CString(L"ftp://"), CString(L"mailto:")}
 {
+    m_outlineRoot.SetControl(this);
 }
 
 CCodeEditCtrl::~CCodeEditCtrl()
 {
     DeleteHyperlinkFont();
     ClearUndoList();
+    m_outlineRoot.RemoveAllChildren();
+    delete m_pOutlineParser;
 }
 
 void RegisterEditWindowClass(CString& strClassName, LPCWSTR lpszBaseName)
@@ -117,6 +122,13 @@ void CCodeEditCtrl::InitializeControl()
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
+    m_outlineRoot.SetControl(this);
+    if (!m_pOutlineParser)
+        m_pOutlineParser = MakeOutlineParser();
+    if (m_pOutlineParser) {
+        m_pOutlineParser->SetDefaultBlockTypes();
+        m_pOutlineParser->SetDelimiters(m_strWordDelimiters);
+    }
 }
 
 void CCodeEditCtrl::OnSize(UINT nType, int cx, int cy)
@@ -129,6 +141,8 @@ LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)
 {
     m_nCaret = 0;
     m_nHiddenRows = 0;
+    m_outlineRoot.RemoveAllChildren();   // the blocks of the old text
+    m_pHotOutlineNode = nullptr;
     m_nSelStart = m_nSelEnd = -1;
     // A new text is shown from its top.
     ResetViewStart();

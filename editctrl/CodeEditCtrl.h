@@ -20,6 +20,7 @@
 //   through NewMemDC.
 #pragma once
 
+#include "editctrl/CodeOutlineNode.h"
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
 #include "framework/Font.h"
@@ -37,7 +38,7 @@ struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
 class COleDataObject;
 class CCodeEditMarker;
-class CCodeOutlineNode;
+class CCodeOutlineParser;
 
 // Process-wide state shared by every edit control (UI thread only).
 extern const UINT g_editChangeMsg;     // registered "MYMFC_ON_EDITCHANGE"
@@ -265,6 +266,25 @@ public:
     virtual void OutlineHookA(CCodeOutlineNode* /*pNode*/) {}
     virtual void OutlineHookB(CCodeOutlineNode* /*pNode*/) {}
 
+    // Outline: foldable blocks found by the parser, collapsed and expanded by the user.
+    virtual CCodeOutlineParser* MakeOutlineParser();
+    virtual void ApplyOutlineChanges(CODE_EDIT_OUTLINE_CHANGES* pChanges, BOOL bRedraw);
+    // Re-parses after an edit of [nStart, nStart + nLength) (nLength 0: a deletion at nStart).
+    virtual void ReparseOutlineRange(int nStart, int nLength, BOOL bRedraw);
+    // The tree follows nEnd - nStart characters inserted at nStart.
+    virtual void OnOutlineTextInserted(int nStart, int nEnd);
+    // The tree follows [nStart, nEnd) about to be deleted.
+    virtual void OnOutlineTextDeleted(int nStart, int nEnd);
+    // The label box of a collapsed block drawn at (x, y): its size, kept in the node.
+    virtual CSize MeasureCollapsedBlock(CDC* pDC, int x, int y, CCodeOutlineNode* pNode);
+    virtual void DrawCollapsedBlock(CDC* pDC, CCodeOutlineNode* pNode, COLORREF clrFrame, COLORREF clrBack);
+    virtual BOOL ToggleOutlineNode(CCodeOutlineNode* pNode);
+    // Collapses or expands the block on the offset's line (a click in the outline margin).
+    virtual BOOL ToggleOutlineAt(int nOffset);
+    virtual void DrawOutlineMargin(CDC* pDC, const CRect& rect);
+    virtual void DrawOutlineNodeBox(CDC* pDC, const CRect& rect, CCodeOutlineNode* pNode, BOOL bLineAbove,
+                                    BOOL bLineBelow, BOOL bEndMark);
+
     // Hyperlinks: the first URL prefix in text[nStart, nEnd) that starts the token or
     // follows a word delimiter, up to the token's last character that is no delimiter.
     virtual BOOL FindHyperlinkInRange(int nStart, int nEnd, CString& strURL, int& nURLOffset);
@@ -312,6 +332,36 @@ public:
     int GetRowHeight() const { return m_nRowHeight; }
     void SetReadOnly(BOOL bReadOnly) { m_bReadOnly = bReadOnly; }
     BOOL IsReadOnly() const { return m_bReadOnly; }
+
+    // --- Outline ---
+    void SetOutliningOn(BOOL bOn);
+    BOOL IsOutliningOn() const { return m_bOutliningOn; }
+    void SetOutlineParsingOn(BOOL bOn) { m_bOutlineParsingOn = bOn; }
+    void SetAutoOutlining(BOOL bOn) { m_bAutoOutlining = bOn; }
+    void ShowOutlineMargin(BOOL bShow, int nWidth);
+    // Parses [nStart, nEnd] (-1: the text start, -1: its last character).
+    void OutlineRange(int nStart, int nEnd);
+    // Expands every collapsed block on the line (1-based).
+    void ExpandCollapsedOnLine(int nLine);
+    CCodeOutlineNode* FindCollapsedNodeAt(int nOffset);
+    CCodeOutlineNode* FindCollapsedNodeInRange(int nFirst, int nLast, BOOL bForward);
+    CCodeOutlineNode* FindCollapsedNodeAtPoint(int x, int y, int nOffset);
+    // From a row start, the next row not hidden in a collapsed block (offset -1 at the end).
+    void AdvanceToNextVisibleRow(int& nRow, int& nVisibleRow, int& nOffset) const;
+    BOOL GetCollapsedBlockTextAtPoint(CPoint point, CString& text, BOOL bTrim);
+    // Recounts the rows hidden in collapsed blocks after a change of the tree.
+    void UpdateHiddenRows(const CODE_EDIT_OUTLINE_CHANGES* pChanges);
+    COutlineCasheManager& GetOutlineCacheManager() const { return m_outlineCache; }
+    CCodeOutlineNode* GetOutlineRoot() { return &m_outlineRoot; }
+    CCodeOutlineParser* GetOutlineParser() const { return m_pOutlineParser; }
+    CCodeOutlineNode* GetHotOutlineNode() const { return m_pHotOutlineNode; }
+    void SetHotOutlineNode(CCodeOutlineNode* pNode) { m_pHotOutlineNode = pNode; }
+    int GetHiddenRowCount() const { return m_nHiddenRows; }
+
+    // Collapsed blocks as the row and column arithmetic sees them.
+    BOOL GetCollapsedBlockAt(int nOffset, CollapsedBlock& block) const override;
+    BOOL FindCollapsedBlockInRange(int nFirst, int nLast, CollapsedBlock& block) const override;
+    BOOL HasCollapsedBlocks() const override;
 
     // --- Selection ---
     void GetSelectionRange(int& nStart, int& nEnd) const { nStart = m_nSelStart; nEnd = m_nSelEnd; }
@@ -462,6 +512,14 @@ protected:
     void DeleteUndoAction(CODE_EDIT_UNDO_ACTION* pAction);
     // After an undo or redo changed the text: no selection, layout, scroll bars.
     void AfterUndoChange();
+    // Every change of the text goes through these two: the text, then the outline tree.
+    void InsertTextWithOutline(int nOffset, const CString& text);
+    void DeleteTextWithOutline(int nStart, int nEnd);
+    // The hidden-row total counted again and the first visible row placed from its offset.
+    void SyncHiddenRows();
+    // Width of the text [nFrom, nTo) with collapsed blocks drawn as their labels.
+    int MeasureSkippingCollapsed(CDC* pDC, int nFrom, int nTo);
+    int MeasureCollapsedLabel(CDC* pDC, const CCodeOutlineNode* pNode);
 
     // Characters
     CString m_strMemberAccessChars;       // stored only
@@ -568,6 +626,10 @@ protected:
     BOOL m_bOutliningOn = FALSE;
     BOOL m_bOutlineParsingOn = FALSE;
     BOOL m_bAutoOutlining = FALSE;
+    mutable COutlineCasheManager m_outlineCache;   // before the root: the tree's teardown touches it
+    CCodeOutlineNode m_outlineRoot;
+    CCodeOutlineNode* m_pHotOutlineNode = nullptr;  // under the mouse in the outline margin
+    CCodeOutlineParser* m_pOutlineParser = nullptr;
     BOOL m_bHyperlinksOn = TRUE;
     std::vector<CODE_EDIT_HYPERLINK_DEF> m_arrHyperlinks;   // found at the last paint
     int m_nCaretHyperlink = -1;

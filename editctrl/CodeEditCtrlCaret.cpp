@@ -31,8 +31,10 @@ BOOL CCodeEditCtrl::MoveCaretLeft(BOOL bRedraw)
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
         return FALSE;
     }
-    // A symbol is passed over as one step.
+    // A collapsed block or a symbol is passed over as one step.
     int step = m_bSymbolSubstitution ? GetSymbolLengthAt(m_strText, m_nCaret, FALSE) + 1 : 1;
+    if (const CCodeOutlineNode* pNode = FindCollapsedNodeAt(m_nCaret - 1))
+        step = m_nCaret - pNode->m_nStart;
     if (!MoveCaretToOffset(std::max(m_nCaret - step, 0), TRUE, bRedraw)) {
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_START);
         return FALSE;
@@ -47,8 +49,10 @@ BOOL CCodeEditCtrl::MoveCaretRight(BOOL bRedraw)
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_END);
         return FALSE;
     }
-    // A symbol is passed over as one step.
+    // A collapsed block or a symbol is passed over as one step.
     int step = m_bSymbolSubstitution ? GetSymbolLengthAt(m_strText, m_nCaret, TRUE) + 1 : 1;
+    if (const CCodeOutlineNode* pNode = FindCollapsedNodeAt(m_nCaret))
+        step = pNode->m_nEnd + 1 - m_nCaret;
     if (!MoveCaretToOffset(m_nCaret + step, TRUE, bRedraw)) {
         NotifyOperationFailed(EDIT_FAIL_CARET_AT_END);
         return FALSE;
@@ -198,22 +202,27 @@ BOOL CCodeEditCtrl::MoveCaretWordRight(BOOL bRedraw)
         return FALSE;
     }
     const wchar_t* text = m_strText.GetString();
-    auto isWord = [&](int i) { return IsWordChar(text[i]); };
-    auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
+    // A collapsed block is a word of its own: passed over whole, and no run goes into one.
+    auto inBlock = [&](int i) { return FindCollapsedNodeAt(i) != nullptr; };
+    auto isWord = [&](int i) { return IsWordChar(text[i]) && !inBlock(i); };
+    auto isPunct = [&](int i) { return IsPunctuation(text[i]) && !inBlock(i); };
     int c = m_nCaret;
-    if (isWord(c)) {
+    if (inBlock(c)) {
+        while (const CCodeOutlineNode* pNode = c < length ? FindCollapsedNodeAt(c) : nullptr)
+            c = pNode->m_nEnd + 1;
+    } else if (isWord(c)) {
         while (c < length && isWord(c))
             ++c;
     } else if (IsInSet(m_strSpecialDelimiters, text[c])) {
         const wchar_t first = text[c];
         do
             ++c;
-        while (c < length && text[c] == first && text[c] != L'\n');
+        while (c < length && text[c] == first && text[c] != L'\n' && !inBlock(c));
     } else if (isPunct(c)) {
         while (c < length && isPunct(c))
             ++c;
     }
-    while (c < length && text[c] == L' ')
+    while (c < length && text[c] == L' ' && !inBlock(c))
         ++c;
     if (!MoveCaretToOffset(c, TRUE, bRedraw)) {
         NotifyOperationFailed(EDIT_FAIL_WORD_RIGHT);
@@ -232,27 +241,31 @@ BOOL CCodeEditCtrl::MoveCaretWordLeft(BOOL bRedraw)
     }
     const wchar_t* text = m_strText.GetString();
     int c = std::min(m_nCaret, length) - 1;
-    BOOL atNewline = text[c] == L'\n';
-    while (c > 0 && text[c] == L' ') {
+    auto inBlock = [&](int i) { return FindCollapsedNodeAt(i) != nullptr; };
+    BOOL atNewline = text[c] == L'\n' && !inBlock(c);
+    while (c > 0 && text[c] == L' ' && !inBlock(c)) {
         --c;
         atNewline = FALSE;
     }
     int target = 0;
     if (c > 0) {
         const wchar_t first = text[c];
-        auto isWord = [&](int i) { return IsWordChar(text[i]); };
-        auto isPunct = [&](int i) { return IsPunctuation(text[i]); };
-        if (isWord(c)) {
+        auto isWord = [&](int i) { return IsWordChar(text[i]) && !inBlock(i); };
+        auto isPunct = [&](int i) { return IsPunctuation(text[i]) && !inBlock(i); };
+        if (inBlock(c)) {
+            while (const CCodeOutlineNode* pNode = c >= 0 ? FindCollapsedNodeAt(c) : nullptr)
+                c = pNode->m_nStart - 1;
+        } else if (isWord(c)) {
             while (c >= 0 && isWord(c) && text[c] != L'\n')
                 --c;
         } else if (IsInSet(m_strSpecialDelimiters, first)) {
-            while (c >= 0 && text[c] == first && text[c] != L' ' && text[c] != L'\n')
+            while (c >= 0 && text[c] == first && text[c] != L' ' && text[c] != L'\n' && !inBlock(c))
                 --c;
         } else if (isPunct(c)) {
             while (c >= 0 && isPunct(c) && text[c] != L'\n')
                 --c;
         } else {
-            while (c >= 0 && text[c] == L' ')
+            while (c >= 0 && text[c] == L' ' && !inBlock(c))
                 --c;
         }
         // A line break right before the caret is a stop of its own.

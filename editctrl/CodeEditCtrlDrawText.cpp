@@ -85,6 +85,12 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         RemoveAllHyperlinks();
         m_nCaretHyperlink = m_nHotHyperlink = -1;
     }
+    // Collapsed blocks are drawn as their labels.
+    std::vector<CCodeOutlineNode*> collapsed;
+    if (m_bOutliningOn)
+        m_outlineRoot.CollectNodesInRangeByState(first, last, collapsed, TRUE, FALSE, TRUE);
+    size_t nextCollapsed = 0;
+
     int scannedEnd = -1, linkStart = -1, linkEnd = -1;
     int wordEnd = -1;
     COLORREF wordText = defText, wordBack = defBack;
@@ -111,6 +117,22 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
 
     for (int offset = first; offset <= last; ++offset) {
         const wchar_t ch = text[offset];
+        while (nextCollapsed < collapsed.size() && collapsed[nextCollapsed]->m_nEnd < offset)
+            ++nextCollapsed;
+        if (nextCollapsed < collapsed.size() && collapsed[nextCollapsed]->m_nStart <= offset) {
+            CCodeOutlineNode* pNode = collapsed[nextCollapsed];
+            flush();
+            BOOL selected = !printing && selLow <= pNode->m_nStart && pNode->m_nEnd < selHigh;
+            COLORREF back = selected ? selBack : defBack;
+            int width = MeasureCollapsedBlock(pDC, runX, rowTop, pNode).cx;
+            if (back != defBack)
+                pDC->FillSolidRect(CRect(runX, rowTop, runX + width, rowTop + m_nRowHeight), back);
+            DrawCollapsedBlock(pDC, pNode, OrDefault(m_clrCollapsedFrame, kCollapsedFrameColor), back);
+            runX += width;
+            x = runX;
+            offset = pNode->m_nEnd;
+            continue;
+        }
         COLORREF clrText = defText, clrBack = defBack;
         BOOL colored = FALSE;
 

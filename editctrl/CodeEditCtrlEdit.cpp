@@ -42,7 +42,7 @@ BOOL CCodeEditCtrl::InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret)
     if (!MayInsertText(text, nOffset))
         return FALSE;
     RecordTextChange(text, EDIT_UNDO_INSERT, nOffset, TRUE, bLink);
-    InsertRaw(nOffset, text);
+    InsertTextWithOutline(nOffset, text);
     OnTextChanged(nOffset, text, TRUE);
     if (bMoveCaret) {
         if (m_bAutoIndent) {
@@ -96,10 +96,12 @@ BOOL CCodeEditCtrl::InsertChar(wchar_t ch, BOOL bRedraw)
     BOOL replace = IsOverwriteMode() && m_nCaret < length && m_strText[m_nCaret] != L'\n';
     RecordTypedChar(ch, EDIT_UNDO_INSERT, m_nCaret, !replace);
     BOOL nearBefore = IsNearColorBlockDelimiter(m_nCaret);
-    if (replace)
+    if (replace) {
         ReplaceCharRaw(m_nCaret, ch);
-    else
-        InsertRaw(m_nCaret, CString(ch));
+        ReparseOutlineRange(m_nCaret, 1, FALSE);
+    } else {
+        InsertTextWithOutline(m_nCaret, CString(ch));
+    }
     OnTextChanged(m_nCaret, CString(ch), TRUE);
     RecalcLayout();
     if (bRedraw) {
@@ -135,7 +137,7 @@ BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL
         return FALSE;
 
     OnTextInserted(position, text, bShiftMarkers);
-    InsertRaw(position, text);
+    InsertTextWithOutline(position, text);
     int end = position + text.GetLength();
     int lineLength = GetLineLength(end);
     // Linked to the line break below when there is one.
@@ -210,7 +212,7 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
             // undoes the block.
             if (!bWithoutUndo)
                 recorded |= RecordTextChange(inserted, EDIT_UNDO_INSERT, at, TRUE, TRUE);
-            InsertRaw(at, inserted);
+            InsertTextWithOutline(at, inserted);
             OnTextChanged(at, inserted, TRUE);
         }
         int lineEnd = lineStart >= 0 ? GetLineEnd(lineStart, TRUE) : m_strText.GetLength();
@@ -247,7 +249,7 @@ BOOL CCodeEditCtrl::InsertTab(BOOL bRedraw)
     if (!MayInsertText(text, m_nCaret))
         return FALSE;
     int old = m_nCaret;
-    InsertRaw(old, text);
+    InsertTextWithOutline(old, text);
     for (int i = 0; i < text.GetLength(); ++i) {
         RecalcLayout();
         MoveCaretRight(bRedraw);
@@ -288,7 +290,7 @@ BOOL CCodeEditCtrl::DeleteChar(BOOL bRedraw, BOOL bLink)
     BOOL nearBefore = IsNearColorBlockDelimiter(m_nCaret);
     if (newline)
         OnTextDeleting(m_nCaret, m_nCaret + 1, text);
-    DeleteRaw(m_nCaret, m_nCaret + 1);
+    DeleteTextWithOutline(m_nCaret, m_nCaret + 1);
     OnTextChanged(m_nCaret, text, FALSE);
 
     BOOL redrawn = newline && RelayoutForLineCount();

@@ -120,12 +120,12 @@ BOOL CCodeEditCtrl::IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColum
                 for (int k = 0; k < count; ++k) {
                     CString one(m_strText[lineStart]);
                     MayDeleteText(lineStart, one);
-                    DeleteRaw(lineStart, lineStart + 1);
+                    DeleteTextWithOutline(lineStart, lineStart + 1);
                     OnTextChanged(lineStart, one, FALSE);
                 }
             } else if (count > 0) {
                 MayDeleteText(lineStart, removed);
-                DeleteRaw(lineStart, lineStart + count);
+                DeleteTextWithOutline(lineStart, lineStart + count);
                 OnTextChanged(lineStart, removed, FALSE);
             }
             texts[i] = removed;
@@ -140,7 +140,7 @@ BOOL CCodeEditCtrl::IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColum
                 // line's blanks come back in their order.
                 int at = bFromUndo ? lineStart : GetFirstNonBlank(lineStart, FALSE);
                 MayInsertText(inserted, at);
-                InsertRaw(at, inserted);
+                InsertTextWithOutline(at, inserted);
                 OnTextChanged(at, inserted, TRUE);
                 rangeEnd += inserted.GetLength();
             }

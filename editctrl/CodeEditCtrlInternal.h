@@ -9,6 +9,9 @@
 // A repaint of what is invalidated, done now.
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
+// Frame and label of a collapsed block, and the outline margin's lines, by default.
+constexpr COLORREF kCollapsedFrameColor = 0x808080;
+
 // A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.
 inline COLORREF OrDefault(COLORREF color, COLORREF fallback)
 {

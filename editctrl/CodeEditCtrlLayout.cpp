@@ -11,7 +11,7 @@ BOOL CCodeEditCtrl::OffsetToPoint(int nOffset, CPoint& point, CPoint* pColumnRow
 
     int row = offset >= m_nFirstVisibleOffset ? GetRowOfOffset(offset, FALSE, TRUE) : GetRowOfOffset(offset, TRUE, TRUE);
     int lineStart = GetLineStart(offset, TRUE);
-    int width = GetTextExtent(dc.Get(), m_strText.GetString() + lineStart, offset - lineStart).cx;
+    int width = MeasureSkippingCollapsed(dc.Get(), lineStart, offset);
     const CRect& area = m_rectTextArea;
     int x = area.left + width - m_nHScroll * m_nMaxCharWidth;
 
@@ -52,8 +52,8 @@ int CCodeEditCtrl::PointToOffset(CPoint& point, BOOL bSnap, BOOL bAllowOutside)
         offset = GetRowStartOffset(target, TRUE);
     }
     while (offset >= 0 && row < target) {
-        int newline = m_strText.Find(L'\n', offset);
-        offset = newline < 0 ? -1 : newline + 1;
+        int lineEnd = GetLineEnd(offset, TRUE);
+        offset = lineEnd >= length ? -1 : lineEnd + 1;
         ++row;
     }
 
@@ -62,11 +62,11 @@ int CCodeEditCtrl::PointToOffset(CPoint& point, BOOL bSnap, BOOL bAllowOutside)
         // Below the last row: the text end.
         result = length;
         snapX = area.left + 1;
-        snapY = (m_nLastRow - m_nFirstVisibleRow) * m_nRowHeight + area.top;
+        snapY = (m_nLastRow - (m_bOutliningOn ? m_nHiddenRows : 0) - m_nFirstVisibleRow) * m_nRowHeight + area.top;
     } else {
         snapY = (target - m_nFirstVisibleRow) * m_nRowHeight + area.top;
         int lineEnd = GetLineEnd(offset, TRUE);
-        int lineWidth = GetTextExtent(dc.Get(), text + offset, lineEnd - offset).cx;
+        int lineWidth = MeasureSkippingCollapsed(dc.Get(), offset, lineEnd);
         if (lineEnd == offset) {
             result = offset;
             snapX = area.left + 1;
@@ -83,7 +83,11 @@ int CCodeEditCtrl::PointToOffset(CPoint& point, BOOL bSnap, BOOL bAllowOutside)
                 int extra = 0;
                 CODE_EDIT_SYM_DEF symbol;
                 int width;
-                if (m_bSymbolSubstitution && FindSymbolAt(m_strText, i, lineEnd, text[i], symbol, extra, TRUE)) {
+                if (const CCodeOutlineNode* pNode = FindCollapsedNodeAt(i)) {
+                    // A collapsed block is one cell as wide as its label.
+                    width = MeasureCollapsedLabel(dc.Get(), pNode);
+                    extra = pNode->m_nEnd - i;
+                } else if (m_bSymbolSubstitution && FindSymbolAt(m_strText, i, lineEnd, text[i], symbol, extra, TRUE)) {
                     IMAGEINFO info{};
                     width = ImageList_GetImageInfo(m_hSymbolImages, symbol.m_nImage, &info)
                                 ? info.rcImage.right - info.rcImage.left

@@ -29,10 +29,15 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     CWnd::OnLButtonDown(nFlags, point);
     if (::GetFocus() != m_hWnd)
         SetFocus();
-    // A click in the margins places the caret at the start of the row.
+    // A click in the margins places the caret at the start of the row; one in the outline
+    // margin collapses or expands the row's block instead.
+    const int clickX = point.x;
     if (point.x >= 0 && point.x < m_rectTextArea.left)
         point.x = m_rectTextArea.left + 1;
     int offset = PointToOffset(point, TRUE, FALSE);
+    const int outlineLeft = m_nSidebarWidth + (m_bLineNumbersShown ? m_nLineNumberWidth : 0);
+    if (m_bOutliningOn && clickX >= outlineLeft && clickX < m_rectTextArea.left && ToggleOutlineAt(offset))
+        return;
     if (offset >= 0) {
         MoveCaretToOffset(offset, TRUE, TRUE);
         if (nFlags & MK_LBUTTON)
@@ -118,6 +123,12 @@ void CCodeEditCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         m_bColumnMode = FALSE;
         m_ptColumnStart = m_ptColumnEnd = CPoint(-1, -1);
         RedrawWindow(nullptr, nullptr, kRedrawNow);
+    } else {
+        // A click on a collapsed label selects the whole block.
+        CPoint at = point;
+        int offset = PointToOffset(at, FALSE, FALSE);
+        if (CCodeOutlineNode* pNode = FindCollapsedNodeAtPoint(point.x, point.y, offset))
+            SetSelectionAndRedraw(pNode->m_nStart, pNode->m_nEnd + 1, FALSE);
     }
     CWnd::OnLButtonUp(nFlags, point);
 }
@@ -125,7 +136,9 @@ void CCodeEditCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 void CCodeEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     int offset = PointToOffset(point, FALSE, FALSE);
-    if (offset >= 0 && offset < m_strText.GetLength()) {
+    if (CCodeOutlineNode* pNode = offset >= 0 ? FindCollapsedNodeAt(offset) : nullptr) {
+        ToggleOutlineNode(pNode);
+    } else if (offset >= 0 && offset < m_strText.GetLength()) {
         wchar_t ch = m_strText[offset];
         if (ch == L' ' || ch == L'\t' || ch == L'\n') {
             // Two blanks or more are selected as a run; a single one leaves the caret there.

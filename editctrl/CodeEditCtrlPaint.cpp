@@ -117,6 +117,11 @@ void CCodeEditCtrl::DrawContent(CDC* pDC, LPCRECT lpClip)
             DrawLineNumberMargin(pDC, CRect(client.left + x, top, client.left + x + m_nLineNumberWidth, client.bottom));
         x += m_nLineNumberWidth;
     }
+    if (m_bOutlineMarginShown) {
+        if (m_nOutlineMarginWidth > 0 && update.left < x + m_nOutlineMarginWidth)
+            DrawOutlineMargin(pDC, CRect(client.left + x, top, client.left + x + m_nOutlineMarginWidth, client.bottom));
+        x += m_nOutlineMarginWidth;
+    }
     if (!m_strText.IsEmpty()) {
         CRect textClip;
         textClip.IntersectRect(update, m_rectTextArea);
@@ -181,10 +186,7 @@ void CCodeEditCtrl::DrawLineNumberMargin(CDC* pDC, const CRect& rect)
     while (row <= lastRow && offset >= 0) {
         int top = (visibleRow - m_nFirstVisibleRow) * m_nRowHeight;
         DrawLineNumber(pDC, CRect(rect.left, top, rect.right, top + m_nRowHeight), row);
-        int newline = m_strText.Find(L'\n', offset);
-        offset = newline < 0 ? -1 : newline + 1;
-        ++row;
-        ++visibleRow;
+        AdvanceToNextVisibleRow(row, visibleRow, offset);
     }
     pDC->SetBkMode(oldMode);
     pDC->SetTextColor(oldColor);

@@ -41,9 +41,10 @@ BOOL CCodeEditCtrl::ScrollTo(int nBar, UINT nCode, int nPos)
                     return FALSE;
                 break;
             }
-            int newline = m_strText.Find(L'\n', m_nFirstVisibleOffset);
+            // A collapsed block's line feeds belong to the row holding the block.
+            int newline = GetLineEnd(m_nFirstVisibleOffset, TRUE);
             ++row;
-            if (newline < 0) {
+            if (newline >= length) {
                 m_nFirstVisibleOffset = length;   // one row past the last: no text shows
                 break;
             }
@@ -54,7 +55,7 @@ BOOL CCodeEditCtrl::ScrollTo(int nBar, UINT nCode, int nPos)
             --row;
         }
         wanted = row;
-        m_nHiddenRowsAbove = 0;   // no row is hidden while outlining is off
+        m_nHiddenRowsAbove = HasCollapsedBlocks() ? GetRowOfOffset(m_nFirstVisibleOffset, TRUE, FALSE) - wanted : 0;
     }
     position = wanted;
     SetScrollPos(nBar, position, TRUE);

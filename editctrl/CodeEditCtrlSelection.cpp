@@ -119,7 +119,7 @@ BOOL CCodeEditCtrl::DeleteSelection(BOOL bRedraw, BOOL bToClipboard, BOOL bLink)
     }
     RecordTextChange(text, EDIT_UNDO_DELETE, low, FALSE, bLink);
     OnTextDeleting(low, high, text);
-    DeleteRaw(low, high);
+    DeleteTextWithOutline(low, high);
     OnTextChanged(low, text, FALSE);
     m_nSelStart = m_nSelEnd = -1;
     m_ptColumnStart = m_ptColumnEnd = CPoint(-1, -1);

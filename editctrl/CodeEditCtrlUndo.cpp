@@ -233,6 +233,7 @@ BOOL CCodeEditCtrl::ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, 
         wchar_t there = m_strText[offset];
         MayInsertText(pAction->m_strText, offset);
         ReplaceCharRaw(offset, pAction->m_strText[0]);
+        ReparseOutlineRange(offset, 1, FALSE);
         pAction->m_strText.SetAt(0, there);
         OnTextChanged(offset, CString(m_strText[offset]), TRUE);
         caret = bUndo ? std::min(pAction->m_nCaret, m_strText.GetLength()) : offset + 1;
@@ -240,13 +241,13 @@ BOOL CCodeEditCtrl::ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, 
         CString text = pAction->m_strText;
         MayDeleteText(offset, text);
         OnTextDeleting(offset, offset + n, text);
-        DeleteRaw(offset, offset + n);
+        DeleteTextWithOutline(offset, offset + n);
         OnTextChanged(offset, text, FALSE);
         caret = offset;
     } else if (insertion || deletion) {
         MayInsertText(pAction->m_strText, offset);
         OnTextInserted(offset, pAction->m_strText, TRUE);
-        InsertRaw(offset, pAction->m_strText);
+        InsertTextWithOutline(offset, pAction->m_strText);
         OnTextChanged(offset, pAction->m_strText, TRUE);
         caret = offset + n;
     } else if (pAction->m_nType == EDIT_UNDO_CUSTOM && pAction->m_pData) {

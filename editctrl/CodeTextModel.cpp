@@ -17,22 +17,36 @@ wchar_t CCodeTextModel::GetCharAtOffset(int nOffset, BOOL bChecked) const
     return m_strText[nOffset];
 }
 
-int CCodeTextModel::GetLineStart(int nOffset, BOOL) const
+int CCodeTextModel::GetLineStart(int nOffset, BOOL bSkipCollapsed) const
 {
     const wchar_t* text = m_strText.GetString();
     int i = std::clamp(nOffset, 0, m_strText.GetLength());
-    while (i > 0 && text[i - 1] != L'\n')
-        --i;
-    return i;
+    for (;;) {
+        while (i > 0 && text[i - 1] != L'\n')
+            --i;
+        // A line feed inside a collapsed block belongs to the row holding the block.
+        CollapsedBlock block;
+        if (i == 0 || !bSkipCollapsed || !GetCollapsedBlockAt(i - 1, block))
+            return i;
+        i = block.nStart;
+    }
 }
 
-int CCodeTextModel::GetLineEnd(int nOffset, BOOL) const
+int CCodeTextModel::GetLineEnd(int nOffset, BOOL bSkipCollapsed) const
 {
-    int end = m_strText.Find(L'\n', std::max(nOffset, 0));
-    return end < 0 ? m_strText.GetLength() : end;
+    int from = std::max(nOffset, 0);
+    for (;;) {
+        int end = m_strText.Find(L'\n', from);
+        if (end < 0)
+            return m_strText.GetLength();
+        CollapsedBlock block;
+        if (!bSkipCollapsed || !GetCollapsedBlockAt(end, block))
+            return end;
+        from = block.nEnd + 1;
+    }
 }
 
-int CCodeTextModel::GetFirstNonBlank(int nOffset, BOOL) const
+int CCodeTextModel::GetFirstNonBlank(int nOffset, BOOL bSkipCollapsed) const
 {
     int length = m_strText.GetLength();
     if (nOffset < 0)
@@ -40,7 +54,9 @@ int CCodeTextModel::GetFirstNonBlank(int nOffset, BOOL) const
     if (nOffset > length)
         return length - 1;
     int i = nOffset;
-    while (i < length && m_strText[i] != L'\n' && IsInSet(m_strBlankChars, m_strText[i]))
+    CollapsedBlock block;
+    while (i < length && m_strText[i] != L'\n' && IsInSet(m_strBlankChars, m_strText[i]) &&
+           !(bSkipCollapsed && GetCollapsedBlockAt(i, block)))
         ++i;
     return i;
 }
@@ -67,11 +83,19 @@ int CCodeTextModel::GetColumnOfOffset(int nOffset, BOOL bSkipCollapsed) const
 {
     int end = std::clamp(nOffset, 0, m_strText.GetLength());
     int start = GetLineStart(end, bSkipCollapsed);
-    if (!m_bKeepTabs)
+    if (!m_bKeepTabs && !bSkipCollapsed)
         return end - start;
+    // A collapsed block counts as its label.
     int column = 0;
-    for (int i = start; i < end; ++i)
-        column = AdvanceColumn(column, m_strText[i]);
+    for (int i = start; i < end;) {
+        CollapsedBlock block;
+        if (bSkipCollapsed && GetCollapsedBlockAt(i, block)) {
+            column += block.nLabelLength;
+            i = block.nEnd + 1;
+            continue;
+        }
+        column = AdvanceColumn(column, m_strText[i++]);
+    }
     return column;
 }
 
@@ -82,12 +106,21 @@ int CCodeTextModel::GetOffsetOfColumn(int nColumn, int nOffset, BOOL bLimit, BOO
         return start + nColumn;   // unclamped: callers clamp
     int end = bLimit ? std::clamp(nOffset, start, m_strText.GetLength()) : GetLineEnd(start, bSkipCollapsed);
     int column = 0;
-    for (int i = start; i < end; ++i) {
+    for (int i = start; i < end;) {
+        CollapsedBlock block;
+        if (bSkipCollapsed && GetCollapsedBlockAt(i, block)) {
+            column += block.nLabelLength;
+            if (column > nColumn)
+                return i;
+            i = block.nEnd + 1;
+            continue;
+        }
         column = AdvanceColumn(column, m_strText[i]);
         if (column > nColumn)
             return i;
+        ++i;
     }
-    return end;
+    return std::min(end, m_strText.GetLength());
 }
 
 int CCodeTextModel::CountNewlines(int nFrom, int nTo) const
@@ -104,33 +137,52 @@ int CCodeTextModel::CountNewlines(int nFrom, int nTo) const
     return count;
 }
 
+int CCodeTextModel::CountVisibleNewlines(int nFrom, int nTo) const
+{
+    int count = 0;
+    for (int i = nFrom; i < nTo;) {
+        CollapsedBlock block;
+        if (!FindCollapsedBlockInRange(i, nTo - 1, block))
+            return count + CountNewlines(i, nTo);
+        count += CountNewlines(i, std::min(block.nStart, nTo));
+        i = std::max(i, block.nEnd + 1);
+    }
+    return count;
+}
+
 int CCodeTextModel::GetRowOfOffset(int nOffset, BOOL bFromStart, BOOL bSkipCollapsed) const
 {
     int end = std::clamp(nOffset, 0, m_strText.GetLength());
+    auto count = [&](int from) { return bSkipCollapsed ? CountVisibleNewlines(from, end) : CountNewlines(from, end); };
     if (!bFromStart && end >= m_nFirstVisibleOffset) {
         int row = m_nFirstVisibleRow + (bSkipCollapsed ? 0 : m_nHiddenRowsAbove);
-        return row + CountNewlines(m_nFirstVisibleOffset, end);
+        return row + count(m_nFirstVisibleOffset);
     }
-    return CountNewlines(0, end);
+    return count(0);
 }
 
-int CCodeTextModel::GetRowStartOffset(int nRow, BOOL) const
+int CCodeTextModel::GetRowStartOffset(int nRow, BOOL bSkipCollapsed) const
 {
     if (nRow < 0 || nRow > m_nLastRow)
         return -1;
     int row = 0, offset = 0;
-    int firstAbsolute = m_nFirstVisibleRow + m_nHiddenRowsAbove;
-    if (nRow >= firstAbsolute) {
-        row = firstAbsolute;
+    int firstRow = m_nFirstVisibleRow + (bSkipCollapsed ? 0 : m_nHiddenRowsAbove);
+    if (nRow >= firstRow) {
+        row = firstRow;
         offset = m_nFirstVisibleOffset;
     }
     const wchar_t* text = m_strText.GetString();
     int length = m_strText.GetLength();
     while (row < nRow) {
-        const wchar_t* next = std::wmemchr(text + offset, L'\n', length - offset);
+        const wchar_t* next = offset < length ? std::wmemchr(text + offset, L'\n', length - offset) : nullptr;
         if (!next)
             return -1;
         offset = static_cast<int>(next - text) + 1;
+        CollapsedBlock block;
+        if (bSkipCollapsed && GetCollapsedBlockAt(offset - 1, block)) {
+            offset = block.nEnd + 1;
+            continue;
+        }
         ++row;
     }
     return offset;
@@ -139,6 +191,10 @@ int CCodeTextModel::GetRowStartOffset(int nRow, BOOL) const
 int CCodeTextModel::GetVisibleRowOfRow(int nRow, BOOL bFromStart) const
 {
     int firstAbsolute = m_nFirstVisibleRow + m_nHiddenRowsAbove;
+    if (HasCollapsedBlocks()) {
+        int offset = GetRowStartOffset(nRow, FALSE);
+        return offset < 0 ? nRow : GetRowOfOffset(offset, bFromStart, TRUE);
+    }
     if (!bFromStart && nRow >= firstAbsolute)
         return m_nFirstVisibleRow + (nRow - firstAbsolute);
     return nRow;
@@ -152,13 +208,18 @@ int CCodeTextModel::CountCharInString(const CString& text, wchar_t ch)
     return count;
 }
 
-int CCodeTextModel::CountCharInRange(int nFirst, int nLast, wchar_t ch, BOOL) const
+int CCodeTextModel::CountCharInRange(int nFirst, int nLast, wchar_t ch, BOOL bSkipCollapsed) const
 {
     int first = std::max(nFirst, 0);
     int last = std::min(nLast, m_strText.GetLength() - 1);
     int count = 0;
-    for (int i = first; i <= last; ++i)
-        count += m_strText[i] == ch;
+    for (int i = first; i <= last; ++i) {
+        CollapsedBlock block;
+        if (bSkipCollapsed && GetCollapsedBlockAt(i, block))
+            i = block.nEnd;
+        else
+            count += m_strText[i] == ch;
+    }
     return count;
 }
 

@@ -21,6 +21,25 @@
 class CCodeTextModel {
 public:
     CCodeTextModel();
+    virtual ~CCodeTextModel() = default;
+    CCodeTextModel(const CCodeTextModel&) = default;
+    CCodeTextModel& operator=(const CCodeTextModel&) = default;
+
+    // A collapsed outline block as rows and columns see it: [nStart, nEnd] shown as a
+    // label nLabelLength columns wide.
+    struct CollapsedBlock {
+        int nStart = -1;
+        int nEnd = -1;
+        int nLabelLength = 0;
+    };
+    // The collapsed block covering nOffset; none here (the control has the outline tree).
+    virtual BOOL GetCollapsedBlockAt(int /*nOffset*/, CollapsedBlock& /*block*/) const { return FALSE; }
+    // The first collapsed block overlapping [nFirst, nLast].
+    virtual BOOL FindCollapsedBlockInRange(int /*nFirst*/, int /*nLast*/, CollapsedBlock& /*block*/) const
+    {
+        return FALSE;
+    }
+    virtual BOOL HasCollapsedBlocks() const { return FALSE; }
 
     // Text access
     const CString& GetTextBuffer() const { return m_strText; }
@@ -109,7 +128,9 @@ public:
     CString m_strSpecialDelimiters;     // delimiters that form runs of their own
     CString m_strBlankChars;            // skipped by smart Home and word selection
 
-private:
+protected:
     int AdvanceColumn(int nColumn, wchar_t ch) const;
     int CountNewlines(int nFrom, int nTo) const;
+    // The same, passing over the line feeds inside collapsed blocks.
+    int CountVisibleNewlines(int nFrom, int nTo) const;
 };
