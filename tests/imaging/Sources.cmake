@@ -21,6 +21,7 @@ set(IMAGING_TEST_SOURCES
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
+  PcxReader_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
   Quantize_test.cpp
@@ -31,6 +32,7 @@ set(IMAGING_TEST_SOURCES
   SIMDBufBlend_test.cpp
   SIMDRows_test.cpp
   SolidFill_test.cpp
+  TgaReader_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
   Threshold_test.cpp
