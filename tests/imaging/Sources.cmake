@@ -24,6 +24,7 @@ set(IMAGING_TEST_SOURCES
   PcxReader_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
+  PnmReader_test.cpp
   Quantize_test.cpp
   RawEXIFParse_test.cpp
   ReferenceModel.cpp
