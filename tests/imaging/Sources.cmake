@@ -25,6 +25,7 @@ set(IMAGING_TEST_SOURCES
   PixelConvert_test.cpp
   PngReader_test.cpp
   PnmReader_test.cpp
+  PsdReader_test.cpp
   Quantize_test.cpp
   RawEXIFParse_test.cpp
   ReferenceModel.cpp
