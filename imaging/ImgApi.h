@@ -134,9 +134,10 @@ BYTE* img_ReadWBMP(VevArevoz::CISIO* source, int* width, int* height, RGBQUAD* p
 
 // PSD (version 1, the merged image). Dims: width, height, bits per channel, colour
 // mode and the print resolution (may be null). Palette: of bitmap, gray, indexed and
-// duotone images. Read: depth 8 (indices, with the palette), 24 or 32 (R, G, B from
-// 8-bit channels, or with flag 4 CMYK as stored, 4 bytes a pixel), 48 or 64 (every
-// channel's 16-bit samples; CMYK as R, G, B without flag 4); flag 2 a DIB.
+// duotone images. Read: depth 8 (indices, with the palette), 24 or 32 (both R, G, B,
+// 3 bytes a pixel, from 8-bit channels; with flag 4 CMYK as stored, 4 bytes a pixel),
+// 48 or 64 (every channel's 16-bit samples, CMYK as R, G, B without flag 4; 47 when a
+// pixel has fewer samples than asked for); flag 2 a DIB.
 BOOL img_GetPSDDims(VevArevoz::CISIO* source, int* width, int* height, int* bitsPerChannel, int* colourMode,
                     VevArevoz::ISResolution* resolution, DWORD ignored = 0);
 BOOL img_GetPSDPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);

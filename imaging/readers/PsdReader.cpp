@@ -426,7 +426,7 @@ BYTE* CISPSDReader::Read(CISIO* source, int* width, int* height, UINT depth, RGB
         return ReadRGB(source, width, height, flags);
     case 48:
     case 64:
-        return Read16(source, width, height, flags);
+        return Read16(source, width, height, depth, flags);
     default:
         error = ISErrBadParam;
         return nullptr;
@@ -541,7 +541,7 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
     return output.Data();
 }
 
-BYTE* CISPSDReader::Read16(CISIO* source, int* width, int* height, DWORD flags)
+BYTE* CISPSDReader::Read16(CISIO* source, int* width, int* height, UINT depth, DWORD flags)
 {
     RGBQUAD palette[256];
     ISPSDHeader header;
@@ -560,7 +560,14 @@ BYTE* CISPSDReader::Read16(CISIO* source, int* width, int* height, DWORD flags)
         error = ISErrBadPSD;
         return nullptr;
     }
+    // Each pixel has its channels' samples (CMYK made R, G, B: three); a caller asking
+    // for more samples than that would read past the block.
     const UINT channels = header.channels;
+    const UINT perPixel = mode == 4 && !(flags & kISPSDRawCMYK) ? 3 : channels;
+    if (perPixel * 16 < depth) {
+        error = ISErrUnsupportedMode;
+        return nullptr;
+    }
     ISRowLayout layout;
     if (!ISImageLayout(header.width, header.height, 16 * channels, false, layout, error))
         return nullptr;

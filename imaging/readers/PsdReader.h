@@ -74,8 +74,10 @@ public:
     BOOL GetDims(CISIO* source, int* width, int* height, int* depth, int* mode, ISResolution* resolution);
     // The palette of bitmap, gray, indexed and duotone images of 1 or 8 bits.
     BOOL GetPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette);
-    // Depth 8 (indices, with the palette), 24 or 32 (R, G, B from 8-bit channels; raw
-    // CMYK with flag 4), 48 or 64 (16-bit samples); flag 2 a DIB.
+    // Depth 8 (indices, with the palette), 24 or 32 (both R, G, B, 3 bytes a pixel, from
+    // 8-bit channels; CMYK as stored, 4 bytes a pixel, with flag 4), 48 or 64 (each
+    // pixel's 16-bit samples of every channel, CMYK as R, G, B without flag 4; refused
+    // with 47 when the pixel has fewer samples than the depth asks for); flag 2 a DIB.
     BYTE* Read(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
 
 private:
@@ -94,7 +96,7 @@ private:
 
     BYTE* Read8(CISIO* source, int* width, int* height, RGBQUAD* palette);
     BYTE* ReadRGB(CISIO* source, int* width, int* height, DWORD flags);
-    BYTE* Read16(CISIO* source, int* width, int* height, DWORD flags);
+    BYTE* Read16(CISIO* source, int* width, int* height, UINT depth, DWORD flags);
     BYTE* ReadDIB(CISIO* source, int* width, int* height, DWORD flags);
 
     // Plane readers into `target`: the bitmap plane as 0 and 1 bytes, channel 0 as

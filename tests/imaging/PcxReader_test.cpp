@@ -275,7 +275,11 @@ TEST(PcxReader, DamagedFilesFailClearly)
 // or the rows that were there.
 TEST(PcxReader, CutFilesNeverCrash)
 {
-    for (const char* name : {"rgb.pcx", "pal.pcx", "bits.pcx"}) {
+    const struct {
+        const char* name;
+        UINT dibBits;
+    } files[] = {{"rgb.pcx", 24}, {"pal.pcx", 8}, {"bits.pcx", 1}};
+    for (const auto& [name, dibBits] : files) {
         const Bytes& file = File(name);
         for (size_t size = 1; size < file.size(); ++size) {
             const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
@@ -284,7 +288,7 @@ TEST(PcxReader, CutFilesNeverCrash)
                 if (size < 128)
                     EXPECT_EQ(22, got.error) << name << " " << size;
             }
-            ReadPCX(cut, 24, 2);
+            ReadPCX(cut, dibBits, 2);
         }
     }
 }

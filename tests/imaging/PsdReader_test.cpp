@@ -143,6 +143,8 @@ TEST(PsdReader, ImageMagickFilesAsRGB)
         std::memcpy(&sample, &wide.pixels[2 * i], 2);
         EXPECT_EQ(File("rgb.rgb")[i], sample >> 8) << i;
     }
+    // 64 bits of an image whose pixels have three samples would read past the block.
+    EXPECT_EQ(47, ReadPSD(File("rgb16.psd"), 64).error);
     EXPECT_EQ(46, ReadPSD(File("rgb16rle.psd"), 24).error);
     EXPECT_EQ(5, ReadPSD(File("rgb.psd"), 48).error);
 }
