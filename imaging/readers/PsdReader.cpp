@@ -77,6 +77,23 @@ bool UnpackBitsRow(CISByteReader& input, UINT count, BYTE* row, UINT rowBytes)
     return true;
 }
 
+// CMYK pixels of `channels` samples (as stored: 0 is full ink) as R, G, B in place,
+// each colour scaled by the black sample: red = cyan x black / maximum.
+template <typename T>
+void CMYKToRGB(T* samples, uint64_t pixels, UINT channels)
+{
+    constexpr uint64_t top = T(~T(0));
+    for (uint64_t i = 0; i < pixels; ++i) {
+        const T* cmyk = samples + channels * i;
+        const uint64_t k = cmyk[3];
+        const T red = static_cast<T>(cmyk[0] * k / top), green = static_cast<T>(cmyk[1] * k / top),
+                blue = static_cast<T>(cmyk[2] * k / top);
+        samples[3 * i] = red;
+        samples[3 * i + 1] = green;
+        samples[3 * i + 2] = blue;
+    }
+}
+
 // Gives back the tail of a block that shrinks to `bytes`, zeroed first.
 void ShrinkBlock(CISOutBufAllocator& block, uint64_t oldBytes, uint64_t bytes)
 {
@@ -528,15 +545,7 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
         }
         return output.Data();
     }
-    for (uint64_t i = 0; i < pixels; ++i) {
-        const BYTE* cmyk = out + channels * i;
-        const UINT k = cmyk[3];
-        const BYTE red = static_cast<BYTE>(cmyk[0] * k / 255), green = static_cast<BYTE>(cmyk[1] * k / 255),
-                   blue = static_cast<BYTE>(cmyk[2] * k / 255);
-        out[3 * i] = red;
-        out[3 * i + 1] = green;
-        out[3 * i + 2] = blue;
-    }
+    CMYKToRGB(out, pixels, channels);
     ShrinkBlock(output, allBytes, pixels * 3);
     return output.Data();
 }
@@ -579,16 +588,7 @@ BYTE* CISPSDReader::Read16(CISIO* source, int* width, int* height, UINT depth, D
     if (!ReadAllPlanes16(source, header, output.Data()) || mode != 4 || (flags & kISPSDRawCMYK))
         return output.Data();
     const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
-    auto* samples = reinterpret_cast<WORD*>(output.Data());
-    for (uint64_t i = 0; i < pixels; ++i) {
-        const WORD* cmyk = samples + channels * i;
-        const uint64_t k = cmyk[3];
-        const WORD red = static_cast<WORD>(cmyk[0] * k / 65535), green = static_cast<WORD>(cmyk[1] * k / 65535),
-                   blue = static_cast<WORD>(cmyk[2] * k / 65535);
-        samples[3 * i] = red;
-        samples[3 * i + 1] = green;
-        samples[3 * i + 2] = blue;
-    }
+    CMYKToRGB(reinterpret_cast<WORD*>(output.Data()), pixels, channels);
     ShrinkBlock(output, pixels * channels * 2, pixels * 6);
     return output.Data();
 }

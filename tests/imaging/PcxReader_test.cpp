@@ -63,7 +63,8 @@ Bytes ThroughPalette(const Bytes& indices, const RGBQUAD* palette)
 Bytes HandMade(BYTE version, BYTE bitsPerPlane, BYTE planes, WORD width, WORD height, WORD bytesPerLine,
                const Bytes& palette16, const Bytes& data)
 {
-    Bytes file(128, 0);
+    Bytes file(128 + data.size(), 0);
+    std::copy(data.begin(), data.end(), file.begin() + 128);
     file[0] = 10;
     file[1] = version;
     file[2] = 1;
@@ -76,7 +77,6 @@ Bytes HandMade(BYTE version, BYTE bitsPerPlane, BYTE planes, WORD width, WORD he
     file[65] = planes;
     file[66] = static_cast<BYTE>(bytesPerLine);
     file[67] = static_cast<BYTE>(bytesPerLine >> 8);
-    file.insert(file.end(), data.begin(), data.end());
     return file;
 }
 
@@ -242,11 +242,7 @@ TEST(PcxReader, RunsStopAtTheRowEnd)
 TEST(PcxReader, DamagedFilesFailClearly)
 {
     const Bytes& good = File("pal.pcx");
-    auto patched = [&](size_t at, BYTE value) {
-        Bytes file = good;
-        file[at] = value;
-        return file;
-    };
+    auto patched = [&](size_t at, BYTE value) { return Patched(good, at, value); };
     const struct {
         const char* what;
         Bytes file;
@@ -285,8 +281,9 @@ TEST(PcxReader, CutFilesNeverCrash)
             const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
             for (UINT depth : {1u, 8u, 24u}) {
                 const Decoded got = ReadPCX(cut, depth);
-                if (size < 128)
+                if (size < 128) {
                     EXPECT_EQ(22, got.error) << name << " " << size;
+                }
             }
             ReadPCX(cut, dibBits, 2);
         }
@@ -295,15 +292,11 @@ TEST(PcxReader, CutFilesNeverCrash)
 
 TEST(PcxReader, GenericReader)
 {
-    const Bytes& file = File("pal.pcx");
-    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-    int w = 0, h = 0;
-    BYTE* rgb = img_ReadImage(source, &w, &h, 0, 0);
-    ASSERT_NE(nullptr, rgb);
-    EXPECT_EQ(0, img_LastError());
-    EXPECT_EQ(File("pal.rgb"), Bytes(rgb, rgb + 3 * 13 * 5));
-    ISGlobalFreeBlock(rgb);
-    img_CloseSource(source);
+    const Decoded rgb = ReadImageMemory(File("pal.pcx"), 0, 3 * 13 * 5);
+    EXPECT_EQ(0, rgb.error);
+    EXPECT_EQ(File("pal.rgb"), rgb.pixels);
+    // A 1-bit file is read as it is.
+    EXPECT_EQ(File("bits.raw"), ReadImageMemory(File("bits.pcx"), 3, 2 * 5).pixels);
 }
 
 } // namespace

@@ -222,8 +222,9 @@ TEST(PnmReader, BadFilesFailClearly)
             const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
             const Decoded got = ReadPNM(part, 0, 2, 40);
             // A plain file cut inside its last number reads the digits before the cut.
-            if (size + 4 < whole.size())
+            if (size + 4 < whole.size()) {
                 EXPECT_EQ(78, got.error) << name << " " << size;
+            }
         }
     }
 }
@@ -231,32 +232,20 @@ TEST(PnmReader, BadFilesFailClearly)
 TEST(PnmReader, GenericReader)
 {
     // PBM's 1 is black in every generic form.
-    const Bytes& file = File("bits.pbm");
-    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-    int w = 0, h = 0;
-    BYTE* rgb = img_ReadImage(source, &w, &h, 0, 0);
-    ASSERT_NE(nullptr, rgb);
     const Bytes& bits = File("bits.raw");
-    for (int i = 0; i < 13 * 5; ++i) {
+    const Decoded rgb = ReadImageMemory(File("bits.pbm"), 0, 3 * 13 * 5);
+    ASSERT_EQ(0, rgb.error);
+    for (size_t i = 0; i < 13 * 5; ++i) {
         const bool black = (bits[i / 13 * 2 + i % 13 / 8] >> (7 - i % 13 % 8)) & 1;
-        EXPECT_EQ(black ? 0 : 255, rgb[3 * i]) << i;
+        EXPECT_EQ(black ? 0 : 255, rgb.pixels[3 * i]) << i;
     }
-    ISGlobalFreeBlock(rgb);
-    img_Seek(source, 0, 0);
-    BYTE* one = img_ReadImage(source, &w, &h, 3, 0);
-    ASSERT_NE(nullptr, one);
-    EXPECT_EQ(bits, Bytes(one, one + 10));
-    ISGlobalFreeBlock(one);
-    img_CloseSource(source);
+    EXPECT_EQ(bits, ReadImageMemory(File("bits.pbm"), 3, 10).pixels);
 
-    const Bytes& gray = File("plain_gray.pgm");
-    source = img_OpenMemorySource(gray.data(), static_cast<DWORD>(gray.size()));
-    rgb = img_ReadImage(source, &w, &h, 0, 0);
-    ASSERT_NE(nullptr, rgb);
-    for (int i = 0; i < 13 * 5; ++i)
-        EXPECT_EQ(File("gray.raw")[i], rgb[3 * i + 1]) << i;
-    ISGlobalFreeBlock(rgb);
-    img_CloseSource(source);
+    const Decoded gray = ReadImageMemory(File("plain_gray.pgm"), 0, 3 * 13 * 5);
+    ASSERT_EQ(0, gray.error);
+    for (size_t i = 0; i < 13 * 5; ++i)
+        EXPECT_EQ(File("gray.raw")[i], gray.pixels[3 * i + 1]) << i;
+    EXPECT_EQ(File("rgb.raw"), ReadImageMemory(File("rgb.ppm"), 0, 3 * 13 * 5).pixels);
 }
 
 } // namespace

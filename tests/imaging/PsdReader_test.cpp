@@ -278,11 +278,7 @@ TEST(PsdReader, ResolutionAndResources)
 TEST(PsdReader, DamagedAndCutFilesFailClearly)
 {
     const Bytes& good = File("rgb.psd");
-    auto patched = [&](size_t at, BYTE value) {
-        Bytes file = good;
-        file[at] = value;
-        return file;
-    };
+    auto patched = [&](size_t at, BYTE value) { return Patched(good, at, value); };
     const struct {
         const char* what;
         Bytes file;
@@ -325,21 +321,15 @@ TEST(PsdReader, DamagedAndCutFilesFailClearly)
 
 TEST(PsdReader, GenericReader)
 {
-    const Bytes& file = File("gray.psd");
-    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-    int w = 0, h = 0;
-    BYTE* rgb = img_ReadImage(source, &w, &h, 0, 0);
-    ASSERT_NE(nullptr, rgb);
-    EXPECT_EQ(File("gray.rgb"), Bytes(rgb, rgb + 3 * 13 * 5));
-    ISGlobalFreeBlock(rgb);
-    img_CloseSource(source);
+    const Decoded rgb = ReadImageMemory(File("gray.psd"), 0, 3 * 13 * 5);
+    EXPECT_EQ(0, rgb.error);
+    EXPECT_EQ(File("gray.rgb"), rgb.pixels);
     // A bit count no PSD has ends the detection.
-    Bytes odd = file;
+    Bytes odd = File("gray.psd");
     odd[23] = 2;
-    source = img_OpenMemorySource(odd.data(), static_cast<DWORD>(odd.size()));
-    EXPECT_EQ(nullptr, img_ReadImage(source, &w, &h, 0, 0));
-    EXPECT_EQ(47, img_LastError());
-    img_CloseSource(source);
+    const Decoded refused = ReadImageMemory(odd, 0, 0);
+    EXPECT_EQ(47, refused.error);
+    EXPECT_FALSE(refused.returned);
 }
 
 } // namespace

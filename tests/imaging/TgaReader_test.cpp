@@ -180,8 +180,9 @@ TEST(TgaReader, PaddingAndDIBsAreBlueFirst)
             for (size_t x = 0; x < 13; ++x)
                 for (size_t c = 0; c < 3; ++c) {
                     EXPECT_EQ(colours[(y * 13 + x) * 3 + c], padded.pixels[y * 40 + x * 3 + 2 - c]);
-                    if (header.biBitCount == 24)
+                    if (header.biBitCount == 24) {
                         EXPECT_EQ(colours[(y * 13 + x) * 3 + c], dib.pixels[40 + (4 - y) * 40 + x * 3 + 2 - c]);
+                    }
                 }
     }
     // An 8-bit DIB: its palette and bottom-up rows of indices.
@@ -236,11 +237,7 @@ TEST(TgaReader, HandMadeForms)
 TEST(TgaReader, DamagedAndCutFilesFailClearly)
 {
     const Bytes& good = File("rgb.tga");
-    auto patched = [&](size_t at, BYTE value) {
-        Bytes file = good;
-        file[at] = value;
-        return file;
-    };
+    auto patched = [&](size_t at, BYTE value) { return Patched(good, at, value); };
     const struct {
         const char* what;
         Bytes file;
@@ -268,8 +265,9 @@ TEST(TgaReader, DamagedAndCutFilesFailClearly)
             for (UINT depth : {8u, 24u, 32u})
                 ReadTGA(cut, depth);
             const Decoded got = ReadTGA(cut, 24, 2, nullptr, 40);
-            if (size < 18)
+            if (size < 18) {
                 EXPECT_EQ(3, got.error) << name << " " << size;
+            }
         }
     }
     const Bytes cut(good.begin(), good.begin() + 18 + 3 * 13 * 2);
@@ -282,15 +280,9 @@ TEST(TgaReader, DamagedAndCutFilesFailClearly)
 
 TEST(TgaReader, GenericReaderFindsTheFooter)
 {
-    const Bytes& file = File("rgba.tga");
-    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-    int w = 0, h = 0;
-    BYTE* rgba = img_ReadImage(source, &w, &h, 1, 0);
-    ASSERT_NE(nullptr, rgba);
-    EXPECT_EQ(0, img_LastError());
-    EXPECT_EQ(File("rgba.rgba"), Bytes(rgba, rgba + 4 * 13 * 5));
-    ISGlobalFreeBlock(rgba);
-    img_CloseSource(source);
+    const Decoded rgba = ReadImageMemory(File("rgba.tga"), 1, 4 * 13 * 5);
+    EXPECT_EQ(0, rgba.error);
+    EXPECT_EQ(File("rgba.rgba"), rgba.pixels);
 }
 
 Decoded ReadWBMP(const Bytes& file, UINT depth, DWORD flags, size_t bytes)
