@@ -6,6 +6,7 @@
 #include "imaging/Resolution.h"
 
 #include "tests/imaging/HostImages.h"
+#include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/ReaderTests.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,22 @@ TEST(PcxReader, GenericReader)
     EXPECT_EQ(File("pal.rgb"), rgb.pixels);
     // A 1-bit file is read as it is.
     EXPECT_EQ(File("bits.raw"), ReadImageMemory(File("bits.pcx"), 3, 2 * 5).pixels);
+}
+
+TEST(PcxReader, ProgressAndCancel)
+{
+    {
+        ProgressScope progress;
+        EXPECT_EQ(0, ReadPCX(File("rgb.pcx"), 24).error);
+        EXPECT_EQ((std::vector<std::pair<UINT, UINT>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}), progress.reports);
+    }
+    // A cancel keeps the rows read so far.
+    ProgressScope progress(1);
+    const Decoded got = ReadPCX(File("rgb.pcx"), 24);
+    EXPECT_EQ(14, got.error);
+    ASSERT_TRUE(got.returned);
+    EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + 78, File("rgb.rgb").begin()));
+    EXPECT_EQ(0, got.pixels[78]);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "imaging/readers/PsdReader.h"
 
 #include "tests/imaging/HostImages.h"
+#include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/ReaderTests.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,20 @@ TEST(PsdReader, GenericReader)
     const Decoded refused = ReadImageMemory(odd, 0, 0);
     EXPECT_EQ(47, refused.error);
     EXPECT_FALSE(refused.returned);
+}
+
+TEST(PsdReader, ProgressCountsEveryPlaneRow)
+{
+    {
+        ProgressScope progress;
+        EXPECT_EQ(0, ReadPSD(File("rgb.psd"), 24).error);
+        ASSERT_EQ(15u, progress.reports.size());
+        EXPECT_EQ((std::pair<UINT, UINT>(15, 15)), progress.reports.back());
+    }
+    ProgressScope progress(7);
+    const Decoded got = ReadPSD(File("rgb.psd"), 24);
+    EXPECT_EQ(14, got.error);
+    EXPECT_TRUE(got.returned);
 }
 
 } // namespace

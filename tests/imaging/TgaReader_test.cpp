@@ -5,6 +5,7 @@
 #include "imaging/ImgApi.h"
 
 #include "tests/imaging/HostImages.h"
+#include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/ReaderTests.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,20 @@ TEST(WbmpReader, BadHeadersAndCutRows)
     EXPECT_EQ(3, cut.error);
     ASSERT_TRUE(cut.returned);
     EXPECT_EQ(0, std::memcmp(cut.pixels.data(), File("one.bits").data(), 4));
+}
+
+TEST(TgaReader, ProgressAndCancel)
+{
+    ProgressScope progress(2);
+    const Decoded got = ReadTGA(File("rgbtop.tga"), 24);
+    EXPECT_EQ(14, got.error);
+    ASSERT_TRUE(got.returned);
+    EXPECT_EQ(3u, progress.reports.size());
+    EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + 117, File("rgb.rgb").begin()));
+    // A WBMP read runs at the caller's nesting depth: no reports.
+    progress.reports.clear();
+    EXPECT_EQ(0, ReadWBMP(File("one.wbmp"), 8, 0, 36).error);
+    EXPECT_TRUE(progress.reports.empty());
 }
 
 } // namespace
