@@ -1,7 +1,8 @@
 // The generic reader's format table: JPEG, BMP, PNG, PCX, TGA, WBMP, PSD and netpbm,
-// and Windows metafiles in the Windows build (they are played through GDI, from the file a file source was opened
-// on). Each call goes through the format's img_ entry, whose result is the thread's
-// last error right after the call.
+// and Windows metafiles in the Windows build (they are played through GDI, from the
+// file a file source was opened on); the calls of the PCX to netpbm entries are in
+// GenericFormatsRaster.cpp. Each call goes through the format's img_ entry, whose
+// result is the thread's last error right after the call.
 #include "imaging/readers/GenericFormats.h"
 
 #include "imaging/DataSource.h"

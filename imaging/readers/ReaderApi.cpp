@@ -15,6 +15,7 @@ using namespace VevArevoz;
 
 namespace {
 
+// The steps every entry takes (ReaderEntry.h), under this file's short names.
 bool MayRead(CISIO* source, const char* name)
 {
     return ISReaderMayRead(source, name);

@@ -247,7 +247,8 @@ BYTE* CISTGAReader::Read(CISIO* source, int* width, int* height, UINT depth, RGB
         return nullptr;
     if (dib)
         depth = m_header.pixelBits <= 8 ? 8 : m_header.pixelBits == 32 ? 32 : 24;
-    BYTE* pixels = depth == 8 ? Read8(source, width, height, palette, flags) : ReadColour(source, width, height, depth, flags);
+    BYTE* pixels = depth == 8 ? Read8(source, width, height, palette, flags)
+                              : ReadColour(source, width, height, depth, flags);
     if (pixels && error == ISErrNone)
         ReadFooter(source);
     return pixels;

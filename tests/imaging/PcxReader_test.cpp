@@ -197,7 +197,8 @@ TEST(PcxReader, SixteenColoursInFourPlanes)
     const WORD width = 10;
     Bytes palette16;
     for (int i = 0; i < 16; ++i)
-        palette16.insert(palette16.end(), {static_cast<BYTE>(i * 16), static_cast<BYTE>(i), static_cast<BYTE>(255 - i)});
+        palette16.insert(palette16.end(),
+                         {static_cast<BYTE>(i * 16), static_cast<BYTE>(i), static_cast<BYTE>(255 - i)});
     Bytes indices, data;
     for (int y = 0; y < 2; ++y) {
         Bytes row(2 * 4, 0);

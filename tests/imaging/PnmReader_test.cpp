@@ -212,7 +212,8 @@ TEST(PnmReader, BadFilesFailClearly)
     // Cut in the pixels: the rows before the cut, with 78.
     const Bytes& file = File("rgb.ppm");
     const size_t header = file.size() - 3 * 13 * 5;
-    const Decoded cut = ReadPNM(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header + 3 * 13 * 2 + 7)), 24);
+    const auto end = file.begin() + static_cast<std::ptrdiff_t>(header + 3 * 13 * 2 + 7);
+    const Decoded cut = ReadPNM(Bytes(file.begin(), end), 24);
     EXPECT_EQ(78, cut.error);
     ASSERT_TRUE(cut.returned);
     EXPECT_TRUE(std::equal(cut.pixels.begin(), cut.pixels.begin() + 78, File("rgb.raw").begin()));
