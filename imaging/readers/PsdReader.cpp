@@ -39,7 +39,7 @@ uint64_t PlaneRowBytes(const ISPSDHeader& header)
 
 // Decodes one PackBits row of `count` input bytes into `row` (zeroed, `rowBytes`
 // long). Runs beyond the row are cut; the row's unused input is skipped. False when the
-// input ends early or a literal run needs more bytes than the row has.
+// input ends early or a run needs more bytes than the row has.
 bool UnpackBitsRow(CISByteReader& input, UINT count, BYTE* row, UINT rowBytes)
 {
     UINT used = 0, filled = 0;
@@ -62,7 +62,7 @@ bool UnpackBitsRow(CISByteReader& input, UINT count, BYTE* row, UINT rowBytes)
             used += length;
             filled += kept;
         } else if (n != -128) {
-            const int value = input.Next();
+            const int value = used < count ? input.Next() : -1;
             if (value < 0)
                 return false;
             ++used;
@@ -101,6 +101,18 @@ void ShrinkBlock(CISOutBufAllocator& block, uint64_t oldBytes, uint64_t bytes)
     block.Realloc(bytes);
 }
 
+// The 4-byte length of the section at the source's position, checked against what is
+// left of the source.
+bool SectionLength(CISIO* source, DWORD& length, DWORD& start)
+{
+    BYTE bytes[4];
+    DWORD size = 0;
+    if (!source->ReadExact(bytes, 4) || !source->GetPos(start) || !source->GetSize(size))
+        return false;
+    length = ISLoad32BE(bytes);
+    return start <= size && length <= size - start;
+}
+
 } // namespace
 
 CISPSDReader::CISPSDReader()
@@ -130,18 +142,6 @@ bool CISPSDReader::ReadHeader(CISIO* source, ISPSDHeader& header)
     header.depth = ISLoad16BE(bytes + 22);
     header.mode = ISLoad16BE(bytes + 24);
     return true;
-}
-
-// The 4-byte length of the section at the source's position, checked against what is
-// left of the source.
-static bool SectionLength(CISIO* source, DWORD& length, DWORD& start)
-{
-    BYTE bytes[4];
-    DWORD size = 0;
-    if (!source->ReadExact(bytes, 4) || !source->GetPos(start) || !source->GetSize(size))
-        return false;
-    length = ISLoad32BE(bytes);
-    return start <= size && length <= size - start;
 }
 
 bool CISPSDReader::SkipSection(CISIO* source)

@@ -307,6 +307,9 @@ TEST(PsdReader, DamagedAndCutFilesFailClearly)
     Put16BE(image, 2);
     image.insert(image.end(), {0x03, 1, 2, 3, 4});
     EXPECT_EQ(3, ReadPSD(HandMade(1, 1, 4, 8, 1, {}, {}, image), 24).error);
+    // A repeat run whose byte lies past its row's count.
+    image = {0, 1, 0, 1, 0xFD, 9};
+    EXPECT_EQ(3, ReadPSD(HandMade(1, 1, 4, 8, 1, {}, {}, image), 24).error);
 
     for (const char* name : {"rgb.psd", "pal.psd", "cmyk.psd", "rgb16.psd"}) {
         const Bytes& file = File(name);
