@@ -4,6 +4,7 @@
 // damaged or cut files, which must fail with a clear error.
 #include "imaging/ImgApi.h"
 #include "imaging/Resolution.h"
+#include "imaging/ThreadState.h"
 #include "imaging/readers/PsdReader.h"
 
 #include "tests/imaging/HostImages.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace VevArevoz;
@@ -348,6 +350,36 @@ TEST(PsdReader, ProgressCountsEveryPlaneRow)
     const Decoded got = ReadPSD(File("rgb.psd"), 24);
     EXPECT_EQ(14, got.error);
     EXPECT_TRUE(got.returned);
+}
+
+int g_hookAllocations = 0;
+
+void* CountingAllocate(size_t bytes, void*)
+{
+    ++g_hookAllocations;
+    return std::calloc(1, bytes);
+}
+
+// A DIB read takes only its result from the caller's output hooks; the intermediate
+// image is the reader's own.
+TEST(PsdReader, DIBFromTheOutputHooks)
+{
+    CISThreadState* state = ISThreadStates().GetThreadState();
+    state->outBufCallbacks = {CountingAllocate, nullptr, nullptr, nullptr};
+    g_hookAllocations = 0;
+    const Bytes& file = File("rgb.psd");
+    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    int w = 0, h = 0;
+    BYTE* dib = img_ReadPSD(source, &w, &h, 24, nullptr, 2);
+    img_CloseSource(source);
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(0, img_LastError());
+    EXPECT_EQ(1, g_hookAllocations);
+    EXPECT_EQ(CountingAllocate, state->outBufCallbacks.allocate);
+    state->outBufCallbacks = {};
+    for (size_t x = 0; x < 13; ++x)
+        EXPECT_EQ(File("rgb.rgb")[3 * x], dib[40 + 4 * 40 + 3 * x + 2]) << x;
+    std::free(dib);
 }
 
 } // namespace
