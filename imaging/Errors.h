@@ -42,7 +42,14 @@ enum ISError : int {
     ISErrBadGIF = 12,       // not a GIF file, or corrupt GIF data
     ISErrPNG = 15,          // libpng refused the file
     ISErrPNGStruct = 16,    // libpng's read or info structure cannot be made
+    ISErrBadPCX = 22,       // not a PCX header this reader takes
     ISErrNoMoreRows = 24,   // a row asked for after the last
+    ISErrBadTGA = 32,       // TGA image type or depth not taken, no colour map, empty image
+    ISErrBadPSD = 46,       // not a version-1 PSD file, or data this reader does not take
+    ISErrUnsupportedMode = 47, // PSD depth or colour mode not taken for the requested output
+    ISErrBadWBMP = 53,      // not a type-0 WBMP header
+    ISErrNoResources = 67,  // no valid image-resource record
+    ISErrBadPNM = 78,       // not a netpbm file, or malformed or cut data
     ISErrAnimationEnd = 79, // the animated GIF has shown its last frame
 };
 

@@ -139,12 +139,50 @@ VevArevoz::ISAnimatedGIFRenderer* img_InitRenderAnimatedGIF(VevArevoz::CISIO* so
 BOOL img_AnimatedGIFGetNextFrame(VevArevoz::ISAnimatedGIFRenderer* renderer, BYTE* canvas, int* delay, DWORD flags);
 BOOL img_ReleaseAnimatedGIFRenderer(VevArevoz::ISAnimatedGIFRenderer* renderer);
 
+// PCX (from the source's start). Dims: width, height, bits per pixel (planes x bits
+// per plane) and the header's resolution (unit 0). Palette: 256 entries (28 above 8
+// bits). Read: depth 1 or 8 (with the palette), 24; flag 2 a DIB at the file's depth.
+BOOL img_GetPCXDims(VevArevoz::CISIO* source, int* width, int* height, int* bits,
+                    VevArevoz::ISResolution* resolution, DWORD ignored = 0);
+BOOL img_GetPCXPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
+BYTE* img_ReadPCX(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// TGA. Dims: width, height, pixel depth. Palette: the colour map of an image of 8 bits
+// or fewer. Read: depth 8 (indices or gray, with the palette), 24 or 32; flag 2 a DIB.
+BOOL img_GetTGADims(VevArevoz::CISIO* source, int* width, int* height, int* bits, DWORD ignored = 0);
+BOOL img_GetTGAPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
+BYTE* img_ReadTGA(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// WBMP (type 0). Read: depth 1 gives 1-bit rows, any other depth 8-bit rows of 0 and
+// 1, with the 2-entry palette black, white; flag 2 a 1-bit DIB. Reports no progress.
+BOOL img_GetWBMPDims(VevArevoz::CISIO* source, int* width, int* height, DWORD ignored = 0);
+BYTE* img_ReadWBMP(VevArevoz::CISIO* source, int* width, int* height, RGBQUAD* palette, UINT depth, DWORD flags);
+
+// PSD (version 1, the merged image). Dims: width, height, bits per channel, colour
+// mode and the print resolution (may be null). Palette: of bitmap, gray, indexed and
+// duotone images. Read: depth 8 (indices, with the palette), 24 or 32 (both R, G, B,
+// 3 bytes a pixel, from 8-bit channels; with flag 4 CMYK as stored, 4 bytes a pixel),
+// 48 or 64 (every channel's 16-bit samples, CMYK as R, G, B without flag 4; 47 when a
+// pixel has fewer samples than asked for); flag 2 a DIB.
+BOOL img_GetPSDDims(VevArevoz::CISIO* source, int* width, int* height, int* bitsPerChannel, int* colourMode,
+                    VevArevoz::ISResolution* resolution, DWORD ignored = 0);
+BOOL img_GetPSDPalette(VevArevoz::CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD ignored = 0);
+BYTE* img_ReadPSD(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
+
+// Netpbm ("P1" to "P6"). Dims: width, height, maximum value (1 for PBM) and the magic
+// number as 'P' << 8 | digit; every output is required. Read: depth 1 (PBM, 1 black),
+// 8 or 16 (PGM), 24 or 48 (PPM; 16-bit samples as numbers); flag 2 a DIB at the file's
+// depth, 8 raw values, 16 blue first, 32 bottom-up, 0x80000000 rows padded to 4 bytes
+// (neither with 16-bit samples).
+BOOL img_GetPNMDims(VevArevoz::CISIO* source, int* width, int* height, int* maxValue, int* format);
+BYTE* img_ReadPNM(VevArevoz::CISIO* source, int* width, int* height, UINT depth, DWORD flags);
+
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.
 int img_GuessFileType(VevArevoz::CISIO* source);
-// Any readable image (BMP, JPEG, PNG, and in the Windows build metafiles of file
-// sources; any other format fails with 5): mode 1 RGBA, 2 a packed DIB at the reader's
-// own depth, 3 1-bit rows, any other mode RGB. Flag 1 leaves a JPEG's EXIF orientation
+// Any readable image (BMP, JPEG, PNG, PCX, TGA, WBMP, PSD, PBM, PGM, PPM, and in the
+// Windows build metafiles of file sources; any other format fails with 5): mode 1
+// RGBA, 2 a packed DIB at the reader's own depth, 3 1-bit rows, any other mode RGB. Flag 1 leaves a JPEG's EXIF orientation
 // unapplied. The block is global memory even when output-buffer hooks are installed.
 BYTE* img_ReadImage(VevArevoz::CISIO* source, int* width, int* height, int mode, DWORD flags);
 

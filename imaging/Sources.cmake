@@ -66,6 +66,7 @@ set(IMAGING_READER_SOURCES
   readers/BmpRle.cpp
   readers/FileType.cpp
   readers/GenericFormats.cpp
+  readers/GenericFormatsRaster.cpp
   readers/GenericReader.cpp
   readers/GifAnimation.cpp
   readers/GifApi.cpp
@@ -74,10 +75,21 @@ set(IMAGING_READER_SOURCES
   readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
+  readers/PcxApi.cpp
+  readers/PcxReader.cpp
   readers/PngDib.cpp
   readers/PngReader.cpp
+  readers/PnmApi.cpp
+  readers/PsdApi.cpp
+  readers/PsdReader.cpp
+  readers/PsdResources.cpp
+  readers/PnmReader.cpp
   readers/ReaderApi.cpp
   readers/ReaderLayout.cpp
+  readers/RowOutput.cpp
+  readers/TgaApi.cpp
+  readers/TgaReader.cpp
+  readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 # Metafiles are played through GDI: the Windows build only.

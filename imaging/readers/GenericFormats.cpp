@@ -1,7 +1,8 @@
-// The generic reader's format table: JPEG, BMP and PNG, and Windows metafiles in the
-// Windows build (they are played through GDI, from the file a file source was opened
-// on). Each call goes through the format's img_ entry, whose result is the thread's
-// last error right after the call.
+// The generic reader's format table: JPEG, BMP, PNG, PCX, TGA, WBMP, PSD and netpbm,
+// and Windows metafiles in the Windows build (they are played through GDI, from the
+// file a file source was opened on); the calls of the PCX to netpbm entries are in
+// GenericFormatsRaster.cpp. Each call goes through the format's img_ entry, whose
+// result is the thread's last error right after the call.
 #include "imaging/readers/GenericFormats.h"
 
 #include "imaging/DataSource.h"
@@ -10,6 +11,7 @@
 #include "imaging/ImgApi.h"
 #include "imaging/LookupTables.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/GenericFormatsRaster.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
@@ -171,6 +173,13 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPNG, PNGNaturalDepth, PNGIsOneBit, PNGRead<1>, PNGRead<8>, PNGRead<24>, PNGRead<32>, PNGReadDIB},
     {kISGenericGIF, ISGIFNaturalDepth, nullptr, nullptr, ISGIFGenericRead8, nullptr, ISGIFGenericRead32,
      ISGIFGenericReadDIB},
+    {kISGenericPCX, ISPCXNaturalDepth, ISPCXIsOneBit, ISPCXRead1, ISPCXRead8, ISPCXRead24, nullptr, ISPCXReadDIB},
+    {kISGenericTGA, ISTGANaturalDepth, nullptr, nullptr, ISTGARead8, ISTGARead24, ISTGARead32, ISTGAReadDIB},
+    {kISGenericWBMP, ISWBMPNaturalDepth, nullptr, nullptr, ISWBMPRead8, nullptr, nullptr, ISWBMPReadDIB},
+    {kISGenericPSD, ISPSDNaturalDepth, nullptr, nullptr, ISPSDRead8, ISPSDRead24, nullptr, ISPSDReadDIB},
+    {kISGenericPBM, nullptr, ISPBMIsOneBit, ISPBMRead1, nullptr, ISPBMRead24, nullptr, ISPNMReadDIB<1>},
+    {kISGenericPGM, nullptr, nullptr, nullptr, ISPGMRead8, nullptr, nullptr, ISPNMReadDIB<8>},
+    {kISGenericPPM, nullptr, nullptr, nullptr, nullptr, ISPPMRead24, nullptr, ISPNMReadDIB<24>},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

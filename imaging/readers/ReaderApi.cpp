@@ -9,37 +9,22 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/PngReader.h"
+#include "imaging/readers/ReaderEntry.h"
 
 using namespace VevArevoz;
 
 namespace {
 
-// The checks of every reader entry before its reader runs: false after recording 5
-// for a null source or 38 for an invalid one, and without recording anything on a
-// thread that has no library state.
+// The steps every entry takes (ReaderEntry.h), under this file's short names.
 bool MayRead(CISIO* source, const char* name)
 {
-    if (!ISThreadStates().GetThreadState())
-        return false;
-    if (!source) {
-        ISReportError(ISErrBadParam, name);
-        return false;
-    }
-    if (!source->IsValid()) {
-        ISReportError(ISErrSourceInvalid, name);
-        return false;
-    }
-    return true;
+    return ISReaderMayRead(source, name);
 }
 
-// Runs one reader call on a fresh reader object and records its error under `name`.
 template <typename Reader, typename Call>
 auto Run(const char* name, Call call)
 {
-    Reader reader;
-    auto result = call(reader);
-    ISReportError(reader.error, name);
-    return result;
+    return ISRunReader<Reader>(name, call);
 }
 
 } // namespace

@@ -41,6 +41,21 @@ inline Decoded ReadMemory(const Bytes& file,
     return out;
 }
 
+// img_ReadImage in `mode` over a memory source of `file`, keeping `bytes` bytes.
+inline Decoded ReadImageMemory(const Bytes& file, int mode, size_t bytes)
+{
+    return ReadMemory(
+        file, [&](VevArevoz::CISIO* s, int* w, int* h) { return img_ReadImage(s, w, h, mode, 0); },
+        [&](int, int) { return bytes; });
+}
+
+// `file` with the byte at `at` set to `value`.
+inline Bytes Patched(Bytes file, size_t at, unsigned char value)
+{
+    file[at] = value;
+    return file;
+}
+
 // Bytes of top-down rows of `bits` per pixel, packed or padded to 4 bytes.
 inline size_t RowBytes(int width, int bits, bool pad = false)
 {

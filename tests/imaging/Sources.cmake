@@ -24,8 +24,11 @@ set(IMAGING_TEST_SOURCES
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
+  PcxReader_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
+  PnmReader_test.cpp
+  PsdReader_test.cpp
   Quantize_test.cpp
   RawEXIFParse_test.cpp
   ReferenceModel.cpp
@@ -34,6 +37,7 @@ set(IMAGING_TEST_SOURCES
   SIMDBufBlend_test.cpp
   SIMDRows_test.cpp
   SolidFill_test.cpp
+  TgaReader_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
   Threshold_test.cpp

@@ -1,5 +1,5 @@
-// Fuzz target of format detection, the generic reader and the BMP, JPEG and PNG
-// readers behind it. The input is an image file held in a memory source; it is read in
+// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, PCX, TGA,
+// WBMP, PSD and netpbm readers behind it. The input is an image file held in a memory source; it is read in
 // every generic mode and by each reader at several depths and as a DIB. Every block
 // that comes back is read to its last byte, so that a block smaller than the size the
 // reader reports shows as an overflow; a failure must carry a non-zero code.
@@ -76,7 +76,54 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetPNGDims(source, &w, &h, &bits, &type, &interlace, nullptr, &red, &green, &blue, &gray, nullptr, 0));
     take(img_GetJPGDims(source, &w, &h, &bits, nullptr, nullptr, nullptr, 0));
     take(img_GetGIFDims(source, &w, &h, &bits, &type, nullptr, nullptr, &interlace, 0));
+    take(img_GetPCXDims(source, &w, &h, &bits, nullptr));
+    take(img_GetTGADims(source, &w, &h, &bits));
+    take(img_GetWBMPDims(source, &w, &h));
+    take(img_GetPSDDims(source, &w, &h, &bits, &type, nullptr));
+    take(img_GetPNMDims(source, &w, &h, &bits, &type));
     return most;
+}
+
+// The PCX, TGA, WBMP, PSD and netpbm readers at each of their depths, padded, and as
+// DIBs. PSD's 32 gives 3 bytes a pixel (4 for raw CMYK); its 48 and 64 give every
+// channel's samples, at least 3 of them.
+void ReadOthers(CISIO_Memory& source, RGBQUAD* palette)
+{
+    auto consume = [&](BYTE* pixels, int w, int h, uint64_t bits, bool pad, DWORD flags) {
+        if (pixels && (flags & 2))
+            Consume(pixels, DIBBytes(pixels));
+        else
+            Consume(pixels, Rows(w, h, bits, pad));
+    };
+    for (DWORD flags : {0u, 2u, 8u}) {
+        for (UINT depth : {1u, 8u, 24u}) {
+            int w = 0, h = 0;
+            source.Seek(0, kISSeekStart);
+            consume(img_ReadPCX(&source, &w, &h, depth, palette, flags), w, h, depth, flags == 8, flags);
+            source.Seek(0, kISSeekStart);
+            consume(img_ReadWBMP(&source, &w, &h, palette, depth, flags), w, h, depth == 1 ? 1 : 8, flags == 8, flags);
+        }
+        for (UINT depth : {8u, 24u, 32u}) {
+            int w = 0, h = 0;
+            source.Seek(0, kISSeekStart);
+            consume(img_ReadTGA(&source, &w, &h, depth, palette, flags), w, h, depth, flags == 8, flags);
+            source.Seek(0, kISSeekStart);
+            consume(img_ReadPSD(&source, &w, &h, depth, palette, flags & 2), w, h, depth == 32 ? 24 : depth, false,
+                    flags & 2);
+        }
+    }
+    for (UINT depth : {48u, 64u}) {
+        int w = 0, h = 0;
+        source.Seek(0, kISSeekStart);
+        consume(img_ReadPSD(&source, &w, &h, depth, palette, 0), w, h, 48, false, 0);
+    }
+    for (DWORD flags : {0u, 2u, 8u | 16u | 32u, 0x80000000u}) {
+        for (UINT depth : {1u, 8u, 16u, 24u, 48u}) {
+            int w = 0, h = 0;
+            source.Seek(0, kISSeekStart);
+            consume(img_ReadPNM(&source, &w, &h, depth, flags), w, h, depth, flags == 0x80000000u, flags);
+        }
+    }
 }
 
 } // namespace
@@ -136,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             Consume(pixels, Rows(w, h, 8, flags != 0));
     }
+    ReadOthers(source, palette);
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
     BYTE* dib = img_ReadBMP(&source, &w, &h, 24, nullptr, 2);
