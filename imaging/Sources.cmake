@@ -60,6 +60,10 @@ set(IMAGING_READER_SOURCES
   readers/PngReader.cpp
   readers/ReaderApi.cpp
   readers/ReaderLayout.cpp
+  readers/TiffApi.cpp
+  readers/TiffOrientation.cpp
+  readers/TiffReader.cpp
+  readers/TiffRGBA.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 # Metafiles are played through GDI: the Windows build only.

@@ -13,6 +13,7 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/readers/TiffGeneric.h"
 
 #include <cstring>
 
@@ -168,6 +169,8 @@ const ISGenericFormat kFormats[] = {
     {kISGenericJPEG, JPEGNaturalDepth, nullptr, nullptr, JPEGRead8, JPEGRead24, nullptr, JPEGReadDIB},
     {kISGenericBMP, BMPNaturalDepth, BMPIsOneBit, BMPRead<1>, BMPRead<8>, BMPRead<24>, BMPRead<32>, BMPReadDIB},
     {kISGenericPNG, PNGNaturalDepth, PNGIsOneBit, PNGRead<1>, PNGRead<8>, PNGRead<24>, PNGRead<32>, PNGReadDIB},
+    {kISGenericTIFF, ISTIFFGenericNaturalDepth, ISTIFFGenericIsOneBit, ISTIFFGenericRead1, ISTIFFGenericRead8,
+     ISTIFFGenericRead24, ISTIFFGenericRead32, ISTIFFGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

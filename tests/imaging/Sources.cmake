@@ -33,6 +33,7 @@ set(IMAGING_TEST_SOURCES
   SolidFill_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
+  TiffReader_test.cpp
   Threshold_test.cpp
 )
 # Drawing and metafiles through GDI, and checks with the host's image tools: the
