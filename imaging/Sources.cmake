@@ -38,6 +38,7 @@ set(IMAGING_SOURCES
   ThreadState.cpp
   Threshold.cpp
   ThresholdRules.cpp
+  metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
   metadata/EXIFTagNames.cpp
   metadata/EXIFTags.cpp

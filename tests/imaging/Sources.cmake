@@ -7,6 +7,7 @@ set(IMAGING_TEST_SOURCES
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  EXIFFromTIFF_test.cpp
   EXIFReader_test.cpp
   EXIFTagNames_test.cpp
   EXIFTags_test.cpp
