@@ -1,9 +1,8 @@
 // What the TIFF reader's files share: the orientation step applied after decoding,
-// the DIB resolution and the 8-bit palette.
+// the DIB header and the 8-bit palette.
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
 
 #include <functional>
 
@@ -31,8 +30,8 @@ bool ISTIFFTurns(int orientation);
 int ISTIFFOrient(BYTE* pixels, UINT& width, UINT& height, uint64_t& stride, ISTIFFPixelKind kind, UINT samples,
                  int orientation, bool bottomUpLayout, const std::function<uint64_t(UINT)>& strideFor);
 
-// The page's resolution in pixels per metre (0 when it is not known).
-ISResolution ISTIFFPixelsPerMetre(TIFF* tiff);
+// The header of a DIB of the page: no compression, the resolution in pixels per metre.
+BITMAPINFOHEADER ISTIFFDIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours);
 
 // The 256-entry palette of an 8-bit read.
 void ISTIFFBuildPalette(TIFF* tiff, uint16_t bits, uint16_t photometric, RGBQUAD* palette);

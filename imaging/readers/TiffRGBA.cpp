@@ -239,11 +239,8 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         pixels = block.Data() + header;
     }
     if (dib) {
-        const UINT bits = static_cast<UINT>(context.depth);
-        BITMAPINFOHEADER bih = ISInfoHeader(outWidth, outHeight, bits, stride * outHeight, 0);
-        const ISResolution resolution = ISTIFFPixelsPerMetre(tiff);
-        bih.biXPelsPerMeter = static_cast<LONG>(resolution.x);
-        bih.biYPelsPerMeter = static_cast<LONG>(resolution.y);
+        const BITMAPINFOHEADER bih =
+            ISTIFFDIBHeader(tiff, outWidth, outHeight, static_cast<UINT>(context.depth), stride, 0);
         std::memcpy(block.Data(), &bih, sizeof bih);
     }
     *width = static_cast<int>(outWidth);

@@ -9,6 +9,7 @@
 #include "imaging/ImgOverlay.h"
 #include "imaging/ImgUtil.h"
 #include "imaging/OutBufAllocator.h"
+#include "imaging/Resolution.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TiffInternal.h"
@@ -276,13 +277,20 @@ bool AllocateBlock(CISOutBufAllocator& block, uint64_t header, uint64_t stride, 
     return true;
 }
 
-BITMAPINFOHEADER DIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours)
+// The page's resolution in pixels per metre (0 when it is not known).
+ISResolution PixelsPerMetre(TIFF* tiff)
 {
-    BITMAPINFOHEADER header = ISInfoHeader(width, height, bits, stride * height, colours);
-    const ISResolution resolution = ISTIFFPixelsPerMetre(tiff);
-    header.biXPelsPerMeter = static_cast<LONG>(resolution.x);
-    header.biYPelsPerMeter = static_cast<LONG>(resolution.y);
-    return header;
+    uint16_t unit = 0;
+    float x = 0, y = 0;
+    TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x);
+    TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y);
+    // TIFF counts per inch (2) and per centimetre (3); the conversion takes 1 and 2.
+    ISResolution resolution = {std::isfinite(x) && x > 0 && x < 1e9f ? static_cast<double>(static_cast<UINT>(x)) : 0,
+                               std::isfinite(y) && y > 0 && y < 1e9f ? static_cast<double>(static_cast<UINT>(y)) : 0,
+                               unit == RESUNIT_INCH ? 1u : unit == RESUNIT_CENTIMETER ? 2u : 0u};
+    ISConvertResolution(&resolution, 1, 4);
+    return resolution;
 }
 
 } // namespace
@@ -311,19 +319,15 @@ ISTIFFHooks* ISTIFFHooksOf(TIFF* tiff)
     return static_cast<ISTIFFHooks*>(TIFFClientdata(tiff));
 }
 
-ISResolution ISTIFFPixelsPerMetre(TIFF* tiff)
+BITMAPINFOHEADER ISTIFFDIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours)
 {
-    uint16_t unit = 0;
-    float x = 0, y = 0;
-    TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x);
-    TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y);
-    // TIFF counts per inch (2) and per centimetre (3); the conversion takes 1 and 2.
-    ISResolution resolution = {std::isfinite(x) && x > 0 && x < 1e9f ? static_cast<double>(static_cast<UINT>(x)) : 0,
-                               std::isfinite(y) && y > 0 && y < 1e9f ? static_cast<double>(static_cast<UINT>(y)) : 0,
-                               unit == RESUNIT_INCH ? 1u : unit == RESUNIT_CENTIMETER ? 2u : 0u};
-    ISConvertResolution(&resolution, 1, 4);
-    return resolution;
+    BITMAPINFOHEADER header = ISInfoHeader(width, height, bits, stride * height, colours);
+    const ISResolution resolution = PixelsPerMetre(tiff);
+    // A resolution beyond what the header can hold is not one a display can use.
+    const auto field = [](double v) { return v >= 0 && v <= 0x7FFFFFFF ? static_cast<LONG>(v) : 0; };
+    header.biXPelsPerMeter = field(resolution.x);
+    header.biYPelsPerMeter = field(resolution.y);
+    return header;
 }
 
 int ISTIFFAutomaticDepth(TIFF* tiff)
@@ -564,7 +568,7 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
             pixels[i] = static_cast<BYTE>(~pixels[i]);
     const RGBQUAD white = {255, 255, 255, 0}, black = {0, 0, 0, 0};
     if (dib) {
-        const BITMAPINFOHEADER bih = DIBHeader(tiff, outWidth, outHeight, 1, outStride, 2);
+        const BITMAPINFOHEADER bih = ISTIFFDIBHeader(tiff, outWidth, outHeight, 1, outStride, 2);
         std::memcpy(block.Data(), &bih, sizeof bih);
         std::memcpy(block.Data() + 40, &white, 4);
         std::memcpy(block.Data() + 44, &black, 4);
@@ -702,7 +706,7 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
         return nullptr;
     }
     if (dib) {
-        const BITMAPINFOHEADER bih = DIBHeader(tiff, outWidth, outHeight, 8, outStride, 256);
+        const BITMAPINFOHEADER bih = ISTIFFDIBHeader(tiff, outWidth, outHeight, 8, outStride, 256);
         std::memcpy(block.Data(), &bih, sizeof bih);
         std::memcpy(block.Data() + 40, colours, sizeof colours);
     } else {

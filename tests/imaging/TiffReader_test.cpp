@@ -6,6 +6,8 @@
 #include "imaging/ImgApi.h"
 #include "imaging/Resolution.h"
 #include "imaging/ThreadState.h"
+#include "imaging/MemorySource.h"
+#include "imaging/readers/GenericReader.h"
 #include "imaging/readers/TiffReader.h"
 
 #include "tests/imaging/HostImages.h"
@@ -517,13 +519,12 @@ TEST(TiffReader, DamagedAndCutFiles)
         logged |= e.code == 20 && e.level == kISLogLevelError && e.text.rfind("LibTiff Error: ", 0) == 0;
     EXPECT_TRUE(logged);
 
-    // Cut files never crash; the header alone is no TIFF.
+    // Cut files never crash, and a read that delivers nothing says why; the header
+    // alone is no TIFF.
     for (const char* name : {"rgb_lzw.tif", "gray8.tif", "bw_g4.tif", "big_tiled.tif", "rgbf.tif", "pages.tif"}) {
         const Bytes& whole = File(name);
-        for (size_t cut : {size_t{0}, size_t{4}, size_t{8}, whole.size() / 3, whole.size() / 2, whole.size() - 9}) {
-            const Bytes part(whole.begin(), whole.begin() + cut);
-            if (part.empty())
-                continue;
+        for (size_t cut : {size_t{4}, size_t{8}, whole.size() / 3, whole.size() / 2, whole.size() - 9}) {
+            const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
             for (UINT depth : {1u, 8u, 24u, 32u, 48u, 96u}) {
                 const Decoded got = ReadTIFF(part, depth);
                 EXPECT_TRUE(got.error != 0 || got.returned) << name << " cut at " << cut;
@@ -547,6 +548,52 @@ TEST(TiffReader, WarningsGoToTheLog)
         warned |= e.code == 20 && e.level == kISLogLevelWarning && e.text.rfind("LibTiff Warning: ", 0) == 0 &&
                   e.text.find("65000") != std::string::npos && e.text.back() == '\n';
     EXPECT_TRUE(warned);
+}
+
+TEST(TiffReader, ThroughTheGenericReader)
+{
+    const struct {
+        const char* file;
+        int depth;
+    } natural[] = {{"rgb.tif", 24}, {"rgba.tif", 32}, {"gray8.tif", 8}, {"gray4.tif", 8}, {"bw_g4.tif", 1},
+                   {"pal8.tif", 8}, {"rgb16.tif", 24}};
+    for (const auto& n : natural) {
+        CISIO_Memory source;
+        ASSERT_TRUE(source.OpenRead(File(n.file).data(), static_cast<DWORD>(File(n.file).size())));
+        CISGenericReadBase reader;
+        int type = 0, depth = 0;
+        EXPECT_EQ(0, reader.DetectFormat(&source, type, depth)) << n.file;
+        EXPECT_EQ(kISGenericTIFF, type) << n.file;
+        EXPECT_EQ(n.depth, depth) << n.file;
+    }
+    const auto image = [](const char* name, int mode) {
+        const int bits = mode == 1 ? 32 : mode == 3 ? 1 : 24;
+        return ReadMemory(
+            File(name), [&](CISIO* s, int* w, int* h) { return img_ReadImage(s, w, h, mode, 0); },
+            [&](int w, int h) { return mode == 2 ? 40 : RowBytes(w, bits) * h; });
+    };
+    EXPECT_EQ(File("rgb.rgb"), image("rgb.tif", 0).pixels);
+    Bytes gray;
+    for (BYTE v : File("gray8.gray"))
+        gray.insert(gray.end(), {v, v, v});
+    EXPECT_EQ(gray, image("gray8.tif", 0).pixels);
+    const Decoded turned = image("orient6.tif", 0);
+    EXPECT_EQ(File("orient6.rgb"), turned.pixels);
+    EXPECT_EQ(kHeight, turned.width);
+    const Decoded rgba = image("rgb.tif", 1);
+    EXPECT_EQ(0, rgba.error);
+    EXPECT_EQ(255, rgba.pixels[3]);
+    const Decoded bits = image("bw_g4.tif", 3);
+    EXPECT_EQ(0, bits.error);
+    EXPECT_EQ(size_t{2} * kHeight, bits.pixels.size());
+    for (const auto& [name, depth] : {std::pair{"bw_g4.tif", 1}, {"gray8.tif", 8}, {"rgb.tif", 24}, {"rgba.tif", 32}}) {
+        const Decoded dib = image(name, 2);
+        ASSERT_EQ(0, dib.error) << name;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, dib.pixels.data(), 40);
+        EXPECT_EQ(depth, header.biBitCount) << name;
+        EXPECT_EQ(kWidth, dib.width) << name;
+    }
 }
 
 } // namespace

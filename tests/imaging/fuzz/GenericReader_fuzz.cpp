@@ -1,4 +1,4 @@
-// Fuzz target of format detection, the generic reader and the BMP, JPEG and PNG
+// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG and TIFF
 // readers behind it. The input is an image file held in a memory source; it is read in
 // every generic mode and by each reader at several depths and as a DIB. Every block
 // that comes back is read to its last byte, so that a block smaller than the size the
@@ -75,6 +75,8 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetBMPDims(source, &w, &h, &bits, nullptr, 0));
     take(img_GetPNGDims(source, &w, &h, &bits, &type, &interlace, nullptr, &red, &green, &blue, &gray, nullptr, 0));
     take(img_GetJPGDims(source, &w, &h, &bits, nullptr, nullptr, nullptr, 0));
+    take(img_GetTIFFDims(source, 0, &w, &h, &bits, nullptr, 0));
+    take(img_GetTIFFDims(source, 1, &w, &h, &bits, nullptr, 0));
     return most;
 }
 
@@ -125,6 +127,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         source.Seek(0, kISSeekStart);
         int w = 0, h = 0;
         Consume(img_ReadPNG(&source, &w, &h, depth, palette, 0), Rows(w, h, depth));
+    }
+    // TIFF: every depth of the first two pages, plain, padded, blue first and bottom-up.
+    for (int page : {0, 1})
+        for (UINT depth : {1u, 8u, 16u, 24u, 32u, 48u, 64u, 96u})
+            for (DWORD flags : {0u, 32u, 64u | 16u | 8u | 4u}) {
+                source.Seek(0, kISSeekStart);
+                int w = 0, h = 0;
+                BYTE* pixels = img_ReadTIFF(&source, &w, &h, depth, palette, page, flags);
+                if (!pixels)
+                    Check(img_LastError() != 0);
+                Consume(pixels, Rows(w, h, depth, (flags & 32) != 0));
+            }
+    for (DWORD flags : {2u, 3u}) {
+        source.Seek(0, kISSeekStart);
+        int w = 0, h = 0;
+        BYTE* dib = img_ReadTIFF(&source, &w, &h, 0, nullptr, 0, flags);
+        if (dib)
+            Consume(dib, DIBBytes(dib));
     }
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
