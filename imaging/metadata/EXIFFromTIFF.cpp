@@ -138,31 +138,12 @@ const size_t kISEXIFFieldCount = sizeof kISEXIFFieldTable / sizeof kISEXIFFieldT
 
 namespace {
 
-UINT TypeSize(WORD type)
-{
-    switch (type) {
-    case kISTIFFShort:
-    case kISTIFFSShort:
-        return 2;
-    case kISTIFFLong:
-    case kISTIFFSLong:
-    case kISTIFFFloat:
-        return 4;
-    case kISTIFFRational:
-    case kISTIFFSRational:
-    case kISTIFFDouble:
-        return 8;
-    default:
-        return 1;
-    }
-}
-
 // Values from the file's byte order into machine order, in place.
 void ToMachineOrder(BYTE* values, DWORD count, WORD type, bool swap)
 {
     if (!swap)
         return;
-    const UINT size = TypeSize(type);
+    const UINT size = ISEXIFTypeSize(type);
     // Rationals are two 32-bit halves; everything else one value of its size.
     const UINT unit = (type == kISTIFFRational || type == kISTIFFSRational) ? 4 : size;
     if (unit < 2)
@@ -224,7 +205,7 @@ bool FetchValues(TIFF* tiff, CClientFile& file, const BYTE* entry, WORD type, DW
 {
     const char* module = TIFFFileName(tiff);
     const bool text = type == kISTIFFAscii || type == kISTIFFUndefined;
-    const uint64_t bytes = uint64_t{count} * TypeSize(type);
+    const uint64_t bytes = uint64_t{count} * ISEXIFTypeSize(type);
     BYTE* target = slot;
     std::memset(slot, 0, sizeof slot);
     if (count > 1) {

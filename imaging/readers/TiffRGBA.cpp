@@ -26,30 +26,35 @@ constexpr uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return r | g << 8 | b << 16 | a << 24;
 }
 
-// 8-bit gray and alpha: the gray as stored for all three colours, the alpha as stored.
-void PutGrayAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
-                  int32_t toskew, unsigned char* pp)
+// libtiff's put-routine loop: `w` x `h` pixels of `samples` bytes each from `pp` to
+// `cp`, skewing both after each row; `pixel` packs one pixel.
+template <typename Pixel>
+void PutPixels(const TIFFRGBAImage* img, uint32_t* cp, uint32_t w, uint32_t h, int32_t fromskew, int32_t toskew,
+               const unsigned char* pp, Pixel pixel)
 {
     const int samples = img->samplesperpixel;
     for (; h > 0; --h) {
         for (uint32_t x = w; x > 0; --x, pp += samples)
-            *cp++ = Pack(pp[0], pp[0], pp[0], pp[1]);
+            *cp++ = pixel(pp);
         cp += toskew;
         pp += fromskew * samples;
     }
+}
+
+// 8-bit gray and alpha: the gray as stored for all three colours, the alpha as stored.
+void PutGrayAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                  int32_t toskew, unsigned char* pp)
+{
+    PutPixels(img, cp, w, h, fromskew, toskew, pp, [](const unsigned char* p) { return Pack(p[0], p[0], p[0], p[1]); });
 }
 
 // 8-bit palette index and alpha: the colour map's colour with the stored alpha.
 void PutPaletteAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
                      int32_t toskew, unsigned char* pp)
 {
-    const int samples = img->samplesperpixel;
-    for (; h > 0; --h) {
-        for (uint32_t x = w; x > 0; --x, pp += samples)
-            *cp++ = (img->PALmap[pp[0]][0] & 0x00FFFFFF) | static_cast<uint32_t>(pp[1]) << 24;
-        cp += toskew;
-        pp += fromskew * samples;
-    }
+    uint32_t** map = img->PALmap;
+    PutPixels(img, cp, w, h, fromskew, toskew, pp,
+              [map](const unsigned char* p) { return (map[p[0]][0] & 0x00FFFFFF) | uint32_t{p[1]} << 24; });
 }
 
 // 8-bit CMYK kept: C, M, Y, K in the pixel's four bytes (through the sample map when
@@ -57,14 +62,10 @@ void PutPaletteAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint3
 void PutCMYK(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
              int32_t toskew, unsigned char* pp)
 {
-    const int samples = img->samplesperpixel;
     const TIFFRGBValue* map = img->Map;
-    for (; h > 0; --h) {
-        for (uint32_t x = w; x > 0; --x, pp += samples)
-            *cp++ = map ? Pack(map[pp[0]], map[pp[1]], map[pp[2]], map[pp[3]]) : Pack(pp[0], pp[1], pp[2], pp[3]);
-        cp += toskew;
-        pp += fromskew * samples;
-    }
+    PutPixels(img, cp, w, h, fromskew, toskew, pp, [map](const unsigned char* p) {
+        return map ? Pack(map[p[0]], map[p[1]], map[p[2]], map[p[3]]) : Pack(p[0], p[1], p[2], p[3]);
+    });
 }
 
 // The hook the true-colour read installs: 1 (cancel) when the thread's progress

@@ -261,6 +261,18 @@ bool GetPageInfo(TIFF* tiff, DWORD flags, PageInfo& info, int& error)
     return true;
 }
 
+// The checks of the 1-bit and 8-bit reads: a DIB has its own row padding, plain rows
+// need a palette. False with the error set.
+bool StartIndexedRead(const ISTIFFReadContext& context, const RGBQUAD* palette, PageInfo& info, int& error)
+{
+    const bool dib = (context.flags & kISTIFFDIB) != 0;
+    if ((dib && (context.flags & kISTIFFPadRows)) || (!dib && !palette)) {
+        error = ISErrBadParam;
+        return false;
+    }
+    return GetPageInfo(context.tiff, context.flags, info, error);
+}
+
 // The output block, sized for the image and, when the orientation turns it, for the
 // turned image as well. False with 1 above the output cap or without memory.
 bool AllocateBlock(CISOutBufAllocator& block, uint64_t header, uint64_t stride, uint64_t turnedStride,
@@ -498,12 +510,8 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
     TIFF* tiff = context.tiff;
     const DWORD flags = context.flags;
     const bool dib = (flags & kISTIFFDIB) != 0;
-    if ((dib && (flags & kISTIFFPadRows)) || (!dib && !palette)) {
-        error = ISErrBadParam;
-        return nullptr;
-    }
     PageInfo info;
-    if (!GetPageInfo(tiff, flags, info, error))
+    if (!StartIndexedRead(context, palette, info, error))
         return nullptr;
     if (info.bits != 1) {
         error = ISErrBadDepthRequest;
@@ -621,12 +629,8 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
     TIFF* tiff = context.tiff;
     const DWORD flags = context.flags;
     const bool dib = (flags & kISTIFFDIB) != 0;
-    if ((dib && (flags & kISTIFFPadRows)) || (!dib && !palette)) {
-        error = ISErrBadParam;
-        return nullptr;
-    }
     PageInfo info;
-    if (!GetPageInfo(tiff, flags, info, error))
+    if (!StartIndexedRead(context, palette, info, error))
         return nullptr;
     const uint16_t photometric = info.photometric;
     if ((photometric == PHOTOMETRIC_RGB && info.bits >= 8) || photometric == PHOTOMETRIC_YCBCR ||
