@@ -10,6 +10,8 @@
 
 namespace VevArevoz {
 
+class CISOutBufAllocator;
+
 // How the samples of the rows to be turned are stored.
 enum ISTIFFPixelKind : int {
     kISTIFFPixels1Bit,  // 1-bit rows, most significant bit first
@@ -32,6 +34,10 @@ int ISTIFFOrient(BYTE* pixels, UINT& width, UINT& height, uint64_t& stride, ISTI
 
 // The header of a DIB of the page: no compression, the resolution in pixels per metre.
 BITMAPINFOHEADER ISTIFFDIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours);
+
+// Zeroes the first `bytes` bytes of a read's output block and frees it (through the
+// output hooks when the block came from them).
+void ISTIFFDiscard(CISOutBufAllocator& block, uint64_t bytes);
 
 // The 256-entry palette of an 8-bit read.
 void ISTIFFBuildPalette(TIFF* tiff, uint16_t bits, uint16_t photometric, RGBQUAD* palette);

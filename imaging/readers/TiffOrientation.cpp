@@ -6,6 +6,7 @@
 #include "imaging/ImgOp.h"
 #include "imaging/ImgRotate.h"
 #include "imaging/ImgUtil.h"
+#include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 
@@ -79,6 +80,12 @@ int Turn(BYTE* pixels, UINT width, UINT height, uint64_t stride, uint64_t turned
 }
 
 } // namespace
+
+void ISTIFFDiscard(CISOutBufAllocator& block, uint64_t bytes)
+{
+    ISWipe(block.Data(), bytes);
+    block.Free();
+}
 
 bool ISTIFFTurns(int orientation)
 {

@@ -203,7 +203,7 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         error = ISTIFFOrient(pixels, outWidth, outHeight, stride, kISTIFFPixels8Bit, 4, orientation, dib,
                              [](UINT newWidth) { return uint64_t{newWidth} * 4; });
     if (error != ISErrNone) {
-        ISWipeAndFreeBlock(block.Data(), header + rasterBytes);
+        ISTIFFDiscard(block, header + rasterBytes);
         return nullptr;
     }
     const bool blueFirst = dib || (flags & kISTIFFBlueFirst);
@@ -234,7 +234,7 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         ISWipe(pixels + bytes, rasterBytes - bytes);
         if (!block.Realloc(header + bytes)) {
             error = ISErrNoMemory;
-            ISWipeAndFreeBlock(block.Data(), header + bytes);
+            ISTIFFDiscard(block, header + bytes);
             return nullptr;
         }
         pixels = block.Data() + header;

@@ -274,19 +274,28 @@ bool StartIndexedRead(const ISTIFFReadContext& context, const RGBQUAD* palette, 
 }
 
 // The output block, sized for the image and, when the orientation turns it, for the
-// turned image as well. False with 1 above the output cap or without memory.
-bool AllocateBlock(CISOutBufAllocator& block, uint64_t header, uint64_t stride, uint64_t turnedStride,
-                   const PageInfo& info, int& error)
+// turned image as well (`bytes` in all), and the page's strips or tiles. The rows
+// behind the header, or null with 1 above the output cap or without memory, 20 for a
+// page without strips.
+BYTE* StartBlock(TIFF* tiff, CISOutBufAllocator& block, uint64_t header, uint64_t stride, uint64_t turnedStride,
+                 const PageInfo& info, Chunks& chunks, uint64_t& bytes, int& error)
 {
-    uint64_t bytes = stride * info.height;
+    bytes = stride * info.height;
     if (ISTIFFTurns(info.orientation))
         bytes = std::max(bytes, turnedStride * info.width);
     if (stride > kISMaxOutputBytes || turnedStride > kISMaxOutputBytes || bytes > kISMaxOutputBytes - header ||
         !block.Alloc(header + bytes)) {
         error = ISErrNoMemory;
-        return false;
+        return nullptr;
     }
-    return true;
+    bytes += header;
+    std::memset(block.Data(), 0, static_cast<size_t>(bytes)); // blocks of the output hooks come uncleared
+    if (!GetChunks(tiff, info.height, chunks)) {
+        error = ISErrTIFFDecode;
+        block.Free();
+        return nullptr;
+    }
+    return block.Data() + header;
 }
 
 // The page's resolution in pixels per metre (0 when it is not known).
@@ -533,15 +542,12 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
     const UINT header = dib ? 48 : 0;
     const uint64_t stride = Stride(info.width, 1, flags);
     CISOutBufAllocator block;
-    if (!AllocateBlock(block, header, stride, Stride(info.height, 1, flags), info, error))
-        return nullptr;
-    BYTE* pixels = block.Data() + header;
     Chunks chunks;
-    if (!GetChunks(tiff, info.height, chunks)) {
-        error = ISErrTIFFDecode;
-        ISWipeAndFreeBlock(block.Data(), 0);
+    uint64_t blockBytes = 0;
+    BYTE* pixels =
+        StartBlock(tiff, block, header, stride, Stride(info.height, 1, flags), info, chunks, blockBytes, error);
+    if (!pixels)
         return nullptr;
-    }
     const bool topDown = (flags & kISTIFFBottomUp1) != 0;
     const UINT w = info.width, h = info.height;
     ForEachChunk(
@@ -568,7 +574,7 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
         error = ISTIFFOrient(pixels, outWidth, outHeight, outStride, kISTIFFPixels1Bit, 1, info.orientation, dib,
                              [&](UINT newWidth) { return Stride(newWidth, 1, flags); });
     if (error != ISErrNone) {
-        ISWipeAndFreeBlock(block.Data(), header + stride * h);
+        ISTIFFDiscard(block, blockBytes);
         return nullptr;
     }
     if (photometric == PHOTOMETRIC_MINISBLACK)
@@ -643,15 +649,12 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
     const UINT header = dib ? 40 + 1024 : 0;
     const uint64_t stride = Stride(info.width, 8, flags);
     CISOutBufAllocator block;
-    if (!AllocateBlock(block, header, stride, Stride(info.height, 8, flags), info, error))
-        return nullptr;
-    BYTE* pixels = block.Data() + header;
     Chunks chunks;
-    if (!GetChunks(tiff, info.height, chunks)) {
-        error = ISErrTIFFDecode;
-        ISWipeAndFreeBlock(block.Data(), 0);
+    uint64_t blockBytes = 0;
+    BYTE* pixels =
+        StartBlock(tiff, block, header, stride, Stride(info.height, 8, flags), info, chunks, blockBytes, error);
+    if (!pixels)
         return nullptr;
-    }
     const UINT w = info.width, h = info.height;
     const bool gray16 = info.bits == 16 && photometric <= PHOTOMETRIC_MINISBLACK;
     // One decoded row of `count` samples into one byte each; false with the unpacking's code.
@@ -706,7 +709,7 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
         error = ISTIFFOrient(pixels, outWidth, outHeight, outStride, kISTIFFPixels8Bit, 1, info.orientation, dib,
                              [&](UINT newWidth) { return Stride(newWidth, 8, flags); });
     if (error != ISErrNone) {
-        ISWipeAndFreeBlock(block.Data(), header + stride * h);
+        ISTIFFDiscard(block, blockBytes);
         return nullptr;
     }
     if (dib) {
@@ -744,13 +747,15 @@ BYTE* ISTIFFReader::ReadSamples(ISTIFFReadContext& context, int* width, int* hei
     if (!floats && (flags & kISTIFFPadRows))
         stride = (stride + 3) / 4 * 4;
     CISOutBufAllocator block;
-    if (!AllocateBlock(block, 0, stride, static_cast<uint64_t>(info.height) * bytesPerPixel, info, error))
-        return nullptr;
-    BYTE* pixels = block.Data();
     Chunks chunks;
-    if (!GetChunks(tiff, info.height, chunks) || chunks.rowBytes % (sampleBits / 8) != 0) {
+    uint64_t blockBytes = 0;
+    const uint64_t turnedStride = static_cast<uint64_t>(info.height) * bytesPerPixel;
+    BYTE* pixels = StartBlock(tiff, block, 0, stride, turnedStride, info, chunks, blockBytes, error);
+    if (!pixels)
+        return nullptr;
+    if (chunks.rowBytes % (sampleBits / 8) != 0) {
         error = ISErrTIFFDecode;
-        ISWipeAndFreeBlock(block.Data(), 0);
+        block.Free();
         return nullptr;
     }
     const UINT w = info.width, h = info.height, sampleBytes = sampleBits / 8;
@@ -805,7 +810,7 @@ BYTE* ISTIFFReader::ReadSamples(ISTIFFReadContext& context, int* width, int* hei
         }
     }
     if (error != ISErrNone) {
-        ISWipeAndFreeBlock(block.Data(), stride * h);
+        ISTIFFDiscard(block, blockBytes);
         return nullptr;
     }
     *width = static_cast<int>(outWidth);

@@ -135,7 +135,8 @@ TEST(EXIFFromTIFF, SkippedFieldsAndWarnings)
 {
     CISEXIFReader shortDate;
     EXPECT_EQ(1, LoggedAfterRead(File("date19.tif"),
-                                 "LibTiff Warning: incorrect count for field \"DateTime\" (19, expecting 20); tag ignored",
+                                 "LibTiff Warning: incorrect count for field \"DateTime\" (19, expecting 20); "
+                                 "tag ignored",
                                  shortDate));
     std::string text;
     EXPECT_FALSE(shortDate.Lookup(0x0132, 1, text, false));
@@ -168,8 +169,8 @@ TEST(EXIFFromTIFF, DamagedDirectoriesStopQuietly)
     // A value count far beyond the file is refused before anything is allocated; the
     // directory stops there and keeps the fields before it.
     CISEXIFReader reader;
-    EXPECT_EQ(1, LoggedAfterRead(File("hugecount.tif"), "LibTiff Error: Error fetching data for field \"ISOSpeedRatings\"",
-                                 reader));
+    EXPECT_EQ(1, LoggedAfterRead(File("hugecount.tif"),
+                                 "LibTiff Error: Error fetching data for field \"ISOSpeedRatings\"", reader));
     std::string text;
     EXPECT_TRUE(reader.Lookup(0x829D, 2, text, false));
     EXPECT_FALSE(reader.Lookup(0x8827, 2, text, false));

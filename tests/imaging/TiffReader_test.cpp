@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -548,6 +549,48 @@ TEST(TiffReader, WarningsGoToTheLog)
         warned |= e.code == 20 && e.level == kISLogLevelWarning && e.text.rfind("LibTiff Warning: ", 0) == 0 &&
                   e.text.find("65000") != std::string::npos && e.text.back() == '\n';
     EXPECT_TRUE(warned);
+}
+
+TEST(TiffReader, OutputHooksGetTheBlock)
+{
+    struct Count {
+        int allocated = 0;
+        int released = 0;
+    } count;
+    CISThreadState* state = ISThreadStates().GetThreadState();
+    state->outBufCallbacks = {
+        [](size_t bytes, void* user) -> void* {
+            ++static_cast<Count*>(user)->allocated;
+            return std::malloc(bytes);
+        },
+        [](void* block, size_t bytes, void*) { return std::realloc(block, bytes); },
+        [](void* block, void* user) {
+            ++static_cast<Count*>(user)->released;
+            std::free(block);
+            return 1;
+        },
+        &count};
+    const auto read = [](const Bytes& file, UINT depth) {
+        CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+        int width = 0, height = 0;
+        RGBQUAD palette[256];
+        BYTE* block = img_ReadTIFF(source, &width, &height, depth, palette, 0, 0);
+        img_CloseSource(source);
+        Bytes pixels;
+        if (block)
+            pixels.assign(block, block + RowBytes(width, depth) * height);
+        std::free(block);
+        return pixels;
+    };
+    EXPECT_EQ(File("gray8.gray"), read(File("gray8.tif"), 8));
+    EXPECT_EQ(File("rgb.rgb"), read(File("rgb_lzw.tif"), 24)); // shrunk from 32 bits by the hook
+    {
+        ProgressScope cancel(0);
+        EXPECT_TRUE(read(File("gray_strips.tif"), 8).empty());
+    }
+    state->outBufCallbacks = {};
+    EXPECT_EQ(3, count.allocated);
+    EXPECT_EQ(1, count.released);
 }
 
 TEST(TiffReader, ThroughTheGenericReader)
