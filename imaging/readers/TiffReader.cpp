@@ -90,12 +90,15 @@ const TIFFFieldInfo kCustomTags[] = {
 
 TIFFExtendProc g_previousExtender = nullptr;
 
-// Registers the extender once per process; a function-local static makes two threads
-// that open their first TIFF together register it once.
-void InstallExtender()
+// Registers the extender and the message handlers once per process; a function-local
+// static makes two threads that open their first TIFF together register them once, and
+// no later open writes libtiff's handler slots while another thread reads them.
+void InstallLibTiffHooks()
 {
     static const bool installed = [] {
         g_previousExtender = TIFFSetTagExtender(ISTIFFTagExtender);
+        TIFFSetErrorHandler(ISTIFFErrorHandler);
+        TIFFSetWarningHandler(ISTIFFWarningHandler);
         return true;
     }();
     (void)installed;
@@ -391,9 +394,7 @@ ISTIFFReadContext* ISTIFFReader::Open(CISIO* source, int page, DWORD flags)
         delete context;
         return nullptr;
     }
-    InstallExtender();
-    TIFFSetErrorHandler(ISTIFFErrorHandler);
-    TIFFSetWarningHandler(ISTIFFWarningHandler);
+    InstallLibTiffHooks();
     const char* name = source->Name();
     context->tiff = TIFFClientOpen(name ? name : "", "r", &context->hooks, ReadProc, WriteProc, SeekProc, CloseProc,
                                    SizeProc, MapProc, UnmapProc);
