@@ -6,7 +6,10 @@
 // Standard commands
 #define ID_SEPARATOR 0
 #define ID_FILE_NEW 0xE100
+#define ID_EDIT_CLEAR 0xE120
+#define ID_EDIT_COPY 0xE122
 #define ID_EDIT_FIND 0xE124
+#define ID_EDIT_SELECT_ALL 0xE12A
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
 #define ID_VIEW_TOOLBAR 0xE800

@@ -1,5 +1,7 @@
 #include "framework/WinAppEx.h"
 
+#include "framework/ShellManager.h"
+
 #include <shobjidl.h>
 
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
@@ -11,6 +13,20 @@ BOOL CWinAppEx::InitInstance()
     if (!m_strAppID.IsEmpty())
         ::SetCurrentProcessExplicitAppUserModelID(m_strAppID);
     return CWinApp::InitInstance();
+}
+
+int CWinAppEx::ExitInstance()
+{
+    delete afxShellManager;
+    afxShellManager = nullptr;
+    return CWinApp::ExitInstance();
+}
+
+BOOL CWinAppEx::InitShellManager()
+{
+    if (!afxShellManager)
+        afxShellManager = new CShellManager;
+    return TRUE;
 }
 
 BOOL CWinAppEx::CleanState(LPCWSTR lpszSectionName)

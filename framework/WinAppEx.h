@@ -16,8 +16,13 @@ public:
 
     // Applies the application user-model id set by SetAppID.
     BOOL InitInstance() override;
+    // Frees the shell manager.
+    int ExitInstance() override;
     void SetAppID(LPCWSTR lpszAppID) { m_strAppID = lpszAppID; }
     void EnableTaskbarInteraction(BOOL bEnable = TRUE) { m_bTaskbarInteraction = bEnable; }
+
+    // Makes the program's shell manager (afxShellManager) when there is none yet.
+    BOOL InitShellManager();
 
     // Removes the saved workspace (lpszSectionName: another section to remove instead).
     BOOL CleanState(LPCWSTR lpszSectionName = nullptr);

@@ -141,3 +141,24 @@ BYTE* img_ReadMetafile(const char* name, int* outWidth, int* outHeight, int widt
 BYTE* img_ReadMetafileW(const wchar_t* name, int* outWidth, int* outHeight, int width, int height,
                         COLORREF background, DWORD flags);
 #endif
+
+// ---- Resizing (Resize.h) -------------------------------------------------------------
+// Source and target images of the given sizes; strides count samples (bytes for 1-bit
+// and index rows); mode is an ISResizeMode. FALSE with the resizer's code as the last
+// error: 5 for a mode the function does not take or arguments it refuses.
+// Interleaved images of `channels` samples of the type flags & 0x600 selects (0x200
+// 16-bit, 0x400 double, 0x600 float, else 8-bit); flag 0x100000 keeps the work on the
+// calling thread.
+BOOL img_ResizeImage(const void* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, void* target,
+                     UINT targetWidth, UINT targetHeight, UINT targetStride, UINT channels, int mode, UINT flags);
+// 1-bit rows (most significant bit first) into 1-bit rows.
+BOOL img_ResizeImage1(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
+                      UINT targetWidth, UINT targetHeight, UINT targetStride, UINT threshold, int mode, UINT flags);
+// 1-bit rows into 8-bit gray; flags bit 0: a 1 bit is white.
+BOOL img_ResizeImage1To8Gray(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                             BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, int mode,
+                             UINT flags);
+// Palette indices into palette indices of the same palette.
+BOOL img_ResizeImage8(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
+                      UINT targetWidth, UINT targetHeight, UINT targetStride, const RGBQUAD* palette,
+                      UINT colourCount, int mode, UINT flags);

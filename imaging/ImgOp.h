@@ -87,6 +87,33 @@ public:
                            UINT targetStride, UINT colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
                            DWORD flags);
 
+    // ---- Area averages (AreaAverage.cpp, AreaAverageGray.cpp) ----
+    // Shrinking (or keeping the size): every target pixel is the coverage-weighted mean
+    // of the source pixels under its footprint. 5 for null buffers, a target larger
+    // than the source or of zero size, strides shorter than a row; 1 no memory; 14
+    // cancelled. 1-bit to 1-bit: a bit is set when the mean level (255 a set bit,
+    // truncated) is above the threshold.
+    BOOL ISAreaAverage1Bit(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride, BYTE* target,
+                           UINT targetWidth, UINT targetHeight, UINT targetStride, UINT threshold, DWORD flags);
+    // 1-bit into 8-bit gray; flags bit 0: set bits are light, else dark. Whole factors
+    // of 2, 4, 8, 16 and 32 across take the fast paths, which refuse other sizes with 17.
+    BOOL ISAreaAverage1BitToGray(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                 BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    BOOL ISAreaAverage1BitToGray2x(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                   BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    BOOL ISAreaAverage1BitToGray4x(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                   BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    BOOL ISAreaAverage1BitToGray8x(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                   BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    BOOL ISAreaAverage1BitToGray16x(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                    BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    BOOL ISAreaAverage1BitToGray32x(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                    BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride, DWORD flags);
+    // Palette indices into indices of the same palette: the mean colour's nearest entry.
+    BOOL ISAreaAveragePalettised(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                 BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
+                                 const RGBQUAD* palette, UINT colourCount, DWORD flags);
+
     // ---- RGBA split (ImgUtil.cpp) ----
     // RGBA rows into RGB rows and alpha rows (either target may be null); the 16-bit
     // form counts its strides in samples.
@@ -106,11 +133,22 @@ public:
     // Exchanges bytes 0 and 2 of every 3-byte pixel, in place or into a target.
     BOOL ISSwapRedBlueRow24(BYTE* data, UINT count);
     BOOL ISSwapRedBlueCopyRow24(const BYTE* source, BYTE* target, UINT count);
+
+private:
+    BOOL ISAreaAverage1BitToGrayGeneral(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                        BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
+                                        DWORD flags);
+    BOOL ISAreaAverage1BitToGrayBytes(const BYTE* source, UINT sourceWidth, UINT sourceHeight, UINT sourceStride,
+                                      BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
+                                      DWORD flags, UINT bytes);
 };
 
 // Whether the SIMD row routines of a level may run: 0 and 2 the blends, 1 the RGBA
 // split, 3 the red-blue exchanges, 4 plain SSE2; any other level false.
 bool ISSIMDLevelAvailable(int level);
+
+// table[i] = weight x the number of set bits of i, for the 256 byte values.
+void ISBuildBitCountTable(int* table, int weight);
 
 // The rules ISThresholdTo1Bit chooses its threshold by. Modes above the last choose
 // none: every pixel becomes 1.

@@ -20,16 +20,19 @@ struct Event {
     bool signalled;
 };
 
+// The lock and condition are never destroyed: pool workers still wait on them while a
+// process that did not stop the pool exits, and destroying a condition with waiters
+// blocks that exit for good.
 std::mutex& EventLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::condition_variable& EventChanged()
 {
-    static std::condition_variable changed;
-    return changed;
+    static auto* changed = new std::condition_variable;
+    return *changed;
 }
 
 template <typename Ready>

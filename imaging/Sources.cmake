@@ -1,6 +1,8 @@
 # The image library's sources, shared by the Windows build (CMakeLists.txt) and the
 # native Linux build (native/CMakeLists.txt).
 set(IMAGING_SOURCES
+  AreaAverage.cpp
+  AreaAverageGray.cpp
   BitDepth.cpp
   ColorMatch.cpp
   CpuFeatures.cpp
@@ -44,6 +46,18 @@ set(IMAGING_SOURCES
   metadata/EXIFTags.cpp
   metadata/RawEXIFParse.cpp
   metadata/RawEXIFParseMakerNote.cpp
+)
+# Resizing.
+list(APPEND IMAGING_SOURCES
+  BicubicSIMD.cpp
+  ResizeApi.cpp
+  ResizeBicubic.cpp
+  ResizeBilinear.cpp
+  ResizeCommon.cpp
+  ResizeDecimate.cpp
+  ResizeDispatch.cpp
+  ResizeNearest.cpp
+  ResizePalettised.cpp
 )
 # The format readers, format detection and the generic reader (readers/); they decode
 # through libjpeg and libpng.

@@ -24,6 +24,17 @@
 #define IDC_ABOUT_TITLE 1001
 #define IDC_ABOUT_TEXT 1002
 
+// The job's progress and log windows (dialogs in res/ProgressDialogs.rc)
+#define IDD_LOG 313
+#define IDD_PROGRESS 314
+#define IDC_SHOW_ERRORS_ONLY 1001
+#define IDC_PROGRESS_BAR 1006
+#define IDC_PROGRESS_PERCENT 1007
+#define IDC_PROGRESS_STATUS 1008
+#define IDC_LOG_LIST 1010
+#define IDC_LOG_HEADER 1011
+#define IDC_TERMINATE 1016
+
 // Commands
 #define ID_FIND_COMBO 103
 #define ID_VIEW_CUSTOMIZE 32770
@@ -61,6 +72,18 @@
 #define ID_THUMB_XLARGE 32835
 #define ID_THUMB_SIZE 32836
 #define ID_HISTORY_FIRST 4096
+
+// The file list (res/ShellList.rc): its own context-menu items (for a plain item, an
+// encrypted item with a key, an encrypted item without one), its column headings and
+// the commands it sends to the view.
+#define IDR_LIST_PLAIN_MENU 317
+#define IDR_LIST_DECRYPT_MENU 318
+#define IDR_LIST_PASSWORD_MENU 319
+#define IDS_LIST_NAME 17128
+#define IDS_LIST_SIZE 17129
+#define IDS_LIST_TYPE 17130
+#define IDS_LIST_MODIFIED 17131
+#define ID_OPEN_TEMP_DECRYPT 32788
 
 // Job dialogs (res/JobDialogs.rc). Control ids are per dialog, as the templates give them.
 #define IDD_PASSWORD_UNLOCK 310

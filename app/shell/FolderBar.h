@@ -2,12 +2,12 @@
 // notifications about the Recycle Bin while it exists.
 #pragma once
 
+#include "app/shell/MyMFCShellTreeCtrl.h"
 #include "framework/DockablePane.h"
-#include "framework/TreeCtrl.h"
 
 class CFolderBar : public CDockablePane {
 public:
-    CTreeCtrl& GetTree() { return m_tree; }
+    CMyMFCShellTreeCtrl& GetTree() { return m_tree; }
     // The shell notification registration, 0 when there is none.
     ULONG GetNotifyId() const { return m_notifyId; }
 
@@ -18,7 +18,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnDestroy();
 
-    CTreeCtrl m_tree;
+    CMyMFCShellTreeCtrl m_tree;
     ULONG m_notifyId = 0;
 
     DECLARE_MESSAGE_MAP()

@@ -1,5 +1,7 @@
 #include "app/shell/MainFrame.h"
 
+#include "app/jobs/JobState.h"
+#include "app/jobs/ProgressDlg.h"
 #include "app/shell/FindComboButton.h"
 #include "app/shell/ParvettoView.h"
 #include "framework/CmdUI.h"
@@ -16,6 +18,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_COMMAND(ID_VIEW_FOLDERS, &CMainFrame::OnViewFolders)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FOLDERS, &CMainFrame::OnUpdateViewFolders)
     ON_COMMAND(IDOK, &CMainFrame::OnAddressEnter)
+    ON_MESSAGE(WM_JOB_NOTIFY, &CMainFrame::OnJobNotify)
 END_MESSAGE_MAP()
 
 namespace {
@@ -26,6 +29,7 @@ const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID
 
 CMainFrame::~CMainFrame()
 {
+    delete m_pProgressDlg;
     // Only a drive path is kept: a virtual folder or an empty path leaves the stored one.
     if (m_currentPath.Find(L":\\") > 0) {
         if (CWinApp* pApp = AfxGetApp())

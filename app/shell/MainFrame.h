@@ -2,6 +2,9 @@
 // find box, the rebar with the address box, the status bar and the "Folders" and "Image
 // Preview" panes, keeps the current folder path (stored as "LastPath" when the frame is
 // destroyed) and moves the keyboard focus between tree, list and address box on Tab.
+// It is the window the document's worker reports to (WM_JOB_NOTIFY): it owns the job's
+// progress window from NOTIFY_BEGIN to NOTIFY_END and stops or ends the worker when the
+// user asks.
 #pragma once
 
 #include "app/shell/AddressBox.h"
@@ -14,6 +17,7 @@
 #include "framework/ToolBar.h"
 
 class CFindComboButton;
+class CProgressDlg;
 
 class CMainFrame : public CFrameWndEx {
     DECLARE_DYNCREATE(CMainFrame)
@@ -37,6 +41,16 @@ public:
     // Tab: tree -> view, anything else -> the Folders pane when visible, else the view.
     void CycleFocus();
 
+    // Cancel of the progress window: sets both stop flags. 0 at the first request, 1 at
+    // every later one (the window then offers Terminate). Each is logged.
+    int RequestStop();
+    // Terminate of the progress window: sets both stop flags, stops the active view's
+    // document's worker (terminating it after 3 s) and ends the job's display with the
+    // log window. While one call waits for the worker a second returns at once. 0.
+    int TerminateWorker();
+    // The progress window of the current job; null when no job's display exists.
+    CProgressDlg* GetProgressDlg() const { return m_pProgressDlg; }
+
     const CString& GetCurrentPath() const { return m_currentPath; }
     CFolderBar& GetFolderBar() { return m_wndFolders; }
     CDockablePane& GetPreviewPane() { return m_wndPreview; }
@@ -49,6 +63,9 @@ protected:
     void OnViewFolders();
     void OnUpdateViewFolders(CCmdUI* pCmdUI);
     void OnAddressEnter();
+    LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
+    void BeginJobDisplay();
+    void EndJobDisplay(BOOL showLog);
 
     CString m_currentPath;
     CMFCMenuBar m_wndMenuBar;
@@ -59,6 +76,8 @@ protected:
     CAddressBox m_wndAddress;
     // The "Image Preview" pane; the preview window it hosts is drawn by the secure viewers.
     CDockablePane m_wndPreview;
+    CProgressDlg* m_pProgressDlg = nullptr;   // owned
+    bool m_bTerminating = false;              // TerminateWorker waits for the worker
 
     DECLARE_MESSAGE_MAP()
 };

@@ -55,6 +55,9 @@ BOOL CParvettoApp::InitInstance()
         CleanState();
     WriteProfileInt(L"Settings", L"Appversion", 13);
 
+    // Of the managers only the shell manager does anything here (see CWinAppEx).
+    InitShellManager();
+
     auto* pDocTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CParvettoDoc), RUNTIME_CLASS(CMainFrame),
                                                 RUNTIME_CLASS(CParvettoView));
     AddDocTemplate(pDocTemplate);

@@ -9,6 +9,7 @@
 #include "app/jobs/TestIntegrityDlg.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
+#include "app/shell/ParvettoView.h"
 #include "core/FileKeys.h"
 #include "framework/MessageBox.h"
 #include "framework/View.h"
@@ -412,6 +413,10 @@ TEST_F(ProgramDialogs, TheSettingsCommandShowsAndStoresTheSettings)
     EXPECT_EQ(0, Stored(L"ImageView"));
     EXPECT_EQ(0, Stored(L"TextView"));
     EXPECT_EQ(99, Stored(L"AllowRoot")) << "allow-root is never stored";
+    const CMyMFCShellListCtrl& list = static_cast<CParvettoView*>(frame->GetActiveView())->GetFileList();
+    EXPECT_EQ(0, list.m_bAllowDoubleClick) << "the file list follows";
+    EXPECT_EQ(0, list.m_bImageView);
+    EXPECT_EQ(0, list.m_bTextView);
 }
 
 // "Enter Password...": the password typed in the dialog becomes the document's, and the

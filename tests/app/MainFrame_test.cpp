@@ -3,6 +3,7 @@
 #include "app/shell/FindComboButton.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
+#include "app/shell/ParvettoView.h"
 #include "framework/CmdUI.h"
 #include "framework/ToolBar.h"
 #include "framework/View.h"
@@ -198,7 +199,8 @@ TEST_F(Program, F3FocusesTheFindBoxAndRunsItsCommand)
 TEST_F(Program, TabMovesTheFocusBetweenTreeViewAndAddressBox)
 {
     HWND tree = frame->GetFolderBar().GetTree().m_hWnd;
-    HWND view = frame->GetActiveView()->m_hWnd;
+    // The view hands the focus on to its file list.
+    HWND view = static_cast<CParvettoView*>(frame->GetActiveView())->GetFileList().m_hWnd;
     HWND address = frame->GetAddressBox().GetEditCtrl()->m_hWnd;
     auto tab = [&] {
         MSG key{GetFocus(), WM_KEYUP, VK_TAB, 0, 0, {}};

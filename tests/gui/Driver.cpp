@@ -16,7 +16,11 @@
 //   rebar HWND                     per band: child hwnd, style, text
 //   combo-items HWND               the texts of a combo box's list
 //   comboex-items HWND             the texts of an extended combo box's items
+//   listbox-items HWND             per item of a list box: its rectangle (screen) and
+//                                  text, "left,top,right,bottom,text"
 //   accname HWND                   the accessible name of the window's client object
+//   list-items HWND COLUMN         the texts of a list view's items in one column, with
+//                                  each item's rectangle (screen) before its text
 //   quit
 #include <windows.h>
 #include <commctrl.h>
@@ -290,6 +294,57 @@ void ComboExItems(HWND hWnd, Reply& reply)
     }
 }
 
+void ListItems(HWND hWnd, int column, Reply& reply)
+{
+    const size_t textOffset = sizeof(LVITEMW);
+    RemoteBuffer remote(hWnd, textOffset + 1024 * sizeof(wchar_t));
+    if (!remote.Valid())
+        return reply.Fail("cannot reach the list's process");
+    int count = static_cast<int>(SendMessageW(hWnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = static_cast<LPWSTR>(remote.Address(textOffset));
+        item.cchTextMax = 1024;
+        remote.Write(&item, sizeof item);
+        SendMessageW(hWnd, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(remote.Address()));
+        wchar_t text[1024] = {};
+        remote.Read(text, sizeof text, textOffset);
+        text[1023] = 0;
+        RECT rect{LVIR_BOUNDS, 0, 0, 0};
+        remote.Write(&rect, sizeof rect);
+        SendMessageW(hWnd, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(remote.Address()));
+        remote.Read(&rect, sizeof rect);
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        char buffer[96];
+        snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld,", rect.left, rect.top, rect.right, rect.bottom);
+        reply.Add(buffer + Escape(text));
+    }
+}
+
+void ListBoxItems(HWND hWnd, Reply& reply)
+{
+    // The system copies the text and rectangle of these messages between the processes:
+    // the buffers are the driver's own.
+    int count = static_cast<int>(SendMessageW(hWnd, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        int length = static_cast<int>(SendMessageW(hWnd, LB_GETTEXTLEN, i, 0));
+        if (length < 0)
+            return reply.Fail("no item " + std::to_string(i));
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        length = static_cast<int>(SendMessageW(hWnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data())));
+        if (length < 0)
+            return reply.Fail("no item " + std::to_string(i));
+        text.resize(static_cast<size_t>(length));
+        RECT rect{};
+        SendMessageW(hWnd, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect));
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        char buffer[80];
+        snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld,", rect.left, rect.top, rect.right, rect.bottom);
+        reply.Add(buffer + Escape(text));
+    }
+}
+
 void AccName(HWND hWnd, Reply& reply)
 {
     IAccessible* acc = nullptr;
@@ -353,6 +408,10 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
         ComboItems(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "comboex-items") {
         ComboExItems(ParseHwnd(args.at(1)), reply);
+    } else if (cmd == "list-items") {
+        ListItems(ParseHwnd(args.at(1)), static_cast<int>(ParseNumber(args.at(2))), reply);
+    } else if (cmd == "listbox-items") {
+        ListBoxItems(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "accname") {
         AccName(ParseHwnd(args.at(1)), reply);
     } else {

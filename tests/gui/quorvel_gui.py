@@ -13,10 +13,13 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 from PIL import Image
 
 EXE = os.environ.get('QUORVEL_EXE', '')
+# The program with a scripted job (ScriptedProgram.cpp).
+SCRIPTED_EXE = os.environ.get('QUORVEL_SCRIPTED', '')
 DRIVER = os.environ.get('QUORVEL_DRIVER', '')
 WORK = os.environ.get('QUORVEL_GUI_DIR', '/tmp/quorvel-gui')
 PREFIX = os.path.join(WORK, 'wineprefix')
@@ -239,6 +242,22 @@ class Driver:
     def comboex_items(self, hwnd):
         return [unescape(t) for t in self.ask('comboex-items', hwnd)]
 
+    def list_items(self, hwnd, column=0):
+        """(screen rectangle, text) of each item of a list view, in list order."""
+        items = []
+        for field in self.ask('list-items', hwnd, column):
+            left, top, right, bottom, text = field.split(',', 4)
+            items.append(((int(left), int(top), int(right), int(bottom)), unescape(text)))
+        return items
+
+    def listbox_items(self, hwnd):
+        """Per item: (rectangle on the screen, text)."""
+        items = []
+        for field in self.ask('listbox-items', hwnd):
+            left, top, right, bottom, text = field.split(',', 4)
+            items.append(((int(left), int(top), int(right), int(bottom)), unescape(text)))
+        return items
+
     def accname(self, hwnd):
         return unescape(self.ask('accname', hwnd)[0])
 
@@ -251,14 +270,17 @@ class Driver:
 
 
 class Program:
-    """The program under test, started in the prefix; `trace` collects its trace lines."""
+    """The program under test (or another build of it with its arguments), started in the
+    prefix; `trace` collects its trace lines."""
 
-    def __init__(self, driver, name='run'):
+    def __init__(self, driver, name='run', exe=None, args=()):
         self.driver = driver
+        self.exe = exe or EXE
         self.trace_path = os.path.join(WORK, name + '.trace')
         if os.path.exists(self.trace_path):
             os.remove(self.trace_path)
-        self.proc = subprocess.Popen(['wine', EXE], env=wine_env({'QUORVEL_TRACE': windows_path(self.trace_path)}),
+        self.proc = subprocess.Popen(['wine', self.exe] + list(args),
+                                     env=wine_env({'QUORVEL_TRACE': windows_path(self.trace_path)}),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.hwnd = driver.wait_window(TITLE)
         self.wait_idle()
@@ -288,7 +310,7 @@ class Program:
         try:
             self.close(timeout=20)
         except (DriverError, subprocess.TimeoutExpired):
-            run_wine(['taskkill', '/f', '/im', os.path.basename(EXE)])
+            run_wine(['taskkill', '/f', '/im', os.path.basename(self.exe)])
             self.proc.wait(timeout=20)
 
     def trace(self):
@@ -296,3 +318,25 @@ class Program:
             return []
         with open(self.trace_path, encoding='utf-8') as f:
             return [line.rstrip('\n') for line in f]
+
+
+class ProgramTest(unittest.TestCase):
+    """One driver for the test class; each test starts from the program's default settings
+    and sets `self.program` to the program it starts, which is ended after the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        prepare_prefix()
+        cls.driver = Driver()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def setUp(self):
+        reg_delete(r'HKCU\Software\Brightwold')
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()

@@ -19,24 +19,7 @@ BTNS_WHOLEDROPDOWN = 0x80
 TOOLBAR = [32824, 32825, 32822, 0, 32823, 32777, 32795, 32778, 32796, 0, 32779, 0, 32828, 32821, 32836, 0, 57636]
 
 
-class MainWindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        gui.prepare_prefix()
-        cls.driver = gui.Driver()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.close()
-
-    def setUp(self):
-        gui.reg_delete(r'HKCU\Software\Brightwold')
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-
+class MainWindowTest(gui.ProgramTest):
     def start(self, name='run'):
         self.program = gui.Program(self.driver, name)
         return self.program
@@ -196,7 +179,8 @@ class MainWindowTest(unittest.TestCase):
     def test_tab_moves_the_focus(self):
         p = self.start()
         tree = self.program.child('SysTreeView32', 1).hwnd
-        view = self.pane(59648).hwnd
+        # The view hands the focus on to its file list.
+        view = self.program.child('SysListView32', 1).hwnd
         address = self.program.child('ComboBoxEx32', 59393)
         address_edit = [w for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
         focus = lambda: self.driver.focus(p.hwnd)[0]

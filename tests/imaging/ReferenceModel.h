@@ -1,12 +1,13 @@
 // Reference models for the image library's tests: Python programs in tests/imaging,
 // run on the host with Debian's own interpreter (which has numpy), under Wine through
-// the host-tool runner and in the native build directly.
+// the host-tool runner and in the native build as a child process.
 #pragma once
 
 #include "tests/imaging/TestBytes.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs tests/imaging/<script> with `args` and the host path of the scratch file
@@ -14,6 +15,19 @@
 // cannot run or ends with an error.
 std::string RunReferenceModel(const std::string& script, const std::vector<std::string>& args,
                               const std::wstring& input);
+
+struct ReferenceRun {
+    int exitCode = -1;
+    std::string output; // what the model printed, its errors included
+    std::vector<unsigned char> result;
+};
+
+// Writes `inputs` (name, bytes) into the running test's scratch folder and runs
+// tests/imaging/`script` with their paths, in order, then the path of `resultName`;
+// the result holds the bytes the model wrote there.
+ReferenceRun RunReferenceModel(const std::string& script,
+                               const std::vector<std::pair<std::string, std::vector<unsigned char>>>& inputs,
+                               const std::string& resultName);
 
 // Bytes from hexadecimal text.
 Bytes FromHex(const std::string& text);

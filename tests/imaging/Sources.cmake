@@ -1,6 +1,7 @@
 # The image library's tests, shared by the Windows build (CMakeLists.txt, under Wine)
 # and the native Linux build (imaging/native, under the sanitizers).
 set(IMAGING_TEST_SOURCES
+  AreaAverage_test.cpp
   BmpReader_test.cpp
   Buffers_test.cpp
   ColorMatch_test.cpp
@@ -36,6 +37,11 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   TiffReader_test.cpp
   Threshold_test.cpp
+)
+# Resizing, with its Python reference model run beside the tests.
+list(APPEND IMAGING_TEST_SOURCES
+  Resize_test.cpp
+  ResizeReference_test.cpp
 )
 # Drawing and metafiles through GDI, and checks with the host's image tools: the
 # Windows build only.

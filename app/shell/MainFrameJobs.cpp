@@ -1,0 +1,128 @@
+// The main frame's side of a job: the worker's notifications, Cancel and Terminate.
+#include "app/jobs/JobState.h"
+#include "app/jobs/LogDlg.h"
+#include "app/jobs/LogLine.h"
+#include "app/jobs/ParvettoDoc.h"
+#include "app/jobs/ProgressDlg.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoView.h"
+#include "core/FileKeys.h"
+
+LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
+{
+    // Only NOTIFY_BEGIN makes a display; the kinds that change it are dropped without one.
+    CProgressDlg* dlg = m_pProgressDlg;
+    switch (lParam) {
+    case NOTIFY_BEGIN:
+        BeginJobDisplay();
+        break;
+    case NOTIFY_END:
+        if (dlg)
+            EndJobDisplay(wParam != 0);
+        break;
+    case NOTIFY_TOTAL:
+        if (dlg) {
+            dlg->SetRange(0, static_cast<int>(wParam));
+            dlg->SetPos(0);
+        }
+        break;
+    case NOTIFY_PROGRESS:
+        if (dlg)
+            dlg->SetPos(static_cast<int>(wParam));
+        break;
+    case NOTIFY_CURRENT_FILE:
+        if (dlg)
+            dlg->SetStatusText(g_jobText);
+        break;
+    case NOTIFY_LOG:
+        if (dlg) {
+            const LogLineColours colours = LogCodeColours(static_cast<int>(wParam));
+            dlg->AddLogLine(colours.text, colours.background, 0, g_jobText);
+        }
+        break;
+    case NOTIFY_LONG_OPERATION:
+        if (dlg)
+            dlg->SetLongOperation(wParam != 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::BeginJobDisplay()
+{
+    // A display left over is replaced; this may run inside a handler of the old window,
+    // which then touches nothing of itself afterwards.
+    if (CProgressDlg* old = m_pProgressDlg) {
+        m_pProgressDlg = nullptr;
+        old->DestroyWindow();
+        delete old;
+    }
+    m_pProgressDlg = new CProgressDlg(g_jobText, nullptr);
+    if (!m_pProgressDlg->CreateModeless(nullptr))
+        return;   // a window-less display: every call on it does nothing
+    m_pProgressDlg->SetPos(0);
+    m_pProgressDlg->ShowWindow(SW_SHOWNORMAL);
+}
+
+void CMainFrame::EndJobDisplay(BOOL showLog)
+{
+    CProgressDlg* dlg = m_pProgressDlg;
+    if (showLog) {
+        dlg->ShowWindow(SW_HIDE);
+        CLogDlg log(this);
+        log.m_header = g_jobText;
+        log.m_pSource = &dlg->GetLog();
+        log.DoModal();
+    }
+    // The log window's loop may have replaced the display already.
+    if (m_pProgressDlg == dlg) {
+        m_pProgressDlg = nullptr;
+        dlg->DestroyWindow();
+        delete dlg;
+    }
+}
+
+int CMainFrame::RequestStop()
+{
+    const bool again = g_stopRequest != 0;
+    g_stopRequest = 1;
+    g_cipherStop = 1;
+    if (!again) {
+        if (m_pProgressDlg)
+            m_pProgressDlg->AddLogLine(LC_WHITE, LC_RED, 0, L"Stop request received - WAIT for last operation to finish");
+        return 0;
+    }
+    if (m_pProgressDlg) {
+        m_pProgressDlg->AddLogLine(LC_RED, LC_WHITE, 0, L"Terminate button enabled.");
+        m_pProgressDlg->AddLogLine(LC_RED, LC_WHITE, 0,
+                                   L"You can Terminate the process, but you are risking the last data may be corrupted.");
+    }
+    return 1;
+}
+
+int CMainFrame::TerminateWorker()
+{
+    if (m_bTerminating)
+        return 0;
+    g_stopRequest = 1;
+    g_cipherStop = 1;
+    // The end text names the job being terminated.
+    CString title = m_pProgressDlg ? m_pProgressDlg->GetTitle() : CString();
+    if (m_pProgressDlg)
+        m_pProgressDlg->AddLogLine(LC_WHITE, LC_BLUE, 0, L"Received Thread termination request - bad way to exit");
+    auto* view = dynamic_cast<CParvettoView*>(GetActiveView());
+    CParvettoDoc* doc = view ? dynamic_cast<CParvettoDoc*>(view->GetDocument()) : nullptr;
+    if (!doc)
+        return 0;
+    // The wait dispatches messages: the dying worker's own notifications (its end
+    // included) are handled meanwhile, and may end the display before this returns.
+    m_bTerminating = true;
+    doc->StopWorker();
+    m_bTerminating = false;
+    if (m_pProgressDlg)
+        m_pProgressDlg->AddLogLine(LC_BLACK, LC_WHITE, 0, L"Thread Closing");
+    doc->NotifyEnd(1, title + L" (terminated)");
+    return 0;
+}

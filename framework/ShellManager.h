@@ -1,0 +1,60 @@
+// CShellManager: item lists (PIDLs) of the shell namespace: made from a path, copied,
+// joined, cut to their parent, measured and freed. One serves the whole program
+// (afxShellManager, made by CWinAppEx::InitShellManager); the shell list and tree do
+// nothing without it.
+// Item lists are allocated with the shell's task allocator; the caller frees what an
+// operation hands out with FreeItem.
+#pragma once
+
+#include "framework/String.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+// The record a shell list or tree keeps per item: the folder that holds the item
+// (referenced), the item's list from the desktop and its list relative to that folder
+// (both owned).
+struct AFX_SHELLITEMINFO {
+    LPSHELLFOLDER pParentFolder;
+    LPITEMIDLIST pidlFQ;
+    LPITEMIDLIST pidlRel;
+};
+using LPAFX_SHELLITEMINFO = AFX_SHELLITEMINFO*;
+
+class CShellManager {
+public:
+    CShellManager() = default;
+    CShellManager(const CShellManager&) = delete;
+    CShellManager& operator=(const CShellManager&) = delete;
+
+    // The desktop-relative item list of a path (a file-system path or a name the
+    // desktop folder parses); the shell's failure result otherwise.
+    HRESULT ItemFromPath(LPCWSTR lpszPath, LPITEMIDLIST& pidl);
+    // A zero-filled list of cbSize bytes; null when out of memory.
+    LPITEMIDLIST CreateItem(UINT cbSize);
+    void FreeItem(LPITEMIDLIST pidl);
+    // Number of identifiers; 0 for an empty or null list.
+    UINT GetItemCount(LPCITEMIDLIST pidl);
+    // Bytes of the list including its terminating count; 0 for a null list.
+    UINT GetItemSize(LPCITEMIDLIST pidl);
+    LPITEMIDLIST CopyItem(LPCITEMIDLIST pidlSource);
+    LPITEMIDLIST ConcatenateItem(LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2);
+    // lpidlParent receives a copy of the list without its last identifier; returns the
+    // parent's identifier count, -1 for an empty or null list (it has no parent).
+    int GetParentItem(LPCITEMIDLIST lpidl, LPITEMIDLIST& lpidlParent);
+};
+
+extern CShellManager* afxShellManager;
+
+// A new item record in a zero-initialised global block: the folder (AddRef'd), the
+// parent's list joined with the child's, and the child's list (taken over). Null, with
+// the child freed, when memory runs out.
+LPAFX_SHELLITEMINFO AfxNewShellItemInfo(LPSHELLFOLDER pParentFolder, LPCITEMIDLIST pidlParent, LPITEMIDLIST pidlChild);
+// Releases the folder, frees both lists and the block; null does nothing.
+void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem);
+// The shell's system image list of small or large icons. It is shared by every window
+// of the process: controls must not destroy it.
+HIMAGELIST AfxGetShellImageList(BOOL bSmall);
+// The file-system path of an item list; FALSE (path empty) for virtual items.
+BOOL AfxGetItemPath(LPCITEMIDLIST pidl, CString& path);
