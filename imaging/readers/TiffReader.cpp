@@ -156,7 +156,6 @@ public:
     CLibTiffBuffer(const CLibTiffBuffer&) = delete;
     CLibTiffBuffer& operator=(const CLibTiffBuffer&) = delete;
     BYTE* Data() const { return m_data; }
-    tmsize_t Size() const { return m_size; }
 
 private:
     tmsize_t m_size;
@@ -169,27 +168,42 @@ struct Chunks {
     uint32_t rows = 0;        // rows per strip, or tile length
     uint32_t tileWidth = 0;
     tmsize_t rowBytes = 0;    // bytes of a scan line, or of a tile row
-    tmsize_t size = 0;        // bytes of a strip or tile
+    tmsize_t size = 0;        // bytes of the buffer a strip or tile is decoded into
 };
 
-bool GetChunks(TIFF* tiff, UINT height, Chunks& chunks)
+// False when the page has no usable strips or tiles, or rows shorter than their pixels
+// need (subsampled YCbCr rows, which no read here unpacks).
+bool GetChunks(TIFF* tiff, UINT width, UINT height, Chunks& chunks)
 {
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     chunks.tiled = TIFFIsTiled(tiff) != 0;
+    uint64_t pixelsPerRow = width;
     if (chunks.tiled) {
         if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &chunks.tileWidth) ||
-            !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &chunks.rows))
+            !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &chunks.rows) || chunks.tileWidth == 0 || chunks.rows == 0)
             return false;
         chunks.rowBytes = TIFFTileRowSize(tiff);
         chunks.size = TIFFTileSize(tiff);
-        return chunks.tileWidth > 0 && chunks.rows > 0 && chunks.rowBytes > 0 &&
-               chunks.size >= chunks.rowBytes * static_cast<tmsize_t>(chunks.rows);
+        pixelsPerRow = chunks.tileWidth;
+    } else {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &chunks.rows);
+        if (chunks.rows == 0 || chunks.rows > height)
+            chunks.rows = height;
+        chunks.rowBytes = TIFFScanlineSize(tiff);
+        chunks.size = TIFFStripSize(tiff);
     }
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &chunks.rows);
-    if (chunks.rows == 0 || chunks.rows > height)
-        chunks.rows = height;
-    chunks.rowBytes = TIFFScanlineSize(tiff);
-    chunks.size = TIFFStripSize(tiff);
-    return chunks.rowBytes > 0 && chunks.size >= chunks.rowBytes;
+    const uint64_t rowSamples = pixelsPerRow * (planar == PLANARCONFIG_SEPARATE ? 1 : samples);
+    const uint64_t needed = uint64_t{chunks.rows} * static_cast<uint64_t>(chunks.rowBytes);
+    if (chunks.rowBytes <= 0 || static_cast<uint64_t>(chunks.rowBytes) * 8 < rowSamples * bits ||
+        needed > 0x7FFFFFFF)
+        return false;
+    // The readers take whole rows of a chunk: the buffer holds them even where libtiff
+    // counts a smaller strip.
+    chunks.size = std::max<tmsize_t>(chunks.size, static_cast<tmsize_t>(needed));
+    return true;
 }
 
 // Calls `strip(buffer, firstRow, rows)` after each strip is decoded (or `tile(buffer,
@@ -293,7 +307,7 @@ BYTE* StartBlock(TIFF* tiff, CISOutBufAllocator& block, uint64_t header, uint64_
     }
     bytes += header;
     std::memset(block.Data(), 0, static_cast<size_t>(bytes)); // blocks of the output hooks come uncleared
-    if (!GetChunks(tiff, info.height, chunks)) {
+    if (!GetChunks(tiff, info.width, info.height, chunks)) {
         error = ISErrTIFFDecode;
         block.Free();
         return nullptr;
@@ -336,11 +350,6 @@ void ISTIFFTagExtender(TIFF* tiff)
     TIFFMergeFieldInfo(tiff, kCustomTags, sizeof kCustomTags / sizeof kCustomTags[0]);
     if (g_previousExtender)
         g_previousExtender(tiff);
-}
-
-ISTIFFHooks* ISTIFFHooksOf(TIFF* tiff)
-{
-    return static_cast<ISTIFFHooks*>(TIFFClientdata(tiff));
 }
 
 BITMAPINFOHEADER ISTIFFDIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours)

@@ -81,8 +81,6 @@ private:
 
 // The depth a DIB read chooses for the open page.
 int ISTIFFAutomaticDepth(TIFF* tiff);
-// The handle's hooks.
-ISTIFFHooks* ISTIFFHooksOf(TIFF* tiff);
 
 // libtiff's handlers and extender as the reader installs them.
 void ISTIFFWarningHandler(const char* module, const char* format, va_list arguments);
