@@ -177,6 +177,16 @@ BYTE* img_ReadPSD(VevArevoz::CISIO* source, int* width, int* height, UINT depth,
 BOOL img_GetPNMDims(VevArevoz::CISIO* source, int* width, int* height, int* maxValue, int* format);
 BYTE* img_ReadPNM(VevArevoz::CISIO* source, int* width, int* height, UINT depth, DWORD flags);
 
+// TIFF, one page (page 0 is the first directory). Dims: the stored size, bits per
+// sample x samples per pixel and the resolution (unit 2 per inch, 3 per centimetre).
+// Read: depth 1 or 8 (with the palette of 256 entries), 16, 48, 64 (16-bit samples),
+// 24, 32, 96 (floats, blue first); flags in imaging/readers/TiffReader.h, flag 2 a
+// packed DIB of the depth the image suggests. The Orientation tag is applied.
+BOOL img_GetTIFFDims(VevArevoz::CISIO* source, int page, int* width, int* height, int* bitsPerPixel,
+                     VevArevoz::ISResolution* resolution, DWORD ignored);
+BYTE* img_ReadTIFF(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, int page,
+                   DWORD flags);
+
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.
 int img_GuessFileType(VevArevoz::CISIO* source);

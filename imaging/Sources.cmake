@@ -40,6 +40,7 @@ set(IMAGING_SOURCES
   ThreadState.cpp
   Threshold.cpp
   ThresholdRules.cpp
+  metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
   metadata/EXIFTagNames.cpp
   metadata/EXIFTags.cpp
@@ -89,6 +90,10 @@ set(IMAGING_READER_SOURCES
   readers/RowOutput.cpp
   readers/TgaApi.cpp
   readers/TgaReader.cpp
+  readers/TiffApi.cpp
+  readers/TiffOrientation.cpp
+  readers/TiffReader.cpp
+  readers/TiffRGBA.cpp
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})

@@ -3,8 +3,12 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
+#include "imaging/ImgApi.h"
 #include "imaging/Platform.h"
+#include "imaging/metadata/EXIFFromTIFF.h"
 #include "imaging/metadata/WipingAllocator.h"
+#include "imaging/readers/FileType.h"
+#include "imaging/readers/JpegReader.h"
 
 #include <exception>
 #include <vector>
@@ -14,23 +18,6 @@ namespace VevArevoz {
 namespace {
 
 using WipedBytes = std::vector<BYTE, ISWipingAllocator<BYTE>>;
-
-enum SourceType { kOther, kJPEG, kTIFF };
-
-// Tells apart only the two kinds of file that carry EXIF: a JPEG's start-of-image
-// marker and a TIFF header in either byte order.
-SourceType DetectType(CISIO& source)
-{
-    BYTE head[4] = {};
-    if (!source.Rewind() || !source.ReadExact(head, 4))
-        return kOther;
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        return kJPEG;
-    if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
-        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
-        return kTIFF;
-    return kOther;
-}
 
 void FreeWiped(void*& block, UINT& size)
 {
@@ -134,7 +121,6 @@ bool CISEXIFReader::Parse(const BYTE* block, DWORD size, int flags)
 
 bool CISEXIFReader::ReadFromSource(CISIO* source, int flags, int page)
 {
-    (void)page; // pages exist in TIFF files only
     m_error = ISErrNone;
     FreeThumbnail();
     if (!source || !source->IsValid()) {
@@ -144,13 +130,15 @@ bool CISEXIFReader::ReadFromSource(CISIO* source, int flags, int page)
     try {
         if (flags & kISEXIFRawSource)
             return ReadRawSource(*source, flags);
-        switch (DetectType(*source)) {
-        case kJPEG:
-            return ReadJPEGMarkers(*source, flags);
-        case kTIFF:
-            // The EXIF fields of TIFF files are read with the TIFF reader, not here.
-            m_error = ISErrUnsupported;
+        if (!source->Rewind()) {
+            m_error = ISErrRead;
             return false;
+        }
+        switch (img_GuessFileType(source)) {
+        case kISTypeJPEG:
+            return ReadJPEGMarkers(*source, flags);
+        case kISTypeTIFF:
+            return ReadTIFFFields(*source, page);
         default:
             m_error = ISErrBadParam;
             return false;
@@ -178,52 +166,37 @@ bool CISEXIFReader::ReadRawSource(CISIO& source, int flags)
     return ParseBlock(block.data(), read, flags);
 }
 
-// Walks the marker segments from the start of image up to the first scan, and parses
-// each APP1 segment (from its marker bytes on) until one holds EXIF. Every segment
-// consumes at least two bytes, so the walk ends with the stream.
+// Parses the APP1 segments the JPEG reader collects, in file order, until one holds
+// EXIF.
 bool CISEXIFReader::ReadJPEGMarkers(CISIO& source, int flags)
 {
-    BYTE b[2];
-    if (!source.Rewind() || !source.ReadExact(b, 2)) {
+    if (!source.Rewind()) {
         m_error = ISErrRead;
         return false;
     }
-    for (;;) {
-        // Any number of 0xFF fill bytes may precede a marker code.
-        if (!source.ReadExact(b, 1))
-            return false;
-        if (b[0] != 0xFF)
-            continue;
-        BYTE marker = 0xFF;
-        while (marker == 0xFF)
-            if (!source.ReadExact(&marker, 1))
-                return false;
-        if (marker == 0xD9 || marker == 0xDA) // end of image, start of scan
-            return false;
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // no length follows these
-        if (!source.ReadExact(b, 2))
-            return false;
-        const DWORD length = DWORD(b[0]) << 8 | b[1];
-        if (length < 2)
-            return false;
-        if (marker != 0xE1) {
-            if (length > 2 && !source.Seek(static_cast<LONG>(length - 2), kISSeekCurrent))
-                return false;
-            continue;
-        }
-        // The block starts with the marker and its length, as the parser expects.
-        WipedBytes segment(length + 2);
-        segment[0] = 0xFF;
-        segment[1] = marker;
-        segment[2] = b[0];
-        segment[3] = b[1];
-        const DWORD read = source.Read(segment.data() + 4, length - 2);
-        if (ParseBlock(segment.data(), read + 4, flags))
-            return true;
-        if (read != length - 2)
-            return false;
+    CISJPGReader reader;
+    ISJPGMarkerSet markers;
+    if (!reader.ReadMarkers(&source, markers)) {
+        m_error = reader.error;
+        return false;
     }
+    for (const auto& marker : markers.markers)
+        if (marker->identifier == JPEG_APP0 + 1 && marker->value.Count() > 0 &&
+            ParseBlock(marker->value.Data(), marker->value.Count(), flags))
+            return true;
+    return false;
+}
+
+// The fields of a TIFF page and of its Exif directory; a page that cannot be opened
+// gives false with the error left at 0.
+bool CISEXIFReader::ReadTIFFFields(CISIO& source, int page)
+{
+    if (!source.Rewind()) {
+        m_error = ISErrRead;
+        return false;
+    }
+    ISEXIFFromTIFF tiff(m_directories[kISEXIFDirIFD0], m_directories[kISEXIFDirExif]);
+    return tiff.Read(&source, page);
 }
 
 } // namespace VevArevoz

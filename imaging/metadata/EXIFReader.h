@@ -1,6 +1,7 @@
-// CISEXIFReader: the EXIF front end. It finds the EXIF block of a JPEG source (or
-// takes a whole source, or a caller's block, as one raw block), parses it into its six
-// directories and answers lookups of one tag as text. A reader lives for one query:
+// CISEXIFReader: the EXIF front end. It finds the EXIF block of a JPEG source, reads
+// the EXIF fields of a TIFF page (or takes a whole source, or a caller's block, as one
+// raw block), parses it into its six directories and answers lookups of one tag as
+// text. A reader lives for one query:
 // construct, optionally SetOnlyTag, read, Lookup any number of times, destroy.
 #pragma once
 
@@ -30,11 +31,13 @@ public:
     // The next read keeps only the first entry with this tag number (-1: every entry).
     void SetOnlyTag(int tag) { m_onlyTag = tag; }
 
-    // Reads the EXIF block of a JPEG source (the first APP1 marker that parses), or
-    // with kISEXIFRawSource the whole source as one block. Tags are appended to what
+    // Reads the EXIF block of a JPEG source (the first APP1 marker that parses), the
+    // fields of TIFF page `page` and of its Exif directory (into IFD0 and the Exif IFD),
+    // or with kISEXIFRawSource the whole source as one block. Tags are appended to what
     // the directories hold. False when no block parses: error 5 for a source that is
-    // not JPEG, 17 for TIFF (not read here), 3 when the source cannot be read, 1 when
-    // memory runs out, else 0. `page` chooses a TIFF page. Nothing is thrown.
+    // neither JPEG nor TIFF, 3 when the source cannot be read, 1 when memory runs out,
+    // the JPEG reader's code when its markers cannot be read, else 0 (a TIFF page that
+    // cannot be opened among them). Nothing is thrown.
     bool ReadFromSource(CISIO* source, int flags, int page);
     // Parses one block laid out as a JPEG APP1 marker from its marker bytes on ("Exif"
     // at byte 4, the TIFF header at byte 10). The thumbnail (error 65 when there is
@@ -65,6 +68,7 @@ private:
     void FreeThumbnail();
     void FreeUserComment();
     bool ReadJPEGMarkers(CISIO& source, int flags);
+    bool ReadTIFFFields(CISIO& source, int page);
     bool ReadRawSource(CISIO& source, int flags);
 
     int m_error = 0;

@@ -419,4 +419,28 @@ bool ISEXIFDirectory::Format(WORD tag, std::string& out, bool decimal) const
     return true;
 }
 
+UINT ISEXIFTypeSize(WORD type)
+{
+    switch (type) {
+    case kISTIFFByte:
+    case kISTIFFAscii:
+    case kISTIFFSByte:
+    case kISTIFFUndefined:
+        return 1;
+    case kISTIFFShort:
+    case kISTIFFSShort:
+        return 2;
+    case kISTIFFLong:
+    case kISTIFFSLong:
+    case kISTIFFFloat:
+        return 4;
+    case kISTIFFRational:
+    case kISTIFFSRational:
+    case kISTIFFDouble:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 } // namespace VevArevoz

@@ -30,6 +30,9 @@ enum ISTIFFType : WORD {
     kISTIFFDouble = 12,
 };
 
+// Bytes per value of a TIFF type; 0 for an unknown type.
+UINT ISEXIFTypeSize(WORD type);
+
 // The largest block CopyOut makes.
 constexpr size_t kISEXIFMaxCopyBytes = 2147348478;
 

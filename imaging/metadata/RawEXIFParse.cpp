@@ -15,31 +15,6 @@ namespace {
 
 constexpr uint64_t kTIFFHeader = 10; // where the block's offsets count from
 
-// Bytes per value of a TIFF type; 0 for an unknown type.
-uint64_t ValueSize(WORD type)
-{
-    switch (type) {
-    case kISTIFFByte:
-    case kISTIFFAscii:
-    case kISTIFFSByte:
-    case kISTIFFUndefined:
-        return 1;
-    case kISTIFFShort:
-    case kISTIFFSShort:
-        return 2;
-    case kISTIFFLong:
-    case kISTIFFSLong:
-    case kISTIFFFloat:
-        return 4;
-    case kISTIFFRational:
-    case kISTIFFSRational:
-    case kISTIFFDouble:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 CISRawEXIFParse::CISRawEXIFParse(ISEXIFDirectory (&directories)[kISEXIFDirCount]) : m_directories(directories) {}
@@ -74,7 +49,7 @@ bool CISRawEXIFParse::ReadEntry(uint64_t position, Entry& entry) const
 std::unique_ptr<CISEXIFData::CEXIFTagBase> CISRawEXIFParse::Decode(const Entry& entry, uint64_t base, int kind,
                                                                    int maker)
 {
-    const uint64_t valueSize = ValueSize(entry.type);
+    const uint64_t valueSize = ISEXIFTypeSize(entry.type);
     if (valueSize == 0 || entry.count > 0x7FFFFFFFu || entry.count >= m_size)
         return nullptr;
     try {

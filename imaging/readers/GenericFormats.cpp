@@ -16,6 +16,7 @@
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/readers/TiffGeneric.h"
 
 #include <cstring>
 
@@ -180,6 +181,8 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPBM, nullptr, ISPBMIsOneBit, ISPBMRead1, nullptr, ISPBMRead24, nullptr, ISPNMReadDIB<1>},
     {kISGenericPGM, nullptr, nullptr, nullptr, ISPGMRead8, nullptr, nullptr, ISPNMReadDIB<8>},
     {kISGenericPPM, nullptr, nullptr, nullptr, nullptr, ISPPMRead24, nullptr, ISPNMReadDIB<24>},
+    {kISGenericTIFF, ISTIFFGenericNaturalDepth, ISTIFFGenericIsOneBit, ISTIFFGenericRead1, ISTIFFGenericRead8,
+     ISTIFFGenericRead24, ISTIFFGenericRead32, ISTIFFGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

@@ -21,14 +21,16 @@ Bytes Segment(BYTE marker, const Bytes& payload)
     return s + payload;
 }
 
-// A JPEG stream up to its first scan, with `app1` blocks (each from its marker on).
+// A JPEG stream with `app1` blocks (each from its marker on).
 Bytes Jpeg(const std::vector<Bytes>& app1)
 {
     Bytes j = {0xFF, 0xD8};
     j = j + Segment(0xE0, Text("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
     for (const Bytes& a : app1)
         j = j + a;
-    j = j + Bytes{0xFF, 0xFF} + Segment(0xDB, Bytes(65, 1)) + Segment(0xDA, Bytes(10, 0)) + Bytes{1, 2, 0xFF, 0xD9};
+    // A 1 x 1 gray frame, so that the JPEG reader takes the header.
+    j = j + Bytes{0xFF, 0xFF} + Segment(0xDB, Bytes(65, 1)) + Segment(0xC0, Bytes{8, 0, 1, 0, 1, 1, 1, 0x11, 1}) +
+        Segment(0xDA, Bytes{1, 1, 0, 0, 63, 0}) + Bytes{1, 2, 0xFF, 0xD9};
     return j;
 }
 
@@ -89,14 +91,16 @@ TEST(EXIFReader, SourcesWithoutEXIF)
         int error;
     } cases[] = {
         {"PNG", png, ISErrBadParam},
-        {"TIFF", tiff, ISErrUnsupported},
+        // A TIFF header and directory without an image: libtiff does not open it.
+        {"TIFF without an image", tiff, 0},
         {"JPEG without EXIF", Jpeg({}), 0},
         {"JPEG with a damaged EXIF", Jpeg({Bytes(exif.begin(), exif.begin() + 4) + Text("Exit", 4) +
                                            Bytes(exif.begin() + 8, exif.end())}),
          0},
-        {"JPEG cut inside a marker", Prefix(Jpeg({}), 8), 0},
-        {"JPEG whose marker length is below 2", Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0, 1, 0, 0}, 0},
-        {"JPEG cut inside the EXIF marker", Prefix(Jpeg({exif}), 40), 0},
+        // The JPEG reader refuses these headers.
+        {"JPEG cut inside a marker", Prefix(Jpeg({}), 8), ISErrJPEG},
+        {"JPEG whose marker length is below 2", Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0, 1, 0, 0}, ISErrJPEG},
+        {"JPEG cut inside the EXIF marker", Prefix(Jpeg({exif}), 40), ISErrJPEG},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

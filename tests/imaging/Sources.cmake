@@ -8,6 +8,7 @@ set(IMAGING_TEST_SOURCES
   CpuFeatures_test.cpp
   DataSource_test.cpp
   Dib_test.cpp
+  EXIFFromTIFF_test.cpp
   EXIFReader_test.cpp
   EXIFTagNames_test.cpp
   EXIFTags_test.cpp
@@ -40,6 +41,7 @@ set(IMAGING_TEST_SOURCES
   TgaReader_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
+  TiffReader_test.cpp
   Threshold_test.cpp
 )
 # Resizing, with its Python reference model run beside the tests.

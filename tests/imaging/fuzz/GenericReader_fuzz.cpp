@@ -1,6 +1,6 @@
-// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, PCX, TGA,
-// WBMP, PSD and netpbm readers behind it. The input is an image file held in a memory source; it is read in
-// every generic mode and by each reader at several depths and as a DIB. Every block
+// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF, PCX,
+// TGA, WBMP, PSD, netpbm and TIFF readers behind it. The input is an image file held in
+// a memory source; it is read in every generic mode and by each reader at several depths and as a DIB. Every block
 // that comes back is read to its last byte, so that a block smaller than the size the
 // reader reports shows as an overflow; a failure must carry a non-zero code.
 //
@@ -81,6 +81,8 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetWBMPDims(source, &w, &h));
     take(img_GetPSDDims(source, &w, &h, &bits, &type, nullptr));
     take(img_GetPNMDims(source, &w, &h, &bits, &type));
+    take(img_GetTIFFDims(source, 0, &w, &h, &bits, nullptr, 0));
+    take(img_GetTIFFDims(source, 1, &w, &h, &bits, nullptr, 0));
     return most;
 }
 
@@ -184,6 +186,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Consume(pixels, Rows(w, h, 8, flags != 0));
     }
     ReadOthers(source, palette);
+    // TIFF: every depth of the first two pages, plain, padded, blue first and bottom-up.
+    for (int page : {0, 1})
+        for (UINT depth : {1u, 8u, 16u, 24u, 32u, 48u, 64u, 96u})
+            for (DWORD flags : {0u, 32u, 64u | 16u | 8u | 4u}) {
+                source.Seek(0, kISSeekStart);
+                int w = 0, h = 0;
+                BYTE* pixels = img_ReadTIFF(&source, &w, &h, depth, palette, page, flags);
+                if (!pixels)
+                    Check(img_LastError() != 0);
+                Consume(pixels, Rows(w, h, depth, (flags & 32) != 0));
+            }
+    for (DWORD flags : {2u, 3u}) {
+        source.Seek(0, kISSeekStart);
+        int w = 0, h = 0;
+        BYTE* dib = img_ReadTIFF(&source, &w, &h, 0, nullptr, 0, flags);
+        if (dib)
+            Consume(dib, DIBBytes(dib));
+    }
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
     BYTE* dib = img_ReadBMP(&source, &w, &h, 24, nullptr, 2);

@@ -1,0 +1,45 @@
+// What the TIFF reader's files share: the orientation step applied after decoding,
+// the DIB header and the 8-bit palette.
+#pragma once
+
+#include "imaging/BaseTypes.h"
+
+#include <functional>
+
+#include <tiffio.h>
+
+namespace VevArevoz {
+
+class CISOutBufAllocator;
+
+// How the samples of the rows to be turned are stored.
+enum ISTIFFPixelKind : int {
+    kISTIFFPixels1Bit,  // 1-bit rows, most significant bit first
+    kISTIFFPixels8Bit,  // `samples` bytes a pixel
+    kISTIFFPixels16Bit, // `samples` 16-bit values a pixel
+    kISTIFFPixelsFloat, // `samples` floats a pixel
+};
+
+// True for the orientations that exchange width and height (5 to 8).
+bool ISTIFFTurns(int orientation);
+
+// Shows decoded rows as the Orientation tag asks: a quarter turn, then upside down,
+// then mirrored. The rows are upside down when decoded bottom-up for a top-down
+// layout (or top-down for a bottom-up one, `bottomUpLayout`); orientation 1 turns them
+// over. After a quarter turn the rows take `strideFor(new width)` bytes; the block
+// must hold the turned image too. Returns 0 or the failure's code; width, height and
+// stride describe the result.
+int ISTIFFOrient(BYTE* pixels, UINT& width, UINT& height, uint64_t& stride, ISTIFFPixelKind kind, UINT samples,
+                 int orientation, bool bottomUpLayout, const std::function<uint64_t(UINT)>& strideFor);
+
+// The header of a DIB of the page: no compression, the resolution in pixels per metre.
+BITMAPINFOHEADER ISTIFFDIBHeader(TIFF* tiff, UINT width, UINT height, UINT bits, uint64_t stride, UINT colours);
+
+// Zeroes the first `bytes` bytes of a read's output block and frees it (through the
+// output hooks when the block came from them).
+void ISTIFFDiscard(CISOutBufAllocator& block, uint64_t bytes);
+
+// The 256-entry palette of an 8-bit read.
+void ISTIFFBuildPalette(TIFF* tiff, uint16_t bits, uint16_t photometric, RGBQUAD* palette);
+
+} // namespace VevArevoz

@@ -1,0 +1,252 @@
+// The TIFF reader's true-colour read: libtiff's RGBA conversion run strip by strip
+// (or row of tiles by row of tiles) so that progress is reported and a cancel stops
+// it, with the reader's own pixel routines for gray or palette images with an alpha
+// sample and for CMYK kept as it is; then the orientation, the sample order and the
+// 24-bit, 32-bit or DIB layout.
+#include "imaging/readers/TiffReader.h"
+
+#include "imaging/Errors.h"
+#include "imaging/ImgBuf.h"
+#include "imaging/ImgOp.h"
+#include "imaging/ImgUtil.h"
+#include "imaging/OutBufAllocator.h"
+#include "imaging/ThreadState.h"
+#include "imaging/readers/ReaderLayout.h"
+#include "imaging/readers/TiffInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VevArevoz {
+
+namespace {
+
+constexpr uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+// libtiff's put-routine loop: `w` x `h` pixels of `samples` bytes each from `pp` to
+// `cp`, skewing both after each row; `pixel` packs one pixel.
+template <typename Pixel>
+void PutPixels(const TIFFRGBAImage* img, uint32_t* cp, uint32_t w, uint32_t h, int32_t fromskew, int32_t toskew,
+               const unsigned char* pp, Pixel pixel)
+{
+    const int samples = img->samplesperpixel;
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x, pp += samples)
+            *cp++ = pixel(pp);
+        cp += toskew;
+        pp += fromskew * samples;
+    }
+}
+
+// 8-bit gray and alpha: the gray as stored for all three colours, the alpha as stored.
+void PutGrayAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                  int32_t toskew, unsigned char* pp)
+{
+    PutPixels(img, cp, w, h, fromskew, toskew, pp, [](const unsigned char* p) { return Pack(p[0], p[0], p[0], p[1]); });
+}
+
+// 8-bit palette index and alpha: the colour map's colour with the stored alpha.
+void PutPaletteAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                     int32_t toskew, unsigned char* pp)
+{
+    uint32_t** map = img->PALmap;
+    PutPixels(img, cp, w, h, fromskew, toskew, pp,
+              [map](const unsigned char* p) { return (map[p[0]][0] & 0x00FFFFFF) | uint32_t{p[1]} << 24; });
+}
+
+// 8-bit CMYK kept: C, M, Y, K in the pixel's four bytes (through the sample map when
+// the image has one).
+void PutCMYK(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+             int32_t toskew, unsigned char* pp)
+{
+    const TIFFRGBValue* map = img->Map;
+    PutPixels(img, cp, w, h, fromskew, toskew, pp, [map](const unsigned char* p) {
+        return map ? Pack(map[p[0]], map[p[1]], map[p[2]], map[p[3]]) : Pack(p[0], p[1], p[2], p[3]);
+    });
+}
+
+// The hook the true-colour read installs: 1 (cancel) when the thread's progress
+// callback answers 0 as the outermost operation.
+int CancelCheck(UINT row, UINT height, void*)
+{
+    return ISReportProgress(ISHasProgressCallback(), row, height) ? 0 : 1;
+}
+
+// Chooses the reader's own pixel routine where libtiff's would not do; false when a
+// two-sample image has no alpha to show.
+bool ChoosePutRoutine(TIFF* tiff, TIFFRGBAImage& img, const ISTIFFHooks& hooks)
+{
+    if (!img.isContig || img.bitspersample != 8)
+        return true;
+    uint16_t extra = 0;
+    uint16_t* kinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
+    int alpha = img.alpha;
+    if (alpha == 0 && extra >= 1 && kinds && kinds[0] == EXTRASAMPLE_UNSPECIFIED && img.samplesperpixel < 4 &&
+        (hooks.alphaDefault == EXTRASAMPLE_ASSOCALPHA || hooks.alphaDefault == EXTRASAMPLE_UNASSALPHA))
+        alpha = hooks.alphaDefault;
+    const bool gray = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    if ((gray || img.photometric == PHOTOMETRIC_PALETTE) && img.samplesperpixel == 2) {
+        if (alpha != EXTRASAMPLE_ASSOCALPHA && alpha != EXTRASAMPLE_UNASSALPHA)
+            return false;
+        img.put.contig = gray ? PutGrayAlpha : PutPaletteAlpha;
+    } else if (img.photometric == PHOTOMETRIC_SEPARATED && hooks.keepCMYK && img.samplesperpixel >= 4) {
+        img.put.contig = PutCMYK;
+    }
+    return true;
+}
+
+// libtiff 4.5 refuses the first uncompressed tile of each conversion call when its raw
+// buffer (rounded up to 1 KiB) is larger than a tile, which happens whenever the file
+// is not memory-mapped: the conversion gets a raw buffer of exactly one tile instead.
+bool GiveExactTileBuffer(TIFF* tiff, ISTIFFHooks& hooks)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsTiled(tiff) || compression != COMPRESSION_NONE || hooks.rawBuffer)
+        return true;
+    const tmsize_t size = TIFFTileSize(tiff);
+    if (size <= 0)
+        return true; // libtiff reports the bad tile size itself
+    hooks.rawBuffer = _TIFFmalloc(size);
+    if (!hooks.rawBuffer)
+        return false;
+    std::memset(hooks.rawBuffer, 0, static_cast<size_t>(size));
+    hooks.rawBufferSize = size;
+    return TIFFReadBufferSetup(tiff, hooks.rawBuffer, size) != 0;
+}
+
+// The page as bottom-up RGBA rows (libtiff's packed form: red in the lowest byte).
+// 0, 20 when libtiff fails, 14 when the hook cancels.
+int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UINT height)
+{
+    char message[1024] = "";
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tiff, 1, message))
+        return ISErrTIFFDecode;
+    // The reader applies the Orientation tag itself: libtiff only turns its
+    // top-down rows into a bottom-up raster.
+    img.req_orientation = ORIENTATION_BOTLEFT;
+    img.orientation = ORIENTATION_TOPLEFT;
+    int result = ChoosePutRoutine(tiff, img, hooks) ? ISErrNone : ISErrTIFFDecode;
+    uint32_t rows = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    if (rows == 0 || rows > height)
+        rows = height;
+    if (!GiveExactTileBuffer(tiff, hooks))
+        result = ISErrNoMemory;
+    hooks.cancelCode = 0;
+    for (UINT row = 0; result == ISErrNone && row < height; row += rows) {
+        const UINT count = std::min<UINT>(rows, height - row);
+        img.row_offset = static_cast<int>(row);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster + static_cast<uint64_t>(height - row - count) * width, width, count)) {
+            result = ISErrTIFFDecode;
+        } else if (hooks.progress && hooks.progress(row, height, hooks.progressUser) == 1) {
+            hooks.cancelCode = ISErrCancelled;
+            result = ISErrCancelled;
+        }
+    }
+    TIFFRGBAImageEnd(&img);
+    return result;
+}
+
+} // namespace
+
+BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* height)
+{
+    TIFF* tiff = context.tiff;
+    const DWORD flags = context.flags;
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tiff, message)) {
+        error = ISErrTIFFDecode;
+        return nullptr;
+    }
+    if (context.depth != 24 && context.depth != 32) {
+        error = ISErrUnsupported;
+        return nullptr;
+    }
+    uint32_t w = 0, h = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    if (!(flags & kISTIFFIgnoreOrientation))
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    const bool dib = (flags & kISTIFFDIB) != 0;
+    const UINT header = dib ? 40 : 0;
+    ISRowLayout layout;
+    if (!ISImageLayout(w, h, 32, false, layout, error))
+        return nullptr;
+    if (layout.stride * layout.height > kISMaxOutputBytes - header) {
+        error = ISErrNoMemory;
+        return nullptr;
+    }
+    const uint64_t rasterBytes = layout.stride * layout.height;
+    CISOutBufAllocator block;
+    if (!block.Alloc(header + rasterBytes)) {
+        error = ISErrNoMemory;
+        return nullptr;
+    }
+    BYTE* pixels = block.Data() + header;
+    context.hooks.progress = CancelCheck;
+    context.hooks.progressUser = nullptr;
+    error = ReadRaster(tiff, context.hooks, reinterpret_cast<uint32_t*>(pixels), w, h);
+    UINT outWidth = w, outHeight = h;
+    uint64_t stride = layout.stride;
+    if (error == ISErrNone)
+        error = ISTIFFOrient(pixels, outWidth, outHeight, stride, kISTIFFPixels8Bit, 4, orientation, dib,
+                             [](UINT newWidth) { return uint64_t{newWidth} * 4; });
+    if (error != ISErrNone) {
+        ISTIFFDiscard(block, header + rasterBytes);
+        return nullptr;
+    }
+    const bool blueFirst = dib || (flags & kISTIFFBlueFirst);
+    uint64_t bytes = rasterBytes;
+    if (context.depth == 32) {
+        if (blueFirst)
+            ISSwapRedBlue32(pixels, outWidth, outHeight);
+    } else {
+        // 4-byte pixels into 3-byte rows, front to back: a packed or padded 3-byte row
+        // never reaches past the 4-byte pixels still to be read.
+        const uint64_t packed = uint64_t{outWidth} * 3;
+        const uint64_t rowBytes = (dib || (flags & kISTIFFPadRows)) ? (packed + 3) / 4 * 4 : packed;
+        for (UINT y = 0; y < outHeight; ++y) {
+            const BYTE* from = pixels + stride * y;
+            BYTE* to = pixels + rowBytes * y;
+            for (UINT x = 0; x < outWidth; ++x, from += 4, to += 3) {
+                const BYTE r = from[0], g = from[1], b = from[2];
+                to[0] = blueFirst ? b : r;
+                to[1] = g;
+                to[2] = blueFirst ? r : b;
+            }
+            for (uint64_t i = packed; i < rowBytes; ++i)
+                pixels[rowBytes * y + i] = 0;
+        }
+        stride = rowBytes;
+        bytes = rowBytes * outHeight;
+        // The tail held pixels: zeroed before the block shrinks over it.
+        ISWipe(pixels + bytes, rasterBytes - bytes);
+        if (!block.Realloc(header + bytes)) {
+            error = ISErrNoMemory;
+            ISTIFFDiscard(block, header + bytes);
+            return nullptr;
+        }
+        pixels = block.Data() + header;
+    }
+    if (dib) {
+        const BITMAPINFOHEADER bih =
+            ISTIFFDIBHeader(tiff, outWidth, outHeight, static_cast<UINT>(context.depth), stride, 0);
+        std::memcpy(block.Data(), &bih, sizeof bih);
+    }
+    *width = static_cast<int>(outWidth);
+    *height = static_cast<int>(outHeight);
+    return block.Data();
+}
+
+} // namespace VevArevoz

@@ -1,0 +1,642 @@
+// The TIFF reader against files written by Pillow, ImageMagick and libtiff's tools
+// (tiffcp for compressions, tiles, planes and pages, tiffset for orientations): every
+// depth, the DIB layout, bilevel photometrics, palettes, orientations, pages, progress
+// and cancelling, libtiff's messages, and cut or damaged files.
+#include "imaging/DataSource.h"
+#include "imaging/ImgApi.h"
+#include "imaging/Resolution.h"
+#include "imaging/ThreadState.h"
+#include "imaging/MemorySource.h"
+#include "imaging/readers/GenericReader.h"
+#include "imaging/readers/TiffReader.h"
+
+#include "tests/imaging/HostImages.h"
+#include "tests/imaging/ProgressScope.h"
+#include "tests/imaging/ReaderTests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace VevArevoz;
+
+namespace {
+
+const char kProgram[] = R"(
+import sys, os, subprocess, struct
+from PIL import Image
+from PIL.TiffImagePlugin import ImageFileDirectory_v2
+d = sys.argv[1]
+def p(n): return os.path.join(d, n)
+def raw(name, data): open(p(name), 'wb').write(data)
+def tool(*a): subprocess.run(list(a), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+W, H = 11, 6
+px = [(x * 23 % 256, y * 41 % 256, (x * y * 7 + 5) % 256) for y in range(H) for x in range(W)]
+rgb = Image.new('RGB', (W, H)); rgb.putdata(px); rgb.save(p('rgb.tif'), dpi=(300, 150))
+raw('rgb.rgb', rgb.tobytes())
+for c in ('lzw', 'zip', 'packbits'):
+    tool('tiffcp', '-c', c, '-r', '2', p('rgb.tif'), p('rgb_' + c + '.tif'))
+tool('tiffcp', '-c', 'jpeg', p('rgb.tif'), p('rgb_jpeg.tif'))
+raw('rgb_jpeg.rgb', Image.open(p('rgb_jpeg.tif')).convert('RGB').tobytes())
+tool('tiffcp', '-p', 'separate', p('rgb.tif'), p('rgb_planes.tif'))
+rgba = Image.new('RGBA', (W, H)); rgba.putdata([c + ((i * 29) % 256,) for i, c in enumerate(px)]); rgba.save(p('rgba.tif'))
+raw('rgba.rgba', rgba.tobytes())
+gray = rgb.convert('L'); gray.save(p('gray8.tif'), compression='tiff_lzw'); raw('gray8.gray', gray.tobytes())
+la = Image.new('LA', (W, H)); la.putdata([(i * 7 % 256, i * 13 % 256) for i in range(W * H)]); la.save(p('la.tif')); raw('la.la', la.tobytes())
+g16 = Image.new('I;16', (W, H)); g16.putdata([0, 65535, 32768, 257, 1000] + [i * 900 for i in range(W * H - 5)]); g16.save(p('gray16.tif'))
+raw('gray16.raw', g16.tobytes())
+pal = Image.new('P', (W, H)); pal.putdata([i % 20 for i in range(W * H)])
+pal.putpalette(bytes((i * 37 + k * 11) % 256 for i in range(20) for k in range(3)) + bytes(3 * 236))
+pal.save(p('pal8.tif')); raw('pal8.idx', pal.tobytes()); raw('pal8.pal', bytes(pal.getpalette()))
+one = Image.new('1', (W, H)); one.putdata([255 * ((x + y) % 3 == 0) for y in range(H) for x in range(W)])
+one.save(p('bw_white0.tif'))
+one.save(p('bw_g4.tif'), compression='group4')
+one.save(p('bw_lzw.tif'), compression='tiff_lzw')
+raw('bw.bits', bytes(1 if v else 0 for v in one.getdata()))
+cmyk = Image.new('CMYK', (W, H)); cmyk.putdata([(c[0], c[1], c[2], (i * 11) % 256) for i, c in enumerate(px)]); cmyk.save(p('cmyk.tif'))
+raw('cmyk.cmyk', cmyk.tobytes())
+run = lambda *a: subprocess.run(['/usr/bin/convert', *a], check=True)
+run(p('rgb.tif'), '-depth', '16', p('rgb16.tif'))
+run(p('rgb16.tif'), '-depth', '16', 'rgb:' + p('rgb16.raw'))
+# convert writes the file and then fails on a tag it cannot set: its exit code is not checked.
+subprocess.run(['/usr/bin/convert', p('rgb.tif'), '-compress', 'none', '-define', 'quantum:format=floating-point', '-depth', '32', p('rgbf.tif')], stderr=subprocess.DEVNULL)
+run(p('rgb.tif'), '-colorspace', 'gray', '-depth', '4', p('gray4.tif'))
+run(p('gray4.tif'), '-depth', '8', 'gray:' + p('gray4.gray'))
+# Tiles with partial tiles at the right and bottom edges.
+TW, TH = 40, 20
+big = Image.new('RGB', (TW, TH)); big.putdata([(x * 6, y * 12, (x + y) * 4) for y in range(TH) for x in range(TW)]); big.save(p('big.tif'))
+raw('big.rgb', big.tobytes())
+tool('tiffcp', '-t', '-w', '16', '-l', '16', p('big.tif'), p('big_tiled.tif'))
+bigg = big.convert('L'); bigg.save(p('bigg.tif')); raw('bigg.gray', bigg.tobytes())
+tool('tiffcp', '-t', '-w', '16', '-l', '16', p('bigg.tif'), p('bigg_tiled.tif'))
+big1 = bigg.point(lambda v: 255 if v > 100 else 0).convert('1'); big1.save(p('big1.tif'))
+raw('big1.bits', bytes(1 if v else 0 for v in big1.getdata()))
+tool('tiffcp', '-t', '-w', '16', '-l', '16', p('big1.tif'), p('big1_tiled.tif'))
+run(p('big.tif'), '-depth', '16', p('big16.tif'))
+tool('tiffcp', '-t', '-w', '16', '-l', '16', p('big16.tif'), p('big16_tiled.tif'))
+# Orientation 2 to 8 set by tiffset; the reference is the image turned upright as
+# Pillow's EXIF transposition does it (Pillow's own TIFF decoding applies the flips
+# already, so it is not the reference).
+T = Image.Transpose
+upright = {2: T.FLIP_LEFT_RIGHT, 3: T.ROTATE_180, 4: T.FLIP_TOP_BOTTOM, 5: T.TRANSPOSE, 6: T.ROTATE_270,
+           7: T.TRANSVERSE, 8: T.ROTATE_90}
+for o in range(2, 9):
+    for prefix, image, ext in (('orient', rgb, 'rgb'), ('gorient', gray, 'gray'), ('borient', one, 'bits')):
+        name = '%s%d.tif' % (prefix, o)
+        image.save(p(name)); tool('tiffset', '-s', '274', str(o), p(name))
+        turned = image.transpose(upright[o])
+        raw('%s%d.%s' % (prefix, o, ext), bytes(1 if v else 0 for v in turned.getdata()) if ext == 'bits' else turned.tobytes())
+# Two pages.
+tool('tiffcp', p('rgb.tif'), p('gray8.tif'), p('pages.tif'))
+# A strip of a gray image that cannot be inflated.
+tool('tiffcp', '-c', 'zip', '-r', '1', p('rgb.tif'), p('rgb_strips.tif'))
+tool('tiffcp', '-c', 'zip', '-r', '1', p('gray8.tif'), p('gray_strips.tif'))
+im = Image.open(p('gray_strips.tif')); off = im.tag_v2[273][2]; n = im.tag_v2[279][2]
+b = bytearray(open(p('gray_strips.tif'), 'rb').read()); b[off:off + n] = b'\xff' * n; raw('gray_badstrip.tif', bytes(b))
+# An unknown private tag: a warning while the directory is read.
+ifd = ImageFileDirectory_v2(); ifd[65000] = 'private'; ifd.tagtype[65000] = 2
+gray.save(p('unknown_tag.tif'), tiffinfo=ifd)
+# The same page stored white-is-zero: the bits inverted, Photometric 0.
+b = bytearray(open(p('bw_white0.tif'), 'rb').read())
+im = Image.open(p('bw_white0.tif')); off = im.tag_v2[273][0]; n = im.tag_v2[279][0]
+b[off:off + n] = bytes(v ^ 0xFF for v in b[off:off + n]); raw('bw_miniswhite.tif', bytes(b))
+tool('tiffset', '-s', '262', '0', p('bw_miniswhite.tif'))
+# The Photometric tag renamed to an ignored one (263): libtiff then guesses it.
+def drop_photometric(src, dst):
+    b = bytearray(open(p(src), 'rb').read())
+    ifd = struct.unpack_from('<I', b, 4)[0]
+    for i in range(struct.unpack_from('<H', b, ifd)[0]):
+        at = ifd + 2 + 12 * i
+        if struct.unpack_from('<H', b, at)[0] == 262:
+            struct.pack_into('<H', b, at, 263)
+    raw(dst, bytes(b))
+drop_photometric('bw_g4.tif', 'bw_g4_nophoto.tif')
+drop_photometric('bw_lzw.tif', 'bw_lzw_nophoto.tif')
+)";
+
+constexpr int kWidth = 11, kHeight = 6, kPixels = kWidth * kHeight;
+constexpr int kBigWidth = 40, kBigHeight = 20;
+
+HostFixtures File(kProgram);
+
+// Bytes of the rows a read delivers (DIB: the header and palette included).
+size_t Delivered(int width, int height, UINT depth, DWORD flags)
+{
+    if (flags & kISTIFFDIB)
+        return 0;
+    return RowBytes(width, depth, (flags & kISTIFFPadRows) != 0) * height;
+}
+
+Decoded ReadTIFF(const Bytes& file, UINT depth, DWORD flags = 0, RGBQUAD* palette = nullptr, int page = 0)
+{
+    RGBQUAD own[256];
+    return ReadMemory(
+        file,
+        [&](CISIO* s, int* w, int* h) {
+            return img_ReadTIFF(s, w, h, depth, palette ? palette : own, page, flags);
+        },
+        [&](int w, int h) { return Delivered(w, h, depth, flags); });
+}
+
+// A DIB read: the whole block (header, palette, rows).
+Decoded ReadDIB(const Bytes& file, size_t bytes, DWORD flags = kISTIFFDIB)
+{
+    return ReadMemory(
+        file, [&](CISIO* s, int* w, int* h) { return img_ReadTIFF(s, w, h, 0, nullptr, 0, flags); },
+        [&](int, int) { return bytes; });
+}
+
+// Packed 1-bit rows (1 = black) of one byte a pixel (1 = black).
+Bytes Pack1(const Bytes& bits, int width, int height)
+{
+    const size_t stride = (width + 7) / 8;
+    Bytes rows(stride * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (bits[y * width + x])
+                rows[y * stride + x / 8] |= 0x80 >> (x % 8);
+    return rows;
+}
+
+// 1-bit rows of `stride` bytes with the bits after each row's last pixel cleared (the
+// reader leaves them undefined).
+Bytes Masked(Bytes rows, int width, size_t stride)
+{
+    const BYTE used = width % 8 ? BYTE(0xFF << (8 - width % 8)) : 0xFF;
+    const size_t last = (width - 1) / 8;
+    for (size_t at = 0; at + stride <= rows.size(); at += stride) {
+        rows[at + last] &= used;
+        for (size_t i = last + 1; i < stride; ++i)
+            rows[at + i] = 0;
+    }
+    return rows;
+}
+
+// White (1 in Pillow's bits) is 0 in the reader's rows.
+Bytes Black(const Bytes& pillowBits)
+{
+    Bytes black(pillowBits);
+    for (BYTE& b : black)
+        b = b ? 0 : 1;
+    return black;
+}
+
+Bytes Rgb(const Bytes& rgba)
+{
+    Bytes rgb;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+    return rgb;
+}
+
+TEST(TiffReader, ColourAtEveryCompression)
+{
+    for (const char* name : {"rgb.tif", "rgb_lzw.tif", "rgb_zip.tif", "rgb_packbits.tif", "rgb_planes.tif"}) {
+        const Decoded got = ReadTIFF(File(name), 24);
+        EXPECT_EQ(0, got.error) << name;
+        EXPECT_EQ(kWidth, got.width) << name;
+        EXPECT_EQ(kHeight, got.height) << name;
+        EXPECT_EQ(File("rgb.rgb"), got.pixels) << name;
+    }
+    // JPEG is lossy: compared with Pillow's own decoding of the same file.
+    const Decoded jpeg = ReadTIFF(File("rgb_jpeg.tif"), 24);
+    ASSERT_EQ(0, jpeg.error);
+    ASSERT_EQ(File("rgb_jpeg.rgb").size(), jpeg.pixels.size());
+    for (size_t i = 0; i < jpeg.pixels.size(); ++i)
+        EXPECT_NEAR(File("rgb_jpeg.rgb")[i], jpeg.pixels[i], 2) << i;
+
+    // Tiles with partial tiles at the right and bottom edges.
+    const Decoded tiled = ReadTIFF(File("big_tiled.tif"), 24);
+    EXPECT_EQ(0, tiled.error);
+    EXPECT_EQ(File("big.rgb"), tiled.pixels);
+
+    // 32 bits: opaque RGB gets alpha 255; blue first with flag 64; padded 24-bit rows.
+    const Decoded rgba = ReadTIFF(File("rgb.tif"), 32);
+    ASSERT_EQ(size_t{4} * kPixels, rgba.pixels.size());
+    EXPECT_EQ(File("rgb.rgb"), Rgb(rgba.pixels));
+    EXPECT_EQ(255, rgba.pixels[3]);
+    const Decoded bgr = ReadTIFF(File("rgb.tif"), 24, kISTIFFBlueFirst | kISTIFFPadRows);
+    ASSERT_EQ(size_t{36} * kHeight, bgr.pixels.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(File("rgb.rgb")[(y * kWidth + x) * 3 + 2 - k], bgr.pixels[y * 36 + x * 3 + k]);
+}
+
+TEST(TiffReader, AlphaAndCMYK)
+{
+    // libtiff delivers unassociated alpha premultiplied.
+    const Decoded rgba = ReadTIFF(File("rgba.tif"), 32);
+    ASSERT_EQ(0, rgba.error);
+    const Bytes& source = File("rgba.rgba");
+    ASSERT_EQ(source.size(), rgba.pixels.size());
+    for (size_t i = 0; i < source.size(); i += 4) {
+        EXPECT_EQ(source[i + 3], rgba.pixels[i + 3]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ((source[i + k] * source[i + 3] + 127) / 255, rgba.pixels[i + k]) << i;
+    }
+    // Gray with alpha: the gray for all three colours, the alpha as stored.
+    const Decoded la = ReadTIFF(File("la.tif"), 32);
+    ASSERT_EQ(0, la.error);
+    for (int i = 0; i < kPixels; ++i) {
+        const BYTE g = File("la.la")[2 * i], a = File("la.la")[2 * i + 1];
+        EXPECT_EQ((Bytes{g, g, g, a}), Bytes(la.pixels.begin() + 4 * i, la.pixels.begin() + 4 * i + 4)) << i;
+    }
+    // CMYK kept as it is with flag 4; converted by libtiff's formula without it.
+    EXPECT_EQ(File("cmyk.cmyk"), ReadTIFF(File("cmyk.tif"), 32, kISTIFFKeepCMYK).pixels);
+    const Decoded rgb = ReadTIFF(File("cmyk.tif"), 24);
+    ASSERT_EQ(size_t{3} * kPixels, rgb.pixels.size());
+    for (int i = 0; i < kPixels; ++i) {
+        const BYTE* c = &File("cmyk.cmyk")[4 * i];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ((255 - c[3]) * (255 - c[k]) / 255, rgb.pixels[3 * i + k]) << i;
+    }
+}
+
+TEST(TiffReader, GrayAndPaletteAtEightBits)
+{
+    RGBQUAD palette[256];
+    const Decoded gray = ReadTIFF(File("gray8.tif"), 8, 0, palette);
+    EXPECT_EQ(0, gray.error);
+    EXPECT_EQ(File("gray8.gray"), gray.pixels);
+    EXPECT_EQ(200, palette[200].rgbGreen);
+
+    // 16-bit gray scaled to 8 bits: v x 255 / 65535.
+    const Decoded wide = ReadTIFF(File("gray16.tif"), 8, 0, palette);
+    ASSERT_EQ(0, wide.error);
+    const Bytes& samples = File("gray16.raw");
+    for (int i = 0; i < kPixels; ++i)
+        EXPECT_EQ((samples[2 * i] | samples[2 * i + 1] << 8) * 255 / 65535, wide.pixels[i]) << i;
+    EXPECT_EQ(255, wide.pixels[1]);
+    EXPECT_EQ(127, wide.pixels[2]);
+
+    // 4-bit gray: indices 0 to 15 through a ramp that reaches white.
+    const Decoded four = ReadTIFF(File("gray4.tif"), 8, 0, palette);
+    ASSERT_EQ(0, four.error);
+    for (int i = 0; i < kPixels; ++i)
+        EXPECT_EQ(File("gray4.gray")[i], palette[four.pixels[i]].rgbRed) << i;
+    EXPECT_EQ(255, palette[15].rgbBlue);
+
+    // A palette image: Pillow stores the map entries as v x 256, read back as that
+    // x 255 / 65535.
+    const Decoded pal = ReadTIFF(File("pal8.tif"), 8, 0, palette);
+    EXPECT_EQ(0, pal.error);
+    EXPECT_EQ(File("pal8.idx"), pal.pixels);
+    const auto stored = [](BYTE v) { return (v << 8) * 255 / 65535; };
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(stored(File("pal8.pal")[3 * i]), palette[i].rgbRed) << i;
+        EXPECT_EQ(stored(File("pal8.pal")[3 * i + 2]), palette[i].rgbBlue) << i;
+    }
+
+    EXPECT_EQ(File("bigg.gray"), ReadTIFF(File("bigg_tiled.tif"), 8, 0, palette).pixels);
+    // Rows padded to 4 bytes.
+    const Decoded padded = ReadTIFF(File("gray8.tif"), 8, kISTIFFPadRows, palette);
+    ASSERT_EQ(size_t{12} * kHeight, padded.pixels.size());
+    EXPECT_EQ(File("gray8.gray")[kWidth], padded.pixels[12]);
+}
+
+TEST(TiffReader, BilevelPhotometrics)
+{
+    const Bytes expected = Pack1(Black(File("bw.bits")), kWidth, kHeight);
+    // Black-is-zero and white-is-zero pages give the same rows: 0 white, 1 black.
+    for (const char* name : {"bw_white0.tif", "bw_miniswhite.tif", "bw_g4.tif", "bw_lzw.tif", "bw_lzw_nophoto.tif"}) {
+        RGBQUAD palette[256] = {};
+        const Decoded got = ReadTIFF(File(name), 1, 0, palette);
+        EXPECT_EQ(0, got.error) << name;
+        EXPECT_EQ(expected, Masked(got.pixels, kWidth, 2)) << name;
+        EXPECT_EQ(255, palette[0].rgbRed) << name;
+        EXPECT_EQ(0, palette[1].rgbRed) << name;
+    }
+    // Without a Photometric tag a CCITT page counts as white-is-zero: inverted.
+    Bytes g4 = ReadTIFF(File("bw_g4_nophoto.tif"), 1).pixels;
+    for (BYTE& b : g4)
+        b = static_cast<BYTE>(~b);
+    EXPECT_EQ(expected, Masked(g4, kWidth, 2));
+    // Bottom-up rows with flag 8; tiles.
+    const Bytes bottomUp = Masked(ReadTIFF(File("bw_white0.tif"), 1, kISTIFFBottomUp1).pixels, kWidth, 2);
+    ASSERT_EQ(expected.size(), bottomUp.size());
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(0, std::memcmp(&expected[y * 2], &bottomUp[(kHeight - 1 - y) * 2], 2)) << y;
+    EXPECT_EQ(Pack1(Black(File("big1.bits")), kBigWidth, kBigHeight),
+              Masked(ReadTIFF(File("big1_tiled.tif"), 1).pixels, kBigWidth, 5));
+}
+
+TEST(TiffReader, SixteenBitAndFloatSamples)
+{
+    // ImageMagick's raw dump is big-endian; the reader's samples are in machine order.
+    Bytes swapped = File("rgb16.raw");
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    const Decoded wide = ReadTIFF(File("rgb16.tif"), 48);
+    EXPECT_EQ(0, wide.error);
+    EXPECT_EQ(swapped, wide.pixels);
+    const Decoded tiled = ReadTIFF(File("big16_tiled.tif"), 48);
+    ASSERT_EQ(size_t{6} * kBigWidth * kBigHeight, tiled.pixels.size());
+    for (int i = 0; i < kBigWidth * kBigHeight * 3; ++i)
+        ASSERT_EQ(File("big.rgb")[i], tiled.pixels[2 * i + 1]) << i; // v x 257: high byte v
+
+    // Blue first with flag 64.
+    const Decoded bgr = ReadTIFF(File("rgb16.tif"), 48, kISTIFFBlueFirst);
+    ASSERT_EQ(swapped.size(), bgr.pixels.size());
+    EXPECT_EQ(0, std::memcmp(&swapped[4], &bgr.pixels[0], 2));
+
+    // Floats: blue, green, red, each v / 255.
+    const Decoded floats = ReadTIFF(File("rgbf.tif"), 96);
+    ASSERT_EQ(0, floats.error);
+    ASSERT_EQ(size_t{12} * kPixels, floats.pixels.size());
+    for (int i = 0; i < kPixels; ++i)
+        for (int k = 0; k < 3; ++k) {
+            float v;
+            std::memcpy(&v, &floats.pixels[12 * i + 4 * k], 4);
+            EXPECT_NEAR(File("rgb.rgb")[3 * i + 2 - k] / 255.0, v, 1e-6) << i;
+        }
+
+    const struct {
+        const char* file;
+        UINT depth;
+        int error;
+    } refused[] = {
+        {"rgb.tif", 48, 28},    {"rgb16.tif", 64, 28}, {"gray8.tif", 16, 28}, {"rgb.tif", 96, 28},
+        {"rgb.tif", 8, 28},     {"cmyk.tif", 8, 28},   {"rgb.tif", 12, 5},    {"rgbf.tif", 24, 20},
+        {"gray8.tif", 1, 28},
+    };
+    for (const auto& r : refused) {
+        const Decoded got = ReadTIFF(File(r.file), r.depth);
+        EXPECT_EQ(r.error, got.error) << r.file << " at " << r.depth;
+        EXPECT_FALSE(got.returned) << r.file << " at " << r.depth;
+    }
+    // Depths 1 and 8 need a palette.
+    const Bytes& gray = File("gray8.tif");
+    CISIO* source = img_OpenMemorySource(gray.data(), static_cast<DWORD>(gray.size()));
+    int width = 0, height = 0;
+    EXPECT_EQ(nullptr, img_ReadTIFF(source, &width, &height, 8, nullptr, 0, 0));
+    EXPECT_EQ(5, img_LastError());
+    img_CloseSource(source);
+}
+
+TEST(TiffReader, OrientationsMatchPillowsUprightImage)
+{
+    for (int o = 2; o <= 8; ++o) {
+        const std::string n = std::to_string(o);
+        const bool turned = o >= 5;
+        const int w = turned ? kHeight : kWidth, h = turned ? kWidth : kHeight;
+        const Decoded rgb = ReadTIFF(File("orient" + n + ".tif"), 24);
+        EXPECT_EQ(0, rgb.error) << o;
+        EXPECT_EQ(w, rgb.width) << o;
+        EXPECT_EQ(h, rgb.height) << o;
+        EXPECT_EQ(File("orient" + n + ".rgb"), rgb.pixels) << o;
+        EXPECT_EQ(File("gorient" + n + ".gray"), ReadTIFF(File("gorient" + n + ".tif"), 8).pixels) << o;
+        EXPECT_EQ(Pack1(Black(File("borient" + n + ".bits")), w, h),
+                  Masked(ReadTIFF(File("borient" + n + ".tif"), 1).pixels, w, (w + 7) / 8))
+            << o;
+        // Flag 1 ignores the tag.
+        const Decoded ignored = ReadTIFF(File("orient" + n + ".tif"), 24, kISTIFFIgnoreOrientation);
+        EXPECT_EQ(File("rgb.rgb"), ignored.pixels) << o;
+    }
+}
+
+TEST(TiffReader, PackedDIBs)
+{
+    const auto header = [](const Decoded& d) {
+        BITMAPINFOHEADER h = {};
+        if (d.pixels.size() >= sizeof h)
+            std::memcpy(&h, d.pixels.data(), sizeof h);
+        return h;
+    };
+    // RGB: a 24-bit DIB, rows bottom-up at 36 bytes, blue first, 300 x 150 dpi.
+    const Decoded rgb = ReadDIB(File("rgb.tif"), 40 + 36 * kHeight);
+    ASSERT_EQ(0, rgb.error);
+    BITMAPINFOHEADER h = header(rgb);
+    EXPECT_EQ(24, h.biBitCount);
+    EXPECT_EQ(kWidth, h.biWidth);
+    EXPECT_EQ(kHeight, h.biHeight);
+    EXPECT_EQ(36u * kHeight, h.biSizeImage);
+    EXPECT_EQ(11800, h.biXPelsPerMeter);
+    EXPECT_EQ(5900, h.biYPelsPerMeter);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(File("rgb.rgb")[(y * kWidth + x) * 3 + 2 - k],
+                          rgb.pixels[40 + (kHeight - 1 - y) * 36 + x * 3 + k]);
+
+    const Decoded rgba = ReadDIB(File("rgba.tif"), 40);
+    EXPECT_EQ(32, header(rgba).biBitCount);
+    const Decoded wide = ReadDIB(File("rgb16.tif"), 40);
+    EXPECT_EQ(24, header(wide).biBitCount);
+
+    // Gray: 1064 bytes (header and 256 entries) before the rows.
+    const Decoded gray = ReadDIB(File("gray8.tif"), 1064 + 12 * kHeight);
+    ASSERT_EQ(0, gray.error);
+    EXPECT_EQ(8, header(gray).biBitCount);
+    EXPECT_EQ(256u, header(gray).biClrUsed);
+    EXPECT_EQ(File("gray8.gray")[0], gray.pixels[1064 + 12 * (kHeight - 1)]);
+    EXPECT_EQ(77, gray.pixels[40 + 4 * 77]);
+
+    // 1 bit: a 48-byte header (two entries, white then black), rows of 4 bytes.
+    const Decoded one = ReadDIB(File("bw_g4.tif"), 48 + 4 * kHeight);
+    ASSERT_EQ(0, one.error);
+    EXPECT_EQ(1, header(one).biBitCount);
+    EXPECT_EQ(2u, header(one).biClrUsed);
+    EXPECT_EQ(255, one.pixels[40]);
+    EXPECT_EQ(0, one.pixels[44]);
+    const Bytes expected = Pack1(Black(File("bw.bits")), kWidth, kHeight);
+    const Bytes rows = Masked(Bytes(one.pixels.begin() + 48, one.pixels.end()), kWidth, 4);
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(0, std::memcmp(&expected[y * 2], &rows[(kHeight - 1 - y) * 4], 2)) << y;
+
+    // Orientation 6 turns the DIB too.
+    const Decoded turned = ReadDIB(File("orient6.tif"), 40);
+    EXPECT_EQ(kHeight, header(turned).biWidth);
+    EXPECT_EQ(kWidth, header(turned).biHeight);
+    // DIB and padded rows together are refused at 1 and 8 bits.
+    EXPECT_EQ(5, ReadDIB(File("gray8.tif"), 0, kISTIFFDIB | kISTIFFPadRows).error);
+}
+
+TEST(TiffReader, DimensionsAndPages)
+{
+    const Bytes& file = File("pages.tif");
+    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    int width = 0, height = 0, bits = 0;
+    ISResolution resolution = {};
+    EXPECT_TRUE(img_GetTIFFDims(source, 0, &width, &height, &bits, &resolution, 0));
+    EXPECT_EQ(kWidth, width);
+    EXPECT_EQ(kHeight, height);
+    EXPECT_EQ(24, bits);
+    EXPECT_EQ(300.0, resolution.x);
+    EXPECT_EQ(150.0, resolution.y);
+    EXPECT_EQ(2u, resolution.unit);
+    EXPECT_TRUE(img_GetTIFFDims(source, 1, &width, &height, &bits, nullptr, 0));
+    EXPECT_EQ(8, bits);
+    EXPECT_FALSE(img_GetTIFFDims(source, 2, &width, &height, &bits, nullptr, 0));
+    EXPECT_EQ(5, img_LastError());
+    EXPECT_EQ(0, width);
+    source->Close();
+    EXPECT_FALSE(img_GetTIFFDims(source, 0, &width, &height, &bits, nullptr, 0));
+    EXPECT_EQ(38, img_LastError());
+    img_CloseSource(source);
+    EXPECT_FALSE(img_GetTIFFDims(nullptr, 0, &width, &height, &bits, nullptr, 0));
+    EXPECT_EQ(5, img_LastError());
+
+    RGBQUAD palette[256];
+    EXPECT_EQ(File("gray8.gray"), ReadTIFF(file, 8, 0, palette, 1).pixels);
+    EXPECT_EQ(5, ReadTIFF(file, 8, 0, palette, 2).error);
+    EXPECT_EQ(5, ReadTIFF(file, 8, 0, palette, -1).error);
+}
+
+TEST(TiffReader, ProgressAndCancelling)
+{
+    {
+        ProgressScope progress;
+        const Decoded got = ReadTIFF(File("rgb_strips.tif"), 24);
+        EXPECT_EQ(0, got.error);
+        ASSERT_EQ(size_t{kHeight}, progress.reports.size());
+        EXPECT_EQ(std::make_pair(UINT{5}, UINT{kHeight}), progress.reports.back());
+    }
+    for (UINT depth : {24u, 8u}) {
+        ProgressScope cancel(0);
+        const Decoded got = ReadTIFF(File(depth == 24 ? "rgb_strips.tif" : "gray_strips.tif"), depth);
+        EXPECT_EQ(14, got.error) << depth;
+        EXPECT_FALSE(got.returned) << depth;
+    }
+}
+
+TEST(TiffReader, DamagedAndCutFiles)
+{
+    // One strip that cannot be inflated: the other strips are delivered, without error.
+    const Decoded damaged = ReadTIFF(File("gray_badstrip.tif"), 8);
+    EXPECT_EQ(0, damaged.error);
+    ASSERT_EQ(File("gray8.gray").size(), damaged.pixels.size());
+    for (int y = 0; y < kHeight; ++y) {
+        if (y != 2) {
+            EXPECT_EQ(0, std::memcmp(&File("gray8.gray")[y * kWidth], &damaged.pixels[y * kWidth], kWidth)) << y;
+        }
+    }
+    // libtiff's complaint reached the thread's log.
+    const std::deque<ISLogEntry>& log = ISThreadStates().GetThreadState()->messageLog;
+    bool logged = false;
+    for (const ISLogEntry& e : log)
+        logged |= e.code == 20 && e.level == kISLogLevelError && e.text.rfind("LibTiff Error: ", 0) == 0;
+    EXPECT_TRUE(logged);
+
+    // Cut files never crash, and a read that delivers nothing says why; the header
+    // alone is no TIFF.
+    for (const char* name : {"rgb_lzw.tif", "gray8.tif", "bw_g4.tif", "big_tiled.tif", "rgbf.tif", "pages.tif"}) {
+        const Bytes& whole = File(name);
+        for (size_t cut : {size_t{4}, size_t{8}, whole.size() / 3, whole.size() / 2, whole.size() - 9}) {
+            const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            for (UINT depth : {1u, 8u, 24u, 32u, 48u, 96u}) {
+                const Decoded got = ReadTIFF(part, depth);
+                EXPECT_TRUE(got.error != 0 || got.returned) << name << " cut at " << cut;
+            }
+            ReadDIB(part, 0);
+        }
+    }
+    EXPECT_EQ(20, ReadTIFF(Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, 24).error);
+}
+
+TEST(TiffReader, WarningsGoToTheLog)
+{
+    std::deque<ISLogEntry>& log = ISThreadStates().GetThreadState()->messageLog;
+    log.clear();
+    RGBQUAD palette[256];
+    const Decoded got = ReadTIFF(File("unknown_tag.tif"), 8, 0, palette);
+    EXPECT_EQ(0, got.error);
+    EXPECT_EQ(File("gray8.gray"), got.pixels);
+    bool warned = false;
+    for (const ISLogEntry& e : log)
+        warned |= e.code == 20 && e.level == kISLogLevelWarning && e.text.rfind("LibTiff Warning: ", 0) == 0 &&
+                  e.text.find("65000") != std::string::npos && e.text.back() == '\n';
+    EXPECT_TRUE(warned);
+}
+
+TEST(TiffReader, OutputHooksGetTheBlock)
+{
+    struct Count {
+        int allocated = 0;
+        int released = 0;
+    } count;
+    CISThreadState* state = ISThreadStates().GetThreadState();
+    state->outBufCallbacks = {
+        [](size_t bytes, void* user) -> void* {
+            ++static_cast<Count*>(user)->allocated;
+            return std::malloc(bytes);
+        },
+        [](void* block, size_t bytes, void*) { return std::realloc(block, bytes); },
+        [](void* block, void* user) {
+            ++static_cast<Count*>(user)->released;
+            std::free(block);
+            return 1;
+        },
+        &count};
+    const auto read = [](const Bytes& file, UINT depth) {
+        CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+        int width = 0, height = 0;
+        RGBQUAD palette[256];
+        BYTE* block = img_ReadTIFF(source, &width, &height, depth, palette, 0, 0);
+        img_CloseSource(source);
+        Bytes pixels;
+        if (block)
+            pixels.assign(block, block + RowBytes(width, depth) * height);
+        std::free(block);
+        return pixels;
+    };
+    EXPECT_EQ(File("gray8.gray"), read(File("gray8.tif"), 8));
+    EXPECT_EQ(File("rgb.rgb"), read(File("rgb_lzw.tif"), 24)); // shrunk from 32 bits by the hook
+    {
+        ProgressScope cancel(0);
+        EXPECT_TRUE(read(File("gray_strips.tif"), 8).empty());
+    }
+    state->outBufCallbacks = {};
+    EXPECT_EQ(3, count.allocated);
+    EXPECT_EQ(1, count.released);
+}
+
+TEST(TiffReader, ThroughTheGenericReader)
+{
+    const struct {
+        const char* file;
+        int depth;
+    } natural[] = {{"rgb.tif", 24}, {"rgba.tif", 32}, {"gray8.tif", 8}, {"gray4.tif", 8}, {"bw_g4.tif", 1},
+                   {"pal8.tif", 8}, {"rgb16.tif", 24}};
+    for (const auto& n : natural) {
+        CISIO_Memory source;
+        ASSERT_TRUE(source.OpenRead(File(n.file).data(), static_cast<DWORD>(File(n.file).size())));
+        CISGenericReadBase reader;
+        int type = 0, depth = 0;
+        EXPECT_EQ(0, reader.DetectFormat(&source, type, depth)) << n.file;
+        EXPECT_EQ(kISGenericTIFF, type) << n.file;
+        EXPECT_EQ(n.depth, depth) << n.file;
+    }
+    const auto image = [](const char* name, int mode) {
+        const int bits = mode == 1 ? 32 : mode == 3 ? 1 : 24;
+        return ReadMemory(
+            File(name), [&](CISIO* s, int* w, int* h) { return img_ReadImage(s, w, h, mode, 0); },
+            [&](int w, int h) { return mode == 2 ? 40 : RowBytes(w, bits) * h; });
+    };
+    EXPECT_EQ(File("rgb.rgb"), image("rgb.tif", 0).pixels);
+    Bytes gray;
+    for (BYTE v : File("gray8.gray"))
+        gray.insert(gray.end(), {v, v, v});
+    EXPECT_EQ(gray, image("gray8.tif", 0).pixels);
+    const Decoded turned = image("orient6.tif", 0);
+    EXPECT_EQ(File("orient6.rgb"), turned.pixels);
+    EXPECT_EQ(kHeight, turned.width);
+    const Decoded rgba = image("rgb.tif", 1);
+    EXPECT_EQ(0, rgba.error);
+    EXPECT_EQ(255, rgba.pixels[3]);
+    const Decoded bits = image("bw_g4.tif", 3);
+    EXPECT_EQ(0, bits.error);
+    EXPECT_EQ(size_t{2} * kHeight, bits.pixels.size());
+    for (const auto& [name, depth] : {std::pair{"bw_g4.tif", 1}, {"gray8.tif", 8}, {"rgb.tif", 24}, {"rgba.tif", 32}}) {
+        const Decoded dib = image(name, 2);
+        ASSERT_EQ(0, dib.error) << name;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, dib.pixels.data(), 40);
+        EXPECT_EQ(depth, header.biBitCount) << name;
+        EXPECT_EQ(kWidth, dib.width) << name;
+    }
+}
+
+} // namespace
