@@ -32,6 +32,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CArchive;
+class CFile;
 struct CPrintInfo;
 struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
@@ -347,6 +349,29 @@ public:
     int GetUndoActionCount() const { return static_cast<int>(m_lstUndo.size()); }
     void SetModified(BOOL bModified) { m_bModified = bModified; }
 
+    // --- Text files, find and replace ---
+    // Text files are UTF-16 (FF FE) or ANSI, read into the control whole and written back
+    // in the form last read with CR LF line ends. FALSE when the file cannot be opened or
+    // created, or after an error the user has been shown.
+    BOOL LoadTextFile(LPCWSTR lpszPath);
+    BOOL LoadTextFromFile(CFile& file);
+    BOOL SaveTextFile(LPCWSTR lpszPath);
+    BOOL SaveTextToFile(CFile& file);
+    BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
+    virtual void Serialize(CArchive& ar);
+    // Finds the text from the selection (or the caret) on, wrapping at the text's end.
+    virtual BOOL FindText(int& nOffset, int& nLength, LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase,
+                          BOOL bWholeWord);
+    virtual BOOL SearchAndSelect(LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase, BOOL bWholeWord);
+    // Replaces the selection when it is a match, then selects the next match.
+    virtual BOOL ReplaceNextMatch(LPCWSTR lpszFind, LPCWSTR lpszReplacement, BOOL bForward, BOOL bMatchCase,
+                                  BOOL bWholeWord);
+    // Each replacement is its own undo step; returns their number.
+    virtual int ReplaceAllMatches(LPCWSTR lpszFind, LPCWSTR lpszReplacement, BOOL bForward, BOOL bMatchCase,
+                                  BOOL bWholeWord);
+    // The caret to the start of a line counted from 1; FALSE when there is no such line.
+    virtual BOOL GoToLine(int nLine, BOOL bExpand, BOOL bRedraw);
+
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
     COLORREF GetEffectiveBackColor() const;
@@ -455,6 +480,10 @@ protected:
     bool IsWordChar(wchar_t ch) const;
     bool IsPunctuation(wchar_t ch) const;
     void StopDragSelection();
+    // Word delimiters (or the text's ends) on both sides of text[nOffset, nOffset + nLength).
+    BOOL IsWholeWordAt(int nOffset, int nLength) const;
+    // The selection replaced by the text, which becomes the selection (no redraw).
+    BOOL ReplaceMatch(LPCWSTR lpszReplacement);
     // The undo list's position stepped back or forward (end() stands for "none").
     using UndoPosition = std::list<CODE_EDIT_UNDO_ACTION*>::iterator;
     UndoPosition UndoPrev(UndoPosition pos);
