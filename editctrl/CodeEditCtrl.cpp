@@ -56,6 +56,7 @@ CCodeEditCtrl::CCodeEditCtrl()
 CCodeEditCtrl::~CCodeEditCtrl()
 {
     DeleteHyperlinkFont();
+    DeleteAllMarkers();
     ClearUndoList();
 }
 

@@ -39,6 +39,7 @@ struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
 class COleDataObject;
 class CCodeEditMarker;
+class CCodeLineColorMarker;
 class CCodeOutlineNode;
 
 // Process-wide state shared by every edit control (UI thread only).
@@ -170,8 +171,8 @@ public:
     virtual CString& MakeLineBreakText(CString& text, int nOffset);
     // Row bookkeeping of a deletion about to happen and of an insertion; the row count
     // and the first visible row are kept by the text model itself.
-    virtual void OnTextDeleting(int /*nStart*/, int /*nEnd*/, LPCWSTR /*lpszText*/) {}
-    virtual void OnTextInserted(int /*nOffset*/, const CString& /*text*/, BOOL /*bShiftMarkers*/) {}
+    virtual void OnTextDeleting(int nStart, int nEnd, LPCWSTR lpszText);
+    virtual void OnTextInserted(int nOffset, const CString& text, BOOL bShiftMarkers);
 
     virtual BOOL MayInsertText(const CString& /*text*/, int /*nOffset*/) { return TRUE; }
     virtual BOOL MayDeleteText(int /*nOffset*/, const CString& /*text*/) { return TRUE; }
@@ -371,6 +372,46 @@ public:
                                   BOOL bWholeWord);
     // The caret to the start of a line counted from 1; FALSE when there is no such line.
     virtual BOOL GoToLine(int nLine, BOOL bExpand, BOOL bRedraw);
+
+    // --- Markers (see CodeMarkers.h) ---
+    // The markers the control owns, in their order.
+    using MarkerPosition = std::list<CCodeEditMarker*>::iterator;
+    const std::list<CCodeEditMarker*>& GetMarkers() const { return m_lstMarkers; }
+    // Removes the markers of those types on the line when one covers it (FALSE), else adds
+    // a marker (TRUE). Line -1 is the caret's row.
+    BOOL ToggleLineMarker(int nLine, UINT unType, UINT unData, BOOL bRedraw, int nPriority);
+    // Colours -1 are the control's colours; the marker's type is unType plus CODE_MARKER_LINE_COLOR.
+    CCodeLineColorMarker* AddLineColorMarker(int nLine, COLORREF clrText, COLORREF clrBack, BOOL bFillRow,
+                                             int nFurtherRows, UINT unType, int nPriority);
+    // Takes over the marker; null (the marker still the caller's) for a reserved type.
+    CCodeEditMarker* AddMarker(CCodeEditMarker* pMarker, int nLine, BOOL bRedraw);
+    CCodeEditMarker* InsertMarker(CCodeEditMarker* pMarker, BOOL bRedraw);
+    BOOL FindMarkerAtLine(int nLine, CCodeEditMarker*& pMarker, UINT unType);
+    // Appends the markers of those types covering the lines; nLast -1 is nFirst.
+    int GetMarkersInRange(int nFirst, std::vector<CCodeEditMarker*>& markers, UINT unType, int nLast = -1);
+    BOOL RemoveLineMarkers(int nLine, UINT unType, BOOL bRedraw);
+    // unType -1 removes every marker.
+    void RemoveMarkersOfType(UINT unType, BOOL bRedraw);
+    MarkerPosition RemoveMarkerAt(MarkerPosition pos);
+    void DeleteAllMarkers();
+    virtual CCodeEditMarker* FindMarkerByData(UINT unData);
+    virtual int GetMarkersByData(std::vector<CCodeEditMarker*>& markers, UINT unData);
+    virtual BOOL GoToMarker(CCodeEditMarker* pMarker);
+    virtual BOOL HasMarkers(UINT unType);
+    // Markers at or below the row move by nCount rows (negative: up).
+    void OnLinesInserted(int nFirst, int nCount);
+    // The rows nFirst..nLast are about to be deleted.
+    void OnLinesDeleted(int nFirst, int nLast);
+    // The sidebar strip of a line's row (the row to the text area's edge with
+    // bFullWidth), or the whole sidebar for -1.
+    void RedrawMarkerArea(int nLine, BOOL bFullWidth);
+    virtual void DrawMarker(CDC* pDC, const CRect& rect, CCodeEditMarker* pMarker);
+    virtual BOOL GetLineColorMarkerColors(int nRow, COLORREF& clrText, COLORREF& clrBack);
+    virtual BOOL GetHiliteMarkerColors(int nOffset, COLORREF& clrText, COLORREF& clrBack);
+    // Fills the rest of a row with the back colour of its line-colour markers that ask for it.
+    void FillLineColorTail(CDC* pDC, int nRow, const CRect& rect);
+    // The second bookmark look: a framed blue cell in place of a round cyan one.
+    void SetMarkerDrawingOption(BOOL bOn) { m_bMarkerDrawingOption = bOn; }
 
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
@@ -606,6 +647,10 @@ protected:
     BOOL m_bDarkBack = FALSE;             // the back colour's lightness is below 0.7
     COLORREF m_clrHyperlinkPale = CODE_EDIT_DEFAULT_COLOR;
     BOOL m_bOwnBorder = FALSE;            // created with WS_BORDER: the control draws it
+
+    // Markers, owned, sorted by priority (highest first), line, type.
+    std::list<CCodeEditMarker*> m_lstMarkers;
+    BOOL m_bMarkerDrawingOption = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

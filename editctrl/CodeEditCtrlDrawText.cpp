@@ -85,6 +85,11 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         RemoveAllHyperlinks();
         m_nCaretHyperlink = m_nHotHyperlink = -1;
     }
+    // The absolute row being drawn, for line-colour markers (none on paper); a row they
+    // colour shows no selected line end.
+    const BOOL markers = !printing && !m_lstMarkers.empty();
+    int row = markers ? GetRowOfOffset(first, TRUE, FALSE) : 0;
+    BOOL wholeLine = FALSE;
     int scannedEnd = -1, linkStart = -1, linkEnd = -1;
     int wordEnd = -1;
     COLORREF wordText = defText, wordBack = defBack;
@@ -168,11 +173,18 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
             wordEnd = std::max(end, offset + 1);
         }
 
-        // Colours, the first that applies: selection, an open block, a block's area.
+        // Colours, the first that applies: selection, a line-colour marker, an open block,
+        // a block's area.
+        COLORREF markText, markBack;
         if (!printing && IsOffsetSelected(offset, CPoint(x, rowTop), columnRect, width)) {
             clrText = selText;
             clrBack = selBack;
             colored = TRUE;
+        } else if (markers && GetLineColorMarkerColors(row, markText, markBack)) {
+            clrText = OrDefault(markText, defText);
+            clrBack = OrDefault(markBack, defBack);
+            colored = TRUE;
+            wholeLine = TRUE;
         } else if (inOpenBlock && offset < openBlockEnd) {
             clrText = OrDefault(openBlock.GetTextColor(m_bDarkBack), defText);
             clrBack = OrDefault(openBlock.m_clrBack, defBack);
@@ -195,6 +207,10 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         x += width;
         if (!colored && !isSymbol)
             AdjustCharColor(ch, offset, clrText, clrBack);
+        if (markers && GetHiliteMarkerColors(offset, markText, markBack)) {
+            clrText = OrDefault(markText, defText);
+            clrBack = OrDefault(markBack, defBack);
+        }
         if (inLink) {
             if (m_clrHyperlink == CODE_EDIT_DEFAULT_COLOR) {
                 clrText = defText;
@@ -208,10 +224,14 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         if (ch == L'\n') {
             // The row ends; a selected line end shows as one space in its colours.
             flush();
-            if (offset < selHigh)
+            if (offset < selHigh && !wholeLine)
                 drawLineEndCell(clrText, clrBack);
             runText = clrText;
             runBack = clrBack;
+            if (markers)
+                FillLineColorTail(pDC, row, CRect(runX, rowTop, draw.right, rowTop + m_nRowHeight));
+            ++row;
+            wholeLine = FALSE;
             rowTop += m_nRowHeight;
             runX = x = x0;
             continue;
@@ -242,6 +262,8 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     flush();
     if (last + 1 < length && text[last + 1] == L'\n' && selLow <= last + 1 && last + 1 <= selHigh)
         drawLineEndCell(selText, selBack);
+    if (markers)
+        FillLineColorTail(pDC, row, CRect(runX, rowTop, draw.right, rowTop + m_nRowHeight));
     pDC->SetBkMode(oldMode);
 
     if (m_bHyperlinksOn) {
