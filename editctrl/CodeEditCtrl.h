@@ -413,6 +413,24 @@ public:
     // The second bookmark look: a framed blue cell in place of a round cyan one.
     void SetMarkerDrawingOption(BOOL bOn) { m_bMarkerDrawingOption = bOn; }
 
+    // --- Language settings and export ---
+    // Applies a language-settings text: options, colours, keyword groups, words, colour
+    // blocks and hyperlink options (elements missing from it leave their settings).
+    virtual BOOL LoadLanguageSettingsFromText(LPCWSTR lpszText);
+    // The same from a file (ANSI, lines joined); a plain name is looked for beside the program.
+    virtual BOOL LoadLanguageSettingsFromFile(LPCWSTR lpszFileName);
+    virtual BOOL LoadHyperlinkSettings(const CString& value);
+    // " ", "<" and ">" as HTML entities ("&" stays).
+    virtual void EscapeHtmlText(CString& text);
+    // "\", "{" and "}" escaped, line feeds as RTF line breaks.
+    virtual void EscapeRtfText(CString& text);
+    // The selection as an RTF document in its painted colours.
+    void BuildRtfText(CString& text);
+    void BuildRtfBody(CString& body, std::vector<COLORREF>& table);
+    // The caret's line without its line feed; FALSE when it is empty.
+    BOOL GetCaretLineText(CString& text);
+    void SetCopyAsRtf(BOOL bOn) { m_bCopyAsRtf = bOn; }
+
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
     COLORREF GetEffectiveBackColor() const;
@@ -521,6 +539,7 @@ protected:
     bool IsWordChar(wchar_t ch) const;
     bool IsPunctuation(wchar_t ch) const;
     void StopDragSelection();
+    BOOL PutRtfOnClipboard(LPCWSTR lpszText);
     // Word delimiters (or the text's ends) on both sides of text[nOffset, nOffset + nLength).
     BOOL IsWholeWordAt(int nOffset, int nLength) const;
     // The selection replaced by the text, which becomes the selection (no redraw).
