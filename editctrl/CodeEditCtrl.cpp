@@ -2,6 +2,7 @@
 // notification and the control's own border.
 #include "editctrl/CodeEditCtrlInternal.h"
 
+#include "editctrl/CodeEditCtrlDropTarget.h"
 #include "framework/Exception.h"
 #include "framework/Module.h"
 
@@ -35,6 +36,7 @@ BEGIN_MESSAGE_MAP(CCodeEditCtrl, CWnd)
     ON_WM_MOUSEWHEEL()
     ON_WM_CHAR()
     ON_WM_SYSCOLORCHANGE()
+    ON_WM_DESTROY()
     ON_WM_GETDLGCODE()
     ON_WM_NCPAINT()
     ON_WM_NCCALCSIZE()
@@ -49,7 +51,8 @@ END_MESSAGE_MAP()
 
 CCodeEditCtrl::CCodeEditCtrl()
     : m_strMemberAccessChars(L".>:"), m_strIndentChars(L" \t"),
-      m_arrURLPrefixes{CString(L"http://"), CString(L"ftp://"), CString(L"mailto:")}
+      m_arrURLPrefixes{CString(L"http://"), CString(L"ftp://"), CString(L"mailto:")},
+      m_pDropTarget(std::make_unique<CCodeEditCtrlDropTarget>())
 {
 }
 
@@ -93,6 +96,8 @@ int CCodeEditCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // Without OLE on this thread the control takes no drops, but works otherwise.
+    m_pDropTarget->RegisterControl(this);
     CRect none;
     m_wndVScroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, none, this, 2);
     m_wndHScroll.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, none, this, 3);
@@ -118,6 +123,12 @@ void CCodeEditCtrl::InitializeControl()
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
+}
+
+void CCodeEditCtrl::OnDestroy()
+{
+    m_pDropTarget->Revoke();
+    CWnd::OnDestroy();
 }
 
 void CCodeEditCtrl::OnSize(UINT nType, int cx, int cy)

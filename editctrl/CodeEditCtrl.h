@@ -23,12 +23,14 @@
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
 #include "framework/Font.h"
+#include "framework/OleDataObject.h"
 #include "framework/ScrollBar.h"
 #include "framework/Wnd.h"
 
 #include <commctrl.h>
 
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +39,7 @@ class CFile;
 struct CPrintInfo;
 struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
-class COleDataObject;
+class CCodeEditCtrlDropTarget;
 class CCodeEditMarker;
 class CCodeLineColorMarker;
 class CCodeOutlineNode;
@@ -82,6 +84,7 @@ enum : DWORD {
     EDIT_FAIL_NO_SELECTION = 0x100000,
     EDIT_FAIL_SELECT = 0x200000,
     EDIT_FAIL_INDENT = 0x400000,
+    EDIT_FAIL_DROP = 0x800000,
     EDIT_FAIL_TAB_LINE_TOO_LONG = 0x10004000,
     EDIT_FAIL_JOINED_LINE_TOO_LONG = 0x10008000,
     EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT = 0x11000000,
@@ -431,6 +434,16 @@ public:
     BOOL GetCaretLineText(CString& text);
     void SetCopyAsRtf(BOOL bOn) { m_bCopyAsRtf = bOn; }
 
+    // --- Drag and drop ---
+    // The drop target's side: the data offers "CODE_TEXT" or CF_UNICODETEXT.
+    virtual DROPEFFECT HandleDragEnter(COleDataObject* pData, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT HandleDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point);
+    virtual void HandleDragLeave();
+    // Inserts the data at the point; refused (EDIT_FAIL_DROP) onto the selection, the column
+    // block, or outside the text.
+    virtual BOOL HandleDrop(COleDataObject* pData, DROPEFFECT dropEffect, CPoint point);
+    CCodeEditCtrlDropTarget* GetDropTarget() const { return m_pDropTarget.get(); }
+
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
     COLORREF GetEffectiveBackColor() const;
@@ -509,6 +522,7 @@ protected:
     void OnPaint();
     void OnSize(UINT nType, int cx, int cy);
     void OnSysColorChange();
+    void OnDestroy();
     UINT OnGetDlgCode();
     void OnNcPaint();
     void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -539,6 +553,8 @@ protected:
     bool IsWordChar(wchar_t ch) const;
     bool IsPunctuation(wchar_t ch) const;
     void StopDragSelection();
+    // Drags the selection from the point where the button went down; FALSE when no drag began.
+    BOOL DragSelection(CPoint point);
     BOOL PutRtfOnClipboard(LPCWSTR lpszText);
     // Word delimiters (or the text's ends) on both sides of text[nOffset, nOffset + nLength).
     BOOL IsWholeWordAt(int nOffset, int nLength) const;
@@ -627,7 +643,8 @@ protected:
     CScrollBar m_wndHScroll;              // id 3
 
     // Drag and drop, tooltips
-    int m_nDropPosition = -1;
+    std::unique_ptr<CCodeEditCtrlDropTarget> m_pDropTarget;
+    int m_nDropPosition = -1;             // where this control's last drop inserted
     CPoint m_ptCaretOnFocusLoss;
     int m_nLastDragOffset = -1;
     BOOL m_bDragSource = FALSE;

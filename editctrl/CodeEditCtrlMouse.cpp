@@ -29,6 +29,10 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     CWnd::OnLButtonDown(nFlags, point);
     if (::GetFocus() != m_hWnd)
         SetFocus();
+    if ((nFlags & MK_LBUTTON) && IsPointInSelection(point.x, point.y)) {
+        DragSelection(point);
+        return;
+    }
     // A click in the margins places the caret at the start of the row.
     if (point.x >= 0 && point.x < m_rectTextArea.left)
         point.x = m_rectTextArea.left + 1;
