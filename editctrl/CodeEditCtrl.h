@@ -274,6 +274,8 @@ public:
     // Hyperlinks: the first URL prefix in text[nStart, nEnd) that starts the token or
     // follows a word delimiter, up to the token's last character that is no delimiter.
     virtual BOOL FindHyperlinkInRange(int nStart, int nEnd, CString& strURL, int& nURLOffset);
+    // Hands the URL to the shell's default action once the user agreed; TRUE when it started.
+    virtual BOOL OpenHyperlink(int nOffset, const CString& strURL);
     virtual BOOL HyperlinkHookReturnsTrue() { return TRUE; }
     virtual BOOL AcceptHyperlinkToolTip(int /*nOffset*/, CString& /*text*/) { return TRUE; }
     virtual BOOL AcceptToolTipText(CString& /*text*/) { return TRUE; }
@@ -501,6 +503,8 @@ public:
     // The first hyperlink found at the last paint that covers nOffset (its end included); -1 when none.
     int FindHyperlinkAt(int nOffset) const;
     const std::vector<CODE_EDIT_HYPERLINK_DEF>& GetHyperlinks() const { return m_arrHyperlinks; }
+    // "URL\nCTRL + click to follow the link" for the hyperlink under the mouse.
+    BOOL GetHyperlinkToolTipText(CString& text);
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -9,6 +9,12 @@
 // A repaint of what is invalidated, done now.
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
+// Whether a key is held now (the asynchronous state, as the mouse handlers need it).
+inline bool IsKeyDown(int nVirtKey)
+{
+    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
+}
+
 // A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.
 inline COLORREF OrDefault(COLORREF color, COLORREF fallback)
 {

@@ -37,6 +37,12 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     if (point.x >= 0 && point.x < m_rectTextArea.left)
         point.x = m_rectTextArea.left + 1;
     int offset = PointToOffset(point, TRUE, FALSE);
+    if (m_bHyperlinksOn && IsKeyDown(VK_CONTROL) && m_nHotHyperlink >= 0 &&
+        m_nHotHyperlink < static_cast<int>(m_arrHyperlinks.size())) {
+        CODE_EDIT_HYPERLINK_DEF link = m_arrHyperlinks[m_nHotHyperlink];
+        OpenHyperlink(link.m_nOffset, link.m_strURL);
+        return;
+    }
     if (offset >= 0) {
         MoveCaretToOffset(offset, TRUE, TRUE);
         if (nFlags & MK_LBUTTON)

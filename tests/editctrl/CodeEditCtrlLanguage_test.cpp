@@ -4,6 +4,8 @@
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
 
+#include "framework/MessageBox.h"
+
 #include <gtest/gtest.h>
 
 #include <richedit.h>
@@ -308,6 +310,37 @@ TEST(EditExport, CopyPutsTheRtfOfTheSelectionOnTheClipboardWhenAsked)
         ASSERT_TRUE(f.edit.CopySelection());
         EXPECT_EQ(length == 120000, ClipboardHas(rtfFormat)) << length;
     }
+}
+
+TEST(EditHyperlinks, CtrlClickAsksBeforeTheLinkIsOpenedAndTheTooltipNamesIt)
+{
+    EditFixture f;
+    f.SetText(L"see http://x.org/a now");
+    CPainted painted(f.edit);   // painting finds the links
+    ASSERT_EQ(1u, f.edit.GetHyperlinks().size());
+    CString tip;
+    EXPECT_FALSE(f.edit.GetHyperlinkToolTipText(tip));
+    f.edit.m_nHotHyperlink = 0;
+    EXPECT_TRUE(f.edit.GetHyperlinkToolTipText(tip));
+    EXPECT_EQ(L"http://x.org/a\nCTRL + click to follow the link", S(tip));
+
+    std::vector<CString> questions;
+    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        questions.push_back(text);
+        return IDNO;
+    });
+    CPoint point;
+    f.edit.OffsetToPoint(8, point);
+    {
+        CHeldKeys ctrl({VK_CONTROL});
+        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(point.x + 2, point.y + 2));
+    }
+    AfxSetMessageBoxHandler({});
+    ASSERT_EQ(1u, questions.size());
+    EXPECT_NE(std::wstring::npos, S(questions[0]).find(L"\n\nhttp://x.org/a"));
+    EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
+    EXPECT_EQ(0, f.edit.GetCaretOffset());   // the click did nothing else
+    EXPECT_EQ(L"see http://x.org/a now", f.Text());
 }
 
 TEST(EditExport, TheCaretLineWithoutItsLineFeed)
