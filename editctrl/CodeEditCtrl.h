@@ -449,6 +449,7 @@ public:
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
     COLORREF GetEffectiveBackColor() const;
+    BOOL IsDarkBack() const { return m_bDarkBack; }
     // Selects the font to draw with (the hyperlink font when asked and made; on a
     // printer the print font); returns the font selected before.
     HFONT SelectDrawFont(CDC* pDC, BOOL bHyperlink);
@@ -560,6 +561,9 @@ protected:
     // Drags the selection from the point where the button went down; FALSE when no drag began.
     BOOL DragSelection(CPoint point);
     BOOL PutRtfOnClipboard(LPCWSTR lpszText);
+    // The colours of the word from nOffset up to a word delimiter (or past nLast), the
+    // defaults for no keyword; returns where the next word starts.
+    int GetWordColorsFrom(int nOffset, int nLast, COLORREF& clrText, COLORREF& clrBack);
     // Word delimiters (or the text's ends) on both sides of text[nOffset, nOffset + nLength).
     BOOL IsWholeWordAt(int nOffset, int nLength) const;
     // The selection replaced by the text, which becomes the selection (no redraw).

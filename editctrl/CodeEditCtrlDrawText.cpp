@@ -10,6 +10,43 @@ const CString kTokenBlanks(L" \n\t");
 
 } // namespace
 
+CBlockColorWalk::CBlockColorWalk(CCodeEditCtrl& ctrl, int nOpenFrom, int nFirst, int nLast) : m_ctrl(ctrl)
+{
+    if (ctrl.FindOpenWholeTextBlock(nOpenFrom, m_openBlock))
+        m_nOpenBlockEnd = ctrl.FindWholeTextBlockEnd(nOpenFrom, m_openBlock);
+    ctrl.BuildColorAreas(m_areas, m_nOpenBlockEnd >= 0 && m_nOpenBlockEnd <= nLast ? m_nOpenBlockEnd : nFirst, nLast,
+                         nullptr, FALSE);
+}
+
+BOOL CBlockColorWalk::At(int nOffset, COLORREF& clrText, COLORREF& clrBack)
+{
+    const BOOL dark = m_ctrl.IsDarkBack();
+    if (nOffset < m_nOpenBlockEnd) {
+        clrText = OrDefault(m_openBlock.GetTextColor(dark), m_ctrl.GetEffectiveTextColor());
+        clrBack = OrDefault(m_openBlock.m_clrBack, m_ctrl.GetEffectiveBackColor());
+        return TRUE;
+    }
+    while (m_nNextArea < m_areas.size() && m_areas[m_nNextArea].m_nEnd < nOffset)
+        ++m_nNextArea;
+    if (m_nNextArea == m_areas.size() || m_areas[m_nNextArea].m_nStart > nOffset)
+        return FALSE;
+    clrText = OrDefault(m_areas[m_nNextArea].GetTextColor(dark), m_ctrl.GetEffectiveTextColor());
+    clrBack = OrDefault(m_areas[m_nNextArea].m_clrBack, m_ctrl.GetEffectiveBackColor());
+    return TRUE;
+}
+
+int CCodeEditCtrl::GetWordColorsFrom(int nOffset, int nLast, COLORREF& clrText, COLORREF& clrBack)
+{
+    int end = CCodeTextModel::FindNextCharOfSet(m_strText, nOffset, m_strWordDelimiters);
+    if (end < 0 || end > nLast + 1)
+        end = nLast + 1;
+    if (!GetWordColors(m_strText.Mid(nOffset, end - nOffset), clrText, clrBack, nOffset)) {
+        clrText = GetEffectiveTextColor();
+        clrBack = GetEffectiveBackColor();
+    }
+    return std::max(end, nOffset + 1);
+}
+
 void CCodeEditCtrl::DrawText(CDC* pDC)
 {
     const int length = m_strText.GetLength();
@@ -64,12 +101,7 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     const int selHigh = m_nSelStart >= 0 && m_nSelEnd >= 0 ? std::max(m_nSelStart, m_nSelEnd) : -1;
 
     // A block spanning lines that opened above the first row colours up to its end.
-    CODE_EDIT_COLOR_BLOCK openBlock;
-    BOOL inOpenBlock = FindOpenWholeTextBlock(m_nFirstVisibleOffset, openBlock);
-    int openBlockEnd = inOpenBlock ? FindWholeTextBlockEnd(m_nFirstVisibleOffset, openBlock) : -1;
-    CCodeColorAreas areas;
-    BuildColorAreas(areas, inOpenBlock && openBlockEnd < last ? openBlockEnd : first, last, nullptr, FALSE);
-    size_t nextArea = 0;
+    CBlockColorWalk blocks(*this, m_nFirstVisibleOffset, first, last);
 
     // The column block, filled in the selection colour.
     CRect columnRect;
@@ -162,16 +194,8 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         }
 
         // The word that starts here (a delimiter is a word of its own, without colour).
-        if (ch != L'\n' && !isSymbol && offset >= wordEnd) {
-            int end = CCodeTextModel::FindNextCharOfSet(m_strText, offset, m_strWordDelimiters);
-            if (end < 0 || end > last + 1)
-                end = last + 1;
-            if (!GetWordColors(m_strText.Mid(offset, end - offset), wordText, wordBack, offset)) {
-                wordText = defText;
-                wordBack = defBack;
-            }
-            wordEnd = std::max(end, offset + 1);
-        }
+        if (ch != L'\n' && !isSymbol && offset >= wordEnd)
+            wordEnd = GetWordColorsFrom(offset, last, wordText, wordBack);
 
         // Colours, the first that applies: selection, a line-colour marker, an open block,
         // a block's area.
@@ -185,18 +209,8 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
             clrBack = OrDefault(markBack, defBack);
             colored = TRUE;
             wholeLine = TRUE;
-        } else if (inOpenBlock && offset < openBlockEnd) {
-            clrText = OrDefault(openBlock.GetTextColor(m_bDarkBack), defText);
-            clrBack = OrDefault(openBlock.m_clrBack, defBack);
-            colored = TRUE;
         } else {
-            while (nextArea < areas.size() && areas[nextArea].m_nEnd < offset)
-                ++nextArea;
-            if (nextArea < areas.size() && areas[nextArea].m_nStart <= offset) {
-                clrText = OrDefault(areas[nextArea].GetTextColor(m_bDarkBack), defText);
-                clrBack = OrDefault(areas[nextArea].m_clrBack, defBack);
-                colored = TRUE;
-            }
+            colored = blocks.At(offset, clrText, clrBack);
         }
         if (GetCustomTextColors(offset, wordEnd, clrText, clrBack, colored))
             colored = TRUE;

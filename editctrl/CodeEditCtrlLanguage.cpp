@@ -240,12 +240,7 @@ void CCodeEditCtrl::BuildRtfBody(CString& body, std::vector<COLORREF>& table)
         WipeEditString(pending);
     };
 
-    CODE_EDIT_COLOR_BLOCK openBlock;
-    BOOL inOpenBlock = FindOpenWholeTextBlock(first, openBlock);
-    int openBlockEnd = inOpenBlock ? FindWholeTextBlockEnd(first, openBlock) : -1;
-    CCodeColorAreas areas;
-    BuildColorAreas(areas, inOpenBlock && openBlockEnd <= last ? openBlockEnd : first, last, nullptr, FALSE);
-    size_t nextArea = 0;
+    CBlockColorWalk blocks(*this, first, first, last);
 
     COLORREF lastText = defText, lastBack = defBack;
     BOOL highlighted = FALSE;
@@ -255,30 +250,9 @@ void CCodeEditCtrl::BuildRtfBody(CString& body, std::vector<COLORREF>& table)
     for (int offset = first; offset <= last; ++offset) {
         const wchar_t ch = m_strText[offset];
         COLORREF clrText = defText, clrBack = defBack;
-        BOOL colored = FALSE;
-        if (inOpenBlock && offset < openBlockEnd) {
-            clrText = OrDefault(openBlock.GetTextColor(m_bDarkBack), defText);
-            clrBack = OrDefault(openBlock.m_clrBack, defBack);
-            colored = TRUE;
-        } else {
-            while (nextArea < areas.size() && areas[nextArea].m_nEnd < offset)
-                ++nextArea;
-            if (nextArea < areas.size() && areas[nextArea].m_nStart <= offset) {
-                clrText = OrDefault(areas[nextArea].GetTextColor(m_bDarkBack), defText);
-                clrBack = OrDefault(areas[nextArea].m_clrBack, defBack);
-                colored = TRUE;
-            }
-        }
-        if (ch != L'\n' && offset >= wordEnd) {
-            int end = CCodeTextModel::FindNextCharOfSet(m_strText, offset, m_strWordDelimiters);
-            if (end < 0 || end > last + 1)
-                end = last + 1;
-            if (!GetWordColors(m_strText.Mid(offset, end - offset), wordText, wordBack, offset)) {
-                wordText = defText;
-                wordBack = defBack;
-            }
-            wordEnd = std::max(end, offset + 1);
-        }
+        BOOL colored = blocks.At(offset, clrText, clrBack);
+        if (ch != L'\n' && offset >= wordEnd)
+            wordEnd = GetWordColorsFrom(offset, last, wordText, wordBack);
         if (GetCustomTextColors(offset, wordEnd, clrText, clrBack, colored))
             colored = TRUE;
         if (!colored && ch != L'\n') {

@@ -57,6 +57,15 @@ DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFE
     return static_cast<DROPEFFECT>(-1);
 }
 
+void COleDropTarget::AttachData(IDataObject* pData)
+{
+    m_dataObject.Release();
+    if (pData) {
+        pData->AddRef();
+        m_dataObject.Attach(pData, TRUE);
+    }
+}
+
 CPoint COleDropTarget::ToClient(POINTL pt) const
 {
     POINT point{pt.x, pt.y};
@@ -91,11 +100,7 @@ HRESULT COleDropTarget::XDropTarget::DragEnter(IDataObject* pData, DWORD keys, P
     COleDropTarget* owner = m_pOwner;
     if (!pEffect)
         return E_INVALIDARG;
-    owner->m_dataObject.Release();
-    if (pData) {
-        pData->AddRef();
-        owner->m_dataObject.Attach(pData, TRUE);
-    }
+    owner->AttachData(pData);
     // No exception of a handler leaves a COM method.
     try {
         owner->m_dropEffectCurrent =
@@ -140,11 +145,7 @@ HRESULT COleDropTarget::XDropTarget::Drop(IDataObject* pData, DWORD keys, POINTL
     COleDropTarget* owner = m_pOwner;
     if (!pEffect)
         return E_INVALIDARG;
-    owner->m_dataObject.Release();
-    if (pData) {
-        pData->AddRef();
-        owner->m_dataObject.Attach(pData, TRUE);
-    }
+    owner->AttachData(pData);
     CWnd* pWnd = CWnd::FromHandle(owner->m_hWnd);
     CPoint point = owner->ToClient(pt);
     DWORD allowed = *pEffect;

@@ -42,6 +42,8 @@ private:
         HRESULT STDMETHODCALLTYPE Drop(IDataObject* pData, DWORD keys, POINTL pt, DWORD* pEffect) override;
     };
     CPoint ToClient(POINTL pt) const;
+    // The data of the drag now over the window, held until it leaves or drops.
+    void AttachData(IDataObject* pData);
 
     XDropTarget m_xDropTarget;
     HWND m_hWnd = nullptr;
