@@ -2,7 +2,6 @@
 // OLE drop target, refusals, and the selection dragged with the system's drag loop driven
 // by real mouse input.
 #include "tests/editctrl/EditTestSupport.h"
-#include "tests/support/HostTool.h"
 #include "tests/support/WindowTest.h"
 
 #include "editctrl/CodeEditCtrlDropTarget.h"
@@ -116,8 +115,17 @@ void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
         return p;
     }()));
     std::atomic<bool> released{false};
+    const DWORD uiThread = ::GetCurrentThreadId();
     std::thread mover([&] {
-        ::Sleep(300);
+        // The drag loop captures the mouse once it runs; the pointer moves after that.
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (::GetGUIThreadInfo(uiThread, &info) && info.hwndCapture)
+                break;
+            ::Sleep(20);
+        }
+        ::Sleep(100);
         for (int step = 1; step <= 6; ++step) {
             ::SetCursorPos(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
             ::Sleep(60);
@@ -147,7 +155,10 @@ void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
     PumpUntil([] { return false; }, 300);
 }
 
-TEST(EditDragDrop, DraggingTheSelectionMovesItOrCopiesItWithCtrl)
+// Copying with Ctrl is decided by the drop target's answer to the key state (tested
+// above): Wine takes the modifier state of pointer events from the X server, where no
+// test should hold a key that other tests on the same display would see.
+TEST(EditDragDrop, DraggingTheSelectionMovesIt)
 {
     EditFixture f;
     f.SetText(L"one two three");
@@ -159,15 +170,11 @@ TEST(EditDragDrop, DraggingTheSelectionMovesItOrCopiesItWithCtrl)
     EXPECT_EQ(9, start);
     EXPECT_EQ(12, end);
 
+    // Back before the selection.
     f.SetText(L"one two three");
     f.edit.SetSelection(4, 7, FALSE, FALSE);
-    {
-        // Held in the X server: Wine takes the modifier state of pointer events from there.
-        ASSERT_EQ(0, RunHostTool({"xdotool", "keydown", "Control_L"}).exitCode);
-        DragWithTheMouse(f, 5, 1);
-        RunHostTool({"xdotool", "keyup", "Control_L"});
-    }
-    EXPECT_EQ(L"otwone two three", f.Text());
+    DragWithTheMouse(f, 5, 1);
+    EXPECT_EQ(L"otwone  three", f.Text());
     f.edit.GetSelectionRange(start, end);
     EXPECT_EQ(1, start);
     EXPECT_EQ(4, end);

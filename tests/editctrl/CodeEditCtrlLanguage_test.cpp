@@ -251,7 +251,17 @@ TEST(EditExport, TheRtfOfAColouredSelectionReadsBackWithItsColours)
     EXPECT_EQ(0xFF0000u, reader.ColorAt(26));   // char
     EXPECT_EQ(0x000000u, reader.ColorAt(30));   // y
 
+    // A back colour ends where the default back colour comes again.
+    f.SetText(L"a Select b");
+    f.edit.SetSelection(0, -1, FALSE, FALSE);
+    f.edit.BuildRtfText(rtf);
+    EXPECT_NE(-1, rtf.Find(L"\\highlight1\\cf2 Select\\highlight0\\cf3  b")) << Ansi(rtf);
+    CRichEditReader highlighted(Ansi(rtf));
+    ASSERT_TRUE(highlighted.Ok());
+    EXPECT_EQ(0x000080u, highlighted.ColorAt(3));
+
     // A selection starting inside the comment takes its colour from the start.
+    f.SetText(text);
     f.edit.SetSelection(19, 29, FALSE, FALSE);
     f.edit.BuildRtfText(rtf);
     CRichEditReader inside(Ansi(rtf));
