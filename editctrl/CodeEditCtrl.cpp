@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CCodeEditCtrl, CWnd)
     ON_WM_CHAR()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_DESTROY()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CCodeEditCtrl::HandleToolTipNeedText)
     ON_WM_GETDLGCODE()
     ON_WM_NCPAINT()
     ON_WM_NCCALCSIZE()
@@ -98,6 +99,7 @@ int CCodeEditCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // Without OLE on this thread the control takes no drops, but works otherwise.
     m_pDropTarget->RegisterControl(this);
+    CreateToolTip();
     CRect none;
     m_wndVScroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, none, this, 2);
     m_wndHScroll.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, none, this, 3);
@@ -128,6 +130,7 @@ void CCodeEditCtrl::InitializeControl()
 void CCodeEditCtrl::OnDestroy()
 {
     m_pDropTarget->Revoke();
+    DestroyToolTip();
     CWnd::OnDestroy();
 }
 
@@ -135,6 +138,7 @@ void CCodeEditCtrl::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
     UpdateLayoutAndScrollBars();
+    UpdateToolTipRect();
 }
 
 LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)

@@ -50,6 +50,7 @@ extern BOOL g_overwriteMode;           // FALSE: insert mode
 extern UINT g_editCodeTextFormat;      // registered "CODE_TEXT", 0 until a control is initialised
 extern const CString g_editNewLine;    // "\n"
 extern const CString g_editCrLf;       // "\r\n"
+extern CString g_editToolTipText;      // the text the tooltip shows now
 
 // Operation codes given to SetCurrentOperation by the callers of the editing primitives.
 enum : int {
@@ -507,6 +508,13 @@ public:
     // "URL\nCTRL + click to follow the link" for the hyperlink under the mouse.
     BOOL GetHyperlinkToolTipText(CString& text);
 
+    // --- Tooltips: the hyperlink or the word under the mouse, while switched on ---
+    void SetToolTipsOn(BOOL bOn);
+    BOOL IsToolTipsOn() const { return m_bToolTipsOn; }
+    void HideToolTip();
+    HWND GetToolTipWindow() const { return m_hToolTip; }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -528,6 +536,8 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnSysColorChange();
     void OnDestroy();
+    // TTN_NEEDTEXTW: the tooltip's text, or 0 to show none.
+    BOOL HandleToolTipNeedText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     UINT OnGetDlgCode();
     void OnNcPaint();
     void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -561,6 +571,12 @@ protected:
     // Drags the selection from the point where the button went down; FALSE when no drag began.
     BOOL DragSelection(CPoint point);
     BOOL PutRtfOnClipboard(LPCWSTR lpszText);
+    void CreateToolTip();
+    void DestroyToolTip();
+    void UpdateToolTipRect();
+    BOOL FindToolTipText(CPoint point, CString& text, BOOL& bMultiLine);
+    // After a mouse move: hides a tooltip whose text no longer fits the point.
+    void UpdateToolTipForMouse(CPoint point);
     // The colours of the word from nOffset up to a word delimiter (or past nLast), the
     // defaults for no keyword; returns where the next word starts.
     int GetWordColorsFrom(int nOffset, int nLast, COLORREF& clrText, COLORREF& clrBack);
@@ -657,6 +673,7 @@ protected:
     int m_nLastDragOffset = -1;
     BOOL m_bDragSource = FALSE;
     int m_nAutoScrollTimer = -1;
+    HWND m_hToolTip = nullptr;            // the tooltip control, owned
     BOOL m_bToolTipsOn = FALSE;
     CString m_strToolTipText;
     BOOL m_bToolTipHidden = FALSE;

@@ -103,6 +103,7 @@ void CCodeEditCtrl::OnMouseMove(UINT nFlags, CPoint point)
             }
         }
     }
+    UpdateToolTipForMouse(point);
     CWnd::OnMouseMove(nFlags, point);
 }
 

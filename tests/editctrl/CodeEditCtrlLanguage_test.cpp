@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -351,6 +353,42 @@ TEST(EditHyperlinks, CtrlClickAsksBeforeTheLinkIsOpenedAndTheTooltipNamesIt)
     EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
     EXPECT_EQ(0, f.edit.GetCaretOffset());   // the click did nothing else
     EXPECT_EQ(L"see http://x.org/a now", f.Text());
+}
+
+TEST(EditToolTips, TheLinkOrTheWordUnderTheMouseWhileSwitchedOn)
+{
+    EditFixture f;
+    f.SetText(L"alpha http://x.org/a");
+    CPainted painted(f.edit);   // painting finds the links
+    ASSERT_NE(nullptr, f.edit.GetToolTipWindow());
+    auto ask = [&f]() {
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = f.edit.GetToolTipWindow();
+        info.hdr.idFrom = 100;
+        info.hdr.code = TTN_NEEDTEXTW;
+        LRESULT answer = f.edit.SendMessage(WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&info));
+        return std::make_pair(answer, std::wstring(info.lpszText ? info.lpszText : L""));
+    };
+    CPoint word;
+    f.edit.OffsetToPoint(1, word);
+    word.y += f.edit.GetRowHeight() / 2;
+    ASSERT_TRUE(MoveMouseTo(f.edit, word));
+
+    EXPECT_EQ(0, ask().first);   // switched off
+    f.edit.SetToolTipsOn(TRUE);
+    EXPECT_EQ(std::make_pair(LRESULT{1}, std::wstring(L"alpha")), ask());
+    // Hidden by the user, the same text does not come back.
+    f.edit.HideToolTip();
+    EXPECT_EQ(0, ask().first);
+    // A move over no word forgets the text, so the tooltip comes back over the word.
+    const CRect& area = f.edit.GetTextArea();
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(area.right - 5, area.bottom - 5));
+    EXPECT_EQ(std::make_pair(LRESULT{1}, std::wstring(L"alpha")), ask());
+    f.edit.m_nHotHyperlink = 0;
+    EXPECT_EQ(std::make_pair(LRESULT{1}, std::wstring(L"http://x.org/a\nCTRL + click to follow the link")), ask());
+    f.edit.SetToolTipsOn(FALSE);
+    EXPECT_EQ(0, ask().first);
+    EXPECT_TRUE(g_editToolTipText.IsEmpty());
 }
 
 TEST(EditExport, TheCaretLineWithoutItsLineFeed)
