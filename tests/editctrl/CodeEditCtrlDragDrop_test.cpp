@@ -105,6 +105,8 @@ TEST(EditDragDrop, DropsAreRefusedOntoTheSelectionInReadOnlyModeAndForOtherData)
 void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
 {
     CTestEditCtrl& edit = f.edit;
+    // A press soon after the last release at the same place would count as a double-click.
+    ::Sleep(::GetDoubleClickTime() + 100);
     f.host.ShowWindow(SW_SHOW);
     ::SetForegroundWindow(f.host.m_hWnd);
     PumpPending();
