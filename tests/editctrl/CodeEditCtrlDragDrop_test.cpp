@@ -107,7 +107,9 @@ void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
     CTestEditCtrl& edit = f.edit;
     // A press soon after the last release at the same place would count as a double-click.
     ::Sleep(::GetDoubleClickTime() + 100);
-    f.host.ShowWindow(SW_SHOW);
+    // On top, away from the corner where the windows of other tests on the same display
+    // open, so that the presses reach this window.
+    ::SetWindowPos(f.host.m_hWnd, HWND_TOPMOST, 640, 480, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::SetForegroundWindow(f.host.m_hWnd);
     PumpPending();
     POINTL from = ScreenPointOf(edit, fromOffset), to = ScreenPointOf(edit, toOffset);
@@ -120,7 +122,7 @@ void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
     const DWORD uiThread = ::GetCurrentThreadId();
     std::thread mover([&] {
         // The drag loop captures the mouse once it runs; the pointer moves after that.
-        for (int attempt = 0; attempt < 150; ++attempt) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             if (::GetGUIThreadInfo(uiThread, &info) && info.hwndCapture)
