@@ -2,6 +2,7 @@
 // notification and the control's own border.
 #include "editctrl/CodeEditCtrlInternal.h"
 
+#include "editctrl/CodeEditCtrlDropTarget.h"
 #include "editctrl/CodeOutlineParser.h"
 
 #include "framework/Exception.h"
@@ -37,6 +38,8 @@ BEGIN_MESSAGE_MAP(CCodeEditCtrl, CWnd)
     ON_WM_MOUSEWHEEL()
     ON_WM_CHAR()
     ON_WM_SYSCOLORCHANGE()
+    ON_WM_DESTROY()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CCodeEditCtrl::HandleToolTipNeedText)
     ON_WM_GETDLGCODE()
     ON_WM_NCPAINT()
     ON_WM_NCCALCSIZE()
@@ -51,7 +54,8 @@ END_MESSAGE_MAP()
 
 CCodeEditCtrl::CCodeEditCtrl()
     : m_strMemberAccessChars(L".>:"), m_strIndentChars(L" \t"),
-      m_arrURLPrefixes{CString(L"http://"), CString(L"ftp://"), CString(L"mailto:")}
+      m_arrURLPrefixes{CString(L"http://"), CString(L"ftp://"), CString(L"mailto:")},
+      m_pDropTarget(std::make_unique<CCodeEditCtrlDropTarget>())
 {
     m_outlineRoot.SetControl(this);
 }
@@ -59,6 +63,7 @@ CCodeEditCtrl::CCodeEditCtrl()
 CCodeEditCtrl::~CCodeEditCtrl()
 {
     DeleteHyperlinkFont();
+    DeleteAllMarkers();
     ClearUndoList();
     m_outlineRoot.RemoveAllChildren();
     delete m_pOutlineParser;
@@ -97,6 +102,9 @@ int CCodeEditCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // Without OLE on this thread the control takes no drops, but works otherwise.
+    m_pDropTarget->RegisterControl(this);
+    CreateToolTip();
     CRect none;
     m_wndVScroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, none, this, 2);
     m_wndHScroll.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, none, this, 3);
@@ -131,10 +139,18 @@ void CCodeEditCtrl::InitializeControl()
     }
 }
 
+void CCodeEditCtrl::OnDestroy()
+{
+    m_pDropTarget->Revoke();
+    DestroyToolTip();
+    CWnd::OnDestroy();
+}
+
 void CCodeEditCtrl::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
     UpdateLayoutAndScrollBars();
+    UpdateToolTipRect();
 }
 
 LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)

@@ -24,20 +24,26 @@
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
 #include "framework/Font.h"
+#include "framework/OleDataObject.h"
 #include "framework/ScrollBar.h"
 #include "framework/Wnd.h"
 
 #include <commctrl.h>
 
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+class CArchive;
+class CFile;
 struct CPrintInfo;
 struct CODE_BASE_UNDO_DATA;
 struct CODE_EDIT_UNDO_ACTION;
-class COleDataObject;
+class CCodeEditCtrlDropTarget;
 class CCodeEditMarker;
+class CCodeLineColorMarker;
+class CCodeOutlineNode;
 class CCodeOutlineParser;
 
 // Process-wide state shared by every edit control (UI thread only).
@@ -46,6 +52,7 @@ extern BOOL g_overwriteMode;           // FALSE: insert mode
 extern UINT g_editCodeTextFormat;      // registered "CODE_TEXT", 0 until a control is initialised
 extern const CString g_editNewLine;    // "\n"
 extern const CString g_editCrLf;       // "\r\n"
+extern CString g_editToolTipText;      // the text the tooltip shows now
 
 // Operation codes given to SetCurrentOperation by the callers of the editing primitives.
 enum : int {
@@ -80,6 +87,7 @@ enum : DWORD {
     EDIT_FAIL_NO_SELECTION = 0x100000,
     EDIT_FAIL_SELECT = 0x200000,
     EDIT_FAIL_INDENT = 0x400000,
+    EDIT_FAIL_DROP = 0x800000,
     EDIT_FAIL_TAB_LINE_TOO_LONG = 0x10004000,
     EDIT_FAIL_JOINED_LINE_TOO_LONG = 0x10008000,
     EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT = 0x11000000,
@@ -169,8 +177,8 @@ public:
     virtual CString& MakeLineBreakText(CString& text, int nOffset);
     // Row bookkeeping of a deletion about to happen and of an insertion; the row count
     // and the first visible row are kept by the text model itself.
-    virtual void OnTextDeleting(int /*nStart*/, int /*nEnd*/, LPCWSTR /*lpszText*/) {}
-    virtual void OnTextInserted(int /*nOffset*/, const CString& /*text*/, BOOL /*bShiftMarkers*/) {}
+    virtual void OnTextDeleting(int nStart, int nEnd, LPCWSTR lpszText);
+    virtual void OnTextInserted(int nOffset, const CString& text, BOOL bShiftMarkers);
 
     virtual BOOL MayInsertText(const CString& /*text*/, int /*nOffset*/) { return TRUE; }
     virtual BOOL MayDeleteText(int /*nOffset*/, const CString& /*text*/) { return TRUE; }
@@ -288,6 +296,8 @@ public:
     // Hyperlinks: the first URL prefix in text[nStart, nEnd) that starts the token or
     // follows a word delimiter, up to the token's last character that is no delimiter.
     virtual BOOL FindHyperlinkInRange(int nStart, int nEnd, CString& strURL, int& nURLOffset);
+    // Hands the URL to the shell's default action once the user agreed; TRUE when it started.
+    virtual BOOL OpenHyperlink(int nOffset, const CString& strURL);
     virtual BOOL HyperlinkHookReturnsTrue() { return TRUE; }
     virtual BOOL AcceptHyperlinkToolTip(int /*nOffset*/, CString& /*text*/) { return TRUE; }
     virtual BOOL AcceptToolTipText(CString& /*text*/) { return TRUE; }
@@ -397,9 +407,101 @@ public:
     int GetUndoActionCount() const { return static_cast<int>(m_lstUndo.size()); }
     void SetModified(BOOL bModified) { m_bModified = bModified; }
 
+    // --- Text files, find and replace ---
+    // Text files are UTF-16 (FF FE) or ANSI, read into the control whole and written back
+    // in the form last read with CR LF line ends. FALSE when the file cannot be opened or
+    // created, or after an error the user has been shown.
+    BOOL LoadTextFile(LPCWSTR lpszPath);
+    BOOL LoadTextFromFile(CFile& file);
+    BOOL SaveTextFile(LPCWSTR lpszPath);
+    BOOL SaveTextToFile(CFile& file);
+    BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
+    virtual void Serialize(CArchive& ar);
+    // Finds the text from the selection (or the caret) on, wrapping at the text's end.
+    virtual BOOL FindText(int& nOffset, int& nLength, LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase,
+                          BOOL bWholeWord);
+    virtual BOOL SearchAndSelect(LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase, BOOL bWholeWord);
+    // Replaces the selection when it is a match, then selects the next match.
+    virtual BOOL ReplaceNextMatch(LPCWSTR lpszFind, LPCWSTR lpszReplacement, BOOL bForward, BOOL bMatchCase,
+                                  BOOL bWholeWord);
+    // Each replacement is its own undo step; returns their number.
+    virtual int ReplaceAllMatches(LPCWSTR lpszFind, LPCWSTR lpszReplacement, BOOL bForward, BOOL bMatchCase,
+                                  BOOL bWholeWord);
+    // The caret to the start of a line counted from 1; FALSE when there is no such line.
+    virtual BOOL GoToLine(int nLine, BOOL bExpand, BOOL bRedraw);
+
+    // --- Markers (see CodeMarkers.h) ---
+    // The markers the control owns, in their order.
+    using MarkerPosition = std::list<CCodeEditMarker*>::iterator;
+    const std::list<CCodeEditMarker*>& GetMarkers() const { return m_lstMarkers; }
+    // Removes the markers of those types on the line when one covers it (FALSE), else adds
+    // a marker (TRUE). Line -1 is the caret's row.
+    BOOL ToggleLineMarker(int nLine, UINT unType, UINT unData, BOOL bRedraw, int nPriority);
+    // Colours -1 are the control's colours; the marker's type is unType plus CODE_MARKER_LINE_COLOR.
+    CCodeLineColorMarker* AddLineColorMarker(int nLine, COLORREF clrText, COLORREF clrBack, BOOL bFillRow,
+                                             int nFurtherRows, UINT unType, int nPriority);
+    // Takes over the marker; null (the marker still the caller's) for a reserved type.
+    CCodeEditMarker* AddMarker(CCodeEditMarker* pMarker, int nLine, BOOL bRedraw);
+    CCodeEditMarker* InsertMarker(CCodeEditMarker* pMarker, BOOL bRedraw);
+    BOOL FindMarkerAtLine(int nLine, CCodeEditMarker*& pMarker, UINT unType);
+    // Appends the markers of those types covering the lines; nLast -1 is nFirst.
+    int GetMarkersInRange(int nFirst, std::vector<CCodeEditMarker*>& markers, UINT unType, int nLast = -1);
+    BOOL RemoveLineMarkers(int nLine, UINT unType, BOOL bRedraw);
+    // unType -1 removes every marker.
+    void RemoveMarkersOfType(UINT unType, BOOL bRedraw);
+    MarkerPosition RemoveMarkerAt(MarkerPosition pos);
+    void DeleteAllMarkers();
+    virtual CCodeEditMarker* FindMarkerByData(UINT unData);
+    virtual int GetMarkersByData(std::vector<CCodeEditMarker*>& markers, UINT unData);
+    virtual BOOL GoToMarker(CCodeEditMarker* pMarker);
+    virtual BOOL HasMarkers(UINT unType);
+    // Markers at or below the row move by nCount rows (negative: up).
+    void OnLinesInserted(int nFirst, int nCount);
+    // The rows nFirst..nLast are about to be deleted.
+    void OnLinesDeleted(int nFirst, int nLast);
+    // The sidebar strip of a line's row (the row to the text area's edge with
+    // bFullWidth), or the whole sidebar for -1.
+    void RedrawMarkerArea(int nLine, BOOL bFullWidth);
+    virtual void DrawMarker(CDC* pDC, const CRect& rect, CCodeEditMarker* pMarker);
+    virtual BOOL GetLineColorMarkerColors(int nRow, COLORREF& clrText, COLORREF& clrBack);
+    virtual BOOL GetHiliteMarkerColors(int nOffset, COLORREF& clrText, COLORREF& clrBack);
+    // Fills the rest of a row with the back colour of its line-colour markers that ask for it.
+    void FillLineColorTail(CDC* pDC, int nRow, const CRect& rect);
+    // The second bookmark look: a framed blue cell in place of a round cyan one.
+    void SetMarkerDrawingOption(BOOL bOn) { m_bMarkerDrawingOption = bOn; }
+
+    // --- Language settings and export ---
+    // Applies a language-settings text: options, colours, keyword groups, words, colour
+    // blocks and hyperlink options (elements missing from it leave their settings).
+    virtual BOOL LoadLanguageSettingsFromText(LPCWSTR lpszText);
+    // The same from a file (ANSI, lines joined); a plain name is looked for beside the program.
+    virtual BOOL LoadLanguageSettingsFromFile(LPCWSTR lpszFileName);
+    virtual BOOL LoadHyperlinkSettings(const CString& value);
+    // " ", "<" and ">" as HTML entities ("&" stays).
+    virtual void EscapeHtmlText(CString& text);
+    // "\", "{" and "}" escaped, line feeds as RTF line breaks.
+    virtual void EscapeRtfText(CString& text);
+    // The selection as an RTF document in its painted colours.
+    void BuildRtfText(CString& text);
+    void BuildRtfBody(CString& body, std::vector<COLORREF>& table);
+    // The caret's line without its line feed; FALSE when it is empty.
+    BOOL GetCaretLineText(CString& text);
+    void SetCopyAsRtf(BOOL bOn) { m_bCopyAsRtf = bOn; }
+
+    // --- Drag and drop ---
+    // The drop target's side: the data offers "CODE_TEXT" or CF_UNICODETEXT.
+    virtual DROPEFFECT HandleDragEnter(COleDataObject* pData, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT HandleDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point);
+    virtual void HandleDragLeave();
+    // Inserts the data at the point; refused (EDIT_FAIL_DROP) onto the selection, the column
+    // block, or outside the text.
+    virtual BOOL HandleDrop(COleDataObject* pData, DROPEFFECT dropEffect, CPoint point);
+    CCodeEditCtrlDropTarget* GetDropTarget() const { return m_pDropTarget.get(); }
+
     // --- Painting helpers ---
     COLORREF GetEffectiveTextColor() const;
     COLORREF GetEffectiveBackColor() const;
+    BOOL IsDarkBack() const { return m_bDarkBack; }
     // Selects the font to draw with (the hyperlink font when asked and made; on a
     // printer the print font); returns the font selected before.
     HFONT SelectDrawFont(CDC* pDC, BOOL bHyperlink);
@@ -454,6 +556,15 @@ public:
     // The first hyperlink found at the last paint that covers nOffset (its end included); -1 when none.
     int FindHyperlinkAt(int nOffset) const;
     const std::vector<CODE_EDIT_HYPERLINK_DEF>& GetHyperlinks() const { return m_arrHyperlinks; }
+    // "URL\nCTRL + click to follow the link" for the hyperlink under the mouse.
+    BOOL GetHyperlinkToolTipText(CString& text);
+
+    // --- Tooltips: the hyperlink or the word under the mouse, while switched on ---
+    void SetToolTipsOn(BOOL bOn);
+    BOOL IsToolTipsOn() const { return m_bToolTipsOn; }
+    void HideToolTip();
+    HWND GetToolTipWindow() const { return m_hToolTip; }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -475,6 +586,9 @@ protected:
     void OnPaint();
     void OnSize(UINT nType, int cx, int cy);
     void OnSysColorChange();
+    void OnDestroy();
+    // TTN_NEEDTEXTW: the tooltip's text, or 0 to show none.
+    BOOL HandleToolTipNeedText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     UINT OnGetDlgCode();
     void OnNcPaint();
     void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -505,6 +619,22 @@ protected:
     bool IsWordChar(wchar_t ch) const;
     bool IsPunctuation(wchar_t ch) const;
     void StopDragSelection();
+    // Drags the selection from the point where the button went down; FALSE when no drag began.
+    BOOL DragSelection(CPoint point);
+    BOOL PutRtfOnClipboard(LPCWSTR lpszText);
+    void CreateToolTip();
+    void DestroyToolTip();
+    void UpdateToolTipRect();
+    BOOL FindToolTipText(CPoint point, CString& text, BOOL& bMultiLine);
+    // After a mouse move: hides a tooltip whose text no longer fits the point.
+    void UpdateToolTipForMouse(CPoint point);
+    // The colours of the word from nOffset up to a word delimiter (or past nLast), the
+    // defaults for no keyword; returns where the next word starts.
+    int GetWordColorsFrom(int nOffset, int nLast, COLORREF& clrText, COLORREF& clrBack);
+    // Word delimiters (or the text's ends) on both sides of text[nOffset, nOffset + nLength).
+    BOOL IsWholeWordAt(int nOffset, int nLength) const;
+    // The selection replaced by the text, which becomes the selection (no redraw).
+    BOOL ReplaceMatch(LPCWSTR lpszReplacement);
     // The undo list's position stepped back or forward (end() stands for "none").
     using UndoPosition = std::list<CODE_EDIT_UNDO_ACTION*>::iterator;
     UndoPosition UndoPrev(UndoPosition pos);
@@ -596,11 +726,13 @@ protected:
     CScrollBar m_wndHScroll;              // id 3
 
     // Drag and drop, tooltips
-    int m_nDropPosition = -1;
+    std::unique_ptr<CCodeEditCtrlDropTarget> m_pDropTarget;
+    int m_nDropPosition = -1;             // where this control's last drop inserted
     CPoint m_ptCaretOnFocusLoss;
     int m_nLastDragOffset = -1;
     BOOL m_bDragSource = FALSE;
     int m_nAutoScrollTimer = -1;
+    HWND m_hToolTip = nullptr;            // the tooltip control, owned
     BOOL m_bToolTipsOn = FALSE;
     CString m_strToolTipText;
     BOOL m_bToolTipHidden = FALSE;
@@ -639,6 +771,10 @@ protected:
     BOOL m_bDarkBack = FALSE;             // the back colour's lightness is below 0.7
     COLORREF m_clrHyperlinkPale = CODE_EDIT_DEFAULT_COLOR;
     BOOL m_bOwnBorder = FALSE;            // created with WS_BORDER: the control draws it
+
+    // Markers, owned, sorted by priority (highest first), line, type.
+    std::list<CCodeEditMarker*> m_lstMarkers;
+    BOOL m_bMarkerDrawingOption = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -27,9 +27,8 @@ BOOL CCodeEditCtrl::CopySelection()
         return ok;
     }
     if (m_nSelStart < 0 && m_bCopyCurrentLine) {
-        int start = GetCaretLineStart(FALSE);
-        CString line = m_strText.Mid(start, GetLineEnd(start, FALSE) - start);
-        if (!line.IsEmpty()) {
+        CString line;
+        if (GetCaretLineText(line)) {
             line += L'\n';
             BOOL ok = PutTextOnClipboard(line);
             WipeEditString(line);
@@ -104,7 +103,7 @@ BOOL CCodeEditCtrl::PutTextOnClipboard(LPCWSTR lpszText, int nLength)
         int length = nLength < 0 ? static_cast<int>(std::wcslen(lpszText)) : nLength;
         ok = ::EmptyClipboard() &&
              (!m_bColumnMode || SetClipboardText(lpszText, g_editCodeTextFormat, length, FALSE)) &&
-             SetClipboardText(lpszText, CF_UNICODETEXT, length, FALSE);
+             PutRtfOnClipboard(lpszText) && SetClipboardText(lpszText, CF_UNICODETEXT, length, FALSE);
     } catch (CException* e) {
         e->Delete();
         ok = FALSE;
@@ -112,6 +111,24 @@ BOOL CCodeEditCtrl::PutTextOnClipboard(LPCWSTR lpszText, int nLength)
         ok = FALSE;
     }
     ::CloseClipboard();
+    return ok;
+}
+
+// The RTF form of the selection, with RTF copy on, for texts of up to 120,000 characters.
+// It describes the selection only, so a copy without one (the caret's line, the whole
+// text) carries no RTF. FALSE when it could not be set.
+BOOL CCodeEditCtrl::PutRtfOnClipboard(LPCWSTR lpszText)
+{
+    if (!m_bCopyAsRtf || std::wcslen(lpszText) > 120000 || m_nSelStart < 0 || m_nSelEnd < 0 ||
+        m_nSelStart == m_nSelEnd)
+        return TRUE;
+    UINT format = ::RegisterClipboardFormatW(L"Rich Text Format");
+    if (!format)
+        return TRUE;
+    CString rtf;
+    BuildRtfText(rtf);
+    BOOL ok = SetClipboardText(rtf, format, rtf.GetLength(), TRUE) != nullptr;
+    WipeEditString(rtf);
     return ok;
 }
 

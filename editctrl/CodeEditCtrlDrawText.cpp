@@ -10,6 +10,43 @@ const CString kTokenBlanks(L" \n\t");
 
 } // namespace
 
+CBlockColorWalk::CBlockColorWalk(CCodeEditCtrl& ctrl, int nOpenFrom, int nFirst, int nLast) : m_ctrl(ctrl)
+{
+    if (ctrl.FindOpenWholeTextBlock(nOpenFrom, m_openBlock))
+        m_nOpenBlockEnd = ctrl.FindWholeTextBlockEnd(nOpenFrom, m_openBlock);
+    ctrl.BuildColorAreas(m_areas, m_nOpenBlockEnd >= 0 && m_nOpenBlockEnd <= nLast ? m_nOpenBlockEnd : nFirst, nLast,
+                         nullptr, FALSE);
+}
+
+BOOL CBlockColorWalk::At(int nOffset, COLORREF& clrText, COLORREF& clrBack)
+{
+    const BOOL dark = m_ctrl.IsDarkBack();
+    if (nOffset < m_nOpenBlockEnd) {
+        clrText = OrDefault(m_openBlock.GetTextColor(dark), m_ctrl.GetEffectiveTextColor());
+        clrBack = OrDefault(m_openBlock.m_clrBack, m_ctrl.GetEffectiveBackColor());
+        return TRUE;
+    }
+    while (m_nNextArea < m_areas.size() && m_areas[m_nNextArea].m_nEnd < nOffset)
+        ++m_nNextArea;
+    if (m_nNextArea == m_areas.size() || m_areas[m_nNextArea].m_nStart > nOffset)
+        return FALSE;
+    clrText = OrDefault(m_areas[m_nNextArea].GetTextColor(dark), m_ctrl.GetEffectiveTextColor());
+    clrBack = OrDefault(m_areas[m_nNextArea].m_clrBack, m_ctrl.GetEffectiveBackColor());
+    return TRUE;
+}
+
+int CCodeEditCtrl::GetWordColorsFrom(int nOffset, int nLast, COLORREF& clrText, COLORREF& clrBack)
+{
+    int end = CCodeTextModel::FindNextCharOfSet(m_strText, nOffset, m_strWordDelimiters);
+    if (end < 0 || end > nLast + 1)
+        end = nLast + 1;
+    if (!GetWordColors(m_strText.Mid(nOffset, end - nOffset), clrText, clrBack, nOffset)) {
+        clrText = GetEffectiveTextColor();
+        clrBack = GetEffectiveBackColor();
+    }
+    return std::max(end, nOffset + 1);
+}
+
 void CCodeEditCtrl::DrawText(CDC* pDC)
 {
     const int length = m_strText.GetLength();
@@ -64,12 +101,7 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     const int selHigh = m_nSelStart >= 0 && m_nSelEnd >= 0 ? std::max(m_nSelStart, m_nSelEnd) : -1;
 
     // A block spanning lines that opened above the first row colours up to its end.
-    CODE_EDIT_COLOR_BLOCK openBlock;
-    BOOL inOpenBlock = FindOpenWholeTextBlock(m_nFirstVisibleOffset, openBlock);
-    int openBlockEnd = inOpenBlock ? FindWholeTextBlockEnd(m_nFirstVisibleOffset, openBlock) : -1;
-    CCodeColorAreas areas;
-    BuildColorAreas(areas, inOpenBlock && openBlockEnd < last ? openBlockEnd : first, last, nullptr, FALSE);
-    size_t nextArea = 0;
+    CBlockColorWalk blocks(*this, m_nFirstVisibleOffset, first, last);
 
     // The column block, filled in the selection colour.
     CRect columnRect;
@@ -91,6 +123,11 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         m_outlineRoot.CollectNodesInRangeByState(first, last, collapsed, TRUE, FALSE, TRUE);
     size_t nextCollapsed = 0;
 
+    // The absolute row being drawn, for line-colour markers (none on paper); a row they
+    // colour shows no selected line end.
+    const BOOL markers = !printing && !m_lstMarkers.empty();
+    int row = markers ? GetRowOfOffset(first, TRUE, FALSE) : 0;
+    BOOL wholeLine = FALSE;
     int scannedEnd = -1, linkStart = -1, linkEnd = -1;
     int wordEnd = -1;
     COLORREF wordText = defText, wordBack = defBack;
@@ -179,34 +216,23 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         }
 
         // The word that starts here (a delimiter is a word of its own, without colour).
-        if (ch != L'\n' && !isSymbol && offset >= wordEnd) {
-            int end = CCodeTextModel::FindNextCharOfSet(m_strText, offset, m_strWordDelimiters);
-            if (end < 0 || end > last + 1)
-                end = last + 1;
-            if (!GetWordColors(m_strText.Mid(offset, end - offset), wordText, wordBack, offset)) {
-                wordText = defText;
-                wordBack = defBack;
-            }
-            wordEnd = std::max(end, offset + 1);
-        }
+        if (ch != L'\n' && !isSymbol && offset >= wordEnd)
+            wordEnd = GetWordColorsFrom(offset, last, wordText, wordBack);
 
-        // Colours, the first that applies: selection, an open block, a block's area.
+        // Colours, the first that applies: selection, a line-colour marker, an open block,
+        // a block's area.
+        COLORREF markText, markBack;
         if (!printing && IsOffsetSelected(offset, CPoint(x, rowTop), columnRect, width)) {
             clrText = selText;
             clrBack = selBack;
             colored = TRUE;
-        } else if (inOpenBlock && offset < openBlockEnd) {
-            clrText = OrDefault(openBlock.GetTextColor(m_bDarkBack), defText);
-            clrBack = OrDefault(openBlock.m_clrBack, defBack);
+        } else if (markers && GetLineColorMarkerColors(row, markText, markBack)) {
+            clrText = OrDefault(markText, defText);
+            clrBack = OrDefault(markBack, defBack);
             colored = TRUE;
+            wholeLine = TRUE;
         } else {
-            while (nextArea < areas.size() && areas[nextArea].m_nEnd < offset)
-                ++nextArea;
-            if (nextArea < areas.size() && areas[nextArea].m_nStart <= offset) {
-                clrText = OrDefault(areas[nextArea].GetTextColor(m_bDarkBack), defText);
-                clrBack = OrDefault(areas[nextArea].m_clrBack, defBack);
-                colored = TRUE;
-            }
+            colored = blocks.At(offset, clrText, clrBack);
         }
         if (GetCustomTextColors(offset, wordEnd, clrText, clrBack, colored))
             colored = TRUE;
@@ -217,6 +243,10 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         x += width;
         if (!colored && !isSymbol)
             AdjustCharColor(ch, offset, clrText, clrBack);
+        if (markers && GetHiliteMarkerColors(offset, markText, markBack)) {
+            clrText = OrDefault(markText, defText);
+            clrBack = OrDefault(markBack, defBack);
+        }
         if (inLink) {
             if (m_clrHyperlink == CODE_EDIT_DEFAULT_COLOR) {
                 clrText = defText;
@@ -230,10 +260,14 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         if (ch == L'\n') {
             // The row ends; a selected line end shows as one space in its colours.
             flush();
-            if (offset < selHigh)
+            if (offset < selHigh && !wholeLine)
                 drawLineEndCell(clrText, clrBack);
             runText = clrText;
             runBack = clrBack;
+            if (markers)
+                FillLineColorTail(pDC, row, CRect(runX, rowTop, draw.right, rowTop + m_nRowHeight));
+            ++row;
+            wholeLine = FALSE;
             rowTop += m_nRowHeight;
             runX = x = x0;
             continue;
@@ -264,6 +298,8 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     flush();
     if (last + 1 < length && text[last + 1] == L'\n' && selLow <= last + 1 && last + 1 <= selHigh)
         drawLineEndCell(selText, selBack);
+    if (markers)
+        FillLineColorTail(pDC, row, CRect(runX, rowTop, draw.right, rowTop + m_nRowHeight));
     pDC->SetBkMode(oldMode);
 
     if (m_bHyperlinksOn) {

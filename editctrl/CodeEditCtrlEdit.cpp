@@ -57,8 +57,12 @@ BOOL CCodeEditCtrl::InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret)
 
 BOOL CCodeEditCtrl::InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bMoveCaret)
 {
+    // Markers on the line move down with it when it is broken at its start.
+    int row = GetRowOfOffset(nOffset, TRUE, FALSE);
+    BOOL atLineStart = nOffset == GetLineStart(nOffset, TRUE);
     if (!InsertLineBreak(bLink, nOffset, bMoveCaret))
         return FALSE;
+    OnLinesInserted(atLineStart ? row : row + 1, 1);
     m_bModified = TRUE;
     if (!RelayoutForLineCount() && bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);

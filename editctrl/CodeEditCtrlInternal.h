@@ -12,11 +12,34 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 // Frame and label of a collapsed block, and the outline margin's lines, by default.
 constexpr COLORREF kCollapsedFrameColor = 0x808080;
 
+// Whether a key is held now (the asynchronous state, as the mouse handlers need it).
+inline bool IsKeyDown(int nVirtKey)
+{
+    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
+}
+
 // A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.
 inline COLORREF OrDefault(COLORREF color, COLORREF fallback)
 {
     return color == CODE_EDIT_DEFAULT_COLOR ? fallback : color;
 }
+
+// The colours colour blocks give a stretch of text, asked offset by offset in increasing
+// order: a block spanning lines that opened before nOpenFrom colours up to its end, the
+// block areas of the rest follow.
+class CBlockColorWalk {
+public:
+    CBlockColorWalk(CCodeEditCtrl& ctrl, int nOpenFrom, int nFirst, int nLast);
+    // The colours at the offset (defaults filled in); FALSE outside every block.
+    BOOL At(int nOffset, COLORREF& clrText, COLORREF& clrBack);
+
+private:
+    CCodeEditCtrl& m_ctrl;
+    CODE_EDIT_COLOR_BLOCK m_openBlock;
+    int m_nOpenBlockEnd = -1;
+    CCodeColorAreas m_areas;
+    size_t m_nNextArea = 0;
+};
 
 // A device context with the control's drawing font selected: the given one, or the
 // control's client area when none is given. The font selected before is put back at the end.

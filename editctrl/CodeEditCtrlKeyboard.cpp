@@ -4,15 +4,6 @@
 
 #include <cwctype>
 
-namespace {
-
-bool IsKeyDown(int nVirtKey)
-{
-    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
-}
-
-} // namespace
-
 // Ctrl+Backspace and Ctrl+Delete delete up to the previous or next word start: the
 // selection is grown there and the caret returns to where it was.
 void CCodeEditCtrl::SelectToWordBoundary(BOOL bForward)

@@ -29,6 +29,10 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     CWnd::OnLButtonDown(nFlags, point);
     if (::GetFocus() != m_hWnd)
         SetFocus();
+    if ((nFlags & MK_LBUTTON) && IsPointInSelection(point.x, point.y)) {
+        DragSelection(point);
+        return;
+    }
     // A click in the margins places the caret at the start of the row; one in the outline
     // margin collapses or expands the row's block instead.
     const int clickX = point.x;
@@ -38,6 +42,12 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     const int outlineLeft = m_nSidebarWidth + (m_bLineNumbersShown ? m_nLineNumberWidth : 0);
     if (m_bOutliningOn && clickX >= outlineLeft && clickX < m_rectTextArea.left && ToggleOutlineAt(offset))
         return;
+    if (m_bHyperlinksOn && IsKeyDown(VK_CONTROL) && m_nHotHyperlink >= 0 &&
+        m_nHotHyperlink < static_cast<int>(m_arrHyperlinks.size())) {
+        CODE_EDIT_HYPERLINK_DEF link = m_arrHyperlinks[m_nHotHyperlink];
+        OpenHyperlink(link.m_nOffset, link.m_strURL);
+        return;
+    }
     if (offset >= 0) {
         MoveCaretToOffset(offset, TRUE, TRUE);
         if (nFlags & MK_LBUTTON)
@@ -98,6 +108,7 @@ void CCodeEditCtrl::OnMouseMove(UINT nFlags, CPoint point)
             }
         }
     }
+    UpdateToolTipForMouse(point);
     CWnd::OnMouseMove(nFlags, point);
 }
 

@@ -160,11 +160,6 @@ void CCodeEditCtrl::ComputeTabWidth(CDC* pDC)
     m_nTabWidth = std::max(spaces, slashes);
 }
 
-void CCodeEditCtrl::DrawSidebar(CDC* pDC, const CRect& rect)
-{
-    pDC->FillSolidRect(rect, m_clrSidebar);
-}
-
 void CCodeEditCtrl::DrawLineNumberMargin(CDC* pDC, const CRect& rect)
 {
     pDC->FillSolidRect(rect, m_clrLineNumberBack);

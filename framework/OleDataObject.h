@@ -7,6 +7,9 @@
 
 #include <ole2.h>
 
+// What a drop does with the data: DROPEFFECT_NONE, _COPY, _MOVE or _LINK.
+using DROPEFFECT = DWORD;
+
 class COleDataObject {
 public:
     COleDataObject() = default;

@@ -14,9 +14,6 @@
 
 class CWnd;
 
-// A combination of DROPEFFECT_ flags.
-using DROPEFFECT = DWORD;
-
 class COleDropSource {
 public:
     COleDropSource() { m_xDropSource.m_pOwner = this; }
@@ -59,6 +56,8 @@ public:
     // target chose, DROPEFFECT_NONE when the drag was cancelled or not started.
     DROPEFFECT DoDragDrop(DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE, COleDropSource* pDropSource = nullptr);
     ULONG InternalRelease() { return Release(); }
+    // The data object to hand to a drop target directly (not add-referenced).
+    IDataObject* GetInterface() { return this; }
 
     // IDataObject: data is handed out as copies of the cached blocks.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;

@@ -272,7 +272,9 @@ TEST(EditMouse, ADragInColumnModeSelectsABlock)
     EmptyTheClipboard();
     EXPECT_TRUE(f.edit.CopySelection());
     EXPECT_EQ(L"bc\r\nfg\r\n", ClipboardText(g_editCodeTextFormat));
-    // Far right of the text the block follows the mouse past the line ends.
+    // Far right of the text the block follows the mouse past the line ends (from a new
+    // start: a press inside the block would drag it).
+    f.edit.SetSelection(-1, -1, FALSE, FALSE);
     f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 1)));
     f.edit.m_bColumnMode = TRUE;
     f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(PointAt(f.edit, 1)));

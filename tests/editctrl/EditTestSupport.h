@@ -46,6 +46,9 @@ public:
     using CCodeEditCtrl::m_nTabWidth;
     using CCodeEditCtrl::m_ptCaret;
     using CCodeEditCtrl::m_bDarkBack;
+    using CCodeEditCtrl::m_bHyperlinksColored;
+    using CCodeEditCtrl::m_bHyperlinksOn;
+    using CCodeEditCtrl::m_nHotHyperlink;
 };
 
 // A host with one control in it, the test font set, and text set through WM_SETTEXT.

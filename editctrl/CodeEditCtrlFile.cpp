@@ -1,0 +1,176 @@
+// CCodeEditCtrl: reading a text file (or memory file) into the control and writing the
+// text back, and serialization through an archive.
+//
+// A file is UTF-16 little-endian when IsTextUnicode says so (a leading FF FE is dropped);
+// otherwise it is text in the ANSI code page. It is written back in the form last read,
+// UTF-16 with FF FE or ANSI, with CR LF line ends and no terminating zero. Every buffer
+// that held the text on the way is wiped: the secure editor loads decrypted text here.
+#include "editctrl/CodeEditCtrlInternal.h"
+
+#include "editctrl/CodeEditUndo.h"
+#include "framework/Archive.h"
+#include "framework/File.h"
+#include "framework/MessageBox.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The largest file the control reads: its characters, as UTF-16, must leave room in a
+// 32-bit process for the text, its undo copy and the conversion buffers.
+constexpr ULONGLONG kMaxTextFileBytes = 0x10000000;   // 256 MiB
+
+// A zero-filled buffer wiped when it goes out of scope.
+template <typename T>
+class CWipedBuffer {
+public:
+    explicit CWipedBuffer(size_t count) : m_data(count) {}
+    ~CWipedBuffer() { ::SecureZeroMemory(m_data.data(), m_data.size() * sizeof(T)); }
+    CWipedBuffer(const CWipedBuffer&) = delete;
+    CWipedBuffer& operator=(const CWipedBuffer&) = delete;
+    T* Get() { return m_data.data(); }
+
+private:
+    std::vector<T> m_data;
+};
+
+// Reads up to count bytes; fewer only at the file's end.
+UINT ReadAll(CFile& file, BYTE* buffer, UINT count)
+{
+    UINT total = 0;
+    while (total < count) {
+        UINT n = file.Read(buffer + total, count - total);
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+// Writes the NUL-terminated content of a global block made by MakeClipboardBlock, then
+// wipes and frees the block.
+void WriteAndFreeBlock(CFile& file, HGLOBAL block, BOOL bWide)
+{
+    struct Release {
+        HGLOBAL block;
+        void* data = nullptr;
+        ~Release()
+        {
+            if (data) {
+                ::SecureZeroMemory(data, ::GlobalSize(block));
+                ::GlobalUnlock(block);
+            }
+            ::GlobalFree(block);
+        }
+    } release{block};
+    release.data = ::GlobalLock(block);
+    if (!release.data)
+        throw new CMemoryException;
+    size_t bytes = bWide ? std::wcslen(static_cast<const wchar_t*>(release.data)) * sizeof(wchar_t)
+                         : std::strlen(static_cast<const char*>(release.data));
+    if (bytes > 0)
+        file.Write(release.data, static_cast<UINT>(bytes));
+}
+
+}  // namespace
+
+BOOL CCodeEditCtrl::LoadTextFile(LPCWSTR lpszPath)
+{
+    CFile file;
+    if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    return LoadTextFromFile(file);
+}
+
+BOOL CCodeEditCtrl::LoadTextFromFile(CFile& file)
+{
+    try {
+        ULONGLONG length = file.GetLength();
+        if (length > kMaxTextFileBytes) {
+            AfxMessageBox(L"The file is too large to be edited.", MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        auto n = static_cast<UINT>(length);
+        // Two zero bytes after the content end it as UTF-16 too.
+        CWipedBuffer<BYTE> bytes(static_cast<size_t>(n) + 2);
+        n = ReadAll(file, bytes.Get(), n);
+        if (n == 0) {
+            SetWindowText(L"");
+            return TRUE;
+        }
+        if (::IsTextUnicode(bytes.Get(), static_cast<int>(n), nullptr)) {
+            int tests = IS_TEXT_UNICODE_SIGNATURE;
+            ::IsTextUnicode(bytes.Get(), static_cast<int>(n), &tests);
+            auto chars = reinterpret_cast<const wchar_t*>(bytes.Get());
+            if (tests & IS_TEXT_UNICODE_SIGNATURE)
+                ++chars;
+            m_bLoadedAsUnicode = TRUE;
+            SetWindowText(chars);
+            return TRUE;
+        }
+        m_bLoadedAsUnicode = FALSE;
+        CWipedBuffer<wchar_t> wide(static_cast<size_t>(n) + 1);
+        int converted = ::MultiByteToWideChar(::GetACP(), 0, reinterpret_cast<LPCSTR>(bytes.Get()), static_cast<int>(n),
+                                              wide.Get(), static_cast<int>(n) + 1);
+        if (converted < 1)
+            return FALSE;
+        wide.Get()[converted] = 0;
+        SetWindowText(wide.Get());
+        return TRUE;
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        CMemoryException().ReportError();
+    }
+    return FALSE;
+}
+
+BOOL CCodeEditCtrl::SaveTextFile(LPCWSTR lpszPath)
+{
+    CFile file;
+    if (!file.Open(lpszPath, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    return SaveTextToFile(file);
+}
+
+BOOL CCodeEditCtrl::SaveTextToFile(CFile& file)
+{
+    try {
+        if (m_strText.IsEmpty()) {
+            file.SetLength(0);
+        } else if (m_bLoadedAsUnicode) {
+            CString marked = CString(L'\xFEFF') + m_strText;
+            HGLOBAL block = MakeClipboardBlock(marked, marked.GetLength(), TRUE, FALSE);
+            WipeEditString(marked);
+            if (!block)
+                return FALSE;
+            WriteAndFreeBlock(file, block, TRUE);
+        } else {
+            HGLOBAL block = MakeClipboardBlock(m_strText, m_strText.GetLength(), TRUE, TRUE);
+            if (!block)
+                return FALSE;
+            WriteAndFreeBlock(file, block, FALSE);
+        }
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        CMemoryException().ReportError();
+        return FALSE;
+    }
+    MarkSavePoint();
+    return TRUE;
+}
+
+void CCodeEditCtrl::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        SaveTextToFile(*ar.GetFile());
+    else
+        LoadTextFromFile(*ar.GetFile());
+}

@@ -1,0 +1,202 @@
+// Drag and drop on a real control: drops from elsewhere through the control's registered
+// OLE drop target, refusals, and the selection dragged with the system's drag loop driven
+// by real mouse input.
+#include "tests/editctrl/EditTestSupport.h"
+#include "tests/support/WindowTest.h"
+
+#include "editctrl/CodeEditCtrlDropTarget.h"
+#include "framework/OleDragDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+HGLOBAL TextBlock(const std::wstring& text)
+{
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto target = static_cast<wchar_t*>(::GlobalLock(block));
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = 0;
+    ::GlobalUnlock(block);
+    return block;
+}
+
+// The screen point inside the cell of an offset.
+POINTL ScreenPointOf(CTestEditCtrl& edit, int offset)
+{
+    CPoint point;
+    edit.OffsetToPoint(offset, point);
+    point.x += 2;
+    point.y += edit.GetRowHeight() / 2;
+    edit.ClientToScreen(&point);
+    return {point.x, point.y};
+}
+
+struct DropFixture : EditFixture {
+    COleDataSource& source = *new COleDataSource;
+    IDropTarget* target = nullptr;
+    explicit DropFixture(const std::wstring& dropped)
+    {
+        source.CacheGlobalData(CF_UNICODETEXT, TextBlock(dropped));
+        target = edit.GetDropTarget()->GetInterface();
+    }
+    ~DropFixture() { source.InternalRelease(); }
+    DWORD Enter(int offset, DWORD keys)
+    {
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(S_OK, target->DragEnter(source.GetInterface(), keys, ScreenPointOf(edit, offset), &effect));
+        return effect;
+    }
+    DWORD Drop(int offset, DWORD keys)
+    {
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(S_OK, target->Drop(source.GetInterface(), keys, ScreenPointOf(edit, offset), &effect));
+        return effect;
+    }
+};
+
+TEST(EditDragDrop, TextDroppedFromElsewhereGoesWhereItIsDropped)
+{
+    DropFixture f(L"XY\r\nZ");
+    f.SetText(L"hello world\nsecond line\nthird");
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), f.Enter(6, MK_LBUTTON));
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, f.target->DragOver(MK_LBUTTON | MK_CONTROL, ScreenPointOf(f.edit, 6), &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), f.Drop(16, MK_LBUTTON | MK_CONTROL));
+    EXPECT_EQ(L"hello world\nsecoXY\nZnd line\nthird", f.Text());
+    EXPECT_TRUE(f.edit.IsModified());
+    EXPECT_TRUE(f.edit.UndoStep(TRUE, TRUE));
+    EXPECT_EQ(L"hello world\nsecond line\nthird", f.Text());
+    EXPECT_TRUE(f.edit.m_failures.empty());
+}
+
+TEST(EditDragDrop, DropsAreRefusedOntoTheSelectionInReadOnlyModeAndForOtherData)
+{
+    DropFixture f(L"XY");
+    f.SetText(L"hello world");
+    f.edit.SetSelection(0, 5, FALSE, FALSE);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), f.Drop(2, MK_LBUTTON));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), f.Drop(5, MK_LBUTTON));   // its end counts
+    EXPECT_EQ((std::vector<DWORD>{EDIT_FAIL_DROP, EDIT_FAIL_DROP}), f.edit.m_failures);
+    EXPECT_EQ(L"hello world", f.Text());
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), f.Drop(7, MK_LBUTTON));
+    EXPECT_EQ(L"hello wXYorld", f.Text());
+
+    f.edit.SetReadOnly(TRUE);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), f.Enter(3, MK_LBUTTON));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), f.Drop(3, MK_LBUTTON));
+    EXPECT_EQ(L"hello wXYorld", f.Text());
+
+    f.edit.SetReadOnly(FALSE);
+    auto* other = new COleDataSource;
+    other->CacheGlobalData(static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Quorvel test data")), TextBlock(L"Q"));
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, f.target->DragEnter(other->GetInterface(), MK_LBUTTON, ScreenPointOf(f.edit, 3), &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    f.target->DragLeave();
+    other->InternalRelease();
+}
+
+// Presses the left button at one point of the control and releases it at another, with
+// the pointer moved there in steps, as a user drags.
+void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
+{
+    CTestEditCtrl& edit = f.edit;
+    // A press soon after the last release at the same place would count as a double-click.
+    ::Sleep(::GetDoubleClickTime() + 100);
+    // On top, away from the corner where the windows of other tests on the same display
+    // open, so that the presses reach this window.
+    ::SetWindowPos(f.host.m_hWnd, HWND_TOPMOST, 640, 480, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::SetForegroundWindow(f.host.m_hWnd);
+    PumpPending();
+    POINTL from = ScreenPointOf(edit, fromOffset), to = ScreenPointOf(edit, toOffset);
+    ASSERT_TRUE(MoveMouseTo(edit, [&] {
+        CPoint p(from.x, from.y);
+        edit.ScreenToClient(&p);
+        return p;
+    }()));
+    std::atomic<bool> released{false};
+    const DWORD uiThread = ::GetCurrentThreadId();
+    std::thread mover([&] {
+        // The drag loop captures the mouse once it runs; the pointer moves after that.
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (::GetGUIThreadInfo(uiThread, &info) && info.hwndCapture)
+                break;
+            ::Sleep(20);
+        }
+        ::Sleep(100);
+        for (int step = 1; step <= 6; ++step) {
+            ::SetCursorPos(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
+            ::Sleep(60);
+        }
+        // The pointer reaches its place through the X server: wait until it is read there.
+        for (int settled = 0, attempt = 0; settled < 3 && attempt < 100; ++attempt) {
+            POINT now;
+            settled = ::GetCursorPos(&now) && now.x == to.x && now.y == to.y ? settled + 1 : 0;
+            if (!settled)
+                ::SetCursorPos(to.x, to.y);
+            ::Sleep(20);
+        }
+        ::Sleep(200);
+        INPUT up{};
+        up.type = INPUT_MOUSE;
+        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        ::SendInput(1, &up, sizeof up);
+        released = true;
+    });
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &down, sizeof down);
+    // The drag loop runs inside the control's button-down handling, under this pump.
+    PumpUntil([&] { return released.load(); }, 10000);
+    mover.join();
+    PumpUntil([] { return false; }, 300);
+}
+
+// Copying with Ctrl is decided by the drop target's answer to the key state (tested
+// above): Wine takes the modifier state of pointer events from the X server, where no
+// test should hold a key that other tests on the same display would see.
+TEST(EditDragDrop, DraggingTheSelectionMovesIt)
+{
+    EditFixture f;
+    f.SetText(L"one two three");
+    f.edit.SetSelection(4, 7, FALSE, FALSE);
+    DragWithTheMouse(f, 5, 12);
+    EXPECT_EQ(L"one  thretwoe", f.Text());
+    int start, end;
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(9, start);
+    EXPECT_EQ(12, end);
+
+    // Back before the selection.
+    f.SetText(L"one two three");
+    f.edit.SetSelection(4, 7, FALSE, FALSE);
+    DragWithTheMouse(f, 5, 1);
+    EXPECT_EQ(L"otwone  three", f.Text());
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(1, start);
+    EXPECT_EQ(4, end);
+}
+
+TEST(EditDragDrop, AClickInsideTheSelectionRemovesItAndPlacesTheCaret)
+{
+    EditFixture f;
+    f.SetText(L"one two three");
+    f.edit.SetSelection(4, 7, FALSE, FALSE);
+    DragWithTheMouse(f, 5, 5);
+    EXPECT_EQ(L"one two three", f.Text());
+    int start, end;
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(-1, start);
+    EXPECT_EQ(5, f.edit.GetCaretOffset());
+}
+
+} // namespace
