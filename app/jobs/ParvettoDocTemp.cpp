@@ -50,12 +50,16 @@ bool FileSize(LPCWSTR path, uint64_t& size)
     return true;
 }
 
-// The last four characters in lower case: what the extension lists are compared with.
-CString LastFourLower(const CString& text)
+// Whether the last four characters, in lower case, are one of `extensions`.
+template <size_t N>
+bool EndsWithOneOf(const CString& path, const wchar_t* const (&extensions)[N])
 {
-    CString tail = text.GetLength() > 4 ? text.Right(4) : text;
+    CString tail = path.GetLength() > 4 ? path.Right(4) : path;
     tail.MakeLower();
-    return tail;
+    for (const wchar_t* extension : extensions)
+        if (tail == extension)
+            return true;
+    return false;
 }
 
 // The Image Preview pane of the main frame, when the main window is the frame.
@@ -77,22 +81,14 @@ bool HasMediaExtension(const CString& path)
     static const wchar_t* const kMedia[] = {L".vlc", L".mp4", L".avi", L".flv", L".mkv", L".mp3",
                                             L".mpv", L".m4v", L".wmv", L".mpg", L".mov", L".mts",
                                             L".wav", L".aac", L".ogg", L"flac", L"webm"};
-    CString tail = LastFourLower(path);
-    for (const wchar_t* extension : kMedia)
-        if (tail == extension)
-            return true;
-    return false;
+    return EndsWithOneOf(path, kMedia);
 }
 
 bool HasPreviewExtension(const CString& path)
 {
     static const wchar_t* const kImages[] = {L"jpeg", L".jpg", L".png", L".bmp", L".tif",
                                              L"tiff", L".gif", L".psd", L".pcx", L".tga"};
-    CString tail = LastFourLower(path);
-    for (const wchar_t* extension : kImages)
-        if (tail == extension)
-            return true;
-    return false;
+    return EndsWithOneOf(path, kImages);
 }
 
 bool WipeTemporaryFile(LPCWSTR path)
@@ -130,12 +126,9 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         return CString();
     temporary += StoredExtension(cipher.ReadStoredName(path));
 
+    // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
-    if (!FileSize(path, size)) {
-        AfxMessageBox(kWrongPassword, MB_OK);
-        return CString();
-    }
-    if (size > kBackgroundSize) {
+    if (FileSize(path, size) && size > kBackgroundSize) {
         large = size > kLargeSize ? 1 : 0;
         m_fromPath = path;
         m_toPath = temporary;

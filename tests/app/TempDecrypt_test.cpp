@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -54,6 +55,26 @@ protected:
             if (!ReadFileBytes(file).empty())
                 files.push_back(file);
         return files;
+    }
+
+    // Runs the streaming job into `target` on the first `count` bytes of `encrypted`,
+    // fed through a pipe so that the job waits for more; `midway` runs once those
+    // bytes are sent, before the source ends.
+    void RunJobOnPipe(const Bytes& encrypted, size_t count, const std::wstring& target,
+                      const std::function<void()>& midway)
+    {
+        CPipeSource pipe;
+        std::thread feeder([&] {
+            pipe.Connect();
+            pipe.Write(encrypted.data(), count);
+            midway();
+            pipe.Close();
+        });
+        doc->m_fromPath = pipe.Path().c_str();
+        doc->m_toPath = target.c_str();
+        RunJob(OP_TEMP_DECRYPT);
+        pipe.ReleaseConnect();
+        feeder.join();
     }
 
     void WaitForWorker()
@@ -235,11 +256,8 @@ TEST_F(TempDecrypt, OutputIsReadableWhileItGrowsAndAStopWipesIt)
     const Bytes encrypted = ReadFileBytes(Encrypt(L"movie.mkv", plain));
     const std::wstring target = m_temp + L"\\movie.mkv";
     const std::wstring link = LinkedTarget(target);
-    CPipeSource pipe;
     Bytes seen;
-    std::thread feeder([&] {
-        pipe.Connect();
-        pipe.Write(encrypted.data(), 1600000);
+    RunJobOnPipe(encrypted, 1600000, target, [&] {
         for (int i = 0; i < 1000 && FileSize(target) <= 0; ++i)
             Sleep(10);
         HANDLE player = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -255,13 +273,7 @@ TEST_F(TempDecrypt, OutputIsReadableWhileItGrowsAndAStopWipesIt)
         // stops whether the cipher saw the stop or the end first.
         g_stopRequest = 1;
         g_cipherStop = 1;
-        pipe.Close();
     });
-    doc->m_fromPath = pipe.Path().c_str();
-    doc->m_toPath = target.c_str();
-    RunJob(OP_TEMP_DECRYPT);
-    pipe.ReleaseConnect();
-    feeder.join();
 
     ASSERT_FALSE(seen.empty());
     EXPECT_LT(seen.size(), plain.size());
@@ -280,17 +292,7 @@ TEST_F(TempDecrypt, FailedJobWipesWhatItWrote)
     const std::wstring target = m_temp + L"\\song.mp3";
     const std::wstring link = LinkedTarget(target);
     // The source ends after a third of the file.
-    CPipeSource pipe;
-    std::thread feeder([&] {
-        pipe.Connect();
-        pipe.Write(encrypted.data(), 1200000);
-        pipe.Close();
-    });
-    doc->m_fromPath = pipe.Path().c_str();
-    doc->m_toPath = target.c_str();
-    RunJob(OP_TEMP_DECRYPT);
-    pipe.ReleaseConnect();
-    feeder.join();
+    RunJobOnPipe(encrypted, 1200000, target, [] {});
 
     EXPECT_THAT(Log(), testing::Contains(std::string("2|") + kWrongPasswordLine));
     EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
