@@ -13,7 +13,7 @@
 #include "framework/MessageBox.h"
 #include "framework/WinApp.h"
 
-#include <cwctype>
+#include <cwchar>
 
 namespace {
 
@@ -134,8 +134,12 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         m_toPath = temporary;
         background = 1;
         g_jobCode = OP_TEMP_DECRYPT;
-        Start();
-        return temporary;
+        if (Start())
+            return temporary;
+        m_fromPath.Empty();
+        m_toPath.Empty();
+        background = large = 0;
+        return CString();
     }
 
     CString name;
