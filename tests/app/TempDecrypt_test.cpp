@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -178,6 +179,37 @@ TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
         EXPECT_EQ(c.damage ? 1u : 0u, links.size());
         for (const std::wstring& link : links)
             EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    }
+}
+
+// The stored name is outside text: only an extension that stays inside the file name
+// reaches the temporary path.
+TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
+{
+    const Bytes plain = RandomBytes(500, 11);
+    WriteFileBytes(m_base + L"\\plain.bin", plain);
+    struct Case {
+        const char* stored;
+        const wchar_t* ending;
+    };
+    const Case cases[] = {
+        {"movie.tar.gz", L".tmp.gz"},
+        {"a.b\\..\\..\\x", L".tmp"},
+        {"a.b/../x", L".tmp"},
+        {"a.txt:hidden", L".tmp"},
+        {"noextension", L".tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::wstring file = m_root + L"\\ab{0123456789-ABCD}.dat";
+        RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\plain.bin"),
+                       Hex(reinterpret_cast<const BYTE*>(c.stored), strlen(c.stored)), "00000000"});
+        int entered, background, large;
+        CString opened = doc->OpenEncryptedFile(file.c_str(), entered, background, large);
+        EXPECT_EQ(0, opened.Find(m_temp.c_str())) << Utf8(opened.GetString());
+        EXPECT_EQ(-1, opened.Mid(static_cast<int>(m_temp.size()) + 1).FindOneOf(L"\\/:"));
+        EXPECT_EQ(c.ending, opened.Right(static_cast<int>(wcslen(c.ending))));
+        EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
     }
 }
 
