@@ -85,6 +85,10 @@
 #define IDS_LIST_MODIFIED 17131
 #define ID_OPEN_TEMP_DECRYPT 32788
 
+// The streaming monitor (res/CleanUp.rc).
+#define IDD_CLEANUP 333
+#define IDC_CLEANUP_TEXT 1000
+
 // Job dialogs (res/JobDialogs.rc). Control ids are per dialog, as the templates give them.
 #define IDD_PASSWORD_UNLOCK 310
 #define IDD_PASSWORD_LOCK 311

@@ -93,6 +93,24 @@ public:
     // deletes it. True only when it is gone, and, when wiped, was overwritten first.
     bool DeleteOriginal(LPCWSTR path);
 
+    // Temporary decryption (UI thread). OpenEncryptedFile asks for the password when
+    // none is set, then gives the path the shell should open: the path itself for a
+    // name without the encrypted form; a temporary file named after the original
+    // extension, decrypted at once (up to 10,000,000 bytes) or by the job
+    // OP_TEMP_DECRYPT, which reports NOTIFY_STREAM_READY (`background` 1, `large` 1
+    // above 20,000,000 bytes); empty when nothing can be opened (a message says why).
+    CString OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large);
+    // The job: decrypts m_fromPath into m_toPath, which others may read while it grows,
+    // and ends with NOTIFY_STREAM_READY instead of NOTIFY_DONE. A stop or a failure
+    // wipes what was written.
+    bool DoTempDecrypt();
+    // A new selection of the list (display name: the list's text of the item) or of
+    // the thumbnail browser (empty display name): images go to the Image Preview pane,
+    // anything else clears it. The same path twice in a row is shown once.
+    void OnSelectionChanged(LPCWSTR path, LPCWSTR displayName);
+    // Opens the secure text editor (kind 0) or image viewer (kind 1) on a file. Returns 0.
+    bool OpenInSecureViewer(LPCWSTR path, int kind);
+
     // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
     // `folder` into the archive `tempArchive`, tests it, copies it into the folder as
     // "compressed.zip" and removes the packed items; true only when all of that was

@@ -42,6 +42,10 @@ void CParvettoDoc::Run()
     case OP_INTEGRITY_TEST:
         DoIntegrityTest();
         break;
+    case OP_TEMP_DECRYPT:
+        // Ends with NOTIFY_STREAM_READY, which the views answer by opening the file.
+        DoTempDecrypt();
+        return;
     default:   // no job of this code: only the end of the run is announced
         break;
     }

@@ -229,6 +229,13 @@ void CMainFrame::ShowPreview(LPCWSTR lpszPath)
     ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
 }
 
+void CMainFrame::ShowEncryptedPreview(LPCWSTR, LPCWSTR)
+{
+    // The pane decrypts the image itself with the file key in effect; no password
+    // travels with the request.
+    ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
+}
+
 CFindComboButton* CMainFrame::GetFindCombo() const
 {
     for (CMFCToolBar* pToolBar : CMFCToolBar::GetAllToolbars()) {

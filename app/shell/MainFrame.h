@@ -35,6 +35,8 @@ public:
     void OnFolderChanged(LPCWSTR lpszPath);
     // An empty path clears and hides the Image Preview pane; a path shows the pane with it.
     void ShowPreview(LPCWSTR lpszPath);
+    // Shows the Image Preview pane with an encrypted image; `name` is its original name.
+    void ShowEncryptedPreview(LPCWSTR lpszPath, LPCWSTR name);
     // The find box with command 103 on any toolbar; the one whose edit field has the focus.
     CFindComboButton* GetFindCombo() const;
     CFindComboButton* GetFocusedFindCombo() const;

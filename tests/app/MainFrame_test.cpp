@@ -1,5 +1,6 @@
 // The application object and the main frame in-process: start-up objects, the menus'
 // command updates and drop-downs, the focus keys and what the frame stores at exit.
+#include "app/jobs/ParvettoDoc.h"
 #include "app/shell/FindComboButton.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
@@ -251,6 +252,23 @@ TEST_F(Program, LastPathIsStoredAtExitOnlyForADrivePath)
         EXPECT_EQ(c.stored ? CString(c.path) : CString(L"E:\\before"), ReadLastPath()) << CStringA(c.path).GetString();
     }
     Start();
+}
+
+TEST_F(Program, SelectedImagesReachThePreviewOnce)
+{
+    CParvettoDoc* doc = static_cast<CParvettoView*>(frame->GetActiveView())->GetDocument();
+    CDockablePane& pane = frame->GetPreviewPane();
+    doc->OnSelectionChanged(L"C:\\pictures\\a.jpg", L"a.jpg");
+    EXPECT_TRUE(pane.IsVisible());
+    // The same item again is not loaded again: the pane, hidden meanwhile, stays hidden.
+    frame->ShowPreview(L"");
+    doc->OnSelectionChanged(L"C:\\pictures\\a.jpg", L"a.jpg");
+    EXPECT_FALSE(pane.IsVisible());
+    // An encrypted image by its original name; anything else clears the preview.
+    doc->OnSelectionChanged(L"C:\\pictures\\ab{0123456789-ABCD}.dat", L"b.png*");
+    EXPECT_TRUE(pane.IsVisible());
+    doc->OnSelectionChanged(L"C:\\pictures\\c.doc", L"c.doc");
+    EXPECT_FALSE(pane.IsVisible());
 }
 
 } // namespace

@@ -240,51 +240,6 @@ TEST_F(FileCipherResultTest, StopBeforeTheStartIsMinusEight)
     EXPECT_EQ(0, g_cipherStop.load());
 }
 
-// A source fed through a pipe: the data after the stop request can only arrive
-// after it, so the loop must see the stop before it has processed all blocks.
-class CPipeSource {
-public:
-    CPipeSource()
-    {
-        static std::atomic<int> serial{0};
-        m_path = L"\\\\.\\pipe\\quorvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++serial);
-        m_pipe = CreateNamedPipeW(m_path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16,
-                                  1 << 16, 0, nullptr);
-        EXPECT_NE(INVALID_HANDLE_VALUE, m_pipe);
-    }
-    ~CPipeSource() { Close(); }
-    const std::wstring& Path() const { return m_path; }
-    void Connect()
-    {
-        BOOL ok = ConnectNamedPipe(m_pipe, nullptr);
-        EXPECT_TRUE(ok || GetLastError() == ERROR_PIPE_CONNECTED);
-    }
-    void Write(const BYTE* data, size_t count)
-    {
-        DWORD written = 0;
-        EXPECT_TRUE(WriteFile(m_pipe, data, static_cast<DWORD>(count), &written, nullptr) && written == count);
-    }
-    // Called by the reading side when it is done: if it never opened the pipe, this
-    // opens it, so that Connect cannot wait forever.
-    void ReleaseConnect() const
-    {
-        HANDLE h = CreateFileW(m_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    void Close()
-    {
-        if (m_pipe != INVALID_HANDLE_VALUE)
-            CloseHandle(m_pipe);
-        m_pipe = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    std::wstring m_path;
-    HANDLE m_pipe = INVALID_HANDLE_VALUE;
-};
-
 TEST_F(FileCipherResultTest, StopDuringTheDataIsMinusEight)
 {
     const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";

@@ -1,0 +1,243 @@
+// The document's temporary decryption: an encrypted file decrypted into the temporary
+// folder so that the shell can open it with its default application, at once for small
+// files and as a background job for large ones, whose output others may read while it
+// grows (a player starts before the end). Every plaintext this leaves behind after a
+// failure or a stop is wiped, not only deleted.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "app/jobs/TempFiles.h"
+#include "app/shell/MainFrame.h"
+#include "core/FileCipher.h"
+#include "core/FileUtility.h"
+#include "framework/CmdTarget.h"
+#include "framework/MessageBox.h"
+#include "framework/WinApp.h"
+
+#include <cwchar>
+
+namespace {
+
+// Files above this size are decrypted by the background job; above the second size
+// the caller is told that the file is large.
+constexpr uint64_t kBackgroundSize = 10000000;
+constexpr uint64_t kLargeSize = 20000000;
+
+const wchar_t kWrongPassword[] =
+    L"The current active password cannot unlock this file. Click on 'Enter Password' to enter the correct password";
+
+// The extension of a stored original name, when it can stand at the end of a file name:
+// it becomes part of a path, so a name that would add a folder or a stream gives none.
+CString StoredExtension(const CString& stored)
+{
+    int dot = stored.ReverseFind(L'.');
+    if (dot < 0)
+        return CString();
+    CString extension = stored.Mid(dot);
+    for (int i = 0; i < extension.GetLength(); ++i) {
+        wchar_t c = extension[i];
+        if (c < 32 || wcschr(L"\\/:*?\"<>|", c))
+            return CString();
+    }
+    return extension;
+}
+
+bool FileSize(LPCWSTR path, uint64_t& size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+// Whether the last four characters, in lower case, are one of `extensions`.
+template <size_t N>
+bool EndsWithOneOf(const CString& path, const wchar_t* const (&extensions)[N])
+{
+    CString tail = path.GetLength() > 4 ? path.Right(4) : path;
+    tail.MakeLower();
+    for (const wchar_t* extension : extensions)
+        if (tail == extension)
+            return true;
+    return false;
+}
+
+// The Image Preview pane of the main frame, when the main window is the frame.
+void ShowInPreview(const CString& path, const CString& storedName)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!pFrame)
+        return;
+    if (storedName.IsEmpty())
+        pFrame->ShowPreview(path);
+    else
+        pFrame->ShowEncryptedPreview(path, storedName);
+}
+
+} // namespace
+
+bool HasMediaExtension(const CString& path)
+{
+    static const wchar_t* const kMedia[] = {L".vlc", L".mp4", L".avi", L".flv", L".mkv", L".mp3",
+                                            L".mpv", L".m4v", L".wmv", L".mpg", L".mov", L".mts",
+                                            L".wav", L".aac", L".ogg", L"flac", L"webm"};
+    return EndsWithOneOf(path, kMedia);
+}
+
+bool HasPreviewExtension(const CString& path)
+{
+    static const wchar_t* const kImages[] = {L"jpeg", L".jpg", L".png", L".bmp", L".tif",
+                                             L"tiff", L".gif", L".psd", L".pcx", L".tga"};
+    return EndsWithOneOf(path, kImages);
+}
+
+bool WipeTemporaryFile(LPCWSTR path)
+{
+    DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL))
+        return false;
+    return CFileUtility::SecureDelete(path) == 0;
+}
+
+CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large)
+{
+    passwordEntered = 0;
+    background = 0;
+    large = 0;
+    ClearPreview();
+    if (m_password.IsEmpty()) {
+        EnterPassword(path);
+        passwordEntered = 1;
+        if (m_password.IsEmpty())
+            return CString();
+    }
+    SetPassword(m_password);
+    CWaitCursor wait;
+    CFileCipher cipher;
+    // A file without the encrypted-name form is opened as it is: no temporary copy.
+    if (!IsEncryptedFilePath(path))
+        return path;
+    // The temporary name stays reserved by the empty file made for it; the copy beside
+    // it carries the original extension, which picks the default application.
+    CString temporary = MakeTempFileName();
+    if (temporary.IsEmpty())
+        return CString();
+    temporary += StoredExtension(cipher.ReadStoredName(path));
+
+    // A size that cannot be read leaves the file to the decryption, which reports it.
+    uint64_t size = 0;
+    if (FileSize(path, size) && size > kBackgroundSize) {
+        large = size > kLargeSize ? 1 : 0;
+        m_fromPath = path;
+        m_toPath = temporary;
+        background = 1;
+        g_jobCode = OP_TEMP_DECRYPT;
+        if (Start())
+            return temporary;
+        m_fromPath.Empty();
+        m_toPath.Empty();
+        background = large = 0;
+        return CString();
+    }
+
+    CString name;
+    BYTE crc[4];
+    int result = cipher.ProcessFile(path, temporary, 1, name, crc, TRUE);
+    if (result == 0 && name.IsEmpty())
+        result = -1;
+    if (result == 0 && CFileUtility::CanOpenForRead(temporary))
+        return temporary;
+    if (result == -6)
+        AfxMessageBox(L"CRC failed, the file may be damaged. If the file has a recovery record, you may try to "
+                      L"repair it... (Menu Tools)",
+                      MB_OK);
+    else
+        AfxMessageBox(kWrongPassword, MB_OK);
+    // Whatever was decrypted before the failure (all of it when only the CRC failed) is
+    // plaintext nobody will open.
+    WipeTemporaryFile(temporary);
+    return CString();
+}
+
+bool CParvettoDoc::DoTempDecrypt()
+{
+    g_stopRequest = 0;
+    NotifyBegin(L"DeCrypting Temporary");
+    CString source = m_fromPath, target = m_toPath;
+    m_fromPath.Empty();
+    m_toPath.Empty();
+
+    int slash = target.ReverseFind(L'\\');
+    LogText(LOG_STEP, L"File " + source + L" >>>> " + target.Mid(slash + 1));
+    LogText(LOG_STEP, L"ASYNC Decrypting Large file - you can cancel any time");
+    int asynchronous = 1;
+    if (CWinApp* pApp = AfxGetApp())
+        asynchronous = static_cast<int>(pApp->GetProfileInt(L"Settings", L"AsyncVideo", 1));
+    LogText(LOG_INFO, L"Start Decrypting...");
+    if (asynchronous && HasMediaExtension(target))
+        LogText(LOG_INFO, L"Requesting FAST Asynchronous Playback");
+
+    CFileCipher cipher;
+    CString name;
+    int result = cipher.DecryptToSharedFile(source, target, name);
+    if (g_stopRequest) {
+        // The views' early playback is theirs to stop: on NOTIFY_STREAM_READY they find
+        // the target gone. A window's timers can only be killed by its own thread.
+        if (CFileUtility::GetPathKind(target) == 1) {
+            LogText(LOG_ERROR, L"Stop received .... cleaning traces");
+            WipeTemporaryFile(target);
+        }
+        result = -8;
+    }
+    if (result == 0 && name.IsEmpty())
+        result = -1;
+
+    int keepLog = 0;
+    if (result != 0) {
+        LogText(LOG_ERROR, result == -8 ? CString(L"Aborted during decrypting.") : CString(kWrongPassword));
+        // A partial plaintext is of no use to anyone.
+        if (result != -8)
+            WipeTemporaryFile(target);
+        keepLog = 1;
+    } else if (CFileUtility::CanOpenForRead(target)) {
+        LogText(LOG_SUCCESS, L"Finished decrypting with No Errors");
+    }
+    NotifyEnd(keepLog, L"Temporary Decrypt: ");
+    NotifyStreamReady();
+    return true;
+}
+
+void CParvettoDoc::OnSelectionChanged(LPCWSTR path, LPCWSTR displayName)
+{
+    if (!AfxGetMainWnd())
+        return;
+    CString current(path);
+    if (current == m_lastPreviewPath)
+        return;
+    m_lastPreviewPath = current;
+
+    CFileCipher cipher;
+    CString name;
+    if (IsEncryptedFilePath(current)) {
+        // The list marks encrypted items with a trailing "*"; the thumbnail browser
+        // gives no name, so the stored one is read.
+        name = displayName;
+        if (name.IsEmpty())
+            name = cipher.ReadStoredName(current);
+        if (name.GetLength() < 2)
+            return;
+        name.TrimRight(L'*');
+        if (HasPreviewExtension(name)) {
+            ShowInPreview(current, name);
+            return;
+        }
+    } else if (HasPreviewExtension(current)) {
+        ShowInPreview(current, CString());
+        return;
+    }
+    // Not an image: the preview is cleared, and selecting the item again clears it again.
+    m_lastPreviewPath.Empty();
+    ShowInPreview(CString(), CString());
+}

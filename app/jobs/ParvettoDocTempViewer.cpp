@@ -1,0 +1,83 @@
+// The document's side of the secure viewers: the plaintext handed to the secure text
+// editor, decrypted in memory and never written to disk.
+#include "app/jobs/ParvettoDoc.h"
+
+#include "app/jobs/TempFiles.h"
+#include "core/FileCipher.h"
+#include "framework/File.h"
+#include "framework/MessageBox.h"
+
+#include <shlwapi.h>
+
+CViewerText::~CViewerText()
+{
+    if (!m_bytes.empty())
+        SecureZeroMemory(m_bytes.data(), m_bytes.size());
+}
+
+int CViewerText::Load(LPCWSTR path)
+{
+    if (!m_bytes.empty())
+        SecureZeroMemory(m_bytes.data(), m_bytes.size());
+    m_bytes.clear();
+    m_displayName.Empty();
+    if (IsEncryptedFilePath(path)) {
+        // The cipher wipes its own buffer when it goes; the copy here is wiped by this
+        // object.
+        CFileCipher cipher;
+        CString name;
+        int result = cipher.DecryptToMemory(path, name);
+        if (result != 0)
+            return result;
+        m_bytes.assign(cipher.m_pDecrypted, cipher.m_pDecrypted + cipher.m_nDecryptedSize);
+        m_displayName = name;
+        return 0;
+    }
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -2;
+    LARGE_INTEGER size;
+    int result = 0;
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0)
+        result = -2;
+    else if (static_cast<uint64_t>(size.QuadPart) > CFileCipher::kMemoryLimit)
+        result = -1;
+    if (result == 0) {
+        m_bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        if (!m_bytes.empty() &&
+            (!::ReadFile(file, m_bytes.data(), static_cast<DWORD>(m_bytes.size()), &got, nullptr) ||
+             got != m_bytes.size()))
+            result = -2;
+    }
+    ::CloseHandle(file);
+    if (result != 0) {
+        SecureZeroMemory(m_bytes.data(), m_bytes.size());
+        m_bytes.clear();
+        return result;
+    }
+    m_displayName = ::PathFindFileNameW(path);
+    return 0;
+}
+
+bool CParvettoDoc::OpenInSecureViewer(LPCWSTR path, int kind)
+{
+    // Clears a block-level stop left by an earlier job.
+    CFileCipher cipher;
+    if (kind == 0) {
+        CViewerText text;
+        if (text.Load(path) != 0) {
+            if (IsEncryptedFilePath(path))
+                AfxMessageBox(L"The current active password cannot unlock this file. Click on 'Enter Password' to "
+                              L"enter the correct password",
+                              MB_OK);
+            return false;
+        }
+        // The secure text editor window takes the text here (bytes, count, display
+        // name) once the secure viewers are built; until then nothing is shown.
+    }
+    // Kind 1 opens the secure image viewer on the path (m_pImageViewer), which comes
+    // with the secure viewers too.
+    return false;
+}

@@ -1,0 +1,176 @@
+// The streaming monitor, run modally for real on a file that a second process (a
+// stand-in player, HoldFile.exe) holds open, driven by a thread timer from inside the
+// dialog's own loop: it waits while the file is held, refuses the button then, wipes
+// the file once it is free, and cannot be cancelled.
+#include "app/jobs/CleanUp.h"
+#include "tests/core/CipherTestSupport.h"
+#include "tests/support/HostTool.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// HoldFile.exe, beside this test program, holding `path` open until Release.
+class CHeldFile {
+public:
+    explicit CHeldFile(const std::wstring& path)
+    {
+        static int serial = 0;
+        const std::wstring base = L"quorvel-hold-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(++serial);
+        m_held = CreateEventW(nullptr, TRUE, FALSE, (base + L"-held").c_str());
+        m_release = CreateEventW(nullptr, TRUE, FALSE, (base + L"-release").c_str());
+        wchar_t program[MAX_PATH];
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring exe = program;
+        exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"hold_file.exe";
+        std::wstring command = L"\"" + exe + L"\" \"" + path + L"\" " + base;
+        STARTUPINFOW startup{sizeof(startup)};
+        EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &m_process));
+        HANDLE waits[2] = {m_held, m_process.hProcess};
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, waits, FALSE, 30000)) << "the holder did not open the file";
+    }
+    ~CHeldFile()
+    {
+        Release();
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_held);
+        CloseHandle(m_release);
+    }
+    // The player closes the file (and ends).
+    void Release()
+    {
+        SetEvent(m_release);
+        WaitForSingleObject(m_process.hProcess, 30000);
+    }
+
+private:
+    HANDLE m_held, m_release;
+    PROCESS_INFORMATION m_process{};
+};
+
+// Runs `step` every 100 ms on this thread while the dialog's modal loop runs; the step
+// gets the count of ticks so far.
+std::function<void(int)> g_step;
+int g_ticks = 0;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_step)
+        g_step(++g_ticks);
+}
+
+class CleanUpTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = TestFolder();
+        m_path = m_folder + L"\\ENC1A2B.tmp.mp4";
+        m_plain = RandomBytes(200000, 21);
+        WriteFileBytes(m_path, m_plain);
+        m_link = m_folder + L"\\seen";
+        EXPECT_EQ(0, RunHostTool({"/bin/ln", HostPath(m_path), HostPath(m_link)}).exitCode);
+        m_dialog.m_filePath = m_path.c_str();
+    }
+    void TearDown() override { g_step = nullptr; }
+
+    // DoModal with `step` driving it; gives up (closing the dialog) after 60 s.
+    INT_PTR Run(std::function<void(int)> step)
+    {
+        g_ticks = 0;
+        g_step = [this, step](int tick) {
+            if (!m_dialog.m_hWnd)
+                return;
+            if (tick > 600) {
+                ADD_FAILURE() << "the monitor did not close";
+                m_dialog.EndDialog(IDABORT);
+                return;
+            }
+            step(tick);
+        };
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, &Tick);
+        INT_PTR result = m_dialog.DoModal();
+        KillTimer(nullptr, timer);
+        g_step = nullptr;
+        return result;
+    }
+
+    void Press(UINT id) { m_dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    CString ButtonText() const
+    {
+        CString text;
+        m_dialog.GetDlgItem(IDOK)->GetWindowText(text);
+        return text;
+    }
+    bool ButtonEnabled() const { return ::IsWindowEnabled(m_dialog.GetDlgItem(IDOK)->m_hWnd) != FALSE; }
+    bool Wiped() const
+    {
+        const Bytes seen = ReadFileBytes(m_link);
+        return FileSize(m_path) == -1 && seen.size() == m_plain.size() && seen != m_plain;
+    }
+
+    std::wstring m_folder, m_path, m_link;
+    Bytes m_plain;
+    CCleanUp m_dialog;
+};
+
+TEST_F(CleanUpTest, WaitsWhileThePlayerHoldsTheFileThenWipesIt)
+{
+    CHeldFile player(m_path);
+    std::vector<std::string> seen;
+    int backAt = 0;
+    ULONGLONG refusedAt = 0, backAtTime = 0;
+    INT_PTR result = Run([&](int tick) {
+        if (tick == 1) {
+            // Escape and the close request do nothing; the button is refused.
+            Press(IDCANCEL);
+            m_dialog.SendMessage(WM_CLOSE);
+            Press(IDOK);
+            refusedAt = GetTickCount64();
+            seen.push_back(Utf8(ButtonText().GetString()) + (ButtonEnabled() ? " on" : " off"));
+        } else if (!backAt && ButtonEnabled()) {
+            backAt = tick;
+            backAtTime = GetTickCount64();
+            seen.push_back(Utf8(ButtonText().GetString()) + " on");
+        } else if (backAt && tick == backAt + 30) {
+            // Polled for 3 seconds more while held: the file must still be there.
+            seen.push_back(FileSize(m_path) == static_cast<int64_t>(m_plain.size()) ? "kept" : "gone");
+            player.Release();
+        }
+    });
+    EXPECT_EQ(IDOK, result);
+    const std::vector<std::string> expected = {"The file is still in use! off", "Secure Cleanup on", "kept"};
+    EXPECT_EQ(expected, seen);
+    // The refusal shows until the fourth half-second poll after the first look at 2 s.
+    EXPECT_GE(backAtTime - refusedAt, 3000u);
+    EXPECT_TRUE(Wiped());
+}
+
+TEST_F(CleanUpTest, ButtonWipesAFreeFileAtOnce)
+{
+    bool wipedByPress = false;
+    INT_PTR result = Run([&](int tick) {
+        if (tick == 1) {
+            Press(IDOK);
+            wipedByPress = Wiped();
+        }
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(wipedByPress);
+}
+
+TEST_F(CleanUpTest, TimerWipesAFreeFileAndAGoneFileEndsTheWatch)
+{
+    EXPECT_EQ(IDOK, Run([](int) {}));
+    EXPECT_TRUE(Wiped());
+
+    // Nothing left to watch (the file was removed by hand): the monitor closes too.
+    EXPECT_EQ(IDOK, Run([](int) {}));
+}
+
+} // namespace

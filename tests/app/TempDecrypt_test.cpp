@@ -1,0 +1,385 @@
+// Temporary decryption for viewing: the file decrypted at once or by the streaming job,
+// its output read while it grows, the wipe of every plaintext a failure or a stop
+// leaves, the preview decisions of a new selection and the secure editor's text.
+#include "app/jobs/PasswordSet.h"
+#include "app/jobs/TempFiles.h"
+#include "core/FileCipher.h"
+#include "framework/Dialog.h"
+#include "framework/MessageBox.h"
+#include "framework/WinApp.h"
+#include "tests/app/JobTest.h"
+#include "tests/core/CipherTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+class TempDecrypt : public JobTest {
+protected:
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        UsePassword(kPassword);
+        RecordMessageBoxes();
+    }
+
+    // Encrypts `plain` as a file called `name` into m_root under its static name.
+    std::wstring Encrypt(const wchar_t* name, const Bytes& plain)
+    {
+        const std::wstring source = m_base + L"\\" + name;
+        WriteFileBytes(source, plain);
+        const std::wstring encrypted = m_root + L"\\" + Wide(StaticName(name));
+        CString stored;
+        BYTE crc[4];
+        EXPECT_EQ(0, CFileCipher().ProcessFile(source.c_str(), encrypted.c_str(), 0, stored, crc, TRUE));
+        DeleteFileW(source.c_str());
+        return encrypted;
+    }
+
+    // An empty file at `path`, hard-linked from outside: the link shows whatever is
+    // written into the file and stays when the file is deleted.
+    std::wstring LinkedTarget(const std::wstring& path)
+    {
+        WriteFileBytes(path, {});
+        return Link(path);
+    }
+
+    std::vector<std::wstring> NonEmptyTempFiles() const
+    {
+        std::vector<std::wstring> files;
+        for (const std::wstring& file : TempFiles())
+            if (!ReadFileBytes(file).empty())
+                files.push_back(file);
+        return files;
+    }
+
+    // Runs the streaming job into `target` on the first `count` bytes of `encrypted`,
+    // fed through a pipe so that the job waits for more; `midway` runs once those
+    // bytes are sent, before the source ends.
+    void RunJobOnPipe(const Bytes& encrypted, size_t count, const std::wstring& target,
+                      const std::function<void()>& midway)
+    {
+        CPipeSource pipe;
+        std::thread feeder([&] {
+            pipe.Connect();
+            pipe.Write(encrypted.data(), count);
+            midway();
+            pipe.Close();
+        });
+        doc->m_fromPath = pipe.Path().c_str();
+        doc->m_toPath = target.c_str();
+        RunJob(OP_TEMP_DECRYPT);
+        pipe.ReleaseConnect();
+        feeder.join();
+    }
+
+    void WaitForWorker()
+    {
+        for (int i = 0; i < 600 && doc->WaitForThread(100); ++i) {
+        }
+        ASSERT_FALSE(doc->IsRunning());
+    }
+};
+
+// What a wiped file leaves in a hard link: bytes, of which hardly any equals the
+// plaintext at the same place (the plaintext fixtures are random).
+testing::AssertionResult Overwritten(const Bytes& seen, const Bytes& plain)
+{
+    if (seen.empty())
+        return testing::AssertionFailure() << "nothing was written";
+    size_t same = 0;
+    for (size_t i = 0; i < seen.size() && i < plain.size(); ++i)
+        same += seen[i] == plain[i];
+    if (same > seen.size() / 16)
+        return testing::AssertionFailure() << same << " of " << seen.size() << " bytes are still plaintext";
+    return testing::AssertionSuccess();
+}
+
+// How a failed or stopped streaming job ends: with the log window, then the views are
+// told (they find no file to open).
+const std::vector<std::string> kFailedEnd = {"end 1 Temporary Decrypt: ", "kind 8"};
+
+std::vector<std::string> LastTwo(const std::vector<std::string>& lines)
+{
+    return std::vector<std::string>(lines.end() - std::min<ptrdiff_t>(2, lines.size()), lines.end());
+}
+
+const char kWrongPasswordLine[] =
+    "The current active password cannot unlock this file. Click on 'Enter Password' to enter the correct password";
+
+TEST_F(TempDecrypt, SmallFileIsDecryptedAtOnceUnderItsOriginalExtension)
+{
+    const Bytes plain = RandomBytes(5000, 1);
+    const std::wstring encrypted = Encrypt(L"photo.JPG", plain);
+    int entered = 9, background = 9, large = 9;
+    CString opened = doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large);
+
+    EXPECT_EQ(0, entered);
+    EXPECT_EQ(0, background);
+    EXPECT_EQ(0, large);
+    EXPECT_EQ(0, opened.Find(m_temp.c_str())) << Utf8(opened.GetString());
+    EXPECT_EQ(L".JPG", opened.Right(4));
+    EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
+    EXPECT_TRUE(recorder.m_notes.empty());
+    EXPECT_FALSE(doc->IsRunning());
+    EXPECT_TRUE(m_messages.empty());
+
+    // A name without the encrypted form is opened as it is, with no temporary file.
+    for (const std::wstring& file : TempFiles())
+        DeleteFileW(file.c_str());
+    const std::wstring ordinary = m_root + L"\\notes.txt";
+    WriteFileBytes(ordinary, {'h', 'i'});
+    EXPECT_STREQ(ordinary.c_str(), doc->OpenEncryptedFile(ordinary.c_str(), entered, background, large));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
+{
+    const Bytes plain = RandomBytes(300000, 2);
+    struct Case {
+        const char* label;
+        bool damage;   // a data byte changed: all of it decrypts, the CRC fails
+        const wchar_t* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"damaged", true, kPassword,
+         "CRC failed, the file may be damaged. If the file has a recovery record, you may try to repair it... (Menu "
+         "Tools)"},
+        {"other password", false, L"another one", kWrongPasswordLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UsePassword(kPassword);
+        std::wstring encrypted = Encrypt(L"report.txt", plain);
+        if (c.damage) {
+            Bytes bytes = ReadFileBytes(encrypted);
+            bytes[bytes.size() / 2] ^= 0x40;
+            WriteFileBytes(encrypted, bytes);
+        }
+        UsePassword(c.password);
+        // The message shows while the decrypted bytes are still there: link them then.
+        std::vector<std::wstring> links;
+        AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+            m_messages.push_back(Utf8(text.GetString()));
+            for (const std::wstring& file : NonEmptyTempFiles())
+                links.push_back(Link(file));
+            return IDOK;
+        });
+        m_messages.clear();
+        int entered, background, large;
+        EXPECT_TRUE(doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large).IsEmpty());
+        EXPECT_EQ(std::vector<std::string>{c.message}, m_messages);
+        EXPECT_TRUE(NonEmptyTempFiles().empty());
+        EXPECT_EQ(c.damage ? 1u : 0u, links.size());
+        for (const std::wstring& link : links)
+            EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    }
+}
+
+// The stored name is outside text: only an extension that stays inside the file name
+// reaches the temporary path.
+TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
+{
+    const Bytes plain = RandomBytes(500, 11);
+    WriteFileBytes(m_base + L"\\plain.bin", plain);
+    struct Case {
+        const char* stored;
+        const wchar_t* ending;
+    };
+    const Case cases[] = {
+        {"movie.tar.gz", L".tmp.gz"},
+        {"a.b\\..\\..\\x", L".tmp"},
+        {"a.b/../x", L".tmp"},
+        {"a.txt:hidden", L".tmp"},
+        {"noextension", L".tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::wstring file = m_root + L"\\ab{0123456789-ABCD}.dat";
+        RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\plain.bin"),
+                       Hex(reinterpret_cast<const BYTE*>(c.stored), strlen(c.stored)), "00000000"});
+        int entered, background, large;
+        CString opened = doc->OpenEncryptedFile(file.c_str(), entered, background, large);
+        EXPECT_EQ(0, opened.Find(m_temp.c_str())) << Utf8(opened.GetString());
+        EXPECT_EQ(-1, opened.Mid(static_cast<int>(m_temp.size()) + 1).FindOneOf(L"\\/:"));
+        EXPECT_EQ(c.ending, opened.Right(static_cast<int>(wcslen(c.ending))));
+        EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
+    }
+}
+
+TEST_F(TempDecrypt, WithoutPasswordTheUserIsAsked)
+{
+    const Bytes plain = RandomBytes(1000, 3);
+    const std::wstring encrypted = Encrypt(L"a.txt", plain);
+    for (INT_PTR answer : {IDCANCEL, IDOK}) {
+        UsePassword(L"");
+        AfxSetDoModalHandler([&](CDialog& dialog) {
+            dynamic_cast<PasswordSet&>(dialog).m_password = kPassword;
+            return answer;
+        });
+        int entered = 0, background, large;
+        CString opened = doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large);
+        EXPECT_EQ(1, entered);
+        if (answer == IDCANCEL)
+            EXPECT_TRUE(opened.IsEmpty());
+        else
+            EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
+    }
+}
+
+TEST_F(TempDecrypt, LargeFileIsDecryptedByTheStreamingJob)
+{
+    const Bytes plain = RandomBytes(10000000, 4);
+    const std::wstring encrypted = Encrypt(L"clip.mp4", plain);
+    int entered, background = 0, large = 9;
+    CString opened = doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large);
+    EXPECT_EQ(1, background);
+    EXPECT_EQ(0, large);
+    EXPECT_EQ(L".mp4", opened.Right(4));
+    WaitForWorker();
+
+    const std::wstring name = opened.Mid(opened.ReverseFind(L'\\') + 1).GetString();
+    const std::vector<std::string> expected = {
+        "begin DeCrypting Temporary",
+        "0|File " + Utf8(encrypted) + " >>>> " + Utf8(name),
+        "0|ASYNC Decrypting Large file - you can cancel any time",
+        "1|Start Decrypting...",
+        "1|Requesting FAST Asynchronous Playback",
+        "3|Finished decrypting with No Errors",
+        "end 0 Temporary Decrypt: ",
+        "kind 8",
+    };
+    EXPECT_EQ(expected, Transcript());
+    EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
+    EXPECT_TRUE(doc->m_fromPath.IsEmpty());
+    EXPECT_TRUE(doc->m_toPath.IsEmpty());
+}
+
+TEST_F(TempDecrypt, FastPlaybackIsRequestedForMediaWhenAsyncVideoIsOn)
+{
+    const std::wstring encrypted = Encrypt(L"x.bin", RandomBytes(1000, 5));
+    struct Case {
+        int asyncVideo;
+        const wchar_t* extension;
+        bool requested;
+    };
+    for (const Case& c : {Case{1, L".webm", true}, Case{0, L".mp4", false}, Case{1, L".txt", false}}) {
+        SCOPED_TRACE(Utf8(c.extension) + " " + std::to_string(c.asyncVideo));
+        AfxGetApp()->WriteProfileInt(L"Settings", L"AsyncVideo", c.asyncVideo);
+        doc->m_fromPath = encrypted.c_str();
+        doc->m_toPath = (m_temp + L"\\out" + c.extension).c_str();
+        RunJob(OP_TEMP_DECRYPT);
+        EXPECT_EQ(c.requested, testing::Value(Log(), testing::Contains("1|Requesting FAST Asynchronous Playback")));
+        EXPECT_THAT(Log(), testing::Contains("3|Finished decrypting with No Errors"));
+    }
+}
+
+// The source arrives through a pipe, so the job can be caught with part of the file
+// written: a player reads that part, then the user stops the job.
+TEST_F(TempDecrypt, OutputIsReadableWhileItGrowsAndAStopWipesIt)
+{
+    const Bytes plain = RandomBytes(3000000, 6);
+    const Bytes encrypted = ReadFileBytes(Encrypt(L"movie.mkv", plain));
+    const std::wstring target = m_temp + L"\\movie.mkv";
+    const std::wstring link = LinkedTarget(target);
+    Bytes seen;
+    RunJobOnPipe(encrypted, 1600000, target, [&] {
+        for (int i = 0; i < 1000 && FileSize(target) <= 0; ++i)
+            Sleep(10);
+        HANDLE player = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        if (player != INVALID_HANDLE_VALUE) {
+            seen.resize(plain.size());
+            DWORD got = 0;
+            ReadFile(player, seen.data(), static_cast<DWORD>(seen.size()), &got, nullptr);
+            seen.resize(got);
+            CloseHandle(player);
+        }
+        // What the progress window's Cancel does; the source then ends, so the job
+        // stops whether the cipher saw the stop or the end first.
+        g_stopRequest = 1;
+        g_cipherStop = 1;
+    });
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LT(seen.size(), plain.size());
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), plain.begin()));
+    const std::vector<std::string> log = Log();
+    EXPECT_THAT(log, testing::IsSupersetOf({"2|Stop received .... cleaning traces", "2|Aborted during decrypting."}));
+    EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+    EXPECT_EQ(-1, FileSize(target));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+}
+
+TEST_F(TempDecrypt, FailedJobWipesWhatItWrote)
+{
+    const Bytes plain = RandomBytes(3000000, 7);
+    const Bytes encrypted = ReadFileBytes(Encrypt(L"song.mp3", plain));
+    const std::wstring target = m_temp + L"\\song.mp3";
+    const std::wstring link = LinkedTarget(target);
+    // The source ends after a third of the file.
+    RunJobOnPipe(encrypted, 1200000, target, [] {});
+
+    EXPECT_THAT(Log(), testing::Contains(std::string("2|") + kWrongPasswordLine));
+    EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+    EXPECT_EQ(-1, FileSize(target));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+}
+
+TEST_F(TempDecrypt, SelectionPreviewsImagesOnly)
+{
+    const std::wstring storedJpg = Encrypt(L"holiday.jpg", RandomBytes(100, 8));
+    const std::wstring storedDoc = Encrypt(L"letter.doc", RandomBytes(100, 9));
+    const std::wstring encrypted = m_root + L"\\ab{0123456789-ABCD}.dat";
+    struct Case {
+        std::wstring path;
+        const wchar_t* displayName;
+        bool kept;   // previewed: the path is remembered, so it is not shown twice
+    };
+    const Case cases[] = {
+        {m_root + L"\\Picture.JPEG", L"", true},
+        {m_root + L"\\scan.tif", L"scan.tif", true},
+        {m_root + L"\\notes.txt", L"notes.txt", false},
+        {encrypted, L"photo.png*", true},
+        {encrypted, L"letter.doc*", false},
+        {encrypted, L"x", true},            // too short a name: nothing happens
+        {storedJpg, L"", true},             // from the thumbnail browser: the stored name
+        {storedDoc, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.path) + " " + Utf8(c.displayName));
+        doc->m_lastPreviewPath = L"something else";
+        doc->OnSelectionChanged(c.path.c_str(), c.displayName);
+        EXPECT_STREQ(c.kept ? c.path.c_str() : L"", doc->m_lastPreviewPath);
+    }
+}
+
+TEST_F(TempDecrypt, SecureEditorTextIsTheDecryptedFileInMemory)
+{
+    const Bytes plain = RandomBytes(7000, 10);
+    const std::wstring encrypted = Encrypt(L"source.cpp", plain);
+    CViewerText text;
+    ASSERT_EQ(0, text.Load(encrypted.c_str()));
+    EXPECT_TRUE(text.m_bytes == plain);
+    EXPECT_STREQ(L"source.cpp", text.m_displayName);
+    EXPECT_TRUE(TempFiles().empty());
+
+    const std::wstring ordinary = m_root + L"\\readme.md";
+    WriteFileBytes(ordinary, {'#', ' ', 'x'});
+    ASSERT_EQ(0, text.Load(ordinary.c_str()));
+    EXPECT_EQ(3u, text.m_bytes.size());
+    EXPECT_STREQ(L"readme.md", text.m_displayName);
+
+    UsePassword(L"another one");
+    EXPECT_EQ(-1, text.Load(encrypted.c_str()));
+    EXPECT_TRUE(text.m_bytes.empty());
+    EXPECT_EQ(-2, text.Load((m_root + L"\\missing.txt").c_str()));
+}
+
+} // namespace
