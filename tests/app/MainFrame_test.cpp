@@ -162,10 +162,17 @@ TEST_F(Program, BackDropsDownTheHistoryMenuAndViewsItsOwn)
     AppendMenuW(menu, MF_STRING, 1, L"stale");
     CMFCPopupMenu popup(menu, back);
     EXPECT_TRUE(frame->OnShowPopupMenu(&popup));
-    // No folder visited yet: "&Clear History" and the menu's own separator.
-    ASSERT_EQ(2, GetMenuItemCount(menu));
-    EXPECT_EQ(static_cast<UINT>(ID_CLEAR_HISTORY), GetMenuItemID(menu, 0));
+    // The folder shown at start, a separator, "&Clear History" and the menu's own separator.
+    const CStringArray& history = static_cast<CParvettoView*>(frame->GetActiveView())->GetHistory();
+    ASSERT_EQ(1, history.GetSize());
+    ASSERT_EQ(4, GetMenuItemCount(menu));
+    EXPECT_EQ(static_cast<UINT>(ID_HISTORY_FIRST), GetMenuItemID(menu, 0));
+    wchar_t text[MAX_PATH] = {};
+    GetMenuStringW(menu, 0, text, MAX_PATH, MF_BYPOSITION);
+    EXPECT_EQ(history[0], CString(text));
     EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(static_cast<UINT>(ID_CLEAR_HISTORY), GetMenuItemID(menu, 2));
+    EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
     DestroyMenu(menu);
 
     auto* views = dynamic_cast<CMFCToolBarMenuButton*>(toolBar->GetButton(toolBar->CommandToIndex(static_cast<UINT>(-1))));
