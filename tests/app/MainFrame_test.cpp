@@ -8,6 +8,7 @@
 #include "framework/ToolBar.h"
 #include "framework/View.h"
 #include "res/Resource.h"
+#include "tests/app/ProgramTest.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -25,36 +26,8 @@ CString ReadLastPath()
     return value;
 }
 
-class Program : public testing::Test {
+class Program : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
-        Start();
-    }
-    void TearDown() override
-    {
-        Stop();
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
-    }
-
-    void Start()
-    {
-        AfxWinInit(&g_app, GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOWNORMAL);
-        ASSERT_TRUE(g_app.InitInstance());
-        frame = dynamic_cast<CMainFrame*>(g_app.m_pMainWnd);
-        ASSERT_NE(nullptr, frame);
-        PumpPending();
-    }
-    void Stop()
-    {
-        if (g_app.m_pMainWnd)
-            g_app.m_pMainWnd->SendMessage(WM_CLOSE);
-        PumpPending();
-        g_app.ExitInstance();
-        frame = nullptr;
-    }
-
     // The states of a popup's items after the frame has prepared it, as when it opens.
     HMENU OpenPopup(int position)
     {
@@ -71,8 +44,6 @@ protected:
         }
         return nullptr;
     }
-
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(Program, StartsWithItsTitleObjectsAndPanes)
