@@ -102,6 +102,8 @@ protected:
     void OnEncryptSelected();
     void OnDecryptFolder();
     void OnDecryptSelected();
+    // "DeCrypt Selected To...": decrypted copies of the selection in a folder the user picks.
+    void OnDecryptSelectedTo();
     void OnVerifyRecovery();
     void OnRepairFiles();
     void OnIntegrityTest();

@@ -13,6 +13,7 @@
 #include "framework/ComboBox.h"
 #include "framework/FrameworkIds.h"
 #include "framework/MessageBox.h"
+#include "framework/ShellManager.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
 
@@ -178,6 +179,20 @@ void CParvettoView::OnDecryptSelected()
 {
     if (TakeSelection(L"Select single file or folder in the list first"))
         GetDocument()->DecryptSelected();
+}
+
+void CParvettoView::OnDecryptSelectedTo()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    pDoc->m_selectedPaths.RemoveAll();
+    const CString source = GetCurrentFolder();
+    if (source.IsEmpty() || !TakeSelection(kSelectFirst) || !afxShellManager)
+        return;
+    CString destination;
+    if (!afxShellManager->BrowseForFolder(destination, this, source, L"Decrypt and Copy Selected files/folders to :",
+                                          BIF_RETURNONLYFSDIRS))
+        return;
+    pDoc->DecryptSelectedTo(destination, source);
 }
 
 void CParvettoView::OnVerifyRecovery()

@@ -11,6 +11,7 @@
 #include "framework/Dialog.h"
 #include "framework/FrameworkIds.h"
 #include "framework/MessageBox.h"
+#include "framework/ShellManager.h"
 #include "res/Resource.h"
 #include "tests/app/ProgramTest.h"
 #include "tests/support/HostTool.h"
@@ -52,6 +53,7 @@ protected:
     {
         AfxSetMessageBoxHandler(nullptr);
         AfxSetDoModalHandler(nullptr);
+        AfxSetBrowseForFolderHandler(nullptr);
         g_findText.Empty();
         ProgramTest::TearDown();
     }
@@ -444,6 +446,47 @@ TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissin
     Command(ID_DECRYPT_FOLDER);
     EXPECT_EQ((std::vector<UINT>{IDD_PASSWORD_LOCK, IDD_PASSWORD_LOCK, IDD_PASSWORD_UNLOCK}), dialogs);
     EXPECT_EQ(2u, boxes.size());
+}
+
+TEST_F(MainView, DecryptSelectedToAsksForTheDestinationStartingAtTheCurrentFolder)
+{
+    std::vector<CString> boxes;
+    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    std::vector<UINT> dialogs;
+    AfxSetDoModalHandler([&](CDialog& dialog) {
+        dialogs.push_back(dialog.m_nIDHelp);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    std::vector<std::pair<CString, CString>> pickers;
+    CString choice;   // empty: Cancel
+    AfxSetBrowseForFolderHandler([&](CString& folder, const CString& title, const CString& initial) {
+        pickers.emplace_back(title, initial);
+        folder = choice;
+        return choice.IsEmpty() ? FALSE : TRUE;
+    });
+    const std::wstring folder = Folder(L"from"), target = Folder(L"to");
+    WriteFileBytes(folder + L"\\one.txt", {1});
+    Show(folder);
+
+    Command(ID_DECRYPT_SELECTED_TO);   // nothing selected
+    EXPECT_EQ(std::vector<CString>{L"Select files and/or folders in the list first"}, boxes);
+    EXPECT_TRUE(pickers.empty());
+
+    List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Command(ID_DECRYPT_SELECTED_TO);   // cancelled
+    ASSERT_EQ(1u, pickers.size());
+    EXPECT_EQ(CString(L"Decrypt and Copy Selected files/folders to :"), pickers[0].first);
+    EXPECT_EQ(CString(folder.c_str()), pickers[0].second);
+    EXPECT_TRUE(dialogs.empty());
+
+    choice = target.c_str();
+    Command(ID_DECRYPT_SELECTED_TO);
+    EXPECT_EQ(std::vector<UINT>{IDD_PASSWORD_UNLOCK}, dialogs);
+    EXPECT_EQ(CString((target + L"\\").c_str()), view->GetDocument()->m_toPath);
+    EXPECT_EQ(CString((folder + L"\\").c_str()), view->GetDocument()->m_fromPath);
 }
 
 TEST_F(MainView, DeleteFromTheListAsksFirstAndRemovesOnlyOnYes)
