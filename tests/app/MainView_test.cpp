@@ -212,6 +212,27 @@ TEST_F(MainView, ClearingTheHistoryDisablesBackAndForwardUntilTheNextFolder)
     EXPECT_EQ(0, view->GetHistoryIndex());
 }
 
+TEST_F(MainView, ShowingTheFoldersPaneRereadsTheTreeAtTheListsFolder)
+{
+    const std::wstring folder = Folder(L"tree");
+    Folder(L"tree\\early");
+    Show(folder);
+    Command(ID_VIEW_FOLDERS);
+    ASSERT_FALSE(frame->GetFolderBar().IsVisible());
+    Folder(L"tree\\late");
+    Command(ID_VIEW_FOLDERS);
+    ASSERT_TRUE(frame->GetFolderBar().IsVisible());
+
+    CMyMFCShellTreeCtrl& tree = frame->GetFolderBar().GetTree();
+    HTREEITEM selected = tree.GetSelectedItem();
+    ASSERT_NE(nullptr, selected);
+    EXPECT_EQ(CString(L"tree"), tree.GetItemText(selected));
+    std::vector<CString> children;
+    for (HTREEITEM child = tree.GetChildItem(selected); child; child = tree.GetNextSiblingItem(child))
+        children.push_back(tree.GetItemText(child));
+    EXPECT_EQ((std::vector<CString>{L"early", L"late"}), children);
+}
+
 TEST_F(MainView, AFileMadeByAnotherProgramShowsAtTheNextIdleMoment)
 {
     ASSERT_TRUE(HostToolsAvailable());
