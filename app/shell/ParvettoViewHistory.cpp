@@ -66,8 +66,10 @@ LRESULT CParvettoView::OnChangeCurrentFolder(WPARAM, LPARAM)
         }
     }
 
+    // Only a file-system path is watched: a display name would name a folder relative
+    // to the program's working folder.
     StopFolderWatch();
-    StartFolderWatch(folder);
+    StartFolderWatch(GetCurrentFolder());
     return 0;
 }
 

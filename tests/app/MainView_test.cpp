@@ -510,6 +510,64 @@ TEST_F(MainView, DecryptSelectedToAsksForTheDestinationStartingAtTheCurrentFolde
     EXPECT_EQ(CString((folder + L"\\").c_str()), view->GetDocument()->m_fromPath);
 }
 
+// The temporary archives ("ENC*.tmp") in the user's temporary folder.
+int TemporaryArchives()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((std::wstring(temp) + L"ENC*.tmp").c_str(), &data);
+    int count = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            ++count;
+        while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return count;
+}
+
+TEST_F(MainView, ZipPacksTheCurrentFolderAndUnzipRestoresTheFocusedArchive)
+{
+    std::vector<CString> boxes;
+    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    const std::wstring folder = Folder(L"pack");
+    const Bytes first = RandomBytes(3000, 1), second = RandomBytes(10, 2);
+    WriteFileBytes(folder + L"\\first.bin", first);
+    WriteFileBytes(folder + L"\\second.bin", second);
+    Show(folder);
+    const int temporaries = TemporaryArchives();
+
+    Command(ID_ZIP_FOLDER);
+    EXPECT_TRUE(boxes.empty()) << Utf8(static_cast<LPCWSTR>(boxes.front()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\first.bin").c_str()));
+    EXPECT_EQ(temporaries, TemporaryArchives()) << "the temporary archive is gone";
+    List().Refresh();
+    ASSERT_TRUE(Listed(folder + L"\\compressed.zip"));
+
+    Command(ID_UNZIP_FOLDER);   // no focused item: nothing
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\first.bin").c_str()));
+    for (int i = 0; i < List().GetItemCount(); ++i) {
+        CString path;
+        List().GetItemPath(path, i);
+        if (path.Right(14) == L"compressed.zip")
+            List().SetItemState(i, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    Command(ID_UNZIP_FOLDER);
+    EXPECT_EQ(first, ReadFileBytes(folder + L"\\first.bin"));
+    EXPECT_EQ(second, ReadFileBytes(folder + L"\\second.bin"));
+
+    // A refused drive root leaves no temporary file behind either.
+    Show(L"C:\\");
+    Command(ID_ZIP_FOLDER);
+    EXPECT_EQ(std::vector<CString>{L"For security reasons adding root folder into single protected archive is forbidden"},
+              boxes);
+    EXPECT_EQ(temporaries, TemporaryArchives());
+}
+
 TEST_F(MainView, DeleteFromTheListAsksFirstAndRemovesOnlyOnYes)
 {
     const std::wstring folder = Folder(L"del");
