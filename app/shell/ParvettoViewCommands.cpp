@@ -228,10 +228,20 @@ void CParvettoView::OnUnzipFolder()
         GetDocument()->UnzipArchive(GetCurrentFolder(), archive);
 }
 
+namespace {
+
+// Flips a viewer setting and stores it at once.
+void ToggleSetting(int& value, LPCWSTR name)
+{
+    value = !value;
+    WriteViewSetting(name, value);
+}
+
+} // namespace
+
 void CParvettoView::OnAllowDoubleClick()
 {
-    m_wndList.m_bAllowDoubleClick = !m_wndList.m_bAllowDoubleClick;
-    WriteViewSetting(L"allowdoubleclick", m_wndList.m_bAllowDoubleClick);
+    ToggleSetting(m_wndList.m_bAllowDoubleClick, L"allowdoubleclick");
 }
 
 void CParvettoView::OnUpdateAllowDoubleClick(CCmdUI* pCmdUI)
@@ -241,8 +251,7 @@ void CParvettoView::OnUpdateAllowDoubleClick(CCmdUI* pCmdUI)
 
 void CParvettoView::OnAutoPreview()
 {
-    m_bAutoPreview = !m_bAutoPreview;
-    WriteViewSetting(L"Autopreview", m_bAutoPreview);
+    ToggleSetting(m_bAutoPreview, L"Autopreview");
 }
 
 void CParvettoView::OnUpdateAutoPreview(CCmdUI* pCmdUI)
@@ -252,9 +261,8 @@ void CParvettoView::OnUpdateAutoPreview(CCmdUI* pCmdUI)
 
 void CParvettoView::OnSecureTextView()
 {
-    m_bTextView = !m_bTextView;
+    ToggleSetting(m_bTextView, L"TextView");
     m_wndList.m_bTextView = m_bTextView;
-    WriteViewSetting(L"TextView", m_bTextView);
 }
 
 void CParvettoView::OnUpdateSecureTextView(CCmdUI* pCmdUI)
@@ -264,9 +272,8 @@ void CParvettoView::OnUpdateSecureTextView(CCmdUI* pCmdUI)
 
 void CParvettoView::OnSecureImageView()
 {
-    m_bImageView = !m_bImageView;
+    ToggleSetting(m_bImageView, L"ImageView");
     m_wndList.m_bImageView = m_bImageView;
-    WriteViewSetting(L"ImageView", m_bImageView);
 }
 
 void CParvettoView::OnUpdateSecureImageView(CCmdUI* pCmdUI)

@@ -116,8 +116,23 @@ protected:
         frame->SendMessage(WM_JOB_NOTIFY, value, kind);
     }
 
+    // Message boxes answer OK and dialogs Cancel; both are recorded (dialogs by template).
+    void RecordMessagesAndDialogs()
+    {
+        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        AfxSetDoModalHandler([this](CDialog& dialog) {
+            dialogs.push_back(dialog.m_nIDHelp);
+            return static_cast<INT_PTR>(IDCANCEL);
+        });
+    }
+
     CParvettoView* view = nullptr;
     std::wstring root;
+    std::vector<CString> boxes;
+    std::vector<UINT> dialogs;
 };
 
 TEST_F(MainView, StartsWithTheListsFolderAsTheFirstHistoryEntry)
@@ -432,16 +447,7 @@ TEST_F(MainView, ThumbnailSizeCyclesAndIsStored)
 
 TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissing)
 {
-    std::vector<CString> boxes;
-    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
-        boxes.push_back(text);
-        return IDOK;
-    });
-    std::vector<UINT> dialogs;
-    AfxSetDoModalHandler([&](CDialog& dialog) {
-        dialogs.push_back(dialog.m_nIDHelp);
-        return static_cast<INT_PTR>(IDCANCEL);
-    });
+    RecordMessagesAndDialogs();
     const std::wstring folder = Folder(L"sel");
     const std::wstring one = folder + L"\\one.txt", two = folder + L"\\two.txt";
     WriteFileBytes(one, {1});
@@ -471,16 +477,7 @@ TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissin
 
 TEST_F(MainView, DecryptSelectedToAsksForTheDestinationStartingAtTheCurrentFolder)
 {
-    std::vector<CString> boxes;
-    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
-        boxes.push_back(text);
-        return IDOK;
-    });
-    std::vector<UINT> dialogs;
-    AfxSetDoModalHandler([&](CDialog& dialog) {
-        dialogs.push_back(dialog.m_nIDHelp);
-        return static_cast<INT_PTR>(IDCANCEL);
-    });
+    RecordMessagesAndDialogs();
     std::vector<std::pair<CString, CString>> pickers;
     CString choice;   // empty: Cancel
     AfxSetBrowseForFolderHandler([&](CString& folder, const CString& title, const CString& initial) {
@@ -529,11 +526,7 @@ int TemporaryArchives()
 
 TEST_F(MainView, ZipPacksTheCurrentFolderAndUnzipRestoresTheFocusedArchive)
 {
-    std::vector<CString> boxes;
-    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
-        boxes.push_back(text);
-        return IDOK;
-    });
+    RecordMessagesAndDialogs();
     const std::wstring folder = Folder(L"pack");
     const Bytes first = RandomBytes(3000, 1), second = RandomBytes(10, 2);
     WriteFileBytes(folder + L"\\first.bin", first);
