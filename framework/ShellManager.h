@@ -8,6 +8,8 @@
 
 #include "framework/String.h"
 
+#include <functional>
+
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -21,6 +23,8 @@ struct AFX_SHELLITEMINFO {
     LPITEMIDLIST pidlRel;
 };
 using LPAFX_SHELLITEMINFO = AFX_SHELLITEMINFO*;
+
+class CWnd;
 
 class CShellManager {
 public:
@@ -43,7 +47,20 @@ public:
     // lpidlParent receives a copy of the list without its last identifier; returns the
     // parent's identifier count, -1 for an empty or null list (it has no parent).
     int GetParentItem(LPCITEMIDLIST lpidl, LPITEMIDLIST& lpidlParent);
+
+    // The shell's folder picker, owned by the parent's top-level window (else the main
+    // window), with the title above its tree and the initial folder selected. TRUE with
+    // the chosen folder's path; FALSE when cancelled or when the choice has no
+    // file-system path.
+    BOOL BrowseForFolder(CString& strOutFolder, CWnd* pWndParent = nullptr, LPCWSTR lpszInitialFolder = nullptr,
+                         LPCWSTR lpszTitle = nullptr, UINT ulFlags = BIF_RETURNONLYFSDIRS);
 };
+
+// Tests answer the folder picker without a window: while a handler is installed,
+// BrowseForFolder hands it the title and initial folder; it sets the chosen folder and
+// returns TRUE, or returns FALSE for Cancel. An empty handler restores the picker.
+using CBrowseForFolderHandler = std::function<BOOL(CString& folder, const CString& title, const CString& initial)>;
+void AfxSetBrowseForFolderHandler(CBrowseForFolderHandler handler);
 
 extern CShellManager* afxShellManager;
 

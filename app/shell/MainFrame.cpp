@@ -189,7 +189,11 @@ BOOL CMainFrame::OnShowPopupMenu(CMFCPopupMenu* pMenuPopup)
 
 void CMainFrame::OnViewFolders()
 {
-    ShowPane(&m_wndFolders, !m_wndFolders.IsVisible(), FALSE, TRUE);
+    const bool show = !m_wndFolders.IsVisible();
+    ShowPane(&m_wndFolders, show, FALSE, TRUE);
+    // The tree was not kept in step while hidden.
+    if (auto* pView = show ? dynamic_cast<CParvettoView*>(GetActiveView()) : nullptr)
+        pView->SyncTreeToList();
     RecalcLayout();
 }
 

@@ -16,7 +16,10 @@
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
 
+#include <functional>
+
 class CFindComboButton;
+class CParvettoView;
 class CProgressDlg;
 
 class CMainFrame : public CFrameWndEx {
@@ -66,6 +69,8 @@ protected:
     void OnUpdateViewFolders(CCmdUI* pCmdUI);
     void OnAddressEnter();
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
+    // Runs `action` on every file view of the active document.
+    void ForEachFileView(const std::function<void(CParvettoView*)>& action);
     void BeginJobDisplay();
     void EndJobDisplay(BOOL showLog);
 

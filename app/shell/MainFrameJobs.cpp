@@ -8,12 +8,16 @@
 #include "app/shell/ParvettoView.h"
 #include "core/FileKeys.h"
 
+#include <vector>
+
 LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
 {
     // Only NOTIFY_BEGIN makes a display; the kinds that change it are dropped without one.
     CProgressDlg* dlg = m_pProgressDlg;
     switch (lParam) {
     case NOTIFY_BEGIN:
+        // The job's own renames would otherwise make the views refresh over and over.
+        ForEachFileView([](CParvettoView* view) { view->StopFolderWatch(); });
         BeginJobDisplay();
         break;
     case NOTIFY_END:
@@ -40,6 +44,9 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
             dlg->AddLogLine(colours.text, colours.background, 0, g_jobText);
         }
         break;
+    case NOTIFY_DONE:
+        ForEachFileView([](CParvettoView* view) { view->OnJobDone(); });
+        break;
     case NOTIFY_LONG_OPERATION:
         if (dlg)
             dlg->SetLongOperation(wParam != 0);
@@ -48,6 +55,19 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+void CMainFrame::ForEachFileView(const std::function<void(CParvettoView*)>& action)
+{
+    CDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    // A copy: an action may change the document's views.
+    const std::vector<CView*> views = doc->GetViews();
+    for (CView* view : views) {
+        if (auto* fileView = dynamic_cast<CParvettoView*>(view))
+            action(fileView);
+    }
 }
 
 void CMainFrame::BeginJobDisplay()

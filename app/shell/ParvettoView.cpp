@@ -1,8 +1,11 @@
 #include "app/shell/ParvettoView.h"
 
 #include "app/jobs/ParvettoDoc.h"
-#include "app/jobs/SettingsDlg.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoViewSettings.h"
+#include "core/FileUtility.h"
+#include "framework/CmdTarget.h"
+#include "framework/FrameworkIds.h"
 #include "framework/MessageMap.h"
 #include "framework/Trace.h"
 #include "framework/WinApp.h"
@@ -15,47 +18,75 @@ BEGIN_MESSAGE_MAP(CParvettoView, CView)
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
     ON_WM_ERASEBKGND()
+    ON_WM_TIMER()
     ON_REGISTERED_MESSAGE(AFX_WM_CHANGE_CURRENT_FOLDER, &CParvettoView::OnChangeCurrentFolder)
+    ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND, &CParvettoView::OnAfterShellCommand)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CParvettoView::OnIdleUpdateCmdUI)
+    ON_MESSAGE(WM_LIST_COMMAND, &CParvettoView::OnListCommand)
+    ON_COMMAND(ID_FOLDER_UP, &CParvettoView::OnFolderUp)
+    ON_UPDATE_COMMAND_UI(ID_FOLDER_UP, &CParvettoView::OnUpdateFolderUp)
+    ON_COMMAND(ID_GOTO_BACK, &CParvettoView::OnBack)
+    ON_UPDATE_COMMAND_UI(ID_GOTO_BACK, &CParvettoView::OnUpdateBack)
+    ON_COMMAND(ID_GOTO_FORWARD, &CParvettoView::OnForward)
+    ON_UPDATE_COMMAND_UI(ID_GOTO_FORWARD, &CParvettoView::OnUpdateForward)
+    ON_COMMAND_RANGE(ID_HISTORY_FIRST, ID_HISTORY_FIRST + 19, &CParvettoView::OnHistoryFolder)
+    ON_COMMAND(ID_CLEAR_HISTORY, &CParvettoView::OnClearHistory)
+    ON_COMMAND(ID_REFRESH, &CParvettoView::OnRefresh)
+    ON_COMMAND(ID_FIND_COMBO, &CParvettoView::OnFind)
+    ON_COMMAND_RANGE(ID_VIEW_SMALLICON, ID_VIEW_DETAILS, &CParvettoView::OnViewStyle)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SMALLICON, ID_VIEW_DETAILS, &CParvettoView::OnUpdateViewStyle)
+    ON_COMMAND_RANGE(ID_THUMB_SMALL, ID_THUMB_XLARGE, &CParvettoView::OnThumbSize)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_THUMB_SMALL, ID_THUMB_XLARGE, &CParvettoView::OnUpdateThumbSize)
+    ON_COMMAND(ID_THUMB_SIZE, &CParvettoView::OnNextThumbSize)
+    ON_UPDATE_COMMAND_UI(ID_THUMB_SIZE, &CParvettoView::OnUpdateNextThumbSize)
     ON_COMMAND(ID_ENTER_PASSWORD, &CParvettoView::OnEnterPassword)
+    ON_COMMAND(ID_ENCRYPT_FOLDER, &CParvettoView::OnEncryptFolder)
+    ON_COMMAND(ID_ENCRYPT_SELECTED, &CParvettoView::OnEncryptSelected)
+    ON_COMMAND(ID_DECRYPT_FOLDER, &CParvettoView::OnDecryptFolder)
+    ON_COMMAND(ID_DECRYPT_SELECTED, &CParvettoView::OnDecryptSelected)
+    ON_COMMAND(ID_DECRYPT_SELECTED_TO, &CParvettoView::OnDecryptSelectedTo)
+    ON_COMMAND(ID_VERIFY_RECOVERY, &CParvettoView::OnVerifyRecovery)
+    ON_COMMAND(ID_REPAIR_FILES, &CParvettoView::OnRepairFiles)
+    ON_COMMAND(ID_INTEGRITY_TEST, &CParvettoView::OnIntegrityTest)
+    ON_COMMAND(ID_ZIP_FOLDER, &CParvettoView::OnZipFolder)
+    ON_COMMAND(ID_UNZIP_FOLDER, &CParvettoView::OnUnzipFolder)
+    ON_COMMAND(ID_ALLOW_DOUBLECLICK, &CParvettoView::OnAllowDoubleClick)
+    ON_UPDATE_COMMAND_UI(ID_ALLOW_DOUBLECLICK, &CParvettoView::OnUpdateAllowDoubleClick)
+    ON_COMMAND(ID_AUTOPREVIEW, &CParvettoView::OnAutoPreview)
+    ON_UPDATE_COMMAND_UI(ID_AUTOPREVIEW, &CParvettoView::OnUpdateAutoPreview)
+    ON_COMMAND(ID_SECURE_TEXT_VIEW, &CParvettoView::OnSecureTextView)
+    ON_UPDATE_COMMAND_UI(ID_SECURE_TEXT_VIEW, &CParvettoView::OnUpdateSecureTextView)
+    ON_COMMAND(ID_SECURE_IMAGE_VIEW, &CParvettoView::OnSecureImageView)
+    ON_UPDATE_COMMAND_UI(ID_SECURE_IMAGE_VIEW, &CParvettoView::OnUpdateSecureImageView)
     ON_COMMAND(ID_SETTINGS, &CParvettoView::OnSettings)
 END_MESSAGE_MAP()
 
-namespace {
-
-const wchar_t kSettings[] = L"Settings";
-
-int ReadSetting(LPCWSTR name)
-{
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? static_cast<int>(pApp->GetProfileInt(kSettings, name, 1)) : 1;
-}
-
-void WriteSetting(LPCWSTR name, int value)
-{
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->WriteProfileInt(kSettings, name, value);
-}
-
-} // namespace
-
 CParvettoView::CParvettoView()
 {
-    m_bAutoPreview = ReadSetting(L"Autopreview");
-    m_bTextView = ReadSetting(L"TextView");
-    m_bImageView = ReadSetting(L"ImageView");
-    m_bAsyncVideo = ReadSetting(L"AsyncVideo");
+    m_bAutoPreview = ReadViewSetting(L"Autopreview", 1);
+    m_bTextView = ReadViewSetting(L"TextView", 1);
+    m_bImageView = ReadViewSetting(L"ImageView", 1);
+    m_bAsyncVideo = ReadViewSetting(L"AsyncVideo", 1);
+    m_nThumbSize = ReadViewSetting(L"ThumbSize", 0);
     m_wndList.m_bTextView = m_bTextView;
     m_wndList.m_bImageView = m_bImageView;
 }
 
 CParvettoView::~CParvettoView()
 {
+    StopFolderWatch();
     TRACE(L"exit: view destroyed");
 }
 
 CParvettoDoc* CParvettoView::GetDocument() const
 {
     return static_cast<CParvettoDoc*>(m_pDocument);
+}
+
+BOOL CParvettoView::DestroyWindow()
+{
+    StopFolderWatch();
+    return CView::DestroyWindow();
 }
 
 void CParvettoView::OnDraw(CDC*) {}
@@ -88,68 +119,43 @@ BOOL CParvettoView::OnEraseBkgnd(CDC*)
     return TRUE;   // the list covers the whole client area
 }
 
+void CParvettoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (bActivate) {
+        auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (pFrame && pFrame->GetFolderBar().GetTree().m_hWnd)
+            pFrame->GetFolderBar().GetTree().SetRelatedList(&m_wndList);
+    }
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
 void CParvettoView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    CWinApp* pApp = AfxGetApp();
-    CString lastPath = pApp ? pApp->GetProfileString(kSettings, L"LastPath", L"") : CString();
+    CString lastPath;
+    if (CWinApp* pApp = AfxGetApp())
+        lastPath = pApp->GetProfileString(kViewSettings, L"LastPath", L"");
+    if (lastPath.IsEmpty()) {
+        OnChangeCurrentFolder(0, 0);
+        return;
+    }
     auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (pFrame && pFrame->GetFolderBar().GetTree().m_hWnd)
         pFrame->GetFolderBar().GetTree().SetRelatedList(&m_wndList);
     // A stored folder that cannot be shown leaves the frame's path as it is.
-    if (lastPath.IsEmpty())
-        OnChangeCurrentFolder(0, 0);
-    else
-        m_wndList.DisplayFolder(lastPath);
+    m_wndList.DisplayFolder(lastPath);
 }
 
-LRESULT CParvettoView::OnChangeCurrentFolder(WPARAM, LPARAM)
+void CParvettoView::OnTimer(UINT_PTR nIDEvent)
 {
-    CString folder;
-    if (!m_wndList.GetCurrentFolder(folder) && !m_wndList.GetCurrentFolderName(folder))
-        folder = L"????";
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (pFrame && pFrame->m_hWnd)
-        pFrame->OnFolderChanged(folder);
-    return 0;
-}
-
-void CParvettoView::OnEnterPassword()
-{
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (!GetDocument()->EnterPassword(pFrame ? pFrame->GetCurrentPath() : CString()))
-        return;
-    m_wndList.Refresh();
-    if (pFrame && pFrame->GetFolderBar().GetTree().m_hWnd) {
-        CMyMFCShellTreeCtrl& tree = pFrame->GetFolderBar().GetTree();
-        tree.Refresh();
-        tree.SelectPidlByName(m_wndList.GetCurrentItemIdList(), TRUE);
+    KillTimer(nIDEvent);
+    if (nIDEvent == kWipeTimer) {
+        // The name stays: a later timer on the same file finds nothing to wipe.
+        if (!m_fileToWipe.IsEmpty()) {
+            CWaitCursor wait;
+            CFileUtility::SecureDelete(m_fileToWipe);
+        }
+    } else if (nIDEvent == kWatchTimer) {
+        StartFolderWatch(GetCurrentFolder());
     }
-}
-
-void CParvettoView::OnSettings()
-{
-    CParvettoDoc* pDoc = GetDocument();
-    CSettingsDlg dialog;
-    dialog.m_bAllowRoot = pDoc->m_bAllowRoot;
-    dialog.m_bDoubleClickOpens = m_wndList.m_bAllowDoubleClick;
-    dialog.m_bAsyncVideo = m_bAsyncVideo;
-    dialog.m_bAutoPreview = m_bAutoPreview;
-    dialog.m_bImageView = m_bImageView;
-    dialog.m_bTextView = m_bTextView;
-    if (dialog.DoModal() != IDOK)
-        return;
-    pDoc->m_bAllowRoot = dialog.m_bAllowRoot;   // never stored
-    m_bAsyncVideo = dialog.m_bAsyncVideo;
-    m_bAutoPreview = dialog.m_bAutoPreview;
-    m_bImageView = dialog.m_bImageView;
-    m_bTextView = dialog.m_bTextView;
-    m_wndList.m_bAllowDoubleClick = dialog.m_bDoubleClickOpens;
-    m_wndList.m_bImageView = m_bImageView;
-    m_wndList.m_bTextView = m_bTextView;
-    WriteSetting(L"allowdoubleclick", dialog.m_bDoubleClickOpens);
-    WriteSetting(L"AsyncVideo", m_bAsyncVideo);
-    WriteSetting(L"Autopreview", m_bAutoPreview);
-    WriteSetting(L"ImageView", m_bImageView);
-    WriteSetting(L"TextView", m_bTextView);
 }

@@ -9,6 +9,7 @@
 #include "framework/ToolBar.h"
 #include "framework/View.h"
 #include "res/Resource.h"
+#include "tests/app/ProgramTest.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +27,8 @@ CString ReadLastPath()
     return value;
 }
 
-class Program : public testing::Test {
+class Program : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
-        Start();
-    }
-    void TearDown() override
-    {
-        Stop();
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brightwold");
-    }
-
-    void Start()
-    {
-        AfxWinInit(&g_app, GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOWNORMAL);
-        ASSERT_TRUE(g_app.InitInstance());
-        frame = dynamic_cast<CMainFrame*>(g_app.m_pMainWnd);
-        ASSERT_NE(nullptr, frame);
-        PumpPending();
-    }
-    void Stop()
-    {
-        if (g_app.m_pMainWnd)
-            g_app.m_pMainWnd->SendMessage(WM_CLOSE);
-        PumpPending();
-        g_app.ExitInstance();
-        frame = nullptr;
-    }
-
     // The states of a popup's items after the frame has prepared it, as when it opens.
     HMENU OpenPopup(int position)
     {
@@ -72,8 +45,6 @@ protected:
         }
         return nullptr;
     }
-
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(Program, StartsWithItsTitleObjectsAndPanes)
@@ -163,10 +134,17 @@ TEST_F(Program, BackDropsDownTheHistoryMenuAndViewsItsOwn)
     AppendMenuW(menu, MF_STRING, 1, L"stale");
     CMFCPopupMenu popup(menu, back);
     EXPECT_TRUE(frame->OnShowPopupMenu(&popup));
-    // No folder visited yet: "&Clear History" and the menu's own separator.
-    ASSERT_EQ(2, GetMenuItemCount(menu));
-    EXPECT_EQ(static_cast<UINT>(ID_CLEAR_HISTORY), GetMenuItemID(menu, 0));
+    // The folder shown at start, a separator, "&Clear History" and the menu's own separator.
+    const CStringArray& history = static_cast<CParvettoView*>(frame->GetActiveView())->GetHistory();
+    ASSERT_EQ(1, history.GetSize());
+    ASSERT_EQ(4, GetMenuItemCount(menu));
+    EXPECT_EQ(static_cast<UINT>(ID_HISTORY_FIRST), GetMenuItemID(menu, 0));
+    wchar_t text[MAX_PATH] = {};
+    GetMenuStringW(menu, 0, text, MAX_PATH, MF_BYPOSITION);
+    EXPECT_EQ(history[0], CString(text));
     EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(static_cast<UINT>(ID_CLEAR_HISTORY), GetMenuItemID(menu, 2));
+    EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
     DestroyMenu(menu);
 
     auto* views = dynamic_cast<CMFCToolBarMenuButton*>(toolBar->GetButton(toolBar->CommandToIndex(static_cast<UINT>(-1))));

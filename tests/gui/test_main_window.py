@@ -92,8 +92,8 @@ class MainWindowTest(gui.ProgramTest):
         image = gui.screenshot()
         shot = image.crop(main.rect)
         shot.save(os.path.join(gui.WORK, 'main-window.png'))
-        # The Folders button is the one enabled button at start, checked while its pane
-        # shows: its image's folder and outline colours are exact.
+        # The Folders button, checked while its pane shows: its image's folder and outline
+        # colours are exact.
         folders = [b for b in toolbar if b['id'] == ID_VIEW_FOLDERS][0]['rect']
         colours = set(image.crop(folders).getdata())
         self.assertIn((242, 200, 80), colours, 'the folder of the Folders button')

@@ -1,0 +1,337 @@
+// CParvettoView: the menu and toolbar commands: the find box, list styles, the
+// document's jobs on the current folder or the selection, the viewer settings, and the
+// commands the file list sends.
+#include "app/jobs/ParvettoDoc.h"
+#include "app/jobs/SettingsDlg.h"
+#include "app/shell/FindComboButton.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoApp.h"
+#include "app/shell/ParvettoView.h"
+#include "app/shell/ParvettoViewSettings.h"
+#include "core/FileUtility.h"
+#include "framework/CmdUI.h"
+#include "framework/ComboBox.h"
+#include "framework/FrameworkIds.h"
+#include "framework/MessageBox.h"
+#include "framework/ShellManager.h"
+#include "framework/WinApp.h"
+#include "res/Resource.h"
+
+namespace {
+
+// Commands the file list may send with WM_LIST_COMMAND besides "Open File (Temp Decypt)".
+constexpr UINT kListCopyPath = 32790;
+constexpr UINT kListDeleteFile = 32794;
+
+const wchar_t kSelectFirst[] = L"Select files and/or folders in the list first";
+
+} // namespace
+
+int ReadViewSetting(LPCWSTR name, int defaultValue)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? static_cast<int>(pApp->GetProfileInt(kViewSettings, name, defaultValue)) : defaultValue;
+}
+
+void WriteViewSetting(LPCWSTR name, int value)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(kViewSettings, name, value);
+}
+
+void CParvettoView::OnFind()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CFindComboButton* pFind = pFrame ? pFrame->GetFocusedFindCombo() : nullptr) {
+        // The box posts the command with its own window as the source.
+        const MSG& msg = AfxGetCurrentMessage();
+        const bool fromBox = msg.message == WM_COMMAND && LOWORD(msg.wParam) == ID_FIND_COMBO &&
+                             msg.lParam == reinterpret_cast<LPARAM>(pFind->GetHwnd());
+        if (fromBox)
+            g_findText = pFind->GetText();
+        if (!g_findText.IsEmpty()) {
+            if (CComboBox* pCombo = pFind->GetComboBox()) {
+                // FindStringExact ignores case; the box keeps texts that differ in case.
+                for (int i = pCombo->GetCount() - 1; i >= 0; --i) {
+                    CString entry;
+                    pCombo->GetLBText(i, entry);
+                    if (entry == g_findText)
+                        pCombo->DeleteString(static_cast<UINT>(i));
+                }
+                pCombo->InsertString(0, g_findText);
+                pCombo->SetCurSel(0);
+            }
+            if (!fromBox)
+                pFind->SetText(g_findText);
+        }
+    }
+    CParvettoDoc* pDoc = GetDocument();
+    if (!pDoc || g_findText.IsEmpty())
+        return;
+    CString target;
+    if (g_findText != m_lastFindText) {
+        m_findHits.RemoveAll();
+        m_nHitIndex = 0;
+        pDoc->SearchFolder(GetCurrentFolder(), g_findText, m_findHits);
+        if (m_findHits.GetSize() > 0)
+            target = m_findHits[0];
+    } else if (m_findHits.GetSize() > 0) {
+        ++m_nHitIndex;
+        target = m_findHits[m_nHitIndex % m_findHits.GetSize()];
+    }
+    m_lastFindText = g_findText;
+    m_wndList.SelectItemByPath(target);
+}
+
+namespace {
+
+DWORD ListStyleOf(UINT nID)
+{
+    switch (nID) {
+    case ID_VIEW_LARGEICON:
+        return LVS_ICON;
+    case ID_VIEW_SMALLICON:
+        return LVS_SMALLICON;
+    case ID_VIEW_LIST:
+        return LVS_LIST;
+    default:
+        return LVS_REPORT;
+    }
+}
+
+} // namespace
+
+void CParvettoView::OnViewStyle(UINT nID)
+{
+    m_wndList.ModifyStyle(LVS_TYPEMASK, ListStyleOf(nID));
+}
+
+void CParvettoView::OnUpdateViewStyle(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio((m_wndList.GetStyle() & LVS_TYPEMASK) == ListStyleOf(pCmdUI->m_nID));
+}
+
+// The thumbnail browser is not part of this program yet: the size is kept for it.
+void CParvettoView::OnThumbSize(UINT nID)
+{
+    m_nThumbSize = static_cast<int>(nID - ID_THUMB_SMALL);
+    WriteViewSetting(L"ThumbSize", m_nThumbSize);
+}
+
+void CParvettoView::OnUpdateThumbSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_nThumbSize == static_cast<int>(pCmdUI->m_nID - ID_THUMB_SMALL));
+}
+
+void CParvettoView::OnNextThumbSize()
+{
+    m_nThumbSize = m_nThumbSize >= 0 && m_nThumbSize < 2 ? m_nThumbSize + 1 : 0;
+    WriteViewSetting(L"ThumbSize", m_nThumbSize);
+}
+
+void CParvettoView::OnUpdateNextThumbSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);   // only while thumbnails are shown
+}
+
+void CParvettoView::OnEnterPassword()
+{
+    if (!GetDocument()->EnterPassword(GetCurrentFolder()))
+        return;
+    // Names now show deciphered.
+    RefreshList();
+    SyncTreeToList();
+}
+
+bool CParvettoView::TakeSelection(LPCWSTR emptyMessage)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    pDoc->m_selectedPaths.RemoveAll();
+    m_wndList.GetSelectedPaths(pDoc->m_selectedPaths);
+    // Virtual items have no path.
+    for (INT_PTR i = pDoc->m_selectedPaths.GetSize() - 1; i >= 0; --i) {
+        if (pDoc->m_selectedPaths[i].IsEmpty())
+            pDoc->m_selectedPaths.RemoveAt(i);
+    }
+    if (pDoc->m_selectedPaths.GetSize() > 0)
+        return true;
+    AfxMessageBox(emptyMessage);
+    return false;
+}
+
+void CParvettoView::OnEncryptFolder()
+{
+    GetDocument()->EncryptCurrentFolder(GetCurrentFolder());
+}
+
+void CParvettoView::OnEncryptSelected()
+{
+    if (TakeSelection(kSelectFirst))
+        GetDocument()->EncryptSelected();
+}
+
+void CParvettoView::OnDecryptFolder()
+{
+    GetDocument()->DecryptCurrentFolder(GetCurrentFolder());
+}
+
+void CParvettoView::OnDecryptSelected()
+{
+    if (TakeSelection(L"Select single file or folder in the list first"))
+        GetDocument()->DecryptSelected();
+}
+
+void CParvettoView::OnDecryptSelectedTo()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    pDoc->m_selectedPaths.RemoveAll();
+    const CString source = GetCurrentFolder();
+    if (source.IsEmpty() || !TakeSelection(kSelectFirst) || !afxShellManager)
+        return;
+    CString destination;
+    if (!afxShellManager->BrowseForFolder(destination, this, source, L"Decrypt and Copy Selected files/folders to :",
+                                          BIF_RETURNONLYFSDIRS))
+        return;
+    pDoc->DecryptSelectedTo(destination, source);
+}
+
+void CParvettoView::OnVerifyRecovery()
+{
+    GetDocument()->VerifyRecovery(GetCurrentFolder(), 0);
+}
+
+void CParvettoView::OnRepairFiles()
+{
+    GetDocument()->VerifyRecovery(GetCurrentFolder(), 1);
+}
+
+void CParvettoView::OnIntegrityTest()
+{
+    GetDocument()->IntegrityTest(GetCurrentFolder());
+}
+
+void CParvettoView::OnZipFolder()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    const CString archive = pDoc->MakeTempFileName();
+    pDoc->ZipFolder(GetCurrentFolder(), archive);
+    // A refused or failed packing may leave the temporary archive, with copies of the
+    // folder's files, behind.
+    if (!archive.IsEmpty() && CFileUtility::GetPathKind(archive) == 1)
+        CFileUtility::SecureDelete(archive);
+}
+
+void CParvettoView::OnUnzipFolder()
+{
+    const CString archive = m_wndList.GetFocusedItemPath();
+    if (!archive.IsEmpty())
+        GetDocument()->UnzipArchive(GetCurrentFolder(), archive);
+}
+
+namespace {
+
+// Flips a viewer setting and stores it at once.
+void ToggleSetting(int& value, LPCWSTR name)
+{
+    value = !value;
+    WriteViewSetting(name, value);
+}
+
+} // namespace
+
+void CParvettoView::OnAllowDoubleClick()
+{
+    ToggleSetting(m_wndList.m_bAllowDoubleClick, L"allowdoubleclick");
+}
+
+void CParvettoView::OnUpdateAllowDoubleClick(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_wndList.m_bAllowDoubleClick != 0);
+}
+
+void CParvettoView::OnAutoPreview()
+{
+    ToggleSetting(m_bAutoPreview, L"Autopreview");
+}
+
+void CParvettoView::OnUpdateAutoPreview(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bAutoPreview != 0);
+}
+
+void CParvettoView::OnSecureTextView()
+{
+    ToggleSetting(m_bTextView, L"TextView");
+    m_wndList.m_bTextView = m_bTextView;
+}
+
+void CParvettoView::OnUpdateSecureTextView(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bTextView != 0);
+}
+
+void CParvettoView::OnSecureImageView()
+{
+    ToggleSetting(m_bImageView, L"ImageView");
+    m_wndList.m_bImageView = m_bImageView;
+}
+
+void CParvettoView::OnUpdateSecureImageView(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bImageView != 0);
+}
+
+void CParvettoView::OnSettings()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    CSettingsDlg dialog;
+    dialog.m_bAllowRoot = pDoc->m_bAllowRoot;
+    dialog.m_bDoubleClickOpens = m_wndList.m_bAllowDoubleClick;
+    dialog.m_bAsyncVideo = m_bAsyncVideo;
+    dialog.m_bAutoPreview = m_bAutoPreview;
+    dialog.m_bImageView = m_bImageView;
+    dialog.m_bTextView = m_bTextView;
+    if (dialog.DoModal() != IDOK)
+        return;
+    pDoc->m_bAllowRoot = dialog.m_bAllowRoot;   // never stored
+    m_bAsyncVideo = dialog.m_bAsyncVideo;
+    m_bAutoPreview = dialog.m_bAutoPreview;
+    m_bImageView = dialog.m_bImageView;
+    m_bTextView = dialog.m_bTextView;
+    m_wndList.m_bAllowDoubleClick = dialog.m_bDoubleClickOpens;
+    m_wndList.m_bImageView = m_bImageView;
+    m_wndList.m_bTextView = m_bTextView;
+    WriteViewSetting(L"allowdoubleclick", dialog.m_bDoubleClickOpens);
+    WriteViewSetting(L"AsyncVideo", m_bAsyncVideo);
+    WriteViewSetting(L"Autopreview", m_bAutoPreview);
+    WriteViewSetting(L"ImageView", m_bImageView);
+    WriteViewSetting(L"TextView", m_bTextView);
+}
+
+LRESULT CParvettoView::OnListCommand(WPARAM wParam, LPARAM)
+{
+    const CString path = m_wndList.m_contextPath;
+    if (path.IsEmpty())
+        return 0;
+    switch (wParam) {
+    case ID_DECRYPT_FOLDER:
+        OnDecryptFolder();
+        break;
+    case kListDeleteFile: {
+        const bool file = CFileUtility::GetPathKind(path) == 1;
+        const CString question = CString(file ? L"Delete the Encrypted file?\n"
+                                       : L"Delete the Encrypted Directory with everything inside?\n") + path;
+        if (AfxMessageBox(question, MB_YESNO) == IDYES) {
+            CFileUtility utility;
+            utility.RemovePath(path);
+        }
+        break;
+    }
+    case kListCopyPath:
+        m_wndList.CopyPathToClipboard(path);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+// CParvettoView: following the list's current folder: history, Back, Forward, Up, the
+// refreshes and the folder-change watch.
+#include "app/jobs/ParvettoDoc.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoView.h"
+#include "framework/CmdUI.h"
+#include "framework/WinApp.h"
+#include "res/Resource.h"
+
+namespace {
+
+CMainFrame* MainFrame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+CMyMFCShellTreeCtrl* FolderTree()
+{
+    CMainFrame* pFrame = MainFrame();
+    if (!pFrame || !pFrame->GetFolderBar().GetTree().m_hWnd)
+        return nullptr;
+    return &pFrame->GetFolderBar().GetTree();
+}
+
+} // namespace
+
+CString CParvettoView::GetCurrentFolder() const
+{
+    CString folder;
+    if (!m_wndList.GetCurrentFolder(folder))
+        folder.Empty();
+    return folder;
+}
+
+CString CParvettoView::GetFolderText() const
+{
+    CString folder;
+    if (!m_wndList.GetCurrentFolder(folder) && !m_wndList.GetCurrentFolderName(folder))
+        folder = L"????";
+    return folder;
+}
+
+LRESULT CParvettoView::OnChangeCurrentFolder(WPARAM, LPARAM)
+{
+    const CString folder = GetFolderText();
+    CMainFrame* pFrame = MainFrame();
+    if (pFrame && pFrame->m_hWnd)
+        pFrame->OnFolderChanged(folder);
+    if (CParvettoDoc* pDoc = GetDocument())
+        pDoc->m_lastPreviewPath.Empty();   // the next selection previews again
+
+    // A folder already visited only moves the index: the entries after it stay, so a new
+    // folder after Back is appended at the end.
+    m_historyIndex = -1;
+    for (INT_PTR i = 0; i < m_history.GetSize(); ++i) {
+        if (m_history[i] == folder) {
+            m_historyIndex = static_cast<int>(i);
+            break;
+        }
+    }
+    if (m_historyIndex < 0) {
+        m_historyIndex = static_cast<int>(m_history.Add(folder));
+        if (m_history.GetSize() > kMaxHistory) {
+            m_history.RemoveAt(0);
+            --m_historyIndex;
+        }
+    }
+
+    // Only a file-system path is watched: a display name would name a folder relative
+    // to the program's working folder.
+    StopFolderWatch();
+    StartFolderWatch(GetCurrentFolder());
+    return 0;
+}
+
+void CParvettoView::StartFolderWatch(const CString& folder)
+{
+    if (m_hChangeHandle || folder.IsEmpty() || folder[0] == L'\\')
+        return;
+    CString path = folder;
+    if (path[path.GetLength() - 1] != L'\\')
+        path += L'\\';
+    HANDLE handle = ::FindFirstChangeNotificationW(path, FALSE,
+                                                   FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+    m_hChangeHandle = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void CParvettoView::StopFolderWatch()
+{
+    if (m_hChangeHandle) {
+        ::FindCloseChangeNotification(m_hChangeHandle);
+        m_hChangeHandle = nullptr;
+    }
+}
+
+LRESULT CParvettoView::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    if (m_hChangeHandle && ::WaitForSingleObject(m_hChangeHandle, 0) == WAIT_OBJECT_0) {
+        ::FindNextChangeNotification(m_hChangeHandle);
+        m_bRefreshPending = 1;
+    }
+    if (m_bRefreshPending)
+        RefreshList();
+    return 0;
+}
+
+LRESULT CParvettoView::OnAfterShellCommand(WPARAM wParam, LPARAM)
+{
+    // The shell's delete, cut and paste commands change the folder's contents.
+    if (wParam == 17 || wParam == 18 || wParam == 27)
+        SetRefreshPending();
+    return 0;
+}
+
+void CParvettoView::RefreshList()
+{
+    if (CMyMFCShellTreeCtrl* pTree = FolderTree())
+        pTree->RefreshSelected();
+    m_wndList.Refresh();
+    m_bRefreshPending = 0;
+}
+
+void CParvettoView::SyncTreeToList()
+{
+    if (CMyMFCShellTreeCtrl* pTree = FolderTree()) {
+        pTree->Refresh();
+        pTree->SelectPidlByName(m_wndList.GetCurrentItemIdList(), TRUE);
+    }
+}
+
+void CParvettoView::OnJobDone()
+{
+    RefreshList();
+    SetTimer(kWatchTimer, 500);
+}
+
+void CParvettoView::OnRefresh()
+{
+    RefreshList();
+}
+
+void CParvettoView::OnFolderUp()
+{
+    m_wndList.DisplayParentFolder();
+}
+
+void CParvettoView::OnUpdateFolderUp(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_wndList.IsDesktop());
+}
+
+void CParvettoView::OnBack()
+{
+    if (AfxGetMainWnd() && m_historyIndex > 0)
+        m_wndList.DisplayFolder(m_history[m_historyIndex - 1]);
+}
+
+void CParvettoView::OnUpdateBack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_historyIndex > 0);
+}
+
+void CParvettoView::OnForward()
+{
+    if (AfxGetMainWnd() && m_historyIndex < m_history.GetSize() - 1)
+        m_wndList.DisplayFolder(m_history[m_historyIndex + 1]);
+}
+
+void CParvettoView::OnUpdateForward(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_historyIndex < m_history.GetSize() - 1);
+}
+
+void CParvettoView::OnHistoryFolder(UINT nID)
+{
+    const INT_PTR i = static_cast<INT_PTR>(nID) - ID_HISTORY_FIRST;
+    if (i >= 0 && i < m_history.GetSize())
+        m_wndList.DisplayFolder(m_history[i]);
+}
+
+void CParvettoView::OnClearHistory()
+{
+    m_history.RemoveAll();
+    m_historyIndex = -1;
+}
