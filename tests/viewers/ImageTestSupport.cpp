@@ -1,0 +1,100 @@
+#include "tests/viewers/ImageTestSupport.h"
+
+#include "imaging/ImgApi.h"
+#include "tests/support/HostTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class LibraryEnvironment : public testing::Environment {
+public:
+    void SetUp() override { img_Initialize(); }
+    void TearDown() override { img_ShutdownLibrary(); }
+};
+
+testing::Environment* const g_library = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+// Writes the samples into the folder given as the first argument.
+const char kMakeSamples[] = R"PY(
+import sys, os, random
+from PIL import Image
+out = sys.argv[1]
+random.seed(7)
+
+def noise(mode, size):
+    w, h = size
+    bands = {'RGB': 3, 'RGBA': 4, 'L': 1}[mode]
+    return Image.frombytes(mode, size, bytes(random.randrange(256) for _ in range(w * h * bands)))
+
+def smooth(size):
+    w, h = size
+    img = Image.new('RGB', size)
+    img.putdata([((x * 255) // w, (y * 255) // h, ((x + y) * 97) % 256) for y in range(h) for x in range(w)])
+    return img
+
+def save(img, name, **kw):
+    img.save(os.path.join(out, name), **kw)
+    back = Image.open(os.path.join(out, name))
+    back.load()
+    with open(os.path.join(out, name + '.rgb'), 'wb') as f:
+        f.write(back.convert('RGB').tobytes())
+
+save(noise('RGB', (13, 9)), 'rgb.png')
+save(noise('RGBA', (11, 7)), 'rgba.png')
+pal = noise('RGB', (10, 6)).quantize(colors=5)
+save(pal, 'pal.png')
+save(noise('L', (17, 5)).point(lambda v: 255 if v > 127 else 0).convert('1'), 'bw.png')
+save(noise('RGB', (13, 9)), 'rgb.bmp')
+save(pal, 'pal.bmp')
+save(noise('L', (21, 4)).point(lambda v: 255 if v > 127 else 0).convert('1'), 'bw.bmp')
+save(smooth((40, 24)), 'photo.jpg', quality=90)
+save(smooth((40, 24)).convert('L'), 'gray.jpg', quality=90)
+for w, h in ((1600, 1200), (1000, 750), (300, 200)):
+    save(smooth((w, h)), 'box%dx%d.jpg' % (w, h), quality=50)
+# A PNG under a bitmap's name, and bytes no reader knows.
+save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
+with open(os.path.join(out, 'unknown.bin'), 'wb') as f:
+    f.write(b'no picture here' * 10)
+)PY";
+
+std::wstring MakeSamples()
+{
+    const std::wstring folder = TestFolder();
+    const HostToolResult result = RunHostPython(kMakeSamples, {HostPath(folder)});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    return folder;
+}
+
+} // namespace
+
+const std::wstring& SampleFolder()
+{
+    static const std::wstring folder = MakeSamples();
+    return folder;
+}
+
+std::wstring Sample(const wchar_t* name) { return SampleFolder() + L"\\" + name; }
+
+Bytes PillowRgb(const wchar_t* name) { return ReadFileBytes(Sample(name) + L".rgb"); }
+
+Bytes RgbOf(const CISImageEx& image)
+{
+    CISImageEx copy;
+    EXPECT_EQ(0, image.ConvertTo24BitInto(copy));
+    if (!copy.IsValid())
+        return {};
+    return Bytes(copy.GetPixels(), copy.GetPixels() + copy.GetBufferSize());
+}
+
+int MaxDifference(const Bytes& a, const Bytes& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
