@@ -54,6 +54,7 @@ save(smooth((40, 24)), 'photo.jpg', quality=90)
 save(smooth((40, 24)).convert('L'), 'gray.jpg', quality=90)
 for w, h in ((1600, 1200), (1000, 750), (300, 200)):
     save(smooth((w, h)), 'box%dx%d.jpg' % (w, h), quality=50)
+save(Image.new('RGB', (8, 4), (10, 200, 30)), 'solid.png')
 # A PNG under a bitmap's name, and bytes no reader knows.
 save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
 with open(os.path.join(out, 'unknown.bin'), 'wb') as f:
