@@ -9,6 +9,7 @@
 #include "framework/Gdi.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
+#include "viewers/PreviewBar.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,39 @@ TEST_F(PreviewTest, ClosedWhileLoading)
     EXPECT_FALSE(m_preview->IsRunning());
     m_preview.reset();
     EXPECT_EQ(0u, g_unwiped);
+}
+
+} // namespace
+
+namespace {
+
+// The pane hosts the preview over its whole client area and passes requests on.
+TEST(PreviewBar, HostsThePreview)
+{
+    HWND host = CreateWindowW(L"STATIC", L"frame", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    {
+        CPreviewBar bar;
+        ASSERT_TRUE(bar.Create(L"Image Preview", CWnd::FromHandle(host), CRect(0, 0, 200, 150), TRUE,
+                               CPreviewBar::kPaneId, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN));
+        HWND preview = GetDlgItem(bar.m_hWnd, CPreviewBar::kPreviewId);
+        ASSERT_EQ(bar.m_preview.m_hWnd, preview);
+        bar.SetWindowPos(nullptr, 0, 0, 180, 120, SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect client, child;
+        GetClientRect(bar.m_hWnd, &client);
+        GetClientRect(preview, &child);
+        EXPECT_EQ(client.Width(), child.Width());
+        EXPECT_EQ(client.Height(), child.Height());
+
+        bar.ShowFile(Sample(L"solid.png").c_str());
+        ASSERT_TRUE(PumpUntil([&] { return bar.m_preview.m_image.IsValid() && !bar.m_preview.IsRunning(); }));
+        bar.StopLoading();
+        bar.ClearPreview();
+        EXPECT_FALSE(bar.m_preview.m_image.IsValid());
+        bar.DestroyWindow();
+    }
+    DestroyWindow(host);
+    CWnd::DeleteTempMap();
 }
 
 } // namespace
