@@ -8,8 +8,50 @@
 
 using VevArevoz::ISErrBadDepthRequest;
 using VevArevoz::ISErrBadParam;
+using VevArevoz::ISErrNoMemory;
 
 namespace {
+
+// Blends R, G, B, A rows over what the device context shows, through a premultiplied
+// copy (GDI's alpha blending wants blue first and premultiplied colours). The copy is
+// wiped before it goes: it is the picture.
+int DrawRGBA(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT rowBytes, int x, int y)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        return ISErrNoMemory;
+    }
+    BYTE* out = static_cast<BYTE*>(bits);
+    for (UINT row = 0; row < height; ++row) {
+        const BYTE* in = pixels + static_cast<size_t>(row) * rowBytes;
+        for (UINT column = 0; column < width; ++column, in += 4, out += 4) {
+            const UINT alpha = in[3];
+            out[0] = static_cast<BYTE>((in[2] * alpha + 127) / 255);
+            out[1] = static_cast<BYTE>((in[1] * alpha + 127) / 255);
+            out[2] = static_cast<BYTE>((in[0] * alpha + 127) / 255);
+            out[3] = static_cast<BYTE>(alpha);
+        }
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const BOOL drawn = GdiAlphaBlend(dc, x, y, static_cast<int>(width), static_cast<int>(height), memory, 0, 0,
+                                     static_cast<int>(width), static_cast<int>(height), blend);
+    SelectObject(memory, old);
+    SecureZeroMemory(bits, static_cast<size_t>(width) * height * 4);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return drawn ? 0 : ISErrBadParam;
+}
 
 // Draws `width` columns of the rows starting at `pixels` (rows `rowBytes` apart).
 int DrawRows(HDC dc, const BYTE* pixels, UINT bpp, UINT width, UINT height, UINT rowBytes, const RGBQUAD* palette,
@@ -25,8 +67,9 @@ int DrawRows(HDC dc, const BYTE* pixels, UINT bpp, UINT width, UINT height, UINT
     case 1:
         img_Draw1Bit(dc, pixels, width, height, rowBytes, palette, x, y, logicalPalette);
         break;
+    case 32:
+        return DrawRGBA(dc, pixels, width, height, rowBytes, x, y);
     default:
-        // Drawing with alpha over the device context is not offered by the library.
         return ISErrBadDepthRequest;
     }
     return img_LastError();

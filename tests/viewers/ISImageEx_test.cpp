@@ -278,6 +278,20 @@ TEST(ImageDraw, EachDepthAtItsPlace)
     EXPECT_EQ(RGB(255, 255, 255), target.At(7, 0));
     EXPECT_EQ(RGB(255, 255, 255), target.At(6, 1));
 
+    // R, G, B, A blended over what is there (0x11 grey): opaque, half and clear.
+    CISImageEx rgba;
+    MakeImage(rgba, 3, 1, 32, [](UINT i) {
+        const BYTE pixel[] = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0};
+        return pixel[i];
+    });
+    ASSERT_EQ(0, rgba.Draw(target.dc(), CPoint(0, 7)));
+    EXPECT_EQ(RGB(200, 100, 50), target.At(0, 7));
+    const COLORREF half = target.At(1, 7);
+    EXPECT_NEAR(100 + 8, GetRValue(half), 2);
+    EXPECT_NEAR(50 + 8, GetGValue(half), 2);
+    EXPECT_NEAR(25 + 8, GetBValue(half), 2);
+    EXPECT_EQ(kUntouched, target.At(2, 7));
+
     EXPECT_EQ(5, CISImageEx().Draw(target.dc(), CPoint(0, 0)));
 }
 
