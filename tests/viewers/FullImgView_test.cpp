@@ -4,7 +4,6 @@
 #include "viewers/FullImgView.h"
 
 #include "core/FileCipher.h"
-#include "core/FileKeys.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
 
@@ -14,8 +13,7 @@ namespace {
 
 TEST(FullImgView, OpensShowsAndCloses)
 {
-    SetNameKeyFromPassword(L"viewer password");
-    SetFileKeyFromHash(g_nameKey);
+    UseKey(L"viewer password");
     const std::wstring encrypted = TestFolder() + L"\\" + std::wstring(CFileCipher::MakeRandomName());
     CString stored;
     ASSERT_EQ(0, CFileCipher().ProcessFile(Sample(L"box1000x750.jpg").c_str(), encrypted.c_str(), 0, stored,
@@ -49,8 +47,7 @@ TEST(FullImgView, OpensShowsAndCloses)
     EXPECT_TRUE(PumpUntil([&] { return opened == nullptr; }, 5000));
     EXPECT_FALSE(IsWindow(window));
 
-    SetNameKeyFromPassword(L"");
-    ClearFileKey();
+    UseKey(L"");
 }
 
 } // namespace

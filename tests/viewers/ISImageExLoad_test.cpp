@@ -4,13 +4,9 @@
 #include "viewers/ISImageEx.h"
 
 #include "core/FileCipher.h"
-#include "core/FileKeys.h"
 #include "tests/viewers/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <set>
 
 namespace {
 
@@ -131,16 +127,6 @@ TEST(ImageLoad, BadInput)
 
 // ---- Decrypted pictures ----------------------------------------------------------
 
-std::set<std::wstring> FilesUnder(const std::wstring& folder)
-{
-    std::set<std::wstring> names;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        names.insert(it->path().wstring());
-    return names;
-}
-
 std::vector<std::pair<size_t, bool>> g_freed; // size, all zero
 
 void RecordFree(const BYTE* pixels, size_t size)
@@ -155,16 +141,14 @@ class EncryptedImageTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetNameKeyFromPassword(L"picture password");
-        SetFileKeyFromHash(g_nameKey);
+        UseKey(L"picture password");
         g_freed.clear();
         SetImageFreeHook(RecordFree);
     }
     void TearDown() override
     {
         SetImageFreeHook(nullptr);
-        SetNameKeyFromPassword(L"");
-        ClearFileKey();
+        UseKey(L"");
     }
 };
 

@@ -1,11 +1,13 @@
 #include "tests/viewers/ImageTestSupport.h"
 
+#include "core/FileKeys.h"
 #include "imaging/ImgApi.h"
 #include "tests/support/HostTool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -98,4 +100,23 @@ int MaxDifference(const Bytes& a, const Bytes& b)
     for (size_t i = 0; i < a.size(); ++i)
         most = std::max(most, std::abs(a[i] - b[i]));
     return most;
+}
+
+std::set<std::wstring> FilesUnder(const std::wstring& folder)
+{
+    std::set<std::wstring> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        names.insert(it->path().wstring());
+    return names;
+}
+
+void UseKey(const wchar_t* password)
+{
+    SetNameKeyFromPassword(password);
+    if (*password)
+        SetFileKeyFromHash(g_nameKey);
+    else
+        ClearFileKey();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ Bytes RgbOf(const CISImageEx& image);
 
 // Largest difference between two byte strings of the same size (256 when the sizes differ).
 int MaxDifference(const Bytes& a, const Bytes& b);
+
+// The program's keys from a password, as when the user enters it; none for "".
+void UseKey(const wchar_t* password);
+
+// Every file and folder under `folder` (empty when it cannot be listed).
+std::set<std::wstring> FilesUnder(const std::wstring& folder);
 
 // A picture of the given depth with every byte set by `fill(index)`.
 template <class Fill>

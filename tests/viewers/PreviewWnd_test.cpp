@@ -5,16 +5,12 @@
 #include "viewers/PreviewWnd.h"
 
 #include "core/FileCipher.h"
-#include "core/FileKeys.h"
 #include "framework/Gdi.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
 #include "viewers/PreviewBar.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <set>
 
 namespace {
 
@@ -28,16 +24,6 @@ void CountFree(const BYTE* pixels, size_t size)
             return;
         }
     ++g_wiped;
-}
-
-std::set<std::wstring> FilesUnder(const std::wstring& folder)
-{
-    std::set<std::wstring> names;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        names.insert(it->path().wstring());
-    return names;
 }
 
 class PreviewTest : public testing::Test {
@@ -62,14 +48,6 @@ protected:
         CWnd::DeleteTempMap();
         SetImageFreeHook(nullptr);
         UseKey(L"");
-    }
-    static void UseKey(const wchar_t* password)
-    {
-        SetNameKeyFromPassword(password);
-        if (*password)
-            SetFileKeyFromHash(g_nameKey);
-        else
-            ClearFileKey();
     }
     // An encrypted copy of a sample, under an encrypted file's name.
     std::wstring Encrypt(const wchar_t* sample)
