@@ -229,11 +229,13 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
     case kImgEmf:
         // Metafiles are played from their file by name; a source cannot hold one.
         return ISErrBadParam;
-    case kImgUnknown:
-        return ISErrBadParam;
+    case 8:
+    case 12:
+        // Codes without a reader: nothing is read.
+        return 0;
     default:
-        if (type < 0 || type > kImgUnknown || type == 8 || type == 12)
-            return type == 8 || type == 12 ? 0 : ISErrBadParam;
+        if (type < 0 || type >= kImgUnknown)
+            return ISErrBadParam;
         // The other formats go through the library's generic reader as RGB.
         block = img_ReadImage(source, &width, &height, 0, 0);
         result = img_LastError();
@@ -246,8 +248,10 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         return adopted;
     m_colorsUsed = bpp <= 8 ? colours : 0;
     m_fileType = type;
+    // The page selects a TIFF directory; the generic reader that reads TIFF here reads
+    // the first one.
+    (void)page;
     m_pageIndex = 0;
-    (void)page; // the page index selects TIFF directories; TIFF is read by the generic reader, page 0
     return result;
 }
 
