@@ -158,8 +158,8 @@ protected:
 TEST_F(EncryptedImageTest, ReadFromDecryptedMemory)
 {
     const std::wstring dir = TestFolder();
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
+    const PrivateTempFolder privateTemp(dir);
+    const std::wstring temp = privateTemp.Path();
     for (const wchar_t* name : {L"rgb.png", L"photo.jpg", L"pal.bmp", L"bw.png"}) {
         SCOPED_TRACE(Utf8(name));
         const std::wstring encrypted = dir + L"\\" + name + L".dat";

@@ -32,10 +32,9 @@ def noise(mode, size):
     return Image.frombytes(mode, size, bytes(random.randrange(256) for _ in range(w * h * bands)))
 
 def smooth(size):
-    w, h = size
-    img = Image.new('RGB', size)
-    img.putdata([((x * 255) // w, (y * 255) // h, ((x + y) * 97) % 256) for y in range(h) for x in range(w)])
-    return img
+    down = Image.linear_gradient('L').resize(size)
+    across = Image.linear_gradient('L').rotate(90).resize(size)
+    return Image.merge('RGB', (across, down, Image.new('L', size, 97)))
 
 def save(img, name, **kw):
     img.save(os.path.join(out, name), **kw)
@@ -119,4 +118,32 @@ void UseKey(const wchar_t* password)
         SetFileKeyFromHash(g_nameKey);
     else
         ClearFileKey();
+}
+
+namespace {
+
+std::wstring Environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
+}
+
+} // namespace
+
+PrivateTempFolder::PrivateTempFolder(const std::wstring& parent)
+    : m_path(parent + L"\\temp"), m_oldTmp(Environment(L"TMP")), m_oldTemp(Environment(L"TEMP"))
+{
+    CreateDirectoryW(m_path.c_str(), nullptr);
+    SetEnvironmentVariableW(L"TMP", m_path.c_str());
+    SetEnvironmentVariableW(L"TEMP", m_path.c_str());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    EXPECT_EQ(m_path + L"\\", std::wstring(temp));
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+    SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", m_oldTemp.empty() ? nullptr : m_oldTemp.c_str());
 }

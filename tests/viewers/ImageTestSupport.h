@@ -30,6 +30,20 @@ void UseKey(const wchar_t* password);
 // Every file and folder under `folder` (empty when it cannot be listed).
 std::set<std::wstring> FilesUnder(const std::wstring& folder);
 
+// Points this process's temporary folder (TMP, TEMP) at a new folder "temp" in `parent`
+// while it lives, so that a test sees exactly the temporary files its own code makes.
+class PrivateTempFolder {
+public:
+    explicit PrivateTempFolder(const std::wstring& parent);
+    ~PrivateTempFolder();
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path, m_oldTmp, m_oldTemp;
+};
+
 // A picture of the given depth with every byte set by `fill(index)`.
 template <class Fill>
 void MakeImage(CISImageEx& image, UINT width, UINT height, UINT bpp, Fill fill)

@@ -65,8 +65,8 @@ protected:
 TEST_F(PreviewTest, EncryptedPictureOnlyThroughMemory)
 {
     const std::wstring encrypted = Encrypt(L"rgb.png");
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
+    const PrivateTempFolder privateTemp(m_dir);
+    const std::wstring temp = privateTemp.Path();
     const std::set<std::wstring> before = FilesUnder(temp), beside = FilesUnder(m_dir);
 
     m_preview->m_bFitToWindow = FALSE;
