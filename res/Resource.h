@@ -126,3 +126,6 @@
 #define IDC_SETTINGS_IMAGE_VIEWER 1006
 #define IDC_SETTINGS_TEXT_EDITOR 1007
 #define IDC_SETTINGS_ASYNC_VIDEO 1008
+
+// The secure viewers' windows (res/ViewerDialogs.rc).
+#define IDD_FULL_IMAGE_VIEW 334

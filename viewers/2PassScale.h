@@ -160,7 +160,17 @@ BYTE* C2PassScale<FilterClass, DataClass>::Scale(const BYTE* source, UINT source
         m_failed = true;
         return nullptr;
     }
-    std::unique_ptr<BYTE[]> temporary(new (std::nothrow) BYTE[static_cast<size_t>(temporarySize)]);
+    // The half-scaled picture is as sensitive as the source: wiped before it is freed.
+    struct Wiped {
+        size_t size;
+        void operator()(BYTE* p) const
+        {
+            SecureZeroMemory(p, size);
+            delete[] p;
+        }
+    };
+    std::unique_ptr<BYTE[], Wiped> temporary(new (std::nothrow) BYTE[static_cast<size_t>(temporarySize)],
+                                             Wiped{static_cast<size_t>(temporarySize)});
     Contributions table;
     if (!temporary || !CalcContributions(table, sourceWidth, newWidth)) {
         m_failed = true;

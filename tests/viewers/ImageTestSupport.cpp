@@ -1,0 +1,149 @@
+#include "tests/viewers/ImageTestSupport.h"
+
+#include "core/FileKeys.h"
+#include "imaging/ImgApi.h"
+#include "tests/support/HostTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class LibraryEnvironment : public testing::Environment {
+public:
+    void SetUp() override { img_Initialize(); }
+    void TearDown() override { img_ShutdownLibrary(); }
+};
+
+testing::Environment* const g_library = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+// Writes the samples into the folder given as the first argument.
+const char kMakeSamples[] = R"PY(
+import sys, os, random
+from PIL import Image
+out = sys.argv[1]
+random.seed(7)
+
+def noise(mode, size):
+    w, h = size
+    bands = {'RGB': 3, 'RGBA': 4, 'L': 1}[mode]
+    return Image.frombytes(mode, size, bytes(random.randrange(256) for _ in range(w * h * bands)))
+
+def smooth(size):
+    down = Image.linear_gradient('L').resize(size)
+    across = Image.linear_gradient('L').rotate(90).resize(size)
+    return Image.merge('RGB', (across, down, Image.new('L', size, 97)))
+
+def save(img, name, **kw):
+    img.save(os.path.join(out, name), **kw)
+    back = Image.open(os.path.join(out, name))
+    back.load()
+    with open(os.path.join(out, name + '.rgb'), 'wb') as f:
+        f.write(back.convert('RGB').tobytes())
+
+save(noise('RGB', (13, 9)), 'rgb.png')
+save(noise('RGBA', (11, 7)), 'rgba.png')
+pal = noise('RGB', (10, 6)).quantize(colors=5)
+save(pal, 'pal.png')
+save(noise('L', (17, 5)).point(lambda v: 255 if v > 127 else 0).convert('1'), 'bw.png')
+save(noise('RGB', (13, 9)), 'rgb.bmp')
+save(pal, 'pal.bmp')
+save(noise('L', (21, 4)).point(lambda v: 255 if v > 127 else 0).convert('1'), 'bw.bmp')
+save(smooth((40, 24)), 'photo.jpg', quality=90)
+save(smooth((40, 24)).convert('L'), 'gray.jpg', quality=90)
+for w, h in ((1600, 1200), (1000, 750), (300, 200)):
+    save(smooth((w, h)), 'box%dx%d.jpg' % (w, h), quality=50)
+save(Image.new('RGB', (8, 4), (10, 200, 30)), 'solid.png')
+# A PNG under a bitmap's name, and bytes no reader knows.
+save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
+with open(os.path.join(out, 'unknown.bin'), 'wb') as f:
+    f.write(b'no picture here' * 10)
+)PY";
+
+std::wstring MakeSamples()
+{
+    const std::wstring folder = TestFolder();
+    const HostToolResult result = RunHostPython(kMakeSamples, {HostPath(folder)});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    return folder;
+}
+
+} // namespace
+
+const std::wstring& SampleFolder()
+{
+    static const std::wstring folder = MakeSamples();
+    return folder;
+}
+
+std::wstring Sample(const wchar_t* name) { return SampleFolder() + L"\\" + name; }
+
+Bytes PillowRgb(const wchar_t* name) { return ReadFileBytes(Sample(name) + L".rgb"); }
+
+Bytes RgbOf(const CISImageEx& image)
+{
+    CISImageEx copy;
+    EXPECT_EQ(0, image.ConvertTo24BitInto(copy));
+    if (!copy.IsValid())
+        return {};
+    return Bytes(copy.GetPixels(), copy.GetPixels() + copy.GetBufferSize());
+}
+
+int MaxDifference(const Bytes& a, const Bytes& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
+
+std::set<std::wstring> FilesUnder(const std::wstring& folder)
+{
+    std::set<std::wstring> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        names.insert(it->path().wstring());
+    return names;
+}
+
+void UseKey(const wchar_t* password)
+{
+    SetNameKeyFromPassword(password);
+    if (*password)
+        SetFileKeyFromHash(g_nameKey);
+    else
+        ClearFileKey();
+}
+
+namespace {
+
+std::wstring Environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
+}
+
+} // namespace
+
+PrivateTempFolder::PrivateTempFolder(const std::wstring& parent)
+    : m_path(parent + L"\\temp"), m_oldTmp(Environment(L"TMP")), m_oldTemp(Environment(L"TEMP"))
+{
+    CreateDirectoryW(m_path.c_str(), nullptr);
+    SetEnvironmentVariableW(L"TMP", m_path.c_str());
+    SetEnvironmentVariableW(L"TEMP", m_path.c_str());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    EXPECT_EQ(m_path + L"\\", std::wstring(temp));
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+    SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", m_oldTemp.empty() ? nullptr : m_oldTemp.c_str());
+}
