@@ -79,6 +79,22 @@ BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UI
                          int x, int y, int targetWidth, int targetHeight);
 BOOL img_StretchDrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y,
                         int targetWidth, int targetHeight);
+
+// Text drawn into an image (imaging/TextDraw.h): `text` is ANSI, or UTF-16 with
+// options 4; the face name is ANSI; `rect` is the drawing rectangle and `format` its
+// DrawText flags. 1-bit: ink 1 sets, 0 clears the text's bits. 8-bit: the palette
+// entry `colourIndex` of `paletteCount`. RGB, RGBA: colour red in byte 0 (alpha in
+// byte 3 for the alpha options). 5 for a null rectangle, text or image, or a reversed
+// rectangle.
+BOOL img_DrawTextOn1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, int ink);
+BOOL img_DrawTextOn8Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, UINT colourIndex,
+                        const RGBQUAD* palette, UINT paletteCount);
+BOOL img_DrawTextOnRGB(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                       int fontHeight, const RECT* rect, UINT format, DWORD options, DWORD colour);
+BOOL img_DrawTextOnRGBA(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, DWORD colour);
 #endif
 
 // ---- Format readers ------------------------------------------------------------------
