@@ -49,6 +49,33 @@ BOOL img_RGBTo8BitDithered(const BYTE* source, UINT width, UINT height, UINT sou
                            UINT targetStride, int colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
                            DWORD flags);
 
+// Pixel conversions. img_8BitToRGB: palette indices as R, G, B (flags bit 0: B, G, R;
+// indices beyond colourCount give black). img_RGBToRGBA: 3-byte pixels with `alpha`
+// as the fourth byte. img_UnpackBufferTo8Bit: 1- to 8-bit pixels as one byte each.
+// img_SplitRGBAToRGBPlusA: RGBA rows into RGB rows and alpha rows (either may be
+// null); 16-bit samples, strides counted in samples, when flags & 0x600 is 0x200.
+constexpr DWORD kISSplitSampleMask = 0x600;
+constexpr DWORD kISSplit16Bit = 0x200;
+BOOL img_8BitToRGB(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target, UINT targetStride,
+                   UINT colourCount, const RGBQUAD* palette, DWORD flags);
+BOOL img_RGBToRGBA(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target, UINT targetStride,
+                   BYTE alpha);
+BOOL img_SplitRGBAToRGBPlusA(const void* source, UINT width, UINT height, UINT sourceStride, void* rgb,
+                             UINT rgbStride, void* alpha, UINT alphaStride, DWORD flags);
+BOOL img_UnpackBufferTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT bitsPerPixel,
+                            BYTE* target, UINT targetStride, DWORD ignored);
+// counts[0] := the 0 pixels, counts[1] := the 1 pixels of a 1-bit image.
+BOOL img_GetOneBitHistogram(const BYTE* pixels, UINT width, UINT height, UINT stride, DWORD* counts, DWORD ignored);
+
+// Nearest-colour matching against a palette of up to 256 entries. The handle is a
+// global-memory cell holding the matcher; null and 1 when either cannot be made.
+// img_FindClosestColor answers the index of the closest entry, -1 (with 5) for a null
+// handle. img_DestroyColorMatcher refuses a null handle with 5.
+using ISColorMatcherHandle = void*;
+ISColorMatcherHandle img_CreateColorMatcher(const RGBQUAD* palette, UINT colourCount);
+int img_FindClosestColor(ISColorMatcherHandle matcher, BYTE red, BYTE green, BYTE blue);
+BOOL img_DestroyColorMatcher(ISColorMatcherHandle matcher);
+
 // Solid fills of a rectangle. img_FillSolidRect: 1 byte per pixel takes `value` as the
 // byte, 3 or 4 bytes per pixel as a colour (bytes 0, 1, 2 (, 3) from the least
 // significant; flags bit 0 exchanges the first and third); the rectangle's right edge

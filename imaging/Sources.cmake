@@ -10,6 +10,7 @@ set(IMAGING_SOURCES
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
+  ImgApiConvert.cpp
   FileSource.cpp
   FilterKernels.cpp
   FilterResize.cpp

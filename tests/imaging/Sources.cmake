@@ -17,6 +17,7 @@ set(IMAGING_TEST_SOURCES
   GifAnimation_test.cpp
   GifReader_test.cpp
   HostImages.cpp
+  ImgApiConvert_test.cpp
   ImgRotate_test.cpp
   JpegReader_test.cpp
   LibraryEnvironment.cpp
