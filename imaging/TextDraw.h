@@ -73,9 +73,12 @@ private:
     bool MeasureText(const LOGFONTA& font, const Request& request, RECT& textRect, int& spaceWidth);
     bool RenderMask(const LOGFONTA& font, const Request& request, int textWidth, int textHeight, int spaceWidth,
                     Mask& mask);
+    // White text on black filling the selected surface of the mask's size.
+    bool PaintText(HDC dc, const Request& request, const RECT& box, const Mask& mask);
     bool RenderMono(HDC dc, const Request& request, const RECT& box, Mask& mask);
     bool RenderSmooth(HDC dc, const Request& request, const RECT& box, Mask& mask);
-    void ClipMask(Mask& mask, const RECT& visible);
+    // Keeps the width x height part of the mask at (x, y).
+    bool ClipMask(Mask& mask, UINT x, UINT y, UINT width, UINT height);
     void ScaleMask(Mask& mask, double opacity);
 
     BOOL Draw(Kind kind, const LOGFONTA& font, BYTE* image, UINT width, UINT height, UINT stride, const void* text,

@@ -10,6 +10,7 @@
 #include "imaging/ThreadState.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -127,6 +128,23 @@ bool CISImgText::MeasureText(const LOGFONTA& font, const Request& request, RECT&
     return true;
 }
 
+bool CISImgText::PaintText(HDC dc, const Request& request, const RECT& box, const Mask& mask)
+{
+    CISScopedObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
+    if (!black.Get()) {
+        error = ISErrCreateBrush;
+        return false;
+    }
+    RECT all = {0, 0, static_cast<LONG>(mask.width), static_cast<LONG>(mask.height)};
+    FillRect(dc, &all, black.Get());
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    RECT target = box;
+    DrawTextOf(dc, request.text, (request.options & kISTextWide) != 0, &target, DrawFormat(request.format) | DT_NOCLIP);
+    return true;
+}
+
 bool CISImgText::RenderMono(HDC dc, const Request& request, const RECT& box, Mask& mask)
 {
     CISScopedObject<HBITMAP> bitmap(CreateBitmap(static_cast<int>(mask.width), static_cast<int>(mask.height), 1, 1,
@@ -140,18 +158,8 @@ bool CISImgText::RenderMono(HDC dc, const Request& request, const RECT& box, Mas
         error = ISErrSelectBitmap;
         return false;
     }
-    CISScopedObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
-    if (!black.Get()) {
-        error = ISErrCreateBrush;
+    if (!PaintText(dc, request, box, mask))
         return false;
-    }
-    RECT all = {0, 0, static_cast<LONG>(mask.width), static_cast<LONG>(mask.height)};
-    FillRect(dc, &all, black.Get());
-    SetBkColor(dc, RGB(0, 0, 0));
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    RECT target = box;
-    DrawTextOf(dc, request.text, (request.options & kISTextWide) != 0, &target, DrawFormat(request.format) | DT_NOCLIP);
     selected.Restore();
 
     CISDIBOp dibOp;
@@ -205,17 +213,8 @@ bool CISImgText::RenderSmooth(HDC dc, const Request& request, const RECT& box, M
         error = ISErrSelectBitmap;
         return false;
     }
-    CISScopedObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
-    if (!black.Get()) {
-        error = ISErrCreateBrush;
+    if (!PaintText(dc, request, box, mask))
         return false;
-    }
-    RECT all = {0, 0, static_cast<LONG>(mask.width), static_cast<LONG>(mask.height)};
-    FillRect(dc, &all, black.Get());
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    RECT target = box;
-    DrawTextOf(dc, request.text, (request.options & kISTextWide) != 0, &target, DrawFormat(request.format) | DT_NOCLIP);
     GdiFlush();
 
     // Coverage from the white-on-black pixels; the surface is bottom-up, the mask
@@ -276,14 +275,16 @@ bool CISImgText::RenderMask(const LOGFONTA& font, const Request& request, int te
     return rendered;
 }
 
-void CISImgText::ClipMask(Mask& mask, const RECT& visible)
+bool CISImgText::ClipMask(Mask& mask, UINT x, UINT y, UINT width, UINT height)
 {
-    const UINT x = static_cast<UINT>(visible.left - mask.x);
-    const UINT y = static_cast<UINT>(visible.top - mask.y);
-    const UINT width = static_cast<UINT>(visible.right - visible.left);
-    const UINT height = static_cast<UINT>(visible.bottom - visible.top);
     const UINT stride = mask.smooth ? width : (width + 7) / 8;
-    std::vector<BYTE> clipped(static_cast<size_t>(stride) * height, 0);
+    std::vector<BYTE> clipped;
+    try {
+        clipped.assign(static_cast<size_t>(stride) * height, 0);
+    } catch (const std::bad_alloc&) {
+        error = ISErrNoMemory;
+        return false;
+    }
     CISImgOp op;
     if (mask.smooth)
         op.ISCopyRect(mask.bytes.data(), clipped.data(), mask.width, mask.height, 1, x, y, width, height, mask.stride,
@@ -295,8 +296,7 @@ void CISImgText::ClipMask(Mask& mask, const RECT& visible)
     mask.width = width;
     mask.height = height;
     mask.stride = stride;
-    mask.x = visible.left;
-    mask.y = visible.top;
+    return true;
 }
 
 void CISImgText::ScaleMask(Mask& mask, double opacity)
@@ -326,40 +326,49 @@ bool CISImgText::PrepareMask(const LOGFONTA& font, const Request& request, Mask&
     if (!RenderMask(font, request, textWidth, textHeight, space, mask))
         return false;
 
+    // Positions in 64 bits: a rectangle reaching far outside the image must not wrap.
     const UINT format = request.format;
-    int x = request.left - space;
-    int y = request.top;
+    const int64_t left = request.left, top = request.top, right = request.right, bottom = request.bottom;
+    int64_t x = left - space;
+    int64_t y = top;
     if (format & DT_CENTER)
-        x = (request.right - request.left - textWidth) / 2 + request.left - space;
+        x = (right - left - textWidth) / 2 + left - space;
     else if (format & DT_RIGHT)
-        x = request.right - space - textWidth;
+        x = right - space - textWidth;
     if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
-        y = request.bottom - textHeight;
+        y = bottom - textHeight;
     else if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
-        y = (request.bottom - request.top - textHeight) / 2 + request.top;
-    RECT clip = {request.left, request.top, request.right, request.bottom};
+        y = (bottom - top - textHeight) / 2 + top;
+    int64_t clipTop = top, clipBottom = bottom;
     if (request.options & kISTextBottomUp) {
         // Stored rows count from the image's bottom: the placed mask (already
         // bottom-up) and the clip rectangle are mirrored into them.
-        y = static_cast<int>(static_cast<int64_t>(request.height) - mask.height - y);
-        clip.top = static_cast<LONG>(static_cast<int64_t>(request.height) - request.bottom);
-        clip.bottom = static_cast<LONG>(static_cast<int64_t>(request.height) - request.top);
+        y = static_cast<int64_t>(request.height) - mask.height - y;
+        clipTop = static_cast<int64_t>(request.height) - bottom;
+        clipBottom = static_cast<int64_t>(request.height) - top;
     }
-    mask.x = x;
-    mask.y = y;
-    if (format & DT_NOCLIP)
-        return true;
-
-    const RECT placed = {x, y, static_cast<LONG>(x + static_cast<int64_t>(mask.width)),
-                         static_cast<LONG>(y + static_cast<int64_t>(mask.height))};
-    RECT visible = {};
-    if (!IntersectRect(&visible, &placed, &clip)) {
+    // Without DT_NOCLIP the text stays inside the rectangle; it always stays inside
+    // the image.
+    int64_t clipLeft = left, clipRight = right;
+    if (format & DT_NOCLIP) {
+        clipLeft = clipTop = INT64_MIN;
+        clipRight = clipBottom = INT64_MAX;
+    }
+    // The visible part keeps its place.
+    const int64_t visibleLeft = std::max({x, clipLeft, int64_t{0}});
+    const int64_t visibleRight = std::min({x + mask.width, clipRight, static_cast<int64_t>(request.width)});
+    const int64_t visibleTop = std::max({y, clipTop, int64_t{0}});
+    const int64_t visibleBottom = std::min({y + mask.height, clipBottom, static_cast<int64_t>(request.height)});
+    if (visibleLeft >= visibleRight || visibleTop >= visibleBottom) {
         mask.bytes.clear();
         mask.width = mask.height = 0;
         return true;
     }
-    // The visible part stays where it was placed.
-    ClipMask(mask, visible);
+    if (!ClipMask(mask, static_cast<UINT>(visibleLeft - x), static_cast<UINT>(visibleTop - y),
+                  static_cast<UINT>(visibleRight - visibleLeft), static_cast<UINT>(visibleBottom - visibleTop)))
+        return false;
+    mask.x = static_cast<int>(visibleLeft);
+    mask.y = static_cast<int>(visibleTop);
     return true;
 }
 
@@ -368,7 +377,7 @@ BOOL CISImgText::Draw(Kind kind, const LOGFONTA& font, BYTE* image, UINT width, 
                       DWORD ink, const RGBQUAD* palette, UINT paletteCount)
 {
     error = ISErrNone;
-    if (right < left || bottom < top || !text || !image) {
+    if (right < left || bottom < top || !text || !image || width > INT_MAX || height > INT_MAX) {
         error = ISErrBadParam;
         return FALSE;
     }

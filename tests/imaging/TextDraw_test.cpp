@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -274,19 +275,29 @@ TEST(TextDraw, NothingToDrawChangesNoPixel)
 {
     const RECT inside = {2, 2, 60, 30};
     const RECT leftOfImage = {-50, 2, -5, 30};
+    // Text placed at the far ends of rectangles reaching past the int range's ends.
+    const RECT farRight = {-5, 2, INT_MAX, 30};
+    const RECT farLeft = {INT_MIN, 2, 10, 30};
     const RGBQUAD palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     struct Case {
         const char* text;
         const RECT* rect;
-    } cases[] = {{"", &inside}, {"Text", &leftOfImage}};
+        UINT format;
+    } cases[] = {{"", &inside, 0},
+                 {"Text", &leftOfImage, 0},
+                 {"Text", &farRight, DT_RIGHT | DT_NOCLIP},
+                 {"Text", &farLeft, DT_NOCLIP}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect->left);
         std::vector<BYTE> image(kW * kH * 4, 0x5A);
         const std::vector<BYTE> before = image;
-        EXPECT_TRUE(img_DrawTextOn1Bit(image.data(), kW, kH, kW / 8, c.text, kFace, kFontHeight, c.rect, 0, 0, 1));
-        EXPECT_TRUE(img_DrawTextOn8Bit(image.data(), kW, kH, kW, c.text, kFace, kFontHeight, c.rect, 0, 0, 1,
+        EXPECT_TRUE(
+            img_DrawTextOn1Bit(image.data(), kW, kH, kW / 8, c.text, kFace, kFontHeight, c.rect, c.format, 0, 1));
+        EXPECT_TRUE(img_DrawTextOn8Bit(image.data(), kW, kH, kW, c.text, kFace, kFontHeight, c.rect, c.format, 0, 1,
                                        palette, 2));
-        EXPECT_TRUE(img_DrawTextOnRGB(image.data(), kW, kH, kW * 3, c.text, kFace, kFontHeight, c.rect, 0, 0, 0xFF));
-        EXPECT_TRUE(img_DrawTextOnRGBA(image.data(), kW, kH, kW * 4, c.text, kFace, kFontHeight, c.rect, 0, 0x40,
+        EXPECT_TRUE(
+            img_DrawTextOnRGB(image.data(), kW, kH, kW * 3, c.text, kFace, kFontHeight, c.rect, c.format, 0, 0xFF));
+        EXPECT_TRUE(img_DrawTextOnRGBA(image.data(), kW, kH, kW * 4, c.text, kFace, kFontHeight, c.rect, c.format, 0x40,
                                        0xFF));
         EXPECT_EQ(before, image);
     }
