@@ -49,6 +49,33 @@ BOOL img_RGBTo8BitDithered(const BYTE* source, UINT width, UINT height, UINT sou
                            UINT targetStride, int colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
                            DWORD flags);
 
+// Pixel conversions. img_8BitToRGB: palette indices as R, G, B (flags bit 0: B, G, R;
+// indices beyond colourCount give black). img_RGBToRGBA: 3-byte pixels with `alpha`
+// as the fourth byte. img_UnpackBufferTo8Bit: 1- to 8-bit pixels as one byte each.
+// img_SplitRGBAToRGBPlusA: RGBA rows into RGB rows and alpha rows (either may be
+// null); 16-bit samples, strides counted in samples, when flags & 0x600 is 0x200.
+constexpr DWORD kISSplitSampleMask = 0x600;
+constexpr DWORD kISSplit16Bit = 0x200;
+BOOL img_8BitToRGB(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target, UINT targetStride,
+                   UINT colourCount, const RGBQUAD* palette, DWORD flags);
+BOOL img_RGBToRGBA(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* target, UINT targetStride,
+                   BYTE alpha);
+BOOL img_SplitRGBAToRGBPlusA(const void* source, UINT width, UINT height, UINT sourceStride, void* rgb,
+                             UINT rgbStride, void* alpha, UINT alphaStride, DWORD flags);
+BOOL img_UnpackBufferTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT bitsPerPixel,
+                            BYTE* target, UINT targetStride, DWORD ignored);
+// counts[0] := the 0 pixels, counts[1] := the 1 pixels of a 1-bit image.
+BOOL img_GetOneBitHistogram(const BYTE* pixels, UINT width, UINT height, UINT stride, DWORD* counts, DWORD ignored);
+
+// Nearest-colour matching against a palette of up to 256 entries. The handle is a
+// global-memory cell holding the matcher; null and 1 when either cannot be made.
+// img_FindClosestColor answers the index of the closest entry, -1 (with 5) for a null
+// handle. img_DestroyColorMatcher refuses a null handle with 5.
+using ISColorMatcherHandle = void*;
+ISColorMatcherHandle img_CreateColorMatcher(const RGBQUAD* palette, UINT colourCount);
+int img_FindClosestColor(ISColorMatcherHandle matcher, BYTE red, BYTE green, BYTE blue);
+BOOL img_DestroyColorMatcher(ISColorMatcherHandle matcher);
+
 // Solid fills of a rectangle. img_FillSolidRect: 1 byte per pixel takes `value` as the
 // byte, 3 or 4 bytes per pixel as a colour (bytes 0, 1, 2 (, 3) from the least
 // significant; flags bit 0 exchanges the first and third); the rectangle's right edge
@@ -79,6 +106,22 @@ BOOL img_StretchDraw8Bit(HDC dc, const BYTE* pixels, UINT width, UINT height, UI
                          int x, int y, int targetWidth, int targetHeight);
 BOOL img_StretchDrawRGB(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT stride, int x, int y,
                         int targetWidth, int targetHeight);
+
+// Text drawn into an image (imaging/TextDraw.h): `text` is ANSI, or UTF-16 with
+// options 4; the face name is ANSI; `rect` is the drawing rectangle and `format` its
+// DrawText flags. 1-bit: ink 1 sets, 0 clears the text's bits. 8-bit: the palette
+// entry `colourIndex` of `paletteCount`. RGB, RGBA: colour red in byte 0 (alpha in
+// byte 3 for the alpha options). 5 for a null rectangle, text or image, or a reversed
+// rectangle.
+BOOL img_DrawTextOn1Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, int ink);
+BOOL img_DrawTextOn8Bit(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, UINT colourIndex,
+                        const RGBQUAD* palette, UINT paletteCount);
+BOOL img_DrawTextOnRGB(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                       int fontHeight, const RECT* rect, UINT format, DWORD options, DWORD colour);
+BOOL img_DrawTextOnRGBA(BYTE* pixels, UINT width, UINT height, UINT stride, const void* text, const char* faceName,
+                        int fontHeight, const RECT* rect, UINT format, DWORD options, DWORD colour);
 #endif
 
 // ---- Format readers ------------------------------------------------------------------

@@ -10,6 +10,7 @@ set(IMAGING_SOURCES
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
+  ImgApiConvert.cpp
   FileSource.cpp
   FilterKernels.cpp
   FilterResize.cpp
@@ -102,6 +103,7 @@ set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReade
 
 # GDI drawing has no twin: the native build leaves it out.
 set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
+  TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
 set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -18,6 +18,7 @@ set(IMAGING_TEST_SOURCES
   GifAnimation_test.cpp
   GifReader_test.cpp
   HostImages.cpp
+  ImgApiConvert_test.cpp
   ImgRotate_test.cpp
   JpegReader_test.cpp
   LibraryEnvironment.cpp
@@ -52,6 +53,7 @@ list(APPEND IMAGING_TEST_SOURCES
 # Drawing and metafiles through GDI, and checks with the host's image tools: the
 # Windows build only.
 set(IMAGING_WIN_TEST_SOURCES DibDraw_test.cpp DibTools_test.cpp EXIFTools_test.cpp FilterResizeReference_test.cpp
+  TextDraw_test.cpp
   MetafileReader_test.cpp QuantizeReference_test.cpp)
 list(TRANSFORM IMAGING_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
