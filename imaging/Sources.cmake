@@ -78,6 +78,9 @@ set(IMAGING_READER_SOURCES
   readers/PngReader.cpp
   readers/ReaderApi.cpp
   readers/ReaderLayout.cpp
+  readers/Sapphire.cpp
+  readers/TlaApi.cpp
+  readers/TlaDecoder.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 # Metafiles are played through GDI: the Windows build only.

@@ -14,6 +14,7 @@
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/readers/TlaReader.h"
 
 #include <cstring>
 
@@ -171,6 +172,8 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPNG, PNGNaturalDepth, PNGIsOneBit, PNGRead<1>, PNGRead<8>, PNGRead<24>, PNGRead<32>, PNGReadDIB},
     {kISGenericGIF, ISGIFNaturalDepth, nullptr, nullptr, ISGIFGenericRead8, nullptr, ISGIFGenericRead32,
      ISGIFGenericReadDIB},
+    {kISGenericTLA, ISTLANaturalDepth, nullptr, nullptr, ISTLAGenericRead8, ISTLAGenericRead24, ISTLAGenericRead32,
+     ISTLAGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

@@ -37,6 +37,7 @@ set(IMAGING_TEST_SOURCES
   ThreadPool_test.cpp
   ThreadState_test.cpp
   Threshold_test.cpp
+  TlaReader_test.cpp
 )
 # Resizing, with its Python reference model run beside the tests.
 list(APPEND IMAGING_TEST_SOURCES
