@@ -75,7 +75,7 @@ BYTE ISSapphire::Encipher(BYTE plain)
     return cipher;
 }
 
-void ISSapphire::Decipher(BYTE* data, size_t count)
+void ISSapphire::Decipher(BYTE* data, std::size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         data[i] = Decipher(data[i]);

@@ -6,6 +6,8 @@
 
 #include "imaging/BaseTypes.h"
 
+#include <cstddef>
+
 namespace VevArevoz {
 
 constexpr UINT kISSapphireKeyBytes = 32;
@@ -24,7 +26,7 @@ public:
 
     BYTE Decipher(BYTE cipher);
     BYTE Encipher(BYTE plain);
-    void Decipher(BYTE* data, size_t count);
+    void Decipher(BYTE* data, std::size_t count);
 
     void Wipe();
 

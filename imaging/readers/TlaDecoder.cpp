@@ -294,8 +294,9 @@ void ISTLADecoder::Unfilter(UINT rows, UINT flags)
     if (flags & kISTLAUp)
         for (UINT r = 1; r < rows; ++r) {
             BYTE* row = data + r * rowBytes;
+            const BYTE* above = row - rowBytes;
             for (size_t i = 0; i < rowBytes; ++i)
-                row[i] = static_cast<BYTE>(row[i] + row[i - rowBytes]);
+                row[i] = static_cast<BYTE>(row[i] + above[i]);
         }
     if (flags & kISTLASub)
         for (UINT r = 0; r < rows; ++r) {

@@ -1,5 +1,5 @@
-// Fuzz target of format detection, the generic reader and the BMP, JPEG and PNG
-// readers behind it. The input is an image file held in a memory source; it is read in
+// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF and
+// TLA readers behind it. The input is an image file held in a memory source; it is read in
 // every generic mode and by each reader at several depths and as a DIB. Every block
 // that comes back is read to its last byte, so that a block smaller than the size the
 // reader reports shows as an overflow; a failure must carry a non-zero code.
@@ -76,6 +76,7 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetPNGDims(source, &w, &h, &bits, &type, &interlace, nullptr, &red, &green, &blue, &gray, nullptr, 0));
     take(img_GetJPGDims(source, &w, &h, &bits, nullptr, nullptr, nullptr, 0));
     take(img_GetGIFDims(source, &w, &h, &bits, &type, nullptr, nullptr, &interlace, 0));
+    take(img_GetTLADims_(source, &w, &h, &bits, "p"));
     return most;
 }
 
@@ -136,6 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             Consume(pixels, Rows(w, h, 8, flags != 0));
     }
+    // TLA: plain files, and enciphered ones under the password of the seeds.
+    for (UINT bytes = 1; bytes <= 4; ++bytes) {
+        for (DWORD flags : {0u, 8u}) {
+            source.Seek(0, kISSeekStart);
+            int w = 0, h = 0;
+            Consume(img_ReadTLA(&source, &w, &h, "p", bytes, palette, flags), Rows(w, h, 8 * bytes, flags != 0));
+        }
+    }
+    source.Seek(0, kISSeekStart);
+    int tw = 0, th = 0;
+    if (BYTE* tla = img_ReadTLA(&source, &tw, &th, "p", 3, nullptr, 2))
+        Consume(tla, DIBBytes(tla));
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
     BYTE* dib = img_ReadBMP(&source, &w, &h, 24, nullptr, 2);
