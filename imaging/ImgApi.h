@@ -151,6 +151,10 @@ BOOL img_GetTLADims_(VevArevoz::CISIO* source, int* width, int* height, int* bit
 BYTE* img_ReadTLA(VevArevoz::CISIO* source, int* width, int* height, const char* password, UINT bytesPerPixel,
                   RGBQUAD* palette, DWORD flags);
 
+// Photo CD image packs at resolution level 1 (192 x 128) to 6 (6144 x 4096; below 1
+// reads 1, above 5 reads 6) as R, G, B rows, turned upright; flag 2 a 24-bit DIB.
+BYTE* img_ReadPCD(VevArevoz::CISIO* source, int* width, int* height, int level, DWORD flags);
+
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.
 int img_GuessFileType(VevArevoz::CISIO* source);

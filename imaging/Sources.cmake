@@ -74,6 +74,8 @@ set(IMAGING_READER_SOURCES
   readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
+  readers/PcdReader.cpp
+  readers/PcdResidual.cpp
   readers/PngDib.cpp
   readers/PngReader.cpp
   readers/ReaderApi.cpp

@@ -13,6 +13,7 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
+#include "imaging/readers/PcdReader.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TlaReader.h"
 
@@ -174,6 +175,7 @@ const ISGenericFormat kFormats[] = {
      ISGIFGenericReadDIB},
     {kISGenericTLA, ISTLANaturalDepth, nullptr, nullptr, ISTLAGenericRead8, ISTLAGenericRead24, ISTLAGenericRead32,
      ISTLAGenericReadDIB},
+    {kISGenericPCD, nullptr, nullptr, nullptr, nullptr, ISPCDGenericRead24, nullptr, ISPCDGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

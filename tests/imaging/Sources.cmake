@@ -24,6 +24,7 @@ set(IMAGING_TEST_SOURCES
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
+  PcdReader_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
   Quantize_test.cpp
