@@ -1,6 +1,6 @@
-// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF and
-// TLA readers behind it. The input is an image file held in a memory source; it is read in
-// every generic mode and by each reader at several depths and as a DIB. Every block
+// Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF, TLA
+// and PCD readers behind it. The input is an image file held in a memory source; it is
+// read in every generic mode and by each reader at several depths and as a DIB. Every block
 // that comes back is read to its last byte, so that a block smaller than the size the
 // reader reports shows as an overflow; a failure must carry a non-zero code.
 //
@@ -149,6 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tw = 0, th = 0;
     if (BYTE* tla = img_ReadTLA(&source, &tw, &th, "p", 3, nullptr, 2))
         Consume(tla, DIBBytes(tla));
+    // Photo CD at its smallest level, as rows and as a DIB.
+    for (DWORD flags : {0u, 2u}) {
+        source.Seek(0, kISSeekStart);
+        int pw = 0, ph = 0;
+        BYTE* pcd = img_ReadPCD(&source, &pw, &ph, 1, flags);
+        if (pcd && flags == 2)
+            Consume(pcd, DIBBytes(pcd));
+        else
+            Consume(pcd, Rows(pw, ph, 24));
+    }
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
     BYTE* dib = img_ReadBMP(&source, &w, &h, 24, nullptr, 2);
