@@ -273,14 +273,10 @@ using namespace VevArevoz;
 BYTE* img_ReadPCD(CISIO* source, int* width, int* height, int level, DWORD flags)
 {
     static const char name[] = "img_ReadPCD";
-    if (!ISThreadStates().GetThreadState())
+    if (!ISReaderMayRead(source, name))
         return nullptr;
-    if (!source || !width || !height) {
+    if (!width || !height) {
         ISReportError(ISErrBadParam, name);
-        return nullptr;
-    }
-    if (!source->IsValid()) {
-        ISReportError(ISErrSourceInvalid, name);
         return nullptr;
     }
     CISCallScope scope;

@@ -16,24 +16,6 @@ using namespace VevArevoz;
 
 namespace {
 
-// The checks of both entries before the decoder runs: false after recording 5 for a
-// null source or 38 for a closed one, and without recording anything on a thread
-// that has no library state.
-bool MayRead(CISIO* source, const char* name)
-{
-    if (!ISThreadStates().GetThreadState())
-        return false;
-    if (!source) {
-        ISReportError(ISErrBadParam, name);
-        return false;
-    }
-    if (!source->IsValid()) {
-        ISReportError(ISErrSourceInvalid, name);
-        return false;
-    }
-    return true;
-}
-
 void SetSize(const ISTLADecoder& decoder, int* width, int* height)
 {
     if (width)
@@ -133,7 +115,7 @@ BYTE* ReadDIB(CISIO* source, int* width, int* height, const char* password, int&
 BOOL img_GetTLADims_(CISIO* source, int* width, int* height, int* bitsPerPixel, const char* password)
 {
     static const char name[] = "img_GetTLADims_";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
     CISCallScope scope;
     ISTLAReadState read(source);
@@ -151,7 +133,7 @@ BYTE* img_ReadTLA(CISIO* source, int* width, int* height, const char* password, 
                   RGBQUAD* palette, DWORD flags)
 {
     static const char name[] = "img_ReadTLA";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
     CISCallScope scope;
     int error = ISErrNone;
