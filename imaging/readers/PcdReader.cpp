@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace VevArevoz {
 

@@ -38,6 +38,27 @@ bool Grow(CISScratchBytes& buffer, uint64_t count)
     return buffer.Resize(static_cast<UINT>(count));
 }
 
+// zlib's own state holds inflated rows in its window: its blocks carry their size in
+// front so that they can be zeroed before they are freed.
+voidpf WipingAlloc(voidpf, uInt items, uInt size)
+{
+    const uint64_t bytes = static_cast<uint64_t>(items) * size;
+    if (bytes > kISMaxOutputBytes)
+        return Z_NULL;
+    auto* block = static_cast<uint64_t*>(std::malloc(static_cast<size_t>(bytes) + 16));
+    if (!block)
+        return Z_NULL;
+    block[0] = bytes;
+    return block + 2;
+}
+
+void WipingFree(voidpf, voidpf address)
+{
+    uint64_t* block = static_cast<uint64_t*>(address) - 2;
+    ISWipe(address, block[0]);
+    std::free(block);
+}
+
 BYTE Paeth(int a, int u, int c)
 {
     const int pa = std::abs(u - c), pb = std::abs(a - c), pc = std::abs(a + u - 2 * c);
@@ -211,6 +232,8 @@ bool ISTLADecoder::StartPixels(CISIO* source)
     if (!ReadChunkHeader(source, 103, kAnyLength, length) || !Skip(source, length))
         return false;
     m_zlib = {};
+    m_zlib.zalloc = WipingAlloc;
+    m_zlib.zfree = WipingFree;
     if (inflateInit(&m_zlib) != Z_OK) {
         error = ISErrTLAZlib;
         return false;

@@ -13,8 +13,8 @@
 // skip failed, 5 an output the file cannot give, 24 a row after the last, 48 a block
 // of no rows, 51 zlib cannot start, 52 not a TLA file this reader takes). Every size
 // from the file is checked against the bytes present or the output cap before it is
-// used. The key, the cipher states and every pixel buffer are zeroed when the decoder
-// is destroyed; the password itself is never copied.
+// used. The key, the cipher states, zlib's state and every pixel buffer are zeroed
+// when the decoder is destroyed; the password itself is never copied.
 #pragma once
 
 #include "imaging/BaseTypes.h"
@@ -97,7 +97,7 @@ private:
 // An open read of a TLA file: the decoder over its source, from open to close.
 class ISTLAReadState {
 public:
-    ISTLAReadState(CISIO* source) : m_source(source) {}
+    explicit ISTLAReadState(CISIO* source) : m_source(source) {}
 
     // Clears the thread's file-data tags, reads the header, reports the size, moves the
     // text tags into the thread's list and, for 1-byte output, copies the palette
