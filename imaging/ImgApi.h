@@ -230,6 +230,22 @@ BOOL img_GetTIFFDims(VevArevoz::CISIO* source, int page, int* width, int* height
 BYTE* img_ReadTIFF(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, int page,
                    DWORD flags);
 
+// TLA, the library's own format. Dims: the stored size and the file's bits per pixel.
+// Read: 1 byte a pixel (indices, from 1-byte files only, with the palette of 256
+// entries as stored: blue, green, red, alpha), 2 (16-bit values: three 5-bit channels
+// and a 1-bit alpha), 3 (R, G, B) or 4 (R, G, B, A); flag 2 a DIB at the file's own
+// depth (16-bit files at 32), flag 8 rows padded to 4 bytes (not both: 5). The
+// password deciphers an enciphered file (null or empty: none; a wrong one fails with
+// 52); it is neither kept nor logged. Both replace the thread's file-data tags with
+// the file's text tags.
+BOOL img_GetTLADims_(VevArevoz::CISIO* source, int* width, int* height, int* bitsPerPixel, const char* password);
+BYTE* img_ReadTLA(VevArevoz::CISIO* source, int* width, int* height, const char* password, UINT bytesPerPixel,
+                  RGBQUAD* palette, DWORD flags);
+
+// Photo CD image packs at resolution level 1 (192 x 128) to 6 (6144 x 4096; below 1
+// reads 1, above 5 reads 6) as R, G, B rows, turned upright; flag 2 a 24-bit DIB.
+BYTE* img_ReadPCD(VevArevoz::CISIO* source, int* width, int* height, int level, DWORD flags);
+
 // The format of the image at the source's current position (imaging/readers/FileType.h),
 // 0 when it is not recognised; the source is left moved. Records 0 before it looks.
 int img_GuessFileType(VevArevoz::CISIO* source);

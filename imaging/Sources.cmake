@@ -77,6 +77,8 @@ set(IMAGING_READER_SOURCES
   readers/JpegOrientation.cpp
   readers/JpegReader.cpp
   readers/JpegSource.cpp
+  readers/PcdReader.cpp
+  readers/PcdResidual.cpp
   readers/PcxApi.cpp
   readers/PcxReader.cpp
   readers/PngDib.cpp
@@ -89,12 +91,15 @@ set(IMAGING_READER_SOURCES
   readers/ReaderApi.cpp
   readers/ReaderLayout.cpp
   readers/RowOutput.cpp
+  readers/Sapphire.cpp
   readers/TgaApi.cpp
   readers/TgaReader.cpp
   readers/TiffApi.cpp
   readers/TiffOrientation.cpp
   readers/TiffReader.cpp
   readers/TiffRGBA.cpp
+  readers/TlaApi.cpp
+  readers/TlaDecoder.cpp
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})

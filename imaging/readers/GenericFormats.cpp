@@ -15,8 +15,10 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
+#include "imaging/readers/PcdReader.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TiffGeneric.h"
+#include "imaging/readers/TlaReader.h"
 
 #include <cstring>
 
@@ -183,6 +185,9 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPPM, nullptr, nullptr, nullptr, nullptr, ISPPMRead24, nullptr, ISPNMReadDIB<24>},
     {kISGenericTIFF, ISTIFFGenericNaturalDepth, ISTIFFGenericIsOneBit, ISTIFFGenericRead1, ISTIFFGenericRead8,
      ISTIFFGenericRead24, ISTIFFGenericRead32, ISTIFFGenericReadDIB},
+    {kISGenericTLA, ISTLANaturalDepth, nullptr, nullptr, ISTLAGenericRead8, ISTLAGenericRead24, ISTLAGenericRead32,
+     ISTLAGenericReadDIB},
+    {kISGenericPCD, nullptr, nullptr, nullptr, nullptr, ISPCDGenericRead24, nullptr, ISPCDGenericReadDIB},
 #ifdef _WIN32
     {kISGenericWMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},
     {kISGenericEMF, nullptr, nullptr, nullptr, nullptr, MetafileRead24, nullptr, MetafileReadDIB},

@@ -1,12 +1,29 @@
 #include "imaging/readers/ReaderLayout.h"
 
+#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgBuf.h"
 #include "imaging/Platform.h"
+#include "imaging/ThreadState.h"
 
 #include <cstring>
 
 namespace VevArevoz {
+
+bool ISReaderMayRead(CISIO* source, const char* name)
+{
+    if (!ISThreadStates().GetThreadState())
+        return false;
+    if (!source) {
+        ISReportError(ISErrBadParam, name);
+        return false;
+    }
+    if (!source->IsValid()) {
+        ISReportError(ISErrSourceInvalid, name);
+        return false;
+    }
+    return true;
+}
 
 bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayout& layout, int& error)
 {

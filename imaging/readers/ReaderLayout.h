@@ -10,6 +10,8 @@
 
 namespace VevArevoz {
 
+class CISIO;
+
 constexpr DWORD kISReadDIB = 2;     // a packed DIB instead of rows
 constexpr DWORD kISReadPadRows = 8; // rows padded to 4 bytes, colour samples blue first
 
@@ -19,6 +21,11 @@ struct ISRowLayout {
     UINT height;
     uint64_t stride; // (width x bits + 7) / 8, rounded up to 4 with padding
 };
+
+// The checks of a reader entry before its reader runs: false after recording 5 for a
+// null source or 38 for a closed one under `name`, and without recording anything on
+// a thread that has no library state.
+bool ISReaderMayRead(CISIO* source, const char* name);
 
 // The layout of an image of `bits` per pixel whose header gives `width` and `height`
 // (a negative height counts as its magnitude). False with error 5 for a width below 1

@@ -26,6 +26,7 @@ set(IMAGING_TEST_SOURCES
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
+  PcdReader_test.cpp
   PcxReader_test.cpp
   PixelConvert_test.cpp
   PngReader_test.cpp
@@ -44,6 +45,7 @@ set(IMAGING_TEST_SOURCES
   ThreadState_test.cpp
   TiffReader_test.cpp
   Threshold_test.cpp
+  TlaReader_test.cpp
 )
 # Resizing, with its Python reference model run beside the tests.
 list(APPEND IMAGING_TEST_SOURCES

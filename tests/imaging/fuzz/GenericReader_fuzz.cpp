@@ -1,8 +1,9 @@
 // Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF, PCX,
-// TGA, WBMP, PSD, netpbm and TIFF readers behind it. The input is an image file held in
-// a memory source; it is read in every generic mode and by each reader at several depths and as a DIB. Every block
-// that comes back is read to its last byte, so that a block smaller than the size the
-// reader reports shows as an overflow; a failure must carry a non-zero code.
+// TGA, WBMP, PSD, netpbm, TIFF, TLA and PCD readers behind it. The input is an image
+// file held in a memory source; it is read in every generic mode and by each reader at
+// several depths and as a DIB. Every block that comes back is read to its last byte, so
+// that a block smaller than the size the reader reports shows as an overflow; a failure
+// must carry a non-zero code.
 //
 // Images of more than 1 << 20 pixels are skipped: the readers would take their memory
 // rightly, and the fuzzer would report it as a leak of its memory limit.
@@ -83,6 +84,7 @@ uint64_t DeclaredPixels(CISIO* source)
     take(img_GetPNMDims(source, &w, &h, &bits, &type));
     take(img_GetTIFFDims(source, 0, &w, &h, &bits, nullptr, 0));
     take(img_GetTIFFDims(source, 1, &w, &h, &bits, nullptr, 0));
+    take(img_GetTLADims_(source, &w, &h, &bits, "p"));
     return most;
 }
 
@@ -203,6 +205,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BYTE* dib = img_ReadTIFF(&source, &w, &h, 0, nullptr, 0, flags);
         if (dib)
             Consume(dib, DIBBytes(dib));
+    }
+    // TLA: plain files, and enciphered ones under the password of the seeds.
+    for (UINT bytes = 1; bytes <= 4; ++bytes) {
+        for (DWORD flags : {0u, 8u}) {
+            source.Seek(0, kISSeekStart);
+            int w = 0, h = 0;
+            Consume(img_ReadTLA(&source, &w, &h, "p", bytes, palette, flags), Rows(w, h, 8 * bytes, flags != 0));
+        }
+    }
+    source.Seek(0, kISSeekStart);
+    int tw = 0, th = 0;
+    if (BYTE* tla = img_ReadTLA(&source, &tw, &th, "p", 3, nullptr, 2))
+        Consume(tla, DIBBytes(tla));
+    // Photo CD at its smallest level, as rows and as a DIB.
+    for (DWORD flags : {0u, 2u}) {
+        source.Seek(0, kISSeekStart);
+        int pw = 0, ph = 0;
+        BYTE* pcd = img_ReadPCD(&source, &pw, &ph, 1, flags);
+        if (pcd && flags == 2)
+            Consume(pcd, DIBBytes(pcd));
+        else
+            Consume(pcd, Rows(pw, ph, 24));
     }
     source.Seek(0, kISSeekStart);
     int w = 0, h = 0;
