@@ -236,8 +236,9 @@ TEST(TextDraw, ColourPixelsTakeTheInkByAlphaMode)
                 }
                 ASSERT_EQ(0, std::memcmp(px, background, c.bytes)) << x << "," << y;
             }
-        if (c.otherAlpha == 0)
+        if (c.otherAlpha == 0) {
             EXPECT_GT(cleared, 100); // the text box around the ink
+        }
     }
 }
 

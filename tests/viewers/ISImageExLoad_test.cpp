@@ -60,8 +60,9 @@ TEST(ImageLoad, PixelsMatchPillow)
         CISImageEx image;
         ASSERT_EQ(0, image.LoadFromFile(Sample(c.name).c_str()));
         EXPECT_EQ(c.bpp, image.GetBitsPerPixel());
-        if (c.colours >= 0)
+        if (c.colours >= 0) {
             EXPECT_EQ(c.colours, image.GetColorCount());
+        }
         EXPECT_EQ(Sample(c.name), std::wstring(image.GetSourceName()));
         EXPECT_LE(MaxDifference(PillowRgb(c.name), RgbOf(image)), c.tolerance);
     }
@@ -115,8 +116,9 @@ TEST(ImageLoad, BadInput)
         for (size_t size = 0; size < whole.size(); size += 1 + size / 4) {
             CISImageEx part;
             const int result = part.LoadFromMemory(whole.data(), static_cast<DWORD>(size), kImgUnknown, 0, name);
-            if (result == 0)
+            if (result == 0) {
                 EXPECT_TRUE(part.IsValid());
+            }
         }
     }
     // A known type forced on bytes of another format.
