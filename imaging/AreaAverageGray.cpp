@@ -27,6 +27,18 @@ bool GrayArgs(const BYTE* source, const BYTE* target, UINT sourceWidth, UINT sou
            targetWidth <= targetStride;
 }
 
+// A fast path's checks: 5 for bad arguments, 17 when the sizes are not its factor.
+bool FastPathArgs(int& error, const BYTE* source, const BYTE* target, UINT sourceWidth, UINT sourceHeight,
+                  UINT sourceStride, UINT targetWidth, UINT targetHeight, UINT targetStride, bool factorHolds)
+{
+    error = ISErrNone;
+    if (!GrayArgs(source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight, targetStride))
+        error = ISErrBadParam;
+    else if (!factorHolds)
+        error = ISErrUnsupported;
+    return error == ISErrNone;
+}
+
 } // namespace
 
 void ISBuildBitCountTable(int* table, int weight)
@@ -53,15 +65,10 @@ BOOL CISImgOp::ISAreaAverage1BitToGray2x(const BYTE* source, UINT sourceWidth, U
                                          DWORD flags)
 {
     CISCallScope scope;
-    error = ISErrNone;
-    if (!GrayArgs(source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight, targetStride)) {
-        error = ISErrBadParam;
+    if (!FastPathArgs(error, source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight,
+                      targetStride,
+                      sourceWidth == 2ull * targetWidth && sourceHeight == 2ull * targetHeight && targetWidth % 4 == 0))
         return FALSE;
-    }
-    if (sourceWidth != 2ull * targetWidth || sourceHeight != 2ull * targetHeight || targetWidth % 4) {
-        error = ISErrUnsupported;
-        return FALSE;
-    }
     static const BYTE dark[5] = {255, 192, 128, 64, 0}, light[5] = {0, 64, 128, 192, 255};
     const BYTE* levels = (flags & 1) ? light : dark;
     error = GrayRows(targetHeight, [&](UINT y) {
@@ -82,15 +89,10 @@ BOOL CISImgOp::ISAreaAverage1BitToGray4x(const BYTE* source, UINT sourceWidth, U
                                          DWORD flags)
 {
     CISCallScope scope;
-    error = ISErrNone;
-    if (!GrayArgs(source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight, targetStride)) {
-        error = ISErrBadParam;
+    if (!FastPathArgs(error, source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight,
+                      targetStride,
+                      sourceWidth == 4ull * targetWidth && sourceHeight == 4ull * targetHeight && targetWidth % 2 == 0))
         return FALSE;
-    }
-    if (sourceWidth != 4ull * targetWidth || sourceHeight != 4ull * targetHeight || targetWidth % 2) {
-        error = ISErrUnsupported;
-        return FALSE;
-    }
     const bool setIsLight = (flags & 1) != 0;
     auto level = [&](int n) {
         if (n == 16)
@@ -121,15 +123,10 @@ BOOL CISImgOp::ISAreaAverage1BitToGrayBytes(const BYTE* source, UINT sourceWidth
                                             UINT targetStride, DWORD flags, UINT bytes)
 {
     CISCallScope scope;
-    error = ISErrNone;
-    if (!GrayArgs(source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight, targetStride)) {
-        error = ISErrBadParam;
+    if (!FastPathArgs(error, source, target, sourceWidth, sourceHeight, sourceStride, targetWidth, targetHeight,
+                      targetStride,
+                      sourceWidth == 8ull * bytes * targetWidth && targetHeight && sourceHeight % targetHeight == 0))
         return FALSE;
-    }
-    if (sourceWidth != 8ull * bytes * targetWidth || sourceHeight % targetHeight) {
-        error = ISErrUnsupported;
-        return FALSE;
-    }
     int table[256];
     ISBuildBitCountTable(table, 255);
     const UINT band = sourceHeight / targetHeight;

@@ -8,33 +8,17 @@
 #include "imaging/ThreadState.h"
 #include "imaging/readers/GifAnimation.h"
 #include "imaging/readers/GifDecoder.h"
+#include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
 
 using namespace VevArevoz;
 
-namespace {
-
-// False after recording 5 for a null source or 38 for a closed one.
-bool SourceUsable(CISIO* source, const char* name)
-{
-    if (!source) {
-        ISReportError(ISErrBadParam, name);
-        return false;
-    }
-    if (!source->IsValid()) {
-        ISReportError(ISErrSourceInvalid, name);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 BOOL img_GetGIFDims(CISIO* source, int* width, int* height, int* bitsPerPixel, int* background, int* transparent,
                     RGBQUAD* palette, int* interlaced, DWORD flags)
 {
     static const char name[] = "img_GetGIFDims";
-    if (!ISThreadStates().GetThreadState() || !SourceUsable(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
     ISGIFDecoder gif;
     const BOOL read =
@@ -46,7 +30,7 @@ BOOL img_GetGIFDims(CISIO* source, int* width, int* height, int* bitsPerPixel, i
 BYTE* img_ReadGIF(CISIO* source, int* width, int* height, int* transparent, RGBQUAD* palette, DWORD flags)
 {
     static const char name[] = "img_ReadGIF";
-    if (!ISThreadStates().GetThreadState() || !SourceUsable(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
     ISGIFDecoder gif;
     BYTE* pixels = gif.ReadImage(source, width, height, transparent, palette, flags);
@@ -60,7 +44,7 @@ ISAnimatedGIFRenderer* img_InitRenderAnimatedGIF(CISIO* source, int* width, int*
     if (!ISThreadStates().GetThreadState())
         return nullptr;
     ISReportError(ISErrNone, name);
-    if (!SourceUsable(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
     ISGIFDecoder gif;
     ISAnimatedGIFRenderer* renderer = ISGIFParseAnimation(gif, source, width, height);

@@ -11,6 +11,7 @@
 #include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/GenericReader.h"
+#include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
 
 #include <climits>

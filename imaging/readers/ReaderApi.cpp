@@ -13,28 +13,13 @@
 
 using namespace VevArevoz;
 
-namespace {
-
-// The steps every entry takes (ReaderEntry.h), under this file's short names.
-bool MayRead(CISIO* source, const char* name)
-{
-    return ISReaderMayRead(source, name);
-}
-
-template <typename Reader, typename Call>
-auto Run(const char* name, Call call)
-{
-    return ISRunReader<Reader>(name, call);
-}
-
-} // namespace
 
 BOOL img_GetBMPDims(CISIO* source, int* width, int* height, int* bitCount, ISResolution* resolution, DWORD)
 {
     static const char name[] = "img_GetBMPDims";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
-    return Run<CISBMPReader>(name, [&](CISBMPReader& reader) {
+    return ISRunReader<CISBMPReader>(name, [&](CISBMPReader& reader) {
         return reader.GetDims(source, width, height, bitCount, resolution);
     });
 }
@@ -42,18 +27,18 @@ BOOL img_GetBMPDims(CISIO* source, int* width, int* height, int* bitCount, ISRes
 BOOL img_GetBMPPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD)
 {
     static const char name[] = "img_GetBMPPalette";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
-    return Run<CISBMPReader>(name,
+    return ISRunReader<CISBMPReader>(name,
                              [&](CISBMPReader& reader) { return reader.GetPalette(source, colourCount, palette); });
 }
 
 BYTE* img_ReadBMP(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags)
 {
     static const char name[] = "img_ReadBMP";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
-    return Run<CISBMPReader>(
+    return ISRunReader<CISBMPReader>(
         name, [&](CISBMPReader& reader) { return reader.Read(source, width, height, depth, palette, flags); });
 }
 
@@ -61,9 +46,9 @@ BOOL img_GetJPGDims(CISIO* source, int* width, int* height, int* bitsPerPixel, i
                     ISResolution* resolution, DWORD)
 {
     static const char name[] = "img_GetJPGDims";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
-    return Run<CISJPGReader>(name, [&](CISJPGReader& reader) {
+    return ISRunReader<CISJPGReader>(name, [&](CISJPGReader& reader) {
         return reader.GetDims(source, width, height, bitsPerPixel, colourSpace, fileFlags, resolution);
     });
 }
@@ -71,9 +56,9 @@ BOOL img_GetJPGDims(CISIO* source, int* width, int* height, int* bitsPerPixel, i
 BYTE* img_ReadJPG(CISIO* source, int* width, int* height, UINT depth, DWORD flags)
 {
     static const char name[] = "img_ReadJPG";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
-    return Run<CISJPGReader>(name,
+    return ISRunReader<CISJPGReader>(name,
                              [&](CISJPGReader& reader) { return reader.Read(source, width, height, depth, flags); });
 }
 
@@ -92,7 +77,7 @@ BOOL img_GetPNGDims(CISIO* source, int* width, int* height, int* bitDepth, int* 
                     int* transparentGray, ISResolution* resolution, DWORD)
 {
     static const char name[] = "img_GetPNGDims";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
     if (!width || !height || !bitDepth || !colourType || !interlace || !transparentRed || !transparentGreen ||
         !transparentBlue || !transparentGray) {
@@ -100,7 +85,7 @@ BOOL img_GetPNGDims(CISIO* source, int* width, int* height, int* bitDepth, int* 
         return FALSE;
     }
     ISPNGInfo info;
-    const BOOL read = Run<CISPNGReader>(name, [&](CISPNGReader& reader) { return reader.GetInfo(source, info); });
+    const BOOL read = ISRunReader<CISPNGReader>(name, [&](CISPNGReader& reader) { return reader.GetInfo(source, info); });
     *width = static_cast<int>(info.width);
     *height = static_cast<int>(info.height);
     *bitDepth = info.bitDepth;
@@ -120,14 +105,14 @@ BOOL img_GetPNGDims(CISIO* source, int* width, int* height, int* bitDepth, int* 
 BOOL img_GetPNGPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD)
 {
     static const char name[] = "img_GetPNGPalette";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return FALSE;
     if (!colourCount || !palette) {
         ISReportError(ISErrBadParam, name);
         return FALSE;
     }
     ISPNGInfo info;
-    const BOOL read = Run<CISPNGReader>(name, [&](CISPNGReader& reader) { return reader.GetInfo(source, info); });
+    const BOOL read = ISRunReader<CISPNGReader>(name, [&](CISPNGReader& reader) { return reader.GetInfo(source, info); });
     *colourCount = info.colourCount;
     for (int i = 0; i < 256; ++i)
         palette[i] = info.palette[i];
@@ -137,9 +122,9 @@ BOOL img_GetPNGPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette, DWORD
 BYTE* img_ReadPNG(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags)
 {
     static const char name[] = "img_ReadPNG";
-    if (!MayRead(source, name))
+    if (!ISReaderMayRead(source, name))
         return nullptr;
-    return Run<CISPNGReader>(name, [&](CISPNGReader& reader) -> BYTE* {
+    return ISRunReader<CISPNGReader>(name, [&](CISPNGReader& reader) -> BYTE* {
         if (flags & kISPNGDIB)
             return reader.ReadDIB(source, width, height, flags);
         switch (depth) {

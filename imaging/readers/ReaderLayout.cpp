@@ -10,21 +10,6 @@
 
 namespace VevArevoz {
 
-bool ISReaderMayRead(CISIO* source, const char* name)
-{
-    if (!ISThreadStates().GetThreadState())
-        return false;
-    if (!source) {
-        ISReportError(ISErrBadParam, name);
-        return false;
-    }
-    if (!source->IsValid()) {
-        ISReportError(ISErrSourceInvalid, name);
-        return false;
-    }
-    return true;
-}
-
 bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayout& layout, int& error)
 {
     const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);

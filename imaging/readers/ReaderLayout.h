@@ -22,11 +22,6 @@ struct ISRowLayout {
     uint64_t stride; // (width x bits + 7) / 8, rounded up to 4 with padding
 };
 
-// The checks of a reader entry before its reader runs: false after recording 5 for a
-// null source or 38 for a closed one under `name`, and without recording anything on
-// a thread that has no library state.
-bool ISReaderMayRead(CISIO* source, const char* name);
-
 // The layout of an image of `bits` per pixel whose header gives `width` and `height`
 // (a negative height counts as its magnitude). False with error 5 for a width below 1
 // or a height of 0, with 1 when the rows would exceed the output cap.

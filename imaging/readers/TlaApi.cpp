@@ -7,6 +7,7 @@
 #include "imaging/ImgOp.h"
 #include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TlaReader.h"
 

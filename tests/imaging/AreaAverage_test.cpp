@@ -116,6 +116,8 @@ TEST(AreaAverage, FastPathsMatchTheGeneralAverage)
     EXPECT_EQ(17, op.error);
     EXPECT_FALSE(op.ISAreaAverage1BitToGray8x(one.data(), 8, 2, 1, target.data(), 2, 1, 2, 0));
     EXPECT_EQ(17, op.error);
+    EXPECT_FALSE(op.ISAreaAverage1BitToGray8x(one.data(), 8, 2, 1, target.data(), 1, 0, 1, 0));
+    EXPECT_EQ(5, op.error);
     EXPECT_FALSE(op.ISAreaAverage1BitToGray(one.data(), 8, 2, 1, target.data(), 9, 1, 9, 0));
     EXPECT_EQ(5, op.error);
     EXPECT_FALSE(op.ISAreaAverage1BitToGray(one.data(), 8, 2, 1, target.data(), 4, 0, 4, 0));
