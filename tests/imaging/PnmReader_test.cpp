@@ -204,6 +204,18 @@ TEST(PnmReader, BadFilesFailClearly)
         EXPECT_EQ(78, got.error);
         EXPECT_EQ(Bytes({0}), Bytes(got.pixels.begin(), got.pixels.begin() + 1));
     }
+    // A bad first row of a file far larger than the pipe: the read stops without
+    // waiting for the rest.
+    Bytes large = text("P5 1000 1000 15 ");
+    large.resize(large.size() + 1000 * 1000, 16);
+    const Decoded stopped = ReadPNM(large, 8);
+    EXPECT_EQ(78, stopped.error);
+    CISIO* source = img_OpenMemorySource(large.data(), static_cast<DWORD>(large.size()));
+    int width = 0, height = 0, maxValue = 0, format = 0;
+    EXPECT_TRUE(img_GetPNMDims(source, &width, &height, &maxValue, &format));
+    EXPECT_EQ(1000, width);
+    img_CloseSource(source);
+
     // Comments anywhere in the header.
     const Decoded commented = ReadPNM(text("P2 # one\n2 # two\n1\n#three\n15 15 0\n"), 8);
     EXPECT_EQ(0, commented.error);
