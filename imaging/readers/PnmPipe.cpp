@@ -6,6 +6,22 @@
 
 namespace VevArevoz {
 
+namespace {
+
+bool WriteAll(int fd, const char* data, unsigned count)
+{
+    while (count > 0) {
+        const long written = ISPipeWrite(fd, data, count);
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<unsigned>(written);
+    }
+    return true;
+}
+
+} // namespace
+
 CISPnmPipe::~CISPnmPipe()
 {
     if (m_file)
@@ -42,7 +58,7 @@ void CISPnmPipe::Feed(CISIO* source, int fd)
     char chunk[kChunk];
     for (;;) {
         const DWORD count = source->Read(chunk, sizeof chunk);
-        if (count == 0 || count > sizeof chunk || !ISPipeWriteAll(fd, chunk, count))
+        if (count == 0 || count > sizeof chunk || !WriteAll(fd, chunk, count))
             break;
     }
     ISWipe(chunk, sizeof chunk);

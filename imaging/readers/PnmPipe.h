@@ -33,8 +33,8 @@ private:
 
 // The platform's pipe: both ends as descriptors, binary, not inherited.
 bool ISPipeCreate(int fds[2]);
-// Writes all of `data`; false when the reading end is gone.
-bool ISPipeWriteAll(int fd, const char* data, unsigned count);
+// Writes some of `data`: the count written, or below 1 when the reading end is gone.
+long ISPipeWrite(int fd, const char* data, unsigned count);
 void ISPipeClose(int fd);
 FILE* ISPipeReadStream(int fd);
 // Called first in the writer thread (a closed reading end must not signal the process).

@@ -14,18 +14,13 @@ bool ISPipeCreate(int fds[2])
     return pipe2(fds, O_CLOEXEC) == 0;
 }
 
-bool ISPipeWriteAll(int fd, const char* data, unsigned count)
+long ISPipeWrite(int fd, const char* data, unsigned count)
 {
-    while (count > 0) {
-        const ssize_t written = write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= static_cast<unsigned>(written);
-    }
-    return true;
+    ssize_t written;
+    do
+        written = write(fd, data, count);
+    while (written < 0 && errno == EINTR);
+    return static_cast<long>(written);
 }
 
 void ISPipeClose(int fd)

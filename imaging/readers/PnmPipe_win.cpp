@@ -11,16 +11,9 @@ bool ISPipeCreate(int fds[2])
     return _pipe(fds, 65536, _O_BINARY | _O_NOINHERIT) == 0;
 }
 
-bool ISPipeWriteAll(int fd, const char* data, unsigned count)
+long ISPipeWrite(int fd, const char* data, unsigned count)
 {
-    while (count > 0) {
-        const int written = _write(fd, data, count);
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= static_cast<unsigned>(written);
-    }
-    return true;
+    return _write(fd, data, count);
 }
 
 void ISPipeClose(int fd)
