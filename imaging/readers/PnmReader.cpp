@@ -78,6 +78,13 @@ struct HeaderCall {
 
 ISPNMHeader ReadHeader(FILE* file)
 {
+    // Only PBM, PGM and PPM: libnetpbm would also take (and, when it fails, leak a
+    // little of) a PAM header. Both bytes go back into the stream's buffer.
+    const int first = std::getc(file);
+    const int second = std::getc(file);
+    if (first != 'P' || second < '1' || second > '6' || std::ungetc(second, file) == EOF ||
+        std::ungetc(first, file) == EOF)
+        ISPNMFail("bad magic number - not a PPM, PGM, or PBM file");
     HeaderCall header = {file, 0, 0, 0, 0};
     NetpbmCall([](void* context) {
         auto* h = static_cast<HeaderCall*>(context);
