@@ -1,12 +1,12 @@
 # Imported targets of the cross-built dependencies: zlib from the MinGW packages,
-# libpng, libjpeg and libtiff from the prefix that scripts/deps builds.
+# libpng, libjpeg, libtiff and libnetpbm from the prefix that scripts/deps builds.
 set(QUORVEL_DEPS_PREFIX "" CACHE PATH "Prefix of the cross-built image libraries (scripts/deps)")
 
 add_library(dep_zlib STATIC IMPORTED GLOBAL)
 set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION /usr/i686-w64-mingw32/lib/libz.a)
 
 if(QUORVEL_DEPS_PREFIX)
-  foreach(dep png16 jpeg tiff)
+  foreach(dep png16 jpeg tiff netpbm)
     add_library(dep_${dep} STATIC IMPORTED GLOBAL)
     set_target_properties(dep_${dep} PROPERTIES
       IMPORTED_LOCATION ${QUORVEL_DEPS_PREFIX}/lib/lib${dep}.a

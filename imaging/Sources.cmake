@@ -87,6 +87,7 @@ set(IMAGING_READER_SOURCES
   readers/PsdApi.cpp
   readers/PsdReader.cpp
   readers/PsdResources.cpp
+  readers/PnmPipe.cpp
   readers/PnmReader.cpp
   readers/ReaderApi.cpp
   readers/ReaderLayout.cpp
@@ -103,14 +104,14 @@ set(IMAGING_READER_SOURCES
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
-# Metafiles are played through GDI: the Windows build only.
-set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp)
+# Metafiles are played through GDI: the Windows build only; the PNM pipe has a twin.
+set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp readers/PnmPipe_win.cpp)
 
 # GDI drawing has no twin: the native build leaves it out.
 set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
   TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
-set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp)
+set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_POSIX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -7,81 +7,102 @@
 #include "imaging/ISException.h"
 #include "imaging/ImgOp.h"
 #include "imaging/ThreadState.h"
+#include "imaging/readers/PnmPipe.h"
 #include "imaging/readers/RowOutput.h"
 
+#include <netpbm/pnm.h>
+
+#include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace VevArevoz {
 
 namespace {
 
-constexpr UINT kMaxHeaderNumber = 0x7FFFFFFF;
 constexpr UINT kMaxValueLimit = 65535;
 
-bool IsSpace(int c)
+static_assert(sizeof(gray) == sizeof(UINT) && sizeof(pixel) == 3 * sizeof(UINT) && sizeof(bit) == 1,
+              "libnetpbm's samples are read straight into the reader's buffers");
+
+// libnetpbm keeps its error hook, its jump buffer and its message hooks process-wide:
+// one parse step at a time holds them.
+std::mutex g_netpbmLock;
+char g_netpbmMessage[256];
+
+void KeepNetpbmError(const char* message)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    std::snprintf(g_netpbmMessage, sizeof g_netpbmMessage, "%s", message);
 }
 
-// The next byte, a comment ('#' to the end of its line) read as the line end.
-int NextSkippingComment(CISByteReader& input)
+void DropNetpbmMessage(const char*) {}
+
+// The call between setjmp and libnetpbm's jump: nothing here has a destructor.
+bool JumpGuardedCall(void (*call)(void*), void* context)
 {
-    int c = input.Next();
-    if (c == '#') {
-        do
-            c = input.Next();
-        while (c != -1 && c != '\n' && c != '\r');
+    jmp_buf jump;
+    if (setjmp(jump) != 0)
+        return false;
+    pm_setjmpbuf(&jump);
+    g_netpbmMessage[0] = '\0';
+    call(context);
+    return true;
+}
+
+// Runs one libnetpbm call (`call` with `context`; it holds nothing that needs a
+// destructor, since an error jumps straight back here) and turns its error into
+// ISPNMFail with libnetpbm's message.
+void NetpbmCall(void (*call)(void*), void* context)
+{
+    char message[sizeof g_netpbmMessage] = {};
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(g_netpbmLock);
+        pm_setusererrormsgfn(KeepNetpbmError);
+        pm_setusermessagefn(DropNetpbmMessage);
+        failed = !JumpGuardedCall(call, context);
+        if (failed)
+            std::memcpy(message, g_netpbmMessage, sizeof message);
+        pm_setjmpbuf(nullptr);
     }
-    return c;
+    if (failed)
+        ISPNMFail(message[0] ? message : "malformed netpbm file");
 }
 
-// An unsigned decimal number after whitespace and comments; the byte after its digits
-// is consumed.
-UINT ReadNumber(CISByteReader& input)
-{
-    int c;
-    do
-        c = NextSkippingComment(input);
-    while (IsSpace(c));
-    if (c == -1)
-        ISPNMFail("EOF where an unsigned integer should be");
-    if (c < '0' || c > '9')
-        ISPNMFail("junk in file where an unsigned integer should be");
-    uint64_t value = 0;
-    do {
-        value = value * 10 + static_cast<UINT>(c - '0');
-        if (value > kMaxHeaderNumber)
-            ISPNMFail("ASCII decimal integer in file is too large to be processed");
-        c = input.Next();
-    } while (c >= '0' && c <= '9');
-    return static_cast<UINT>(value);
-}
+struct HeaderCall {
+    FILE* file;
+    int cols, rows, format;
+    xelval maxValue;
+};
 
-int ReadMagic(CISByteReader& input)
+ISPNMHeader ReadHeader(FILE* file)
 {
-    const int first = input.Next();
-    const int second = input.Next();
-    if (first != 'P' || second < '1' || second > '6')
+    // Only PBM, PGM and PPM: libnetpbm would also take (and, when it fails, leak a
+    // little of) a PAM header. Both bytes go back into the stream's buffer.
+    const int first = std::getc(file);
+    const int second = std::getc(file);
+    if (first != 'P' || second < '1' || second > '6' || std::ungetc(second, file) == EOF ||
+        std::ungetc(first, file) == EOF)
         ISPNMFail("bad magic number - not a PPM, PGM, or PBM file");
-    return first << 8 | second;
-}
-
-ISPNMHeader ReadHeader(CISByteReader& input, int format)
-{
-    ISPNMHeader header = {format, 0, 0, 1};
-    header.width = ReadNumber(input);
-    header.height = ReadNumber(input);
-    if (!header.Bitmap()) {
-        header.maxValue = ReadNumber(input);
-        if (header.maxValue > kMaxValueLimit)
-            ISPNMFail("maxval is too large");
-        if (header.maxValue == 0)
-            ISPNMFail("maxval of input image is zero");
-    }
-    if (header.width == 0 || header.height == 0)
+    HeaderCall header = {file, 0, 0, 0, 0};
+    NetpbmCall([](void* context) {
+        auto* h = static_cast<HeaderCall*>(context);
+        pnm_readpnminit(h->file, &h->cols, &h->rows, &h->maxValue, &h->format);
+    }, &header);
+    const int format = header.format;
+    if (format != PBM_FORMAT && format != RPBM_FORMAT && format != PGM_FORMAT && format != RPGM_FORMAT &&
+        format != PPM_FORMAT && format != RPPM_FORMAT)
+        ISPNMFail("bad magic number - not a PPM, PGM, or PBM file");
+    if (header.maxValue > kMaxValueLimit)
+        ISPNMFail("maxval is too large");
+    if (header.maxValue == 0)
+        ISPNMFail("maxval of input image is zero");
+    if (header.cols <= 0 || header.rows <= 0)
         ISPNMFail("image has no pixels");
-    return header;
+    const bool bitmap = format == PBM_FORMAT || format == RPBM_FORMAT;
+    return {format, static_cast<UINT>(header.cols), static_cast<UINT>(header.rows),
+            bitmap ? 1u : static_cast<UINT>(header.maxValue)};
 }
 
 // Runs a parse step, turning a failure into error 78; false after a failure.
@@ -110,53 +131,54 @@ CISPNMReader::~CISPNMReader()
     ISWipe(m_samples.Data(), static_cast<uint64_t>(m_samples.Count()) * sizeof(UINT));
 }
 
-bool CISPNMReader::Init(CISByteReader* input, const ISPNMHeader& header, UINT outBits, DWORD flags)
+bool CISPNMReader::Init(FILE* input, const ISPNMHeader& header, UINT outBits, DWORD flags)
 {
     m_input = input;
     m_header = header;
     m_outBits = outBits;
     m_flags = flags;
     const uint64_t count = static_cast<uint64_t>(header.width) * header.Samples();
-    return count <= 0xFFFFFFFF / sizeof(UINT) && m_samples.Resize(static_cast<UINT>(count));
+    return count <= 0xFFFFFFFF / sizeof(UINT) && m_samples.Resize(static_cast<UINT>(count)) &&
+           (!header.Bitmap() || m_bits.Resize(header.width));
 }
+
+namespace {
+
+struct RowCall {
+    FILE* file;
+    void* row;
+    int cols;
+    UINT maxValue;
+    int format;
+};
+
+} // namespace
 
 void CISPNMReader::ReadSamples()
 {
     UINT* samples = m_samples.Data();
     const UINT count = m_samples.Count();
-    const UINT maxValue = m_header.maxValue;
-    if (m_header.Kind() == 1) {
-        // Plain bits: '0' or '1', whitespace between them optional.
-        for (UINT i = 0; i < count; ++i) {
-            int c;
-            do
-                c = NextSkippingComment(*m_input);
-            while (IsSpace(c));
-            if (c != '0' && c != '1')
-                ISPNMFail(c == -1 ? "EOF reading a PBM row" : "junk in file where bits should be");
-            samples[i] = static_cast<UINT>(c - '0');
-        }
-    } else if (m_header.Kind() == 4) {
-        for (UINT i = 0; i < count; i += 8) {
-            const int byte = m_input->Next();
-            if (byte < 0)
-                ISPNMFail("EOF reading a PBM row");
-            for (UINT bit = 0; bit < 8 && i + bit < count; ++bit)
-                samples[i + bit] = (static_cast<UINT>(byte) >> (7 - bit)) & 1;
-        }
-    } else if (!m_header.Raw()) {
+    RowCall row = {m_input, samples, static_cast<int>(m_header.width), m_header.maxValue, m_header.format};
+    if (m_header.Bitmap()) {
+        row.row = m_bits.Data();
+        NetpbmCall([](void* context) {
+            auto* r = static_cast<RowCall*>(context);
+            pbm_readpbmrow(r->file, static_cast<bit*>(r->row), r->cols, r->format);
+        }, &row);
         for (UINT i = 0; i < count; ++i)
-            samples[i] = ReadNumber(*m_input);
+            samples[i] = m_bits.Data()[i] == PBM_BLACK ? 1 : 0;
+    } else if (m_header.Samples() == 1) {
+        NetpbmCall([](void* context) {
+            auto* r = static_cast<RowCall*>(context);
+            pgm_readpgmrow(r->file, static_cast<gray*>(r->row), r->cols, r->maxValue, r->format);
+        }, &row);
     } else {
-        const bool wide = maxValue > 255;
-        for (UINT i = 0; i < count; ++i) {
-            const int high = m_input->Next();
-            const int low = wide ? m_input->Next() : 0;
-            if (high < 0 || low < 0)
-                ISPNMFail("EOF reading a row of a raw PGM or PPM file");
-            samples[i] = wide ? static_cast<UINT>(high << 8 | low) : static_cast<UINT>(high);
-        }
+        NetpbmCall([](void* context) {
+            auto* r = static_cast<RowCall*>(context);
+            ppm_readppmrow(r->file, static_cast<pixel*>(r->row), r->cols, r->maxValue, r->format);
+        }, &row);
     }
+    const UINT maxValue = m_header.maxValue;
     for (UINT i = 0; i < count; ++i)
         if (samples[i] > maxValue)
             ISPNMFail("sample value out of bounds");
@@ -169,7 +191,7 @@ UINT CISPNMReader::Scale(UINT value, UINT top) const
     return static_cast<UINT>(static_cast<uint64_t>(value) * top / m_header.maxValue);
 }
 
-bool CISPNMPlusReaderMono::Init(CISByteReader* input, const ISPNMHeader& header, UINT outBits, DWORD flags)
+bool CISPNMPlusReaderMono::Init(FILE* input, const ISPNMHeader& header, UINT outBits, DWORD flags)
 {
     return CISPNMReader::Init(input, header, outBits, flags) && m_bytes.Resize(header.width);
 }
@@ -233,9 +255,13 @@ BOOL CISPNMFile::GetDims(CISIO* source, int* width, int* height, int* maxValue, 
         error = ISErrBadParam;
         return FALSE;
     }
-    CISByteReader input(source);
+    CISPnmPipe input;
+    if (!input.Open(source)) {
+        error = ISErrNoMemory;
+        return FALSE;
+    }
     ISPNMHeader header = {};
-    if (!Parse(error, [&] { header = ReadHeader(input, ReadMagic(input)); }))
+    if (!Parse(error, [&] { header = ReadHeader(input.File()); }))
         return FALSE;
     *width = static_cast<int>(header.width);
     *height = static_cast<int>(header.height);
@@ -253,11 +279,15 @@ BYTE* CISPNMFile::Read(CISIO* source, int* width, int* height, UINT depth, DWORD
         error = ISErrBadParam;
         return nullptr;
     }
-    CISByteReader input(source);
-    int format = 0;
-    if (!Parse(error, [&] { format = ReadMagic(input); }))
+    CISPnmPipe input;
+    if (!input.Open(source)) {
+        error = ISErrNoMemory;
         return nullptr;
-    const int kind = (format & 0xFF) - '0';
+    }
+    ISPNMHeader header = {};
+    if (!Parse(error, [&] { header = ReadHeader(input.File()); }))
+        return nullptr;
+    const int kind = header.Kind();
     const UINT typeDepth = kind % 3 == 1 ? 1 : kind % 3 == 2 ? 8 : 24;
     if (dib)
         depth = typeDepth;
@@ -265,9 +295,6 @@ BYTE* CISPNMFile::Read(CISIO* source, int* width, int* height, UINT depth, DWORD
         error = ISErrBadDepthRequest;
         return nullptr;
     }
-    ISPNMHeader header = {};
-    if (!Parse(error, [&] { header = ReadHeader(input, format); }))
-        return nullptr;
 
     ISRowLayout layout;
     if (!ISImageLayout(header.width, header.height, depth, pad, layout, error))
@@ -292,7 +319,7 @@ BYTE* CISPNMFile::Read(CISIO* source, int* width, int* height, UINT depth, DWORD
         rows = std::make_unique<CISPNMPlusReaderGray>();
     else
         rows = std::make_unique<CISPNMReaderColor>();
-    if (!rows->Init(&input, header, depth, dib ? flags | kISPNMBlueFirst : flags)) {
+    if (!rows->Init(input.File(), header, depth, dib ? flags | kISPNMBlueFirst : flags)) {
         error = ISErrNoMemory;
         output.Discard();
         return nullptr;

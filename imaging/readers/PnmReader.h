@@ -1,11 +1,10 @@
 // CISPNMFile: reads netpbm images (PBM, PGM and PPM, plain and raw: "P1" to "P6") from
 // a data source as 1-bit rows (1 black), 8- or 16-bit gray, 24- or 48-bit colour, or a
-// packed DIB. The header and the rows are parsed by the netpbm rules: whitespace and
-// '#' comments between header numbers, one whitespace byte before a raw raster, raw
-// samples of one byte below maximum value 256 and of two bytes (most significant
-// first) from 256 on. A malformed or cut file stops the parse through ISPNMFail, which
-// logs the message (code 78) and throws ISException; every sample is checked against
-// the maximum value. Reads start at the source's current position.
+// packed DIB. libnetpbm parses the header and the rows from a stream over an in-memory
+// pipe (PnmPipe.h); its errors come back through its jump hook, and a malformed or cut
+// file stops the parse through ISPNMFail, which logs the message (code 78) and throws
+// ISException. Every sample is checked against the maximum value. Reads start at the
+// source's current position and may consume the whole rest of the source.
 // Error-first operation object (see ImgOp.h); it raises the thread's nesting depth
 // while it lives.
 #pragma once
@@ -13,10 +12,11 @@
 #include "imaging/BaseTypes.h"
 #include "imaging/readers/ReaderLayout.h"
 
+#include <cstdio>
+
 namespace VevArevoz {
 
 class CISIO;
-class CISByteReader;
 
 // Flags of a PNM read beyond the DIB flag (2).
 constexpr DWORD kISPNMRawValues = 8;     // samples are not scaled to the output range
@@ -47,7 +47,7 @@ class CISPNMReader {
 public:
     virtual ~CISPNMReader();
     // Settings of the rows to deliver; false when a row buffer cannot be had.
-    virtual bool Init(CISByteReader* input, const ISPNMHeader& header, UINT outBits, DWORD flags);
+    virtual bool Init(FILE* input, const ISPNMHeader& header, UINT outBits, DWORD flags);
     // Reads the next row into `target` (throws through ISPNMFail).
     virtual void ReadRow(BYTE* target) = 0;
 
@@ -58,16 +58,17 @@ protected:
     // value already is `top`.
     UINT Scale(UINT value, UINT top) const;
 
-    CISByteReader* m_input = nullptr;
+    FILE* m_input = nullptr;
     ISPNMHeader m_header = {};
     UINT m_outBits = 0;
     DWORD m_flags = 0;
     CISArray<UINT> m_samples; // width x samples of the current row
+    CISScratchBytes m_bits;   // a PBM row as libnetpbm delivers it, one byte a pixel
 };
 
 class CISPNMPlusReaderMono : public CISPNMReader {
 public:
-    bool Init(CISByteReader* input, const ISPNMHeader& header, UINT outBits, DWORD flags) override;
+    bool Init(FILE* input, const ISPNMHeader& header, UINT outBits, DWORD flags) override;
     void ReadRow(BYTE* target) override;
 
 private:

@@ -198,14 +198,26 @@ TEST(PnmReader, BadFilesFailClearly)
         EXPECT_EQ(c.error, got.error) << c.what;
         EXPECT_FALSE(got.returned) << c.what;
     }
-    // Bad samples stop the read in their row.
-    for (const Bytes& bad : {text("P2 2 1 15 3 16"), text("P1 2 1 0 2")}) {
+    // Bad samples, and a last plain number with no byte after it, stop the read in their row.
+    for (const Bytes& bad : {text("P2 2 1 15 3 16"), text("P1 2 1 0 2"), text("P2 2 1 15 3 4")}) {
         const Decoded got = ReadPNM(bad, bad[1] == '1' ? 1 : 8);
         EXPECT_EQ(78, got.error);
         EXPECT_EQ(Bytes({0}), Bytes(got.pixels.begin(), got.pixels.begin() + 1));
     }
+    // A bad first row of a file far larger than the pipe: the read stops without
+    // waiting for the rest.
+    Bytes large = text("P5 1000 1000 15 ");
+    large.resize(large.size() + 1000 * 1000, 16);
+    const Decoded stopped = ReadPNM(large, 8);
+    EXPECT_EQ(78, stopped.error);
+    CISIO* source = img_OpenMemorySource(large.data(), static_cast<DWORD>(large.size()));
+    int width = 0, height = 0, maxValue = 0, format = 0;
+    EXPECT_TRUE(img_GetPNMDims(source, &width, &height, &maxValue, &format));
+    EXPECT_EQ(1000, width);
+    img_CloseSource(source);
+
     // Comments anywhere in the header.
-    const Decoded commented = ReadPNM(text("P2 # one\n2 # two\n1\n#three\n15 15 0"), 8);
+    const Decoded commented = ReadPNM(text("P2 # one\n2 # two\n1\n#three\n15 15 0\n"), 8);
     EXPECT_EQ(0, commented.error);
     EXPECT_EQ(Bytes({255, 0}), commented.pixels);
 
@@ -222,10 +234,7 @@ TEST(PnmReader, BadFilesFailClearly)
         for (size_t size = 1; size < whole.size(); size += 3) {
             const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
             const Decoded got = ReadPNM(part, 0, 2, 40);
-            // A plain file cut inside its last number reads the digits before the cut.
-            if (size + 4 < whole.size()) {
-                EXPECT_EQ(78, got.error) << name << " " << size;
-            }
+            EXPECT_EQ(78, got.error) << name << " " << size;
         }
     }
 }
