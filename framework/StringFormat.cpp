@@ -69,22 +69,22 @@ std::basic_string<T> FromNarrow(const char* text, int length)
         return ToWide(text, length);
 }
 
-// Renders one number with snprintf; `spec` has "*" for the width and ".*" for the
+// Renders one number with snprintf; `conversion` has "*" for the width and ".*" for the
 // precision when they are given. The buffer fits any double in %f (309 digits)
 // plus the requested padding.
 template <typename T, typename V>
-void AppendNumber(std::basic_string<T>& out, const char* spec, int width, int precision, V value)
+void AppendNumber(std::basic_string<T>& out, const char* conversion, int width, int precision, V value)
 {
     std::vector<char> text(static_cast<size_t>(std::max(width, 0)) + std::max(precision, 0) + 400);
     int n;
     if (width >= 0 && precision >= 0)
-        n = snprintf(text.data(), text.size(), spec, width, precision, value);
+        n = snprintf(text.data(), text.size(), conversion, width, precision, value);
     else if (width >= 0)
-        n = snprintf(text.data(), text.size(), spec, width, value);
+        n = snprintf(text.data(), text.size(), conversion, width, value);
     else if (precision >= 0)
-        n = snprintf(text.data(), text.size(), spec, precision, value);
+        n = snprintf(text.data(), text.size(), conversion, precision, value);
     else
-        n = snprintf(text.data(), text.size(), spec, value);
+        n = snprintf(text.data(), text.size(), conversion, value);
     if (n > 0)
         AppendNarrow(out, text.data(), std::min<size_t>(n, text.size() - 1));
 }
@@ -165,7 +165,7 @@ void FormatImpl(std::basic_string<T>& out, const T* f, va_list& args)
         if (!conv)
             break;
         ++f;
-        char spec[64];
+        char conversion[64];
         char buffer[128];
         switch (conv) {
         case T('c'):
@@ -225,9 +225,9 @@ void FormatImpl(std::basic_string<T>& out, const T* f, va_list& args)
                 value = size == Size::Char ? static_cast<unsigned char>(va_arg(args, unsigned))
                       : size == Size::Short ? static_cast<unsigned short>(va_arg(args, unsigned))
                                             : va_arg(args, unsigned);
-            snprintf(spec, sizeof spec, "%%%s%s%sll%c", flags.c_str(), width >= 0 ? "*" : "",
+            snprintf(conversion, sizeof conversion, "%%%s%s%sll%c", flags.c_str(), width >= 0 ? "*" : "",
                      precision >= 0 ? ".*" : "", static_cast<char>(conv));
-            AppendNumber(out, spec, width, precision, value);
+            AppendNumber(out, conversion, width, precision, value);
             break;
         }
         case T('f'):
@@ -239,9 +239,9 @@ void FormatImpl(std::basic_string<T>& out, const T* f, va_list& args)
         case T('a'):
         case T('A'): {
             long double value = size == Size::LongDouble ? va_arg(args, long double) : va_arg(args, double);
-            snprintf(spec, sizeof spec, "%%%s%s%sL%c", flags.c_str(), width >= 0 ? "*" : "",
+            snprintf(conversion, sizeof conversion, "%%%s%s%sL%c", flags.c_str(), width >= 0 ? "*" : "",
                      precision >= 0 ? ".*" : "", static_cast<char>(conv));
-            AppendNumber(out, spec, width, precision, value);
+            AppendNumber(out, conversion, width, precision, value);
             break;
         }
         case T('p'): {

@@ -15,10 +15,10 @@ struct Endpoint {
 
 bool ParseEndpoint(Endpoint& e)
 {
-    const char* spec = getenv("QUORVEL_HOST_TOOL");
-    if (!spec)
+    const char* address = getenv("QUORVEL_HOST_TOOL");
+    if (!address)
         return false;
-    std::string s(spec);
+    std::string s(address);
     size_t a = s.find(':'), b = s.find(':', a + 1);
     if (a == std::string::npos || b == std::string::npos)
         return false;
