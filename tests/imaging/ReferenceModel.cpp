@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PythonRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 std::string ScriptPath(const std::string& script)
 {
     const char* source = getenv("QUORVEL_SOURCE");
@@ -65,10 +59,11 @@ std::string Quoted(const std::string& text)
 }
 #endif
 
-// Runs Debian's python3 with the script and its arguments (Linux paths).
-PythonRun RunPython(const std::string& script, const std::vector<std::string>& args)
+} // namespace
+
+PythonRun RunPythonOnHost(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv = {"/usr/bin/python3", ScriptPath(script)};
+    std::vector<std::string> argv = {"/usr/bin/python3"};
     argv.insert(argv.end(), args.begin(), args.end());
     PythonRun run;
 #ifdef _WIN32
@@ -91,6 +86,15 @@ PythonRun RunPython(const std::string& script, const std::vector<std::string>& a
     }
 #endif
     return run;
+}
+
+namespace {
+
+// Runs Debian's python3 with the script and its arguments (Linux paths).
+PythonRun RunPython(const std::string& script, std::vector<std::string> args)
+{
+    args.insert(args.begin(), ScriptPath(script));
+    return RunPythonOnHost(args);
 }
 
 } // namespace

@@ -10,6 +10,16 @@
 #include <utility>
 #include <vector>
 
+struct PythonRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs Debian's python3 with `args` (Linux paths): through the host-tool runner under
+// Wine, as a child process natively.
+PythonRun RunPythonOnHost(const std::vector<std::string>& args);
+
 // Runs tests/imaging/<script> with `args` and the host path of the scratch file
 // `input` after them; its standard output. Fails the calling test when the program
 // cannot run or ends with an error.
