@@ -3,7 +3,7 @@
 set(QUORVEL_DEPS_PREFIX "" CACHE PATH "Prefix of the cross-built image libraries (scripts/deps)")
 
 add_library(dep_zlib STATIC IMPORTED GLOBAL)
-set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION /usr/i686-w64-mingw32/lib/libz.a)
+set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION ${QUORVEL_MINGW_SYSROOT}/lib/libz.a)
 
 if(QUORVEL_DEPS_PREFIX)
   foreach(dep png16 jpeg tiff netpbm)

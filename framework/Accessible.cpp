@@ -4,6 +4,10 @@
 
 #include <oleacc.h>
 
+// The interface identifier comes from __uuidof, not from IID_IAccessible: the 64-bit MinGW
+// runtime defines that symbol in both liboleacc and libuuid, and a program linking both
+// would not link.
+
 namespace {
 
 // Delegates everything to the standard client object except the name, which the window
@@ -17,7 +21,7 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(IAccessible)) {
             *ppv = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -100,11 +104,11 @@ private:
 LRESULT AfxAccessibleClientResult(CWnd* pWnd, WPARAM wParam, LPARAM)
 {
     IAccessible* inner = nullptr;
-    if (FAILED(::CreateStdAccessibleObject(pWnd->m_hWnd, OBJID_CLIENT, IID_IAccessible,
+    if (FAILED(::CreateStdAccessibleObject(pWnd->m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
                                            reinterpret_cast<void**>(&inner))))
         return 0;
     auto* proxy = new CAccessibleProxy(pWnd->m_hWnd, inner);
-    LRESULT result = ::LresultFromObject(IID_IAccessible, wParam, proxy);
+    LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wParam, proxy);
     proxy->Release();
     return result;
 }

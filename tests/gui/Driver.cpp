@@ -348,7 +348,7 @@ void ListBoxItems(HWND hWnd, Reply& reply)
 void AccName(HWND hWnd, Reply& reply)
 {
     IAccessible* acc = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (FAILED(AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&acc))) || !acc)
         return reply.Fail("no accessible object");
     VARIANT self;
