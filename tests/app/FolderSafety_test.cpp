@@ -16,11 +16,20 @@ const wchar_t kProgramFiles[] = L"Encrypting inside Program Files folder is forb
 const wchar_t kWindows[] = L"Encrypting inside Windows folder is forbidden";
 
 struct SafetyCase {
-    const wchar_t* path;
+    const wchar_t* path;           // "<pf>" stands for the Program Files folder
     int allowRoot;
     const wchar_t* programW6432;   // the variable's value; null: not set
     const wchar_t* refusal;        // null: the folder may be encrypted
 };
+
+// The Program Files folder of this process as the system names it in its environment:
+// "C:\Program Files", or "C:\Program Files (x86)" for a 32-bit program on 64-bit Windows.
+CString ProgramFilesFolder()
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? CString(value) : CString();
+}
 
 void PrintTo(const SafetyCase& c, std::ostream* os)
 {
@@ -55,9 +64,14 @@ TEST_P(FolderSafety, RefusesWithItsMessage)
 {
     const SafetyCase& c = GetParam();
     SetEnvironmentVariableW(L"ProgramW6432", c.programW6432);
+    CString path(c.path);
+    CString upperProgramFiles = ProgramFilesFolder();
+    upperProgramFiles.MakeUpper();
+    path.Replace(L"<pf>", ProgramFilesFolder());
+    path.Replace(L"<PF>", upperProgramFiles);
     CParvettoDoc doc;
     doc.m_bAllowRoot = c.allowRoot;
-    EXPECT_EQ(c.refusal == nullptr, doc.CheckFolderSafety(c.path));
+    EXPECT_EQ(c.refusal == nullptr, doc.CheckFolderSafety(path));
     if (c.refusal) {
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ(CString(c.refusal), shown[0]);
@@ -66,8 +80,8 @@ TEST_P(FolderSafety, RefusesWithItsMessage)
     }
 }
 
-// Under Wine the Program Files folder is C:\Program Files and the Windows folder
-// C:\windows; ProgramW6432 is not set unless a case sets it.
+// Under Wine the Windows folder is C:\windows; ProgramW6432 is not set unless a case sets
+// it.
 INSTANTIATE_TEST_SUITE_P(Cases, FolderSafety, testing::Values(
     SafetyCase{L"C:\\", 1, nullptr, kRootC},
     SafetyCase{L"c:", 1, nullptr, kRootC},
@@ -76,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderSafety, testing::Values(
     SafetyCase{L"D:\\", 0, nullptr, kRootOff},
     SafetyCase{L"d:\\\\", 0, nullptr, kRootOff},
     SafetyCase{L"D:\\Program Files\\App", 0, nullptr, nullptr},
-    SafetyCase{L"C:\\Program Files\\App\\", 0, nullptr, kProgramFiles},
-    SafetyCase{L"C:\\PROGRAM FILES", 0, nullptr, kProgramFiles},
+    SafetyCase{L"<pf>\\App\\", 0, nullptr, kProgramFiles},
+    SafetyCase{L"<PF>", 0, nullptr, kProgramFiles},
     SafetyCase{L"C:\\Windows\\System32", 0, nullptr, kWindows},
     SafetyCase{L"C:\\Users\\Public\\Documents", 0, nullptr, nullptr},
     // The 64-bit folder's text inside a longer name is refused too.
@@ -88,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderSafety, testing::Values(
 TEST(SpecialFolders, AreTheShellsFoldersForTheUser)
 {
     EXPECT_EQ(CString(L"C:\\windows"), GetSpecialFolderPathForUser(CSIDL_WINDOWS));
-    EXPECT_EQ(CString(L"C:\\Program Files"), GetSpecialFolderPathForUser(CSIDL_PROGRAM_FILES));
+    ASSERT_FALSE(ProgramFilesFolder().IsEmpty());
+    EXPECT_EQ(ProgramFilesFolder(), GetSpecialFolderPathForUser(CSIDL_PROGRAM_FILES));
     EXPECT_TRUE(GetSpecialFolderPathForUser(0x7F).IsEmpty()) << "no such folder";
 }
 
