@@ -26,6 +26,18 @@ PREFIX = os.path.join(WORK, 'wineprefix')
 APP_KEY = r'HKCU\Software\Brightwold\Quorvel'
 TITLE = "Tobrin's Quorvel"
 
+# The Wine loader of the programs under test: the 32-bit one for the 32-bit build, the
+# 64-bit one for the 64-bit build (the `wine` command would always pick the 32-bit loader).
+WINE_LOADER_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake', 'wine-loader')
+_wine = []
+
+
+def wine():
+    if not _wine:
+        _wine.append(subprocess.check_output([WINE_LOADER_TOOL, DRIVER], text=True).strip())
+    return _wine[0]
+
+
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 
@@ -65,7 +77,7 @@ def prepare_prefix():
             install_wine_fonts(PREFIX)
             return
         subprocess.run(['rm', '-rf', PREFIX], check=True)
-        subprocess.run(['wineboot', '-i'], env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([wine(), 'wineboot', '-i'], env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for key, name, value in [(r'HKCU\Software\Wine\Explorer', 'Desktop', 'Default'),
                                  (r'HKCU\Software\Wine\Explorer\Desktops', 'Default', '1280x1024')]:
             reg('add', key, '/v', name, '/d', value, '/f')
@@ -79,7 +91,7 @@ def run_wine(args):
     file: Wine's helper processes started on the way inherit the program's standard handles
     and keep a pipe open long after the program has ended."""
     with tempfile.TemporaryFile() as out:
-        code = subprocess.run(['wine'] + list(args), env=wine_env(), stdout=out, stderr=subprocess.DEVNULL,
+        code = subprocess.run([wine()] + list(args), env=wine_env(), stdout=out, stderr=subprocess.DEVNULL,
                               stdin=subprocess.DEVNULL).returncode
         out.seek(0)
         return code, out.read().decode('utf-8', 'replace')
@@ -171,7 +183,7 @@ def unescape(text):
 
 class Driver:
     def __init__(self):
-        self.proc = subprocess.Popen(['wine', DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([wine(), DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      env=wine_env(), text=True, encoding='utf-8', bufsize=1)
 
     def ask(self, *fields, timeout=60):
@@ -279,7 +291,7 @@ class Program:
         self.trace_path = os.path.join(WORK, name + '.trace')
         if os.path.exists(self.trace_path):
             os.remove(self.trace_path)
-        self.proc = subprocess.Popen(['wine', self.exe] + list(args),
+        self.proc = subprocess.Popen([wine(), self.exe] + list(args),
                                      env=wine_env({'QUORVEL_TRACE': windows_path(self.trace_path)}),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.hwnd = driver.wait_window(TITLE)
