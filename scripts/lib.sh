@@ -54,6 +54,10 @@ probe_32bit() {
   rc=$?
   [ $rc -eq 32 ] && return 0
   out=$(printf '%s' "$out" | grep -m1 -i -E 'format error|error|cannot|not found' || true)
-  echo "${out:-the 32-bit loader gave exit code $rc}"
+  if [ -n "$out" ]; then
+    echo "the 32-bit Wine loader fails with \"${out##*: }\""
+  else
+    echo "the 32-bit Wine loader gave exit code $rc"
+  fi
   return 1
 }
