@@ -2,10 +2,10 @@
 // own caret, two child scroll bars, line-number margin and syntax colouring.
 //
 // The text and its row and column arithmetic are the window-free CCodeTextModel it
-// derives from; the colour tables are the window-free CCodeSyntaxColoring it owns, and so
-// is the undo history, CCodeUndoHistory. The class adds the geometry (offsets to client
-// points and back), the caret, the editing primitives every change goes through, and the
-// painting.
+// derives from; the colour tables (CCodeSyntaxColoring) and the undo history
+// (CCodeUndoHistory) are window-free classes it owns. The class adds the geometry
+// (offsets to client points and back), the caret, the editing primitives every change
+// goes through, and the painting.
 //
 // Conventions:
 // - An operation that refuses calls NotifyOperationFailed with a code and returns FALSE
