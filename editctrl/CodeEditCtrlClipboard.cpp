@@ -67,7 +67,7 @@ BOOL CCodeEditCtrl::PasteFromClipboard(int nOffset)
     DeleteSelection(FALSE, FALSE, TRUE);
     SetCurrentOperation(EDIT_OP_PASTE);
     InsertFromDataObject(&data, nOffset, TRUE, FALSE, TRUE, FALSE);
-    m_bModified = TRUE;
+    SetModified(TRUE);
     return TRUE;
 }
 
