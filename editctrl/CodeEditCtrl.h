@@ -23,7 +23,7 @@
 #include "editctrl/CodeOutlineNode.h"
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
-#include "framework/Font.h"
+#include "framework/gdi/Font.h"
 #include "framework/OleDataObject.h"
 #include "framework/ScrollBar.h"
 #include "framework/Wnd.h"
