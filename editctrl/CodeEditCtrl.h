@@ -25,7 +25,7 @@
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
 #include "editctrl/CodeUndoHistory.h"
-#include "framework/Font.h"
+#include "framework/gdi/Font.h"
 #include "framework/OleDataObject.h"
 #include "framework/ScrollBar.h"
 #include "framework/Wnd.h"

@@ -3,7 +3,7 @@
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
-#include "framework/Exception.h"
+#include "framework/base/Exception.h"
 #include "framework/OleDataObject.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // deletion or a custom change such as a block indent with its own data object).
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editctrl/CodeEditCtrl.h"
-#include "framework/Font.h"
+#include "framework/gdi/Font.h"
 
 #include <string>
 #include <vector>
