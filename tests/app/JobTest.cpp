@@ -125,6 +125,7 @@ std::vector<std::string> JobTest::Transcript() const
         case NOTIFY_LOG: lines.push_back(value + "|" + text); break;
         case NOTIFY_DONE: lines.push_back("done"); break;
         case NOTIFY_LONG_OPERATION: lines.push_back("long " + value); break;
+        case NOTIFY_STREAM_READY: lines.push_back("stream " + value); break;
         default: lines.push_back("kind " + std::to_string(note.kind)); break;
         }
     }
