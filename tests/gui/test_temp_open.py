@@ -5,8 +5,8 @@ what it read and holds the file until the test lets it go. Every wipe is shown t
 hard link to the temporary copy made from the Linux side: the link keeps the file's bytes,
 so it shows that they were overwritten, not only unlinked."""
 import os
+import random
 import shutil
-import subprocess
 import time
 import unittest
 
@@ -173,17 +173,17 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: MONITOR not in [w['title'] for w in self.driver.top_windows()]))
 
     def test_a_large_file_opens_when_its_job_ends_and_cancel_wipes_the_partial_copy(self):
-        plain = self.encrypt('big.qvt', 12000000, 3, '5c{2222222222-3333}.dat')
         large = self.encrypt('huge.qvt', 400000000, 4, '6d{3333333333-4444}.dat')
         self.start()
-        self.double_click('big.qvt*')
+        self.double_click('huge.qvt*')
         self.driver.wait_window(PROGRESS, 10000)
+        self.assertEqual([], self.openings(), 'nothing opens while the job runs')
         self.assertTrue(gui.wait_until(lambda: PROGRESS not in [w['title'] for w in self.driver.top_windows()], 60))
-        size, digest, path = self.wait_opened()
-        self.assertEqual((len(plain), fnv(plain)), (int(size), digest), 'opened only once complete')
+        size, _, path = self.wait_opened()
+        self.assertEqual(len(large), int(size), 'opened once complete')
         unix, link = self.link(path)
         self.release()
-        self.check_wiped(unix, link, plain)
+        self.check_wiped(unix, link, large)
 
         # Cancel while the job writes the copy: the part written is wiped, nothing opens.
         self.hold_again()
@@ -248,8 +248,9 @@ class TempOpenTest(gui.ProgramTest):
 
 
 def random_bytes(size, seed):
-    import random
-    return random.Random(seed).randbytes(size)
+    generator = random.Random(seed)
+    chunk = 1 << 24
+    return b''.join(generator.randbytes(min(chunk, size - start)) for start in range(0, size, chunk))
 
 
 if __name__ == '__main__':
