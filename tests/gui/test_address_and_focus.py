@@ -7,7 +7,8 @@ import unittest
 
 import quorvel_gui as gui
 
-ID_DECRYPT_FOLDER_TO = 32787
+# The selection colour of menus in the prefix's theme.
+HIGHLIGHT = (48, 150, 250)
 
 
 class AddressAndFocusTest(gui.ProgramTest):
@@ -81,11 +82,10 @@ class AddressAndFocusTest(gui.ProgramTest):
         self.assertEqual(['address', 'second'], self.driver.tree_selection(self.tree.hwnd)[-2:])
 
     def test_tab_cycles_tree_list_and_address_box(self):
-        rect = self.tree.rect
-        gui.xdotool('mousemove', rect[0] + 5, rect[3] - 5)
+        gui.xdotool('mousemove', *self.edit.center())
         gui.xdotool('click', '1')
-        self.assertTrue(gui.wait_until(lambda: self.focus() == self.tree.hwnd))
-        for expected in (self.list.hwnd, self.edit.hwnd, self.tree.hwnd, self.list.hwnd):
+        self.assertTrue(gui.wait_until(lambda: self.focus() == self.edit.hwnd))
+        for expected in (self.tree.hwnd, self.list.hwnd, self.edit.hwnd, self.tree.hwnd, self.list.hwnd):
             gui.xdotool('key', 'Tab')
             self.assertTrue(gui.wait_until(lambda: self.focus() == expected), (self.focus(), expected))
 
@@ -114,17 +114,33 @@ class AddressAndFocusTest(gui.ProgramTest):
         time.sleep(0.5)
         menus = [w for w in self.driver.top_windows() if w['cls'] == '#32768']
         self.assertTrue(menus)
-        # The seventh item of the File menu; Enter on a greyed item would leave the menu
-        # open, on an enabled one it closes it and runs the command.
-        gui.xdotool('key', *(['Down'] * 6))
+        # The sixth item of the File menu (the menu opens on the first); Enter on a greyed
+        # item would leave the menu open, on an enabled one it closes it and runs the
+        # command.
+        gui.xdotool('key', *(['Down'] * 5))
+        time.sleep(0.3)
         shot = gui.screenshot()
+        shot.save(os.path.join(gui.WORK, 'file-menu.png'))
+        # The highlighted item's text is drawn in the highlight text colour, not greyed.
+        menu = self.driver.window(menus[0]['hwnd']).rect
+        rows = {}
+        for x, y, colour in ((x, y, shot.getpixel((x, y))) for y in range(menu[1], menu[3])
+                             for x in range(menu[0], menu[2])):
+            rows.setdefault(y, []).append(colour)
+        highlight = [y for y, colours in rows.items() if colours.count(HIGHLIGHT) > len(colours) // 2]
+        self.assertTrue(highlight)
+        # Inside the bar only, not the menu's frame beside it.
+        inside = lambda colours: colours[colours.index(HIGHLIGHT):len(colours) - colours[::-1].index(HIGHLIGHT)]
+        text = [c for y in highlight for c in inside(rows[y]) if c != HIGHLIGHT]
+        self.assertIn((255, 255, 255), text)
+        self.assertFalse([c for c in text if c != (255, 255, 255) and max(c) - min(c) < 16 and 60 < c[0] < 200],
+                         'greyed text')
         gui.xdotool('key', 'Return')
         self.assertTrue(gui.wait_until(lambda: not [w for w in self.driver.top_windows() if w['cls'] == '#32768']))
         time.sleep(0.5)
         tops = [w['title'] for w in self.driver.top_windows() if w['pid'] == self.top_pid()]
         self.assertEqual([gui.TITLE], tops, 'no window of its own')
         self.assertEqual(['first', 'second'], self.names())
-        shot.save(os.path.join(gui.WORK, 'file-menu.png'))
 
     def top_pid(self):
         return [w['pid'] for w in self.driver.top_windows() if w['hwnd'] == self.program.hwnd][0]
