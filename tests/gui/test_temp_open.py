@@ -1,5 +1,5 @@
-"""Encrypted files opened from the file list with their default application, in the
-running program. A stand-in application of our own (StandInViewer.cpp), registered in the
+"""Encrypted files opened from the file list with their default application ("Open" in
+the context menu, or a double-click), in the running program. A stand-in application of our own (StandInViewer.cpp), registered in the
 prefix as the handler of the test types ".qvt" and ".mkv", opens the decrypted copy, reports
 what it read and holds the file until the test lets it go. Every wipe is shown through a
 hard link to the temporary copy made from the Linux side: the link keeps the file's bytes,
@@ -142,7 +142,12 @@ class TempOpenTest(gui.ProgramTest):
     def test_a_copy_opens_with_its_application_and_is_wiped_after_it_lets_go(self):
         plain = self.encrypt('notes.qvt', 300000, 1, '3a{0123456789-ABCD}.dat')
         self.start()
-        self.double_click('notes.qvt*')
+        # The shell's "Open" in the item's context menu, as the keyboard chooses it.
+        rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))['notes.qvt*']
+        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '3')
+        self.assertTrue(gui.wait_until(lambda: [w for w in self.driver.top_windows() if w['cls'] == '#32768']))
+        gui.xdotool('key', 'o')
         size, digest, path = self.wait_opened()
         self.assertEqual((len(plain), fnv(plain)), (int(size), digest))
         self.assertTrue(path.endswith('.qvt'), path)
