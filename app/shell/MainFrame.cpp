@@ -242,17 +242,21 @@ bool CMainFrame::ShowAddress(const CString& text)
             pEdit->SetWindowText(m_currentPath);
         return !path.IsEmpty();
     }
+    // A relative path would be taken from the program's own working folder.
     const DWORD attributes = ::PathIsRelativeW(path) ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
     CMyMFCShellListCtrl& list = pView->GetFileList();
-    bool shown = false;
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        shown = false;
-    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        shown = SUCCEEDED(list.DisplayFolder(path));
-    else if (SUCCEEDED(list.DisplayFolder(path.Left(static_cast<int>(::PathFindFileNameW(path) - path.GetString())))))
-        shown = list.SelectItemByPath(path) == 0;
-    if (shown)
-        return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (SUCCEEDED(list.DisplayFolder(path)))
+                return true;
+        } else {
+            const CString folder = path.Left(static_cast<int>(::PathFindFileNameW(path) - path.GetString()));
+            if (SUCCEEDED(list.DisplayFolder(folder))) {
+                list.SelectItemByPath(path);
+                return true;
+            }
+        }
+    }
     // The box goes back to the folder the list still shows.
     if (CWnd* pEdit = m_wndAddress.GetEditCtrl())
         pEdit->SetWindowText(m_currentPath);

@@ -3,7 +3,6 @@
 #include "app/jobs/ParvettoDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoViewSettings.h"
-#include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
 #include "framework/FrameworkIds.h"
 #include "framework/MessageMap.h"

@@ -2,9 +2,10 @@
 // list, follows the list's current folder (the history of visited folders behind Back,
 // Forward and the history menu, and a change watch on the folder that refreshes the list
 // when files appear or disappear), turns the menu and toolbar commands into the
-// document's command entries with the current folder or the selection, and keeps the
-// viewer settings ("Autopreview", "TextView", "ImageView", "AsyncVideo", "ThumbSize" in
-// the profile section "Settings").
+// document's command entries with the current folder or the selection, opens encrypted
+// files with their default application through temporary plaintext copies that it wipes
+// once let go, and keeps the viewer settings ("Autopreview", "TextView", "ImageView",
+// "AsyncVideo", "ThumbSize" in the profile section "Settings").
 #pragma once
 
 #include "app/shell/MyMFCShellListCtrl.h"
@@ -84,10 +85,6 @@ public:
     // Wipes the temporary files the last session could not wipe (remembered in the
     // profile); the ones still held are wiped once their program lets go.
     void WipeTempFilesLeftBefore();
-    // The folder picker of "Move To" (32826) and "Copy To" (32827): the chosen folder
-    // is only shown.
-    void OnMoveTo();
-    void OnCopyTo();
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -148,6 +145,10 @@ protected:
     LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
     // "DeCrypt Current Folder To...": enabled, does nothing.
     void OnDecryptFolderTo();
+    // The folder picker of "Move To" (32826) and "Copy To" (32827), which no menu or
+    // button carries: the chosen folder is only shown.
+    void OnMoveTo();
+    void OnCopyTo();
     void PickFolderAndShow(LPCWSTR title);
 
     // Temporary decryption. "Open File (Temp Decypt)" of the list's context item.

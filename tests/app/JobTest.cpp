@@ -156,17 +156,7 @@ std::vector<std::string> JobTest::Lines(int code) const
 
 std::vector<std::wstring> JobTest::TempFiles() const
 {
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((m_temp + L"\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(m_temp + L"\\" + found.cFileName);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-    return files;
+    return FilesIn(m_temp);
 }
 
 std::wstring JobTest::Link(const std::wstring& path)

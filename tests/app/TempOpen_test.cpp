@@ -134,21 +134,8 @@ protected:
         ADD_FAILURE() << "not listed";
     }
 
-    // The files in the temporary folder that hold something.
-    std::vector<std::wstring> Copies() const
-    {
-        std::vector<std::wstring> files;
-        WIN32_FIND_DATAW found;
-        HANDLE h = FindFirstFileW((m_temp + L"\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE)
-            return files;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                files.push_back(m_temp + L"\\" + found.cFileName);
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
-        return files;
-    }
+    // The files in the temporary folder; those that hold something.
+    std::vector<std::wstring> Copies() const { return FilesIn(m_temp); }
     std::vector<std::wstring> NonEmptyCopies() const
     {
         std::vector<std::wstring> files;
