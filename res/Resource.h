@@ -71,6 +71,8 @@
 #define ID_THUMB_LARGE 32834
 #define ID_THUMB_XLARGE 32835
 #define ID_THUMB_SIZE 32836
+#define ID_MOVE_TO 32826            // in no menu or toolbar: a tooltip text only
+#define ID_COPY_TO 32827
 #define ID_HISTORY_FIRST 4096
 
 // The file list (res/ShellList.rc): its own context-menu items (for a plain item, an

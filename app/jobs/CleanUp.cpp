@@ -1,5 +1,6 @@
 #include "app/jobs/CleanUp.h"
 
+#include "app/jobs/TempFiles.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
 
@@ -42,11 +43,7 @@ void CCleanUp::OnCancel()
 
 bool CCleanUp::IsFileFree() const
 {
-    HANDLE file = ::CreateFileW(m_filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(file);
-    return true;
+    return ::IsFileFree(m_filePath);
 }
 
 void CCleanUp::SetButton(LPCWSTR text, BOOL enable)

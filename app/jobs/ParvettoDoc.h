@@ -11,6 +11,7 @@
 
 #include "app/jobs/AddInfo.h"
 #include "app/jobs/JobState.h"
+#include "app/jobs/TempWipeList.h"
 #include "core/NameCipher.h"
 #include "framework/Document.h"
 #include "worker/Thread.h"
@@ -44,7 +45,9 @@ public:
     void NotifyProgress(int index);
     void NotifyDone();
     void NotifyLongOperation(int on);
-    void NotifyStreamReady();
+    // `complete` (wParam): 1 when the temporary file holds the whole plaintext, 0 after
+    // a stop or a failure.
+    void NotifyStreamReady(int complete);
 
     // Password and keys. SetPassword derives the name key and the file key from the
     // password (both cleared for an empty one); it does not store the password.
@@ -99,6 +102,7 @@ public:
     // extension, decrypted at once (up to 10,000,000 bytes) or by the job
     // OP_TEMP_DECRYPT, which reports NOTIFY_STREAM_READY (`background` 1, `large` 1
     // above 20,000,000 bytes); empty when nothing can be opened (a message says why).
+    // Every temporary file it makes joins m_tempWipes.
     CString OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large);
     // The job: decrypts m_fromPath into m_toPath, which others may read while it grows,
     // and ends with NOTIFY_STREAM_READY instead of NOTIFY_DONE. A stop or a failure
@@ -179,6 +183,8 @@ public:
     int m_listErrors = 0;
     // The static-name key in effect (the setting, or the default when it is not valid).
     CString m_staticNameKey;
+    // The temporary plaintext copies still to wipe (UI thread only).
+    CTempWipeList m_tempWipes;
 
 protected:
     // A log line as it is: every line that carries a file or folder name.

@@ -114,9 +114,9 @@ void CParvettoDoc::NotifyLongOperation(int on)
     SendNotification(NOTIFY_LONG_OPERATION, static_cast<WPARAM>(on), nullptr);
 }
 
-void CParvettoDoc::NotifyStreamReady()
+void CParvettoDoc::NotifyStreamReady(int complete)
 {
-    SendNotification(NOTIFY_STREAM_READY, 0, nullptr);
+    SendNotification(NOTIFY_STREAM_READY, complete ? 1 : 0, nullptr);
 }
 
 void CParvettoDoc::ReportUnlistedFolders()

@@ -91,6 +91,37 @@ bool HasPreviewExtension(const CString& path)
     return EndsWithOneOf(path, kImages);
 }
 
+bool HasExecutableExtension(const CString& path)
+{
+    // Types that Windows runs, or hands to an interpreter or installer, when opened.
+    static const wchar_t* const kExecutable[] = {
+        L".exe", L".com", L".bat", L".cmd", L".scr", L".pif", L".lnk", L".url", L".vbs", L".vbe",
+        L".js", L".jse", L".wsf", L".wsh", L".ws", L".msi", L".msp", L".mst", L".ps1", L".psm1",
+        L".hta", L".cpl", L".msc", L".jar", L".reg", L".inf", L".scf", L".application", L".gadget",
+        L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms"};
+    // The shell ignores trailing dots and blanks of a name.
+    CString name = path;
+    name.TrimRight(L". ");
+    const int dot = name.ReverseFind(L'.');
+    if (dot < 0 || name.Find(L'\\', dot) >= 0)
+        return false;
+    CString extension = name.Mid(dot);
+    extension.MakeLower();
+    for (const wchar_t* entry : kExecutable)
+        if (extension == entry)
+            return true;
+    return false;
+}
+
+bool IsFileFree(LPCWSTR path)
+{
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
 bool WipeTemporaryFile(LPCWSTR path)
 {
     DWORD attributes = ::GetFileAttributesW(path);
@@ -121,10 +152,14 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         return path;
     // The temporary name stays reserved by the empty file made for it; the copy beside
     // it carries the original extension, which picks the default application.
-    CString temporary = MakeTempFileName();
-    if (temporary.IsEmpty())
+    const CString reserved = MakeTempFileName();
+    if (reserved.IsEmpty())
         return CString();
-    temporary += StoredExtension(cipher.ReadStoredName(path));
+    const CString temporary = reserved + StoredExtension(cipher.ReadStoredName(path));
+    // Both go when the copy goes; until then the list keeps them for the wipe, at the
+    // latest at the program's end.
+    m_tempWipes.Add(temporary);
+    m_tempWipes.Add(reserved);
 
     // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
@@ -139,6 +174,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         m_fromPath.Empty();
         m_toPath.Empty();
         background = large = 0;
+        m_tempWipes.Wipe(temporary);
         return CString();
     }
 
@@ -157,7 +193,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         AfxMessageBox(kWrongPassword, MB_OK);
     // Whatever was decrypted before the failure (all of it when only the CRC failed) is
     // plaintext nobody will open.
-    WipeTemporaryFile(temporary);
+    m_tempWipes.Wipe(temporary);
     return CString();
 }
 
@@ -183,8 +219,9 @@ bool CParvettoDoc::DoTempDecrypt()
     CString name;
     int result = cipher.DecryptToSharedFile(source, target, name);
     if (g_stopRequest) {
-        // The views' early playback is theirs to stop: on NOTIFY_STREAM_READY they find
-        // the target gone. A window's timers can only be killed by its own thread.
+        // The views' early playback is theirs to stop: NOTIFY_STREAM_READY tells them
+        // the file is not complete. A window's timers can only be killed by its own
+        // thread.
         if (CFileUtility::GetPathKind(target) == 1) {
             LogText(LOG_ERROR, L"Stop received .... cleaning traces");
             WipeTemporaryFile(target);
@@ -205,7 +242,7 @@ bool CParvettoDoc::DoTempDecrypt()
         LogText(LOG_SUCCESS, L"Finished decrypting with No Errors");
     }
     NotifyEnd(keepLog, L"Temporary Decrypt: ");
-    NotifyStreamReady();
+    NotifyStreamReady(result == 0);
     return true;
 }
 

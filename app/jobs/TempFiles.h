@@ -13,6 +13,12 @@ bool HasMediaExtension(const CString& path);
 // The same for the images the preview pane shows: "jpeg", ".jpg", ".png", ".bmp",
 // ".tif", "tiff", ".gif", ".psd", ".pcx", ".tga".
 bool HasPreviewExtension(const CString& path);
+// Whether the file's type runs as a program or script when the shell opens it
+// (".exe", ".bat", ".js", ".lnk", ".msi", ".ps1", ...): such a decrypted copy is opened
+// only after the user agreed.
+bool HasExecutableExtension(const CString& path);
+// True when the file opens for reading without sharing: no other program has it open.
+bool IsFileFree(LPCWSTR path);
 // Overwrites and deletes a temporary plaintext file, clearing a read-only attribute
 // first. True when the file is gone after an overwrite, or was not there.
 bool WipeTemporaryFile(LPCWSTR path);

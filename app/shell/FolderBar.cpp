@@ -1,6 +1,7 @@
 #include "app/shell/FolderBar.h"
 
 #include "app/shell/ParvettoApp.h"
+#include "app/shell/ParvettoView.h"
 #include "framework/base/Trace.h"
 
 #include <shlobj.h>
@@ -11,6 +12,7 @@ BEGIN_MESSAGE_MAP(CFolderBar, CDockablePane)
     ON_WM_SETFOCUS()
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
+    ON_REGISTERED_MESSAGE(g_recycleBinNotifyMsg, &CFolderBar::OnNotifyRecycleBin)
 END_MESSAGE_MAP()
 
 int CFolderBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -59,4 +61,25 @@ void CFolderBar::OnDestroy()
         m_notifyId = 0;
         TRACE(L"exit: Folders pane ended its shell notification");
     }
+}
+
+LRESULT CFolderBar::OnNotifyRecycleBin(WPARAM, LPARAM lParam)
+{
+    const LONG event = static_cast<LONG>(lParam);
+    CMFCShellListCtrl* pList = m_tree.GetRelatedList();
+    auto* pView = pList ? dynamic_cast<CParvettoView*>(pList->GetParent()) : nullptr;
+    if (event & SHCNE_UPDATEIMAGE) {
+        // Icons changed (the bin's empty or full one): the tree is built again, at the
+        // list's folder.
+        if (pView)
+            pView->SyncTreeToList();
+        else
+            m_tree.Refresh();
+    }
+    // Items went into the bin or left it: the list and the tree's folder are read again
+    // at the next idle moment (one refresh for a burst of events). The list keeps its
+    // folder: a file deleted elsewhere must not take the user away from it.
+    if ((event & (SHCNE_ATTRIBUTES | SHCNE_UPDATEITEM | SHCNE_FREESPACE)) && pView)
+        pView->SetRefreshPending();
+    return 1;
 }

@@ -1,5 +1,6 @@
 // CFolderBar: the "Folders" pane. It holds the folder tree and registers for the shell's
-// notifications about the Recycle Bin while it exists.
+// notifications about the Recycle Bin while it exists: when items reach or leave the
+// bin, the view bound to the tree shows its folder afresh (it stays where it is).
 #pragma once
 
 #include "app/shell/MyMFCShellTreeCtrl.h"
@@ -17,6 +18,8 @@ protected:
     void OnSetFocus(CWnd* pOldWnd);
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnDestroy();
+    // g_recycleBinNotifyMsg: wParam the event's item lists, lParam the event. Result 1.
+    LRESULT OnNotifyRecycleBin(WPARAM wParam, LPARAM lParam);
 
     CMyMFCShellTreeCtrl m_tree;
     ULONG m_notifyId = 0;

@@ -5,9 +5,12 @@
 #include "app/shell/FindComboButton.h"
 #include "app/shell/ParvettoView.h"
 #include "framework/CmdUI.h"
+#include "framework/base/MessageBox.h"
 #include "framework/base/Trace.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
+
+#include <shlwapi.h>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWndEx)
 
@@ -17,7 +20,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_REGISTERED_MESSAGE(AFX_WM_TOOLBARMENU, &CMainFrame::OnToolbarPopupMenu)
     ON_COMMAND(ID_VIEW_FOLDERS, &CMainFrame::OnViewFolders)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FOLDERS, &CMainFrame::OnUpdateViewFolders)
+    ON_WM_CLOSE()
     ON_COMMAND(IDOK, &CMainFrame::OnAddressEnter)
+    ON_CBN_SELENDOK(AFX_IDW_STATUS_BAR, &CMainFrame::OnAddressSelect)
     ON_MESSAGE(WM_JOB_NOTIFY, &CMainFrame::OnJobNotify)
 END_MESSAGE_MAP()
 
@@ -204,11 +209,59 @@ void CMainFrame::OnUpdateViewFolders(CCmdUI* pCmdUI)
 
 void CMainFrame::OnAddressEnter()
 {
-    // The typed text joins the end of the address box's list, whatever became of it.
+    // A path that was shown joins the end of the address box's list.
     CString text;
     if (CWnd* pEdit = m_wndAddress.GetEditCtrl())
         pEdit->GetWindowText(text);
-    m_wndAddress.AddTextItem(text);
+    if (ShowAddress(text))
+        m_wndAddress.AddTextItem(text);
+}
+
+void CMainFrame::OnAddressSelect()
+{
+    const int selected = m_wndAddress.GetCurSel();
+    if (selected < 0)
+        return;
+    CString text;
+    m_wndAddress.GetItemText(selected, text);
+    ShowAddress(text);
+}
+
+bool CMainFrame::ShowAddress(const CString& text)
+{
+    auto* pView = dynamic_cast<CParvettoView*>(GetActiveView());
+    if (!pView)
+        return false;
+    CString path = text;
+    path.Trim();
+    path.Trim(L'"');
+    // The current folder as the box shows it, also a virtual one ("Desktop"): nothing
+    // to change. An empty box changes nothing either.
+    if (path.IsEmpty() || path == m_currentPath) {
+        if (CWnd* pEdit = m_wndAddress.GetEditCtrl())
+            pEdit->SetWindowText(m_currentPath);
+        return !path.IsEmpty();
+    }
+    // A relative path would be taken from the program's own working folder.
+    const DWORD attributes = ::PathIsRelativeW(path) ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
+    CMyMFCShellListCtrl& list = pView->GetFileList();
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (SUCCEEDED(list.DisplayFolder(path)))
+                return true;
+        } else {
+            const CString folder = path.Left(static_cast<int>(::PathFindFileNameW(path) - path.GetString()));
+            if (SUCCEEDED(list.DisplayFolder(folder))) {
+                list.SelectItemByPath(path);
+                return true;
+            }
+        }
+    }
+    // The box goes back to the folder the list still shows.
+    if (CWnd* pEdit = m_wndAddress.GetEditCtrl())
+        pEdit->SetWindowText(m_currentPath);
+    AfxMessageBox(L"Cannot find \"" + text + L"\". Check the spelling and try again.", MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void CMainFrame::OnFolderChanged(LPCWSTR lpszPath)
@@ -267,11 +320,19 @@ CFindComboButton* CMainFrame::GetFocusedFindCombo() const
 
 void CMainFrame::CycleFocus()
 {
-    // In the folder tree (or a child of it, such as its label editor): on to the view.
+    // In the folder tree (or a child of it, such as its label editor): on to the view;
+    // in the file list: on to the address box.
     for (HWND h = ::GetFocus(); h && h != m_hWnd; h = ::GetParent(h)) {
-        if (dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(h))) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (dynamic_cast<CTreeCtrl*>(pWnd)) {
             SetFocus();
             return;
+        }
+        if (dynamic_cast<CMFCShellListCtrl*>(pWnd)) {
+            if (CWnd* pEdit = m_wndAddress.GetEditCtrl()) {
+                pEdit->SetFocus();
+                return;
+            }
         }
     }
     if (m_wndFolders.IsVisible())

@@ -43,8 +43,14 @@ public:
     // The find box with command 103 on any toolbar; the one whose edit field has the focus.
     CFindComboButton* GetFindCombo() const;
     CFindComboButton* GetFocusedFindCombo() const;
-    // Tab: tree -> view, anything else -> the Folders pane when visible, else the view.
+    // Tab: tree -> view (its file list), file list -> address box, anything else -> the
+    // Folders pane when visible, else the view.
     void CycleFocus();
+    // The address box's text shown by the file list: a folder path shows that folder, a
+    // file path its folder with the file selected. A path that does not exist (or is
+    // not a full path) is refused with a message and the address box shows the current
+    // folder again. True when the list shows it.
+    bool ShowAddress(const CString& text);
 
     // Cancel of the progress window: sets both stop flags. 0 at the first request, 1 at
     // every later one (the window then offers Terminate). Each is logged.
@@ -68,6 +74,10 @@ protected:
     void OnViewFolders();
     void OnUpdateViewFolders(CCmdUI* pCmdUI);
     void OnAddressEnter();
+    void OnAddressSelect();
+    // Before the window goes: the temporary plaintext copies no program holds any more
+    // are wiped; the others are remembered for the next start, and the user is told.
+    void OnClose();
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
     // Runs `action` on every file view of the active document.
     void ForEachFileView(const std::function<void(CParvettoView*)>& action);

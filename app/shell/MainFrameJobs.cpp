@@ -1,4 +1,5 @@
-// The main frame's side of a job: the worker's notifications, Cancel and Terminate.
+// The main frame's side of a job: the worker's notifications, Cancel and Terminate, and
+// the temporary plaintext copies left at the end.
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogDlg.h"
 #include "app/jobs/LogLine.h"
@@ -7,6 +8,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoView.h"
 #include "core/FileKeys.h"
+#include "framework/base/MessageBox.h"
 
 #include <vector>
 
@@ -50,6 +52,9 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
     case NOTIFY_LONG_OPERATION:
         if (dlg)
             dlg->SetLongOperation(wParam != 0);
+        break;
+    case NOTIFY_STREAM_READY:
+        ForEachFileView([wParam](CParvettoView* view) { view->OpenDecodedStream(wParam != 0); });
         break;
     default:
         break;
@@ -145,4 +150,22 @@ int CMainFrame::TerminateWorker()
         m_pProgressDlg->AddLogLine(LC_BLACK, LC_WHITE, 0, L"Thread Closing");
     doc->NotifyEnd(1, title + L" (terminated)");
     return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    if (auto* doc = dynamic_cast<CParvettoDoc*>(GetActiveDocument())) {
+        CTempWipeList& wipes = doc->m_tempWipes;
+        wipes.WipeReleased();
+        wipes.Save();
+        if (wipes.GetCount() > 0) {
+            CString files;
+            for (INT_PTR i = 0; i < wipes.GetCount(); ++i)
+                files += wipes.GetAt(i) + L"\n";
+            AfxMessageBox(L"These temporary decrypted files are still open in another program and could not be "
+                          L"wiped:\n\n" + files + L"\nThey will be wiped the next time Quorvel starts.",
+                          MB_OK | MB_ICONWARNING);
+        }
+    }
+    CFrameWndEx::OnClose();
 }

@@ -68,6 +68,10 @@ BOOL CParvettoApp::InitInstance()
         return FALSE;
 
     m_pMainWnd->ShowWindow(SW_SHOW);
+    // Plaintext copies still held by other programs when the last session ended.
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (auto* pView = pFrame ? dynamic_cast<CParvettoView*>(pFrame->GetActiveView()) : nullptr)
+        pView->WipeTempFilesLeftBefore();
     m_pMainWnd->UpdateWindow();
     return TRUE;
 }

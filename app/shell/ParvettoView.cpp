@@ -3,7 +3,6 @@
 #include "app/jobs/ParvettoDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoViewSettings.h"
-#include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
 #include "framework/FrameworkIds.h"
 #include "framework/MessageMap.h"
@@ -45,6 +44,9 @@ BEGIN_MESSAGE_MAP(CParvettoView, CView)
     ON_COMMAND(ID_DECRYPT_FOLDER, &CParvettoView::OnDecryptFolder)
     ON_COMMAND(ID_DECRYPT_SELECTED, &CParvettoView::OnDecryptSelected)
     ON_COMMAND(ID_DECRYPT_SELECTED_TO, &CParvettoView::OnDecryptSelectedTo)
+    ON_COMMAND(ID_DECRYPT_FOLDER_TO, &CParvettoView::OnDecryptFolderTo)
+    ON_COMMAND(ID_MOVE_TO, &CParvettoView::OnMoveTo)
+    ON_COMMAND(ID_COPY_TO, &CParvettoView::OnCopyTo)
     ON_COMMAND(ID_VERIFY_RECOVERY, &CParvettoView::OnVerifyRecovery)
     ON_COMMAND(ID_REPAIR_FILES, &CParvettoView::OnRepairFiles)
     ON_COMMAND(ID_INTEGRITY_TEST, &CParvettoView::OnIntegrityTest)
@@ -149,13 +151,10 @@ void CParvettoView::OnInitialUpdate()
 void CParvettoView::OnTimer(UINT_PTR nIDEvent)
 {
     KillTimer(nIDEvent);
-    if (nIDEvent == kWipeTimer) {
-        // The name stays: a later timer on the same file finds nothing to wipe.
-        if (!m_fileToWipe.IsEmpty()) {
-            CWaitCursor wait;
-            CFileUtility::SecureDelete(m_fileToWipe);
-        }
-    } else if (nIDEvent == kWatchTimer) {
+    if (nIDEvent == kWipeTimer)
+        OnWipeTimer();
+    else if (nIDEvent == kWatchTimer)
         StartFolderWatch(GetCurrentFolder());
-    }
+    else if (nIDEvent == kPlaybackTimer)
+        OnPlaybackTimer();
 }

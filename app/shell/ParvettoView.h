@@ -2,9 +2,10 @@
 // list, follows the list's current folder (the history of visited folders behind Back,
 // Forward and the history menu, and a change watch on the folder that refreshes the list
 // when files appear or disappear), turns the menu and toolbar commands into the
-// document's command entries with the current folder or the selection, and keeps the
-// viewer settings ("Autopreview", "TextView", "ImageView", "AsyncVideo", "ThumbSize" in
-// the profile section "Settings").
+// document's command entries with the current folder or the selection, opens encrypted
+// files with their default application through temporary plaintext copies that it wipes
+// once let go, and keeps the viewer settings ("Autopreview", "TextView", "ImageView",
+// "AsyncVideo", "ThumbSize" in the profile section "Settings").
 #pragma once
 
 #include "app/shell/MyMFCShellListCtrl.h"
@@ -19,9 +20,20 @@ class CParvettoView : public CView {
 public:
     // The history keeps at most this many folders after any change.
     static constexpr int kMaxHistory = 19;
-    // Timers: wipe the last opened temporary file; re-open the folder watch after a job.
+    // Timers: wipe the temporary files other programs have let go; re-open the folder
+    // watch after a job; start playing a large media file while it is being decrypted.
     static constexpr UINT_PTR kWipeTimer = 1;
     static constexpr UINT_PTR kWatchTimer = 2;
+    static constexpr UINT_PTR kPlaybackTimer = 4;
+    // The first look of the wipe timer after a file was opened, then the retries while
+    // another program still holds a file.
+    static constexpr UINT kWipeDelay = 1500;
+    static constexpr UINT kWipeRetry = 500;
+    // Early playback looks every half second whether this much of the file is written.
+    static constexpr UINT kPlaybackPoll = 500;
+    static constexpr ULONGLONG kEarlyPlaybackBytes = 4000000;
+    // Playback states: none, early playback pending (timer 4), started early.
+    enum { PLAYBACK_NONE = 0, PLAYBACK_PENDING = 1, PLAYBACK_STARTED = 2 };
 
     CParvettoView();
     ~CParvettoView() override;
@@ -62,6 +74,17 @@ public:
     int m_nThumbSize;
     // The temporary decrypted file the wipe timer deletes.
     CString m_fileToWipe;
+    // The temporary file the streaming job is writing; empty when none.
+    CString m_playingFile;
+    BYTE m_playbackState = PLAYBACK_NONE;
+
+    // NOTIFY_STREAM_READY: the streaming job has ended (`complete`: the file holds the
+    // whole plaintext). Opens the playing file unless playback started early, and wipes
+    // it once its program lets go; a stopped or failed job's file is only wiped.
+    void OpenDecodedStream(bool complete);
+    // Wipes the temporary files the last session could not wipe (remembered in the
+    // profile); the ones still held are wiped once their program lets go.
+    void WipeTempFilesLeftBefore();
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -120,6 +143,26 @@ protected:
     // "Settings...": the settings dialog, pre-filled and stored back on OK.
     void OnSettings();
     LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
+    // "DeCrypt Current Folder To...": enabled, does nothing.
+    void OnDecryptFolderTo();
+    // The folder picker of "Move To" (32826) and "Copy To" (32827), which no menu or
+    // button carries: the chosen folder is only shown.
+    void OnMoveTo();
+    void OnCopyTo();
+    void PickFolderAndShow(LPCWSTR title);
+
+    // Temporary decryption. "Open File (Temp Decypt)" of the list's context item.
+    void OpenTempDecrypted(const CString& path);
+    // A decrypted copy handed to its default application (`open`: not opened yet;
+    // an executable type is opened only when the user agrees), then wiped once the
+    // program lets go: media through the Streaming Format Monitor, anything else by the
+    // wipe timer.
+    void OpenTemporaryCopy(const CString& file, bool open);
+    // The wipe timer: wipes every temporary file no program holds any more, and looks
+    // again while some are held.
+    void OnWipeTimer();
+    // Timer 4: once enough of the playing file is written, opens it early.
+    void OnPlaybackTimer();
     // The selection into the document's list; false (with the message) when empty.
     bool TakeSelection(LPCWSTR emptyMessage);
 

@@ -195,6 +195,30 @@ void CParvettoView::OnDecryptSelectedTo()
     pDoc->DecryptSelectedTo(destination, source);
 }
 
+void CParvettoView::OnDecryptFolderTo()
+{
+    // Offered in the menu; decrypting a whole folder into another is not a command of
+    // this program ("DeCrypt Selected To..." copies a selection).
+}
+
+void CParvettoView::PickFolderAndShow(LPCWSTR title)
+{
+    CString folder;
+    if (!afxShellManager || !afxShellManager->BrowseForFolder(folder, this, GetCurrentFolder(), title))
+        return;
+    AfxMessageBox(L"The selected path is: " + folder);
+}
+
+void CParvettoView::OnMoveTo()
+{
+    PickFolderAndShow(L"Move the selected item(s) to the folder:");
+}
+
+void CParvettoView::OnCopyTo()
+{
+    PickFolderAndShow(L"Copy the selected item(s) to the folder:");
+}
+
 void CParvettoView::OnVerifyRecovery()
 {
     GetDocument()->VerifyRecovery(GetCurrentFolder(), 0);
@@ -310,10 +334,14 @@ void CParvettoView::OnSettings()
 
 LRESULT CParvettoView::OnListCommand(WPARAM wParam, LPARAM)
 {
+    m_playbackState = PLAYBACK_NONE;
     const CString path = m_wndList.m_contextPath;
     if (path.IsEmpty())
         return 0;
     switch (wParam) {
+    case ID_OPEN_TEMP_DECRYPT:
+        OpenTempDecrypted(path);
+        break;
     case ID_DECRYPT_FOLDER:
         OnDecryptFolder();
         break;

@@ -125,6 +125,7 @@ std::vector<std::string> JobTest::Transcript() const
         case NOTIFY_LOG: lines.push_back(value + "|" + text); break;
         case NOTIFY_DONE: lines.push_back("done"); break;
         case NOTIFY_LONG_OPERATION: lines.push_back("long " + value); break;
+        case NOTIFY_STREAM_READY: lines.push_back("stream " + value); break;
         default: lines.push_back("kind " + std::to_string(note.kind)); break;
         }
     }
@@ -155,17 +156,7 @@ std::vector<std::string> JobTest::Lines(int code) const
 
 std::vector<std::wstring> JobTest::TempFiles() const
 {
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((m_temp + L"\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(m_temp + L"\\" + found.cFileName);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-    return files;
+    return FilesIn(m_temp);
 }
 
 std::wstring JobTest::Link(const std::wstring& path)

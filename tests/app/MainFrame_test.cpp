@@ -175,7 +175,7 @@ TEST_F(Program, F3FocusesTheFindBoxAndRunsItsCommand)
     EXPECT_EQ(reinterpret_cast<LPARAM>(find->GetHwnd()), posted.lParam);
 }
 
-TEST_F(Program, TabMovesTheFocusBetweenTreeViewAndAddressBox)
+TEST_F(Program, TabCyclesTreeListAndAddressBox)
 {
     HWND tree = frame->GetFolderBar().GetTree().m_hWnd;
     // The view hands the focus on to its file list.
@@ -189,9 +189,12 @@ TEST_F(Program, TabMovesTheFocusBetweenTreeViewAndAddressBox)
     SetFocus(address);
     EXPECT_EQ(tree, tab()) << "from elsewhere to the visible Folders pane's tree";
     EXPECT_EQ(view, tab()) << "from the tree to the view";
+    EXPECT_EQ(address, tab()) << "from the file list to the address box";
+    EXPECT_EQ(tree, tab()) << "round again";
     frame->SendMessage(WM_COMMAND, ID_VIEW_FOLDERS);
     SetFocus(address);
     EXPECT_EQ(view, tab()) << "with the Folders pane hidden, to the view";
+    EXPECT_EQ(address, tab()) << "and back to the address box";
 }
 
 TEST_F(Program, FolderChangesReachTheAddressBoxAndClearThePreview)

@@ -3,7 +3,10 @@
 // turns into the document's entries, its settings and its timers.
 #include "app/jobs/JobState.h"
 #include "app/jobs/ParvettoDoc.h"
+#include "app/shell/AddressBox.h"
 #include "app/shell/FindComboButton.h"
+#include "app/shell/FolderBar.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
 #include "app/shell/ParvettoView.h"
 #include "framework/CmdUI.h"
@@ -19,6 +22,8 @@
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -613,6 +618,110 @@ TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileOnce)
     WriteFileBytes(temp, plain);
     PumpUntil([] { return false; }, 200);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
+}
+
+TEST_F(MainView, TheAddressBoxShowsATypedPathAndRefusesOneThatIsNotThere)
+{
+    const std::wstring a = Folder(L"a"), b = Folder(L"b");
+    const std::wstring file = b + L"\\inside.txt";
+    WriteFileBytes(file, {'x'});
+    Show(a);
+    RecordMessagesAndDialogs();
+    CAddressBox& box = frame->GetAddressBox();
+    const int entries = box.GetCount();
+    auto enter = [&](const std::wstring& text) {
+        box.GetEditCtrl()->SetWindowText(text.c_str());
+        frame->SendMessage(WM_COMMAND, IDOK);
+    };
+    auto shown = [&] {
+        CString text;
+        box.GetEditCtrl()->GetWindowText(text);
+        return text;
+    };
+
+    enter(b);
+    EXPECT_EQ(CString(b.c_str()), Current());
+    EXPECT_EQ(CString(b.c_str()), shown());
+    EXPECT_EQ(entries + 1, box.GetCount()) << "a folder that was shown joins the box's list";
+    // A file: its folder, with the file selected.
+    Show(a);
+    enter(L"  \"" + file + L"\"");
+    EXPECT_EQ(CString(b.c_str()), Current());
+    EXPECT_EQ(std::vector<CString>{CString(file.c_str())}, Selected());
+    EXPECT_TRUE(boxes.empty());
+
+    Show(a);
+    const int before = box.GetCount();
+    for (const std::wstring& wrong : {root + L"\\no such folder", std::wstring(L"b"), std::wstring(L"Z:\\\x01")}) {
+        SCOPED_TRACE(Utf8(wrong));
+        boxes.clear();
+        enter(wrong);
+        EXPECT_EQ(CString(a.c_str()), Current()) << "the list stays where it was";
+        EXPECT_EQ(CString(a.c_str()), shown()) << "the box shows it again";
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(CString(L"Cannot find \"") + wrong.c_str() + L"\". Check the spelling and try again.", boxes[0]);
+        EXPECT_EQ(before, box.GetCount());
+    }
+
+    // Choosing the entry from the drop-down shows it as well.
+    box.SetCurSel(entries);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_IDW_STATUS_BAR, CBN_SELENDOK), reinterpret_cast<LPARAM>(box.m_hWnd));
+    EXPECT_EQ(CString(b.c_str()), Current());
+}
+
+TEST_F(MainView, RecycleBinNotificationsRefreshTheListWhereItIs)
+{
+    const std::wstring a = Folder(L"a");
+    Show(a);
+    // Only the notification may refresh the list here.
+    view->StopFolderWatch();
+    const std::wstring file = a + L"\\new.txt";
+    WriteFileBytes(file, {'x'});
+    auto idle = [&] { view->SendMessage(WM_IDLEUPDATECMDUI, TRUE); };
+    idle();
+    EXPECT_FALSE(Listed(file));
+    CFolderBar& bar = frame->GetFolderBar();
+    for (LPARAM event : {LPARAM(SHCNE_UPDATEITEM), LPARAM(SHCNE_FREESPACE), LPARAM(SHCNE_ATTRIBUTES)}) {
+        SCOPED_TRACE(event);
+        if (Listed(file))
+            DeleteFileW(file.c_str());
+        else
+            WriteFileBytes(file, {'x'});
+        const bool expected = !Listed(file);
+        EXPECT_EQ(1, bar.SendMessage(g_recycleBinNotifyMsg, 0, event));
+        idle();
+        EXPECT_EQ(expected, Listed(file));
+        EXPECT_EQ(CString(a.c_str()), Current()) << "the list keeps its folder";
+    }
+}
+
+TEST_F(MainView, DecryptFolderToIsEnabledAndMoveOrCopyToOnlyShowTheChosenFolder)
+{
+    RecordMessagesAndDialogs();
+    EXPECT_TRUE(State(ID_DECRYPT_FOLDER_TO).first);
+    Command(ID_DECRYPT_FOLDER_TO);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.empty());
+
+    const std::wstring a = Folder(L"a");
+    Show(a);
+    std::vector<CString> titles, starts;
+    BOOL choose = TRUE;
+    AfxSetBrowseForFolderHandler([&](CString& folder, const CString& title, const CString& initial) {
+        titles.push_back(title);
+        starts.push_back(initial);
+        folder = L"C:\\target";
+        return choose;
+    });
+    Command(ID_MOVE_TO);
+    Command(ID_COPY_TO);
+    choose = FALSE;
+    Command(ID_COPY_TO);
+    EXPECT_EQ((std::vector<CString>{L"Move the selected item(s) to the folder:", L"Copy the selected item(s) to the folder:",
+                                    L"Copy the selected item(s) to the folder:"}),
+              titles);
+    EXPECT_EQ(CString(a.c_str()), starts[0]);
+    EXPECT_EQ((std::vector<CString>{L"The selected path is: C:\\target", L"The selected path is: C:\\target"}), boxes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // leaves, the preview decisions of a new selection and the secure editor's text.
 #include "app/jobs/PasswordSet.h"
 #include "app/jobs/TempFiles.h"
+#include "app/jobs/TempWipeList.h"
 #include "core/FileCipher.h"
 #include "framework/Dialog.h"
 #include "framework/base/MessageBox.h"
@@ -102,7 +103,7 @@ testing::AssertionResult Overwritten(const Bytes& seen, const Bytes& plain)
 
 // How a failed or stopped streaming job ends: with the log window, then the views are
 // told (they find no file to open).
-const std::vector<std::string> kFailedEnd = {"end 1 Temporary Decrypt: ", "kind 8"};
+const std::vector<std::string> kFailedEnd = {"end 1 Temporary Decrypt: ", "stream 0"};
 
 std::vector<std::string> LastTwo(const std::vector<std::string>& lines)
 {
@@ -253,7 +254,7 @@ TEST_F(TempDecrypt, LargeFileIsDecryptedByTheStreamingJob)
         "1|Requesting FAST Asynchronous Playback",
         "3|Finished decrypting with No Errors",
         "end 0 Temporary Decrypt: ",
-        "kind 8",
+        "stream 1",
     };
     EXPECT_EQ(expected, Transcript());
     EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
@@ -380,6 +381,56 @@ TEST_F(TempDecrypt, SecureEditorTextIsTheDecryptedFileInMemory)
     EXPECT_EQ(-1, text.Load(encrypted.c_str()));
     EXPECT_TRUE(text.m_bytes.empty());
     EXPECT_EQ(-2, text.Load((m_root + L"\\missing.txt").c_str()));
+}
+
+// The copies handed to other programs: wiped once nobody holds them, remembered
+// across runs while held; a remembered path outside the temporary folder is ignored.
+TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)
+{
+    const std::wstring held = m_temp + L"\\ENC1.tmp.txt", free = m_temp + L"\\ENC2.tmp";
+    const Bytes plain = RandomBytes(30000, 31);
+    WriteFileBytes(held, plain);
+    WriteFileBytes(free, plain);
+    const std::wstring heldLink = Link(held), freeLink = Link(free);
+    HANDLE viewer = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, viewer);
+
+    CTempWipeList list;
+    list.Add(held.c_str());
+    list.Add(free.c_str());
+    list.Add(free.c_str());
+    EXPECT_EQ(1, list.WipeReleased());
+    EXPECT_TRUE(Overwritten(ReadFileBytes(freeLink), plain));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(free.c_str()));
+    EXPECT_TRUE(ReadFileBytes(heldLink) == plain);
+    list.Save();
+
+    // A changed setting cannot name other files to wipe.
+    const std::wstring outside = m_root + L"\\ENC3.tmp";
+    WriteFileBytes(outside, plain);
+    CString value = AfxGetApp()->GetProfileString(L"Settings", L"TempFilesLeft", L"");
+    AfxGetApp()->WriteProfileString(L"Settings", L"TempFilesLeft",
+                                    value + L"|" + outside.c_str() + L"|" + m_temp.c_str() + L"\\..\\data\\ENC3.tmp|" +
+                                        m_temp.c_str() + L"\\notours.tmp|");
+    CTempWipeList next;
+    next.Load();
+    ASSERT_EQ(1, next.GetCount());
+    EXPECT_EQ(CString(held.c_str()), next.GetAt(0));
+    CloseHandle(viewer);
+    EXPECT_EQ(0, next.WipeReleased());
+    EXPECT_TRUE(Overwritten(ReadFileBytes(heldLink), plain));
+    EXPECT_TRUE(ReadFileBytes(outside) == plain);
+    next.Save();
+    EXPECT_EQ(CString(L"<none>"), AfxGetApp()->GetProfileString(L"Settings", L"TempFilesLeft", L"<none>"));
+}
+
+TEST_F(TempDecrypt, ExecutableTypesAreKnownByTheirWholeExtension)
+{
+    for (const wchar_t* name : {L"a.exe", L"b.tmp.BAT", L"c.cmd", L"d.js", L"e.lnk", L"f.msi", L"g.ps1", L"h.scr",
+                                L"i.vbs", L"j.exe.", L"k.com ", L"l.pif"})
+        EXPECT_TRUE(HasExecutableExtension(name)) << Utf8(name);
+    for (const wchar_t* name : {L"a.txt", L"b.mp3", L"c.exe.txt", L"d.json", L"e", L"f.jsx", L"dir.exe\\file"})
+        EXPECT_FALSE(HasExecutableExtension(name)) << Utf8(name);
 }
 
 } // namespace

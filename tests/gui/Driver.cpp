@@ -21,10 +21,16 @@
 //   accname HWND                   the accessible name of the window's client object
 //   list-items HWND COLUMN         the texts of a list view's items in one column, with
 //                                  each item's rectangle (screen) before its text
+//   tree-selection HWND            the texts of a tree view's selected item and its
+//                                  ancestors, the root first
+//   tree-children HWND             the texts of the selected item's children
+//   recycle PATH                   deletes PATH to the Recycle Bin as a file explorer
+//                                  does (SHFileOperation with undo); its result
 //   quit
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +328,56 @@ void ListItems(HWND hWnd, int column, Reply& reply)
     }
 }
 
+std::wstring TreeItemText(HWND hWnd, RemoteBuffer& remote, HTREEITEM item)
+{
+    const size_t textOffset = sizeof(TVITEMW);
+    TVITEMW info{};
+    info.mask = TVIF_TEXT;
+    info.hItem = item;
+    info.pszText = static_cast<LPWSTR>(remote.Address(textOffset));
+    info.cchTextMax = 1024;
+    remote.Write(&info, sizeof info);
+    SendMessageW(hWnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()));
+    wchar_t text[1024] = {};
+    remote.Read(text, sizeof text, textOffset);
+    text[1023] = 0;
+    return text;
+}
+
+void TreeItems(HWND hWnd, bool children, Reply& reply)
+{
+    RemoteBuffer remote(hWnd, sizeof(TVITEMW) + 1024 * sizeof(wchar_t));
+    if (!remote.Valid())
+        return reply.Fail("cannot reach the tree's process");
+    auto next = [&](HTREEITEM item, UINT how) {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(hWnd, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+    };
+    HTREEITEM selected = next(nullptr, TVGN_CARET);
+    if (!selected)
+        return;
+    std::vector<std::string> texts;
+    if (children) {
+        for (HTREEITEM child = next(selected, TVGN_CHILD); child; child = next(child, TVGN_NEXT))
+            texts.push_back(Escape(TreeItemText(hWnd, remote, child)));
+    } else {
+        for (HTREEITEM item = selected; item; item = next(item, TVGN_PARENT))
+            texts.insert(texts.begin(), Escape(TreeItemText(hWnd, remote, item)));
+    }
+    for (const std::string& text : texts)
+        reply.Add(text);
+}
+
+void Recycle(const std::string& path, Reply& reply)
+{
+    std::wstring from = Wide(path);
+    from.push_back(L'\0');   // a list of names, ended by an empty one
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    reply.Add(std::to_string(SHFileOperationW(&operation)));
+}
+
 void ListBoxItems(HWND hWnd, Reply& reply)
 {
     // The system copies the text and rectangle of these messages between the processes:
@@ -412,6 +468,10 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
         ListItems(ParseHwnd(args.at(1)), static_cast<int>(ParseNumber(args.at(2))), reply);
     } else if (cmd == "listbox-items") {
         ListBoxItems(ParseHwnd(args.at(1)), reply);
+    } else if (cmd == "tree-selection" || cmd == "tree-children") {
+        TreeItems(ParseHwnd(args.at(1)), cmd == "tree-children", reply);
+    } else if (cmd == "recycle") {
+        Recycle(args.at(1), reply);
     } else if (cmd == "accname") {
         AccName(ParseHwnd(args.at(1)), reply);
     } else {

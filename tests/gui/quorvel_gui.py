@@ -270,6 +270,17 @@ class Driver:
             items.append(((int(left), int(top), int(right), int(bottom)), unescape(text)))
         return items
 
+    def tree_selection(self, hwnd):
+        """The texts of the selected tree item and its ancestors, the root first."""
+        return [unescape(t) for t in self.ask('tree-selection', hwnd)]
+
+    def tree_children(self, hwnd):
+        return [unescape(t) for t in self.ask('tree-children', hwnd)]
+
+    def recycle(self, path):
+        """Deletes a file or folder to the Recycle Bin from the driver's process."""
+        return int(self.ask('recycle', path)[0])
+
     def accname(self, hwnd):
         return unescape(self.ask('accname', hwnd)[0])
 

@@ -109,6 +109,21 @@ void WriteFileBytes(const std::wstring& path, const Bytes& data)
         ADD_FAILURE() << "cannot write " << Utf8(path);
 }
 
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return files;
+}
+
 Bytes RandomBytes(size_t count, uint32_t seed)
 {
     std::mt19937 gen(seed);

@@ -19,6 +19,8 @@ std::wstring WindowsPath(const std::string& hostPath);
 Bytes ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const Bytes& data);
 Bytes RandomBytes(size_t count, uint32_t seed);
+// The full paths of the files (not folders) directly inside a folder.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
 
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);

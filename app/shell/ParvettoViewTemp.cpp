@@ -1,0 +1,167 @@
+// CParvettoView: encrypted files opened with their default application. The document
+// decrypts the file into the temporary folder (at once, or as the streaming job for a
+// large file); the view hands the copy to the shell and wipes it once the program has
+// let it go: media files through the Streaming Format Monitor, anything else by the
+// wipe timer. A large media file may start playing while it is still being decrypted.
+#include "app/jobs/CleanUp.h"
+#include "app/jobs/JobState.h"
+#include "app/jobs/LogLine.h"
+#include "app/jobs/ParvettoDoc.h"
+#include "app/jobs/ProgressDlg.h"
+#include "app/jobs/TempFiles.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ParvettoView.h"
+#include "core/FileUtility.h"
+#include "framework/CmdTarget.h"
+#include "framework/base/MessageBox.h"
+#include "framework/base/Trace.h"
+#include "framework/WinApp.h"
+
+#include <shlwapi.h>
+
+namespace {
+
+bool CurrentSize(const CString& path, ULONGLONG& size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+// A line in the running job's progress window, in the colours of its log code. The
+// view writes it there itself: g_jobText belongs to the worker while a job runs.
+void LogToJobWindow(int code, LPCWSTR text)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CProgressDlg* dlg = pFrame ? pFrame->GetProgressDlg() : nullptr;
+    if (!dlg)
+        return;
+    const LogLineColours colours = LogCodeColours(code);
+    dlg->AddLogLine(colours.text, colours.background, 0, text);
+}
+
+// Asks before a decrypted copy of a program or script is opened: opening it runs it.
+bool MayOpen(const CString& file)
+{
+    if (!HasExecutableExtension(file))
+        return true;
+    CString type = ::PathFindExtensionW(file);
+    const CString question = L"The decrypted file is of the type \"" + type +
+                             L"\", which runs as a program when it is opened.\n\nOpen it anyway?";
+    return AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
+
+void CParvettoView::OpenTempDecrypted(const CString& path)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    int passwordEntered = 0, background = 0, large = 0;
+    const CString file = pDoc->OpenEncryptedFile(path, passwordEntered, background, large);
+    if (file.IsEmpty())
+        return;
+    if (passwordEntered)
+        RefreshList();
+    if (background) {
+        // Opened when the job reports NOTIFY_STREAM_READY; a large media file may start
+        // playing earlier, once enough of it is written.
+        m_playingFile = file;
+        if (m_bAsyncVideo && large && HasMediaExtension(file)) {
+            m_playbackState = PLAYBACK_PENDING;
+            SetTimer(kPlaybackTimer, kPlaybackPoll, nullptr);
+        }
+        return;
+    }
+    // A name without the encrypted form is the user's own file: opened, never wiped.
+    if (file == path) {
+        m_wndList.ShellOpen(file);
+        return;
+    }
+    OpenTemporaryCopy(file, true);
+}
+
+void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    pDoc->m_tempWipes.Add(file);
+    m_fileToWipe = file;
+    if (open) {
+        if (!MayOpen(file)) {
+            pDoc->m_tempWipes.Wipe(file);
+            return;
+        }
+        m_wndList.ShellOpen(file);
+    }
+    if (HasMediaExtension(file)) {
+        CCleanUp monitor(this);
+        monitor.m_filePath = file;
+        monitor.DoModal();
+    } else {
+        SetTimer(kWipeTimer, kWipeDelay, nullptr);
+    }
+}
+
+void CParvettoView::OpenDecodedStream(bool complete)
+{
+    KillTimer(kPlaybackTimer);
+    if (m_playingFile.IsEmpty())
+        return;
+    // The job that wrote it has ended: the name is not needed again.
+    const CString file = m_playingFile;
+    m_playingFile.Empty();
+    const bool playing = m_playbackState == PLAYBACK_STARTED;
+    if (m_playbackState == PLAYBACK_PENDING)
+        m_playbackState = PLAYBACK_NONE;
+    if (!CFileUtility::CanOpenForRead(file))
+        return;   // the job wiped it
+    if (complete || playing) {
+        // A player that started early may still hold a partial file: it is wiped once
+        // the player lets go.
+        OpenTemporaryCopy(file, !playing);
+        return;
+    }
+    // A stopped or failed job's partial plaintext is never opened.
+    GetDocument()->m_tempWipes.Wipe(file);
+}
+
+void CParvettoView::OnWipeTimer()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    // The last opened file, also when it was set without the list (the name stays).
+    if (!m_fileToWipe.IsEmpty() && CFileUtility::GetPathKind(m_fileToWipe) != 0)
+        pDoc->m_tempWipes.Add(m_fileToWipe);
+    CWaitCursor wait;
+    if (pDoc->m_tempWipes.WipeReleased() > 0)
+        SetTimer(kWipeTimer, kWipeRetry, nullptr);
+}
+
+void CParvettoView::OnPlaybackTimer()
+{
+    if (m_playbackState != PLAYBACK_PENDING || m_playingFile.IsEmpty() || g_stopRequest)
+        return;
+    ULONGLONG size = 0;
+    if (!CurrentSize(m_playingFile, size) || size < kEarlyPlaybackBytes) {
+        SetTimer(kPlaybackTimer, kPlaybackPoll, nullptr);
+        return;
+    }
+    LogToJobWindow(LOG_HEADING, L"Asynchronous playback is ON: Streaming of partial file started");
+    LogToJobWindow(LOG_INFO,
+                   L"Continue decrypting... don't move forward the video untill the full decryption finished");
+    m_playbackState = PLAYBACK_STARTED;
+    m_wndList.ShellOpen(m_playingFile);
+}
+
+void CParvettoView::WipeTempFilesLeftBefore()
+{
+    CParvettoDoc* pDoc = GetDocument();
+    pDoc->m_tempWipes.Load();
+    if (pDoc->m_tempWipes.GetCount() == 0)
+        return;
+    TRACE(L"start: wiping temporary files left by the last session");
+    OnWipeTimer();
+    pDoc->m_tempWipes.Save();
+}

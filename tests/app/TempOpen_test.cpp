@@ -1,0 +1,289 @@
+// Encrypted files opened from the list in the running program: the decrypted copy in
+// the temporary folder, handed to the default application and wiped once no program
+// holds it any more (the wipe timer, the streaming monitor, early playback, a stopped
+// stream), executables only on the user's word, and the copies still held at exit,
+// wiped at the next start.
+#include "app/jobs/CleanUp.h"
+#include "app/jobs/ParvettoDoc.h"
+#include "app/jobs/TempFiles.h"
+#include "app/shell/ParvettoView.h"
+#include "core/FileCipher.h"
+#include "framework/Dialog.h"
+#include "framework/base/MessageBox.h"
+#include "framework/WinApp.h"
+#include "res/Resource.h"
+#include "tests/app/ProgramTest.h"
+#include "tests/support/HostTool.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kPasswordText[] = L"temp open password";
+const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
+
+// Bytes of which hardly any equals the plaintext at the same place: a wiped file, seen
+// through a hard link (the plaintext fixtures are random).
+bool Overwritten(const Bytes& seen, const Bytes& plain)
+{
+    if (seen.size() != plain.size() || seen.empty())
+        return false;
+    size_t same = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        same += seen[i] == plain[i];
+    return same < seen.size() / 16;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// An open handle that lets others read only, as a viewer keeps it: nobody can
+// overwrite or delete the file meanwhile.
+class Holder {
+public:
+    explicit Holder(const std::wstring& path)
+        : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~Holder() { Release(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    bool Holds() const { return m_handle != INVALID_HANDLE_VALUE; }
+    void Release()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+class TempOpen : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        m_base = TestFolder();
+        m_root = m_base + L"\\data";
+        m_temp = m_base + L"\\temp";
+        CreateDirectoryW(m_root.c_str(), nullptr);
+        CreateDirectoryW(m_temp.c_str(), nullptr);
+        wchar_t old[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+        m_oldTmp = old;
+        SetEnvironmentVariableW(L"TMP", m_temp.c_str());
+        ProgramTest::SetUp();
+        view = dynamic_cast<CParvettoView*>(frame->GetActiveView());
+        ASSERT_NE(nullptr, view);
+        doc = view->GetDocument();
+        doc->m_password = kPasswordText;
+        doc->SetPassword(kPasswordText);
+        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+            boxes.push_back(text);
+            return answer;
+        });
+        AfxSetDoModalHandler([this](CDialog& dialog) {
+            if (auto* monitor = dynamic_cast<CCleanUp*>(&dialog))
+                monitored.push_back(monitor->m_filePath);
+            return static_cast<INT_PTR>(IDOK);
+        });
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        AfxSetMessageBoxHandler(nullptr);
+        AfxSetDoModalHandler(nullptr);
+        SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
+    }
+
+    // Encrypts `plain` under the stored name `name` into the data folder; its path.
+    std::wstring Encrypt(const wchar_t* name, const Bytes& plain)
+    {
+        const std::wstring source = m_base + L"\\" + name;
+        WriteFileBytes(source, plain);
+        const std::wstring encrypted = m_root + L"\\ab{0123456789-ABC" + std::to_wstring(m_files++) + L"}.dat";
+        CString stored;
+        BYTE crc[4];
+        EXPECT_EQ(0, CFileCipher().ProcessFile(source.c_str(), encrypted.c_str(), 0, stored, crc, TRUE));
+        DeleteFileW(source.c_str());
+        return encrypted;
+    }
+
+    // Double-click (or Enter) on the list's item with that path.
+    void OpenFromList(const std::wstring& path)
+    {
+        CMyMFCShellListCtrl& list = view->GetFileList();
+        list.DisplayFolder(m_root.c_str());
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            CString itemPath;
+            list.GetItemPath(itemPath, i);
+            if (itemPath.CompareNoCase(path.c_str()) == 0) {
+                list.SetItemState(i, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+                list.DoDefault(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "not listed";
+    }
+
+    // The files in the temporary folder; those that hold something.
+    std::vector<std::wstring> Copies() const { return FilesIn(m_temp); }
+    std::vector<std::wstring> NonEmptyCopies() const
+    {
+        std::vector<std::wstring> files;
+        for (const std::wstring& file : Copies())
+            if (!ReadFileBytes(file).empty())
+                files.push_back(file);
+        return files;
+    }
+
+    // A hard link made from the Linux side, outside the temporary folder.
+    std::wstring Link(const std::wstring& path)
+    {
+        const std::wstring link = m_base + L"\\link" + std::to_wstring(m_links++);
+        EXPECT_EQ(0, RunHostTool({"ln", HostPath(path), HostPath(link)}).exitCode);
+        return link;
+    }
+
+    CParvettoView* view = nullptr;
+    CParvettoDoc* doc = nullptr;
+    std::wstring m_base, m_root, m_temp;
+    std::vector<CString> boxes;
+    std::vector<CString> monitored;
+    int answer = IDOK;
+
+private:
+    std::wstring m_oldTmp;
+    int m_files = 0;
+    int m_links = 0;
+};
+
+TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
+{
+    const Bytes plain = RandomBytes(80000, 21);
+    OpenFromList(Encrypt(L"notes.qvx", plain));
+    const std::vector<std::wstring> copies = NonEmptyCopies();
+    ASSERT_EQ(1u, copies.size());
+    const std::wstring copy = copies[0];
+    EXPECT_EQ(L".qvx", copy.substr(copy.size() - 4));
+    EXPECT_TRUE(ReadFileBytes(copy) == plain);
+    EXPECT_EQ(CString(copy.c_str()), view->m_fileToWipe);
+    const std::wstring link = Link(copy);
+
+    // The program still reads it past the first look of the wipe timer.
+    Holder viewer(copy);
+    ASSERT_TRUE(viewer.Holds());
+    PumpUntil([] { return false; }, CParvettoView::kWipeDelay + 800);
+    EXPECT_TRUE(ReadFileBytes(link) == plain);
+    viewer.Release();
+    EXPECT_TRUE(PumpUntil([&] { return !Exists(copy); }, 3000));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    // The empty file that reserved the name goes too.
+    EXPECT_TRUE(PumpUntil([&] { return Copies().empty(); }, 1000));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TempOpen, AnExecutableCopyOpensOnlyOnTheUsersWord)
+{
+    const Bytes plain = RandomBytes(5000, 22);
+    answer = IDNO;
+    OpenFromList(Encrypt(L"setup.exe", plain));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(-1, boxes[0].Find(L"\".exe\", which runs as a program")) << CStringA(boxes[0]).GetString();
+    // Declined: the copy is wiped at once.
+    EXPECT_TRUE(NonEmptyCopies().empty());
+    EXPECT_TRUE(Copies().empty());
+}
+
+TEST_F(TempOpen, MediaCopiesAreLeftToTheStreamingMonitor)
+{
+    const Bytes plain = RandomBytes(30000, 23);
+    OpenFromList(Encrypt(L"song.FLAC", plain));
+    const std::vector<std::wstring> copies = NonEmptyCopies();
+    ASSERT_EQ(1u, copies.size());
+    ASSERT_EQ(1u, monitored.size());
+    EXPECT_EQ(CString(copies[0].c_str()), monitored[0]);
+}
+
+TEST_F(TempOpen, AStreamThatEndedEarlyIsWipedAndNeverOpened)
+{
+    const std::wstring file = m_temp + L"\\ENC5.tmp.mkv";
+    const Bytes plain = RandomBytes(20000, 24);
+    struct Case {
+        const char* label;
+        BYTE state;
+        bool monitored;   // a player that started early still has the file
+    };
+    for (const Case& c : {Case{"not playing", CParvettoView::PLAYBACK_NONE, false},
+                          Case{"pending", CParvettoView::PLAYBACK_PENDING, false},
+                          Case{"playing", CParvettoView::PLAYBACK_STARTED, true}}) {
+        SCOPED_TRACE(c.label);
+        monitored.clear();
+        WriteFileBytes(file, plain);
+        const std::wstring link = Link(file);
+        doc->m_tempWipes.Add(file.c_str());
+        view->m_playingFile = file.c_str();
+        view->m_playbackState = c.state;
+        view->OpenDecodedStream(false);
+        EXPECT_TRUE(view->m_playingFile.IsEmpty());
+        EXPECT_EQ(c.monitored ? 1u : 0u, monitored.size());
+        if (!c.monitored) {
+            EXPECT_FALSE(Exists(file));
+            EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+        }
+        DeleteFileW(file.c_str());
+    }
+}
+
+TEST_F(TempOpen, EarlyPlaybackStartsOnceEnoughIsWritten)
+{
+    const std::wstring file = m_temp + L"\\ENC6.tmp.mkv";
+    WriteFileBytes(file, Bytes(1000000, 1));
+    view->m_playingFile = file.c_str();
+    view->m_playbackState = CParvettoView::PLAYBACK_PENDING;
+    view->SetTimer(CParvettoView::kPlaybackTimer, 10, nullptr);
+    PumpUntil([] { return false; }, 1200);
+    EXPECT_EQ(CParvettoView::PLAYBACK_PENDING, view->m_playbackState) << "a second of playing is not there yet";
+    WriteFileBytes(file, Bytes(static_cast<size_t>(CParvettoView::kEarlyPlaybackBytes), 1));
+    EXPECT_TRUE(PumpUntil([&] { return view->m_playbackState == CParvettoView::PLAYBACK_STARTED; }, 3000));
+
+    // The end of the job does not open it again: it goes to the monitor.
+    view->OpenDecodedStream(true);
+    EXPECT_EQ(std::vector<CString>{CString(file.c_str())}, monitored);
+}
+
+TEST_F(TempOpen, CopiesStillHeldAtExitAreWipedAtTheNextStart)
+{
+    const std::wstring file = m_temp + L"\\ENC7.tmp.txt";
+    const Bytes plain = RandomBytes(40000, 25);
+    WriteFileBytes(file, plain);
+    const std::wstring link = Link(file);
+    auto viewer = std::make_unique<Holder>(file);
+    ASSERT_TRUE(viewer->Holds());
+    doc->m_tempWipes.Add(file.c_str());
+    Stop();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(-1, boxes[0].Find(file.c_str()));
+    EXPECT_NE(-1, boxes[0].Find(L"will be wiped the next time"));
+    EXPECT_TRUE(ReadFileBytes(link) == plain);
+
+    viewer.reset();
+    Start();
+    view = dynamic_cast<CParvettoView*>(frame->GetActiveView());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    wchar_t value[512];
+    DWORD size = sizeof value;
+    EXPECT_NE(ERROR_SUCCESS,
+              RegGetValueW(HKEY_CURRENT_USER, kSettings, L"TempFilesLeft", RRF_RT_REG_SZ, nullptr, value, &size));
+}
+
+} // namespace
