@@ -10,6 +10,7 @@
 #include "imaging/ImgOverlay.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 using namespace VevArevoz;
 

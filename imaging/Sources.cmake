@@ -1,6 +1,7 @@
 # The image library's sources, shared by the Windows build (CMakeLists.txt) and the
 # native Linux build (native/CMakeLists.txt).
 set(IMAGING_SOURCES
+  base/Wipe.cpp
   AreaAverage.cpp
   AreaAverageGray.cpp
   BitDepth.cpp

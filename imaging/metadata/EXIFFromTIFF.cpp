@@ -8,6 +8,7 @@
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TiffReader.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <exception>

@@ -6,7 +6,7 @@
 #include "imaging/ImgApi.h"
 #include "imaging/Platform.h"
 #include "imaging/metadata/EXIFFromTIFF.h"
-#include "imaging/metadata/WipingAllocator.h"
+#include "imaging/base/Wipe.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/JpegReader.h"
 
@@ -22,7 +22,7 @@ using WipedBytes = std::vector<BYTE, ISWipingAllocator<BYTE>>;
 void FreeWiped(void*& block, UINT& size)
 {
     if (block) {
-        ISWipeBytes(block, size);
+        ISWipe(block, size);
         ISGlobalFreeBlock(block);
     }
     block = nullptr;

@@ -8,6 +8,7 @@
 #include "imaging/Errors.h"
 #include "imaging/ImgBuf.h"
 #include "imaging/OutBufAllocator.h"
+#include "imaging/base/Wipe.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,6 +15,7 @@
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericFormats.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <strings.h>

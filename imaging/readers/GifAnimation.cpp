@@ -10,6 +10,7 @@
 #include "imaging/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <memory>

@@ -10,6 +10,7 @@
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 using namespace VevArevoz;
 

@@ -11,6 +11,7 @@
 #include "imaging/LookupTables.h"
 #include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <memory>

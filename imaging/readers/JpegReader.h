@@ -13,6 +13,7 @@
 #include "imaging/Resolution.h"
 #include "imaging/readers/JpegSource.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

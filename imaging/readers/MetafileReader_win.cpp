@@ -11,6 +11,7 @@
 #include "imaging/Platform.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <io.h>

@@ -13,6 +13,7 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <climits>
 #include <cstring>

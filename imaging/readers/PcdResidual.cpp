@@ -5,6 +5,7 @@
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

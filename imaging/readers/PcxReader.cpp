@@ -7,6 +7,7 @@
 #include "imaging/ImgOp.h"
 #include "imaging/LookupTables.h"
 #include "imaging/ThreadState.h"
+#include "imaging/base/Bytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "imaging/Resolution.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

@@ -7,6 +7,7 @@
 #include "imaging/ImgBuf.h"
 #include "imaging/ImgOp.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 

@@ -3,6 +3,7 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

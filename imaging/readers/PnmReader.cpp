@@ -9,6 +9,7 @@
 #include "imaging/ThreadState.h"
 #include "imaging/readers/PnmPipe.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
 
 #include <netpbm/pnm.h>
 

@@ -11,6 +11,7 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstdio>
 

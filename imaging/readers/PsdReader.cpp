@@ -12,6 +12,8 @@
 #include "imaging/ThreadState.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/base/Bytes.h"
 
 #include <cstring>
 

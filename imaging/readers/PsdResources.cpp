@@ -4,6 +4,8 @@
 
 #include "imaging/Errors.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/base/Bytes.h"
 
 #include <algorithm>
 #include <cstring>

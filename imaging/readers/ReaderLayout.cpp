@@ -1,12 +1,7 @@
 #include "imaging/readers/ReaderLayout.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgBuf.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
-
-#include <cstring>
 
 namespace VevArevoz {
 
@@ -40,23 +35,6 @@ BITMAPINFOHEADER ISInfoHeader(UINT width, UINT height, UINT bits, uint64_t sizeI
     header.biSizeImage = static_cast<DWORD>(sizeImage);
     header.biClrUsed = colours;
     return header;
-}
-
-void ISWipe(void* data, uint64_t bytes)
-{
-    if (!data || bytes == 0)
-        return;
-    std::memset(data, 0, static_cast<size_t>(bytes));
-    // The block is about to be freed: tell the compiler the zeros are read.
-    __asm__ __volatile__("" : : "r"(data) : "memory");
-}
-
-void ISWipeAndFreeBlock(void* block, uint64_t bytes)
-{
-    if (!block)
-        return;
-    ISWipe(block, bytes);
-    ISGlobalFreeBlock(block);
 }
 
 } // namespace VevArevoz

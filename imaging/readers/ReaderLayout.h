@@ -1,11 +1,8 @@
 // What the format readers share about their output: the reader flags that choose a
 // packed DIB or padded rows, the size of the rows they deliver, checked against the
-// output cap before anything is allocated, and scratch bytes that are zeroed before
-// they are released (the images read here are often decrypted files held only in
-// memory, so no copy of their pixels is left behind in freed memory).
+// output cap before anything is allocated, and the header of the DIBs they build.
 #pragma once
 
-#include "imaging/Array.h"
 #include "imaging/BaseTypes.h"
 
 namespace VevArevoz {
@@ -30,18 +27,5 @@ bool ISImageLayout(int64_t width, int64_t height, UINT bits, bool pad, ISRowLayo
 // The 40-byte header of an uncompressed bottom-up DIB: one plane, BI_RGB, no
 // resolution, `colours` table entries in use.
 BITMAPINFOHEADER ISInfoHeader(UINT width, UINT height, UINT bits, uint64_t sizeImage, UINT colours);
-
-// Zeroes `bytes` bytes at `data` (null or 0: nothing) in a way the compiler keeps.
-void ISWipe(void* data, uint64_t bytes);
-// Frees a global-memory block of pixels after zeroing its first `bytes` bytes.
-void ISWipeAndFreeBlock(void* block, uint64_t bytes);
-
-// A reader's scratch bytes, zeroed when the array is destroyed.
-class CISScratchBytes : public CISArray<BYTE> {
-public:
-    CISScratchBytes() = default;
-    explicit CISScratchBytes(UINT count) : CISArray<BYTE>(count) {}
-    ~CISScratchBytes() { ISWipe(Data(), Count()); }
-};
 
 } // namespace VevArevoz

@@ -70,22 +70,4 @@ private:
     bool m_bottomUp = false;
 };
 
-// Big- and little-endian numbers of a header.
-inline WORD ISLoad16LE(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
-inline DWORD ISLoad32LE(const BYTE* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24;
-}
-inline WORD ISLoad16BE(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] << 8 | p[1]);
-}
-inline DWORD ISLoad32BE(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
 } // namespace VevArevoz

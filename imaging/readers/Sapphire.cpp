@@ -1,6 +1,7 @@
 #include "imaging/readers/Sapphire.h"
 
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <utility>
 

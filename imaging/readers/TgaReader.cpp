@@ -7,6 +7,8 @@
 #include "imaging/ImgOp.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/base/Bytes.h"
 
 #include <algorithm>
 #include <cstring>

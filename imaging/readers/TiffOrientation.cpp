@@ -9,6 +9,7 @@
 #include "imaging/OutBufAllocator.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 

@@ -13,6 +13,7 @@
 #include "imaging/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TiffInternal.h"
+#include "imaging/base/Wipe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "imaging/readers/ReaderEntry.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TlaReader.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 

@@ -22,6 +22,7 @@
 #include "imaging/readers/GenericFormats.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/Sapphire.h"
+#include "imaging/base/Wipe.h"
 
 #include <zlib.h>
 

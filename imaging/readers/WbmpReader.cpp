@@ -7,6 +7,7 @@
 #include "imaging/Errors.h"
 #include "imaging/ThreadState.h"
 #include "imaging/readers/RowOutput.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstring>
 
