@@ -3,11 +3,11 @@
 // next to one pixel at a time, the thresholding rules, and the colour matcher on flat
 // colours (answered from its cache) next to colours that never repeat.
 #include "imaging/ColorMatch.h"
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ThreadPool.h"
 
 #include "bench/BestRate.h"
 

@@ -1,12 +1,12 @@
 // Area averaging: shrinking 1-bit images into 1-bit or 8-bit gray images, and palette
 // images into palette images, so that every target pixel is the coverage-weighted mean
 // of the source pixels under its footprint. Runs on the calling thread.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include "imaging/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ResizeBase.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // Area averages of 1-bit images into 8-bit gray: the general path and the fast paths
 // for whole factors 2, 4, 8, 16 and 32, which count set bits a source byte at a time
 // without floating point.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

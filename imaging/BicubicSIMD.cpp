@@ -8,7 +8,7 @@
 // loaded 3 bytes at a time.
 #include "imaging/BicubicSIMD.h"
 
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 
 #include <immintrin.h>
 

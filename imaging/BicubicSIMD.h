@@ -9,7 +9,7 @@
 // nearest (ties to even), 3- and 4-channel results truncated, both limited to 0..255.
 #pragma once
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/ResizeBase.h"
 
 namespace VevArevoz {

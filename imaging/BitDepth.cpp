@@ -1,10 +1,10 @@
 // Bit-depth conversions of pixel rows: unpacking 1- to 8-bit pixels into bytes,
 // packing bytes into bit rows, and widening palette, 16-, 24- and 32-bit rows to RGB.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include "imaging/Errors.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstring>
 

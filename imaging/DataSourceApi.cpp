@@ -4,7 +4,7 @@
 #include "imaging/Errors.h"
 #include "imaging/FileSource.h"
 #include "imaging/MemorySource.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 using namespace VevArevoz;
 

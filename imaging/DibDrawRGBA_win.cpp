@@ -6,9 +6,9 @@
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/GdiScope_win.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/ImgOverlay.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 

@@ -5,8 +5,8 @@
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/GdiScope_win.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 using namespace VevArevoz;
 

@@ -6,10 +6,10 @@
 
 #include "imaging/Errors.h"
 #include "imaging/GdiScope_win.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // and RLE4 compressions. Every read stays within the bytes the caller says are there.
 #include "imaging/Dib.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "imaging/FileSource.h"
 
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <cstring>
 #include <string>

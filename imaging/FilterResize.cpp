@@ -2,10 +2,10 @@
 // split of wide targets into bands of columns for the worker pool.
 #include "imaging/FilterResize.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/LibraryGlobals.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/ThreadState.h"
 
 #include <climits>
 #include <cmath>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ThreadPool.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // RGB to 8-bit gray, cut into row bands on the worker pool for taller images.
 #include "imaging/ImgUtil.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/LibraryGlobals.h"
 
 namespace VevArevoz {
 

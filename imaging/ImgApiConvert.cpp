@@ -3,9 +3,9 @@
 #include "imaging/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 #include <new>
 

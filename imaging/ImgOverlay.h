@@ -20,8 +20,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadPool.h"
 
 namespace VevArevoz {
 

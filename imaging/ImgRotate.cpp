@@ -1,11 +1,11 @@
 // Quarter and half turns of interleaved samples (8-bit, 16-bit, float).
 #include "imaging/ImgRotate.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "imaging/ImgRotate.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

@@ -1,11 +1,11 @@
 #include "imaging/ImgUtil.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstring>
 #include <utility>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ThreadPool.h"
 
 namespace VevArevoz {
 

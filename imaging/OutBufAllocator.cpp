@@ -1,8 +1,8 @@
 #include "imaging/OutBufAllocator.h"
 
-#include "imaging/ImgBuf.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

@@ -2,7 +2,7 @@
 // the overlap rule shared by every overlay.
 #include "imaging/ImgOverlay.h"
 
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/OverlayCommon.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "imaging/ImgOverlay.h"
 
 #include "imaging/ColorMatch.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
 #include "imaging/OverlayCommon.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
 // Small pixel-format conversions: lookup tables, 16-bit to 8-bit samples, palette and
 // 1-bit images to RGB, RGB to RGBA, the 0/1 count of a 1-bit image and the red-blue
 // exchanges of whole images.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <bit>

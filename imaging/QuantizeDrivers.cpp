@@ -1,11 +1,11 @@
 // The quantise and dither drivers of CISImgOp and their img_ entries: a palette built
 // by the colour tree or the octree, then error diffusion onto it.
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/Quantize.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

@@ -3,7 +3,7 @@
 #include "imaging/ImgApi.h"
 
 #include "imaging/Resize.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 using namespace VevArevoz;
 

@@ -9,11 +9,11 @@
 // operation stays silent.
 #pragma once
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ThreadPool.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/base/ThreadState.h"
 
 #include <utility>
 

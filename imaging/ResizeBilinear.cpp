@@ -3,7 +3,7 @@
 // back to a bit.
 #include "imaging/ResizeBase.h"
 
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include <algorithm>
 #include <cmath>

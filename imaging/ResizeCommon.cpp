@@ -2,7 +2,7 @@
 // the pool batch.
 #include "imaging/ResizeBase.h"
 
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/LibraryGlobals.h"
 
 #include <cstring>
 #include <limits>

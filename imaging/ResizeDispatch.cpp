@@ -5,7 +5,7 @@
 #include "imaging/BicubicSIMD.h"
 #include "imaging/Errors.h"
 #include "imaging/FilterResize.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/ResizeBase.h"
 
 #include <type_traits>

@@ -3,12 +3,12 @@
 // whose bits are mixed as black and white into gray. Both run on the calling thread.
 #include "imaging/Resize.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/ColorMatch.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/ResizeBase.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Copies of rows and rectangles (bytes and single bits), rows into DIB order, the 1-bit
 // mirror, the row shift and the vertical flip.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

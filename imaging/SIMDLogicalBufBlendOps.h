@@ -4,7 +4,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/Errors.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // with SSE4.1 widening). Each routine needs the extensions whose instructions it
 // uses. A step handles 16 pixels (48 bytes of RGB, 64 of RGBA, 16 of mask); the
 // remaining pixels go one by one through the same formula.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/Errors.h"
 
 #include <immintrin.h>

@@ -2,8 +2,8 @@
 
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstring>
 #include <utility>

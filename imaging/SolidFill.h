@@ -7,7 +7,7 @@
 // A null image or a stride shorter than a row is refused with 5.
 #pragma once
 
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 namespace VevArevoz {
 

@@ -1,12 +1,26 @@
 # The image library's sources, shared by the Windows build (CMakeLists.txt) and the
 # native Linux build (native/CMakeLists.txt).
-set(IMAGING_SOURCES
+set(IMAGING_SOURCES)
+# base/: what every part of the library stands on: arrays, buffer views, exceptions,
+# the error-first operation object, processor features, library globals, lookup tables,
+# resolution, the worker pool and per-thread state, byte readers, wiping, and the platform
+# seam (Platform.h, with *_win.cpp and *_posix.cpp twins below). Includes only the public
+# headers at the root.
+list(APPEND IMAGING_SOURCES
+  base/CpuFeatures.cpp
+  base/LibraryGlobals.cpp
+  base/LookupTables.cpp
+  base/Resolution.cpp
+  base/ThreadPool.cpp
+  base/ThreadState.cpp
   base/Wipe.cpp
+)
+# Not yet in a folder of their own.
+list(APPEND IMAGING_SOURCES
   AreaAverage.cpp
   AreaAverageGray.cpp
   BitDepth.cpp
   ColorMatch.cpp
-  CpuFeatures.cpp
   DataSourceApi.cpp
   Dib.cpp
   DibApi.cpp
@@ -19,8 +33,6 @@ set(IMAGING_SOURCES
   ImgRotate.cpp
   ImgRotate1Bit.cpp
   ImgUtil.cpp
-  LibraryGlobals.cpp
-  LookupTables.cpp
   MemorySource.cpp
   Octree.cpp
   OutBufAllocator.cpp
@@ -32,14 +44,11 @@ set(IMAGING_SOURCES
   Quantize.cpp
   QuantizeDither.cpp
   QuantizeDrivers.cpp
-  Resolution.cpp
   RowCopy.cpp
   SIMDLogicalBufBlendAVX.cpp
   SIMDLogicalBufBlendSSE.cpp
   SIMDRows.cpp
   SolidFill.cpp
-  ThreadPool.cpp
-  ThreadState.cpp
   Threshold.cpp
   ThresholdRules.cpp
   metadata/EXIFFromTIFF.cpp
@@ -109,10 +118,10 @@ list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp readers/PnmPipe_win.cpp)
 
 # GDI drawing has no twin: the native build leaves it out.
-set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp PlatformSystem_win.cpp PlatformThreads_win.cpp
+set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp base/PlatformSystem_win.cpp base/PlatformThreads_win.cpp
   TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
-set(IMAGING_POSIX_SOURCES PlatformSystem_posix.cpp PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)
+set(IMAGING_POSIX_SOURCES base/PlatformSystem_posix.cpp base/PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_POSIX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

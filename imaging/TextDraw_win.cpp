@@ -4,10 +4,10 @@
 #include "imaging/GdiScope_win.h"
 #include "imaging/Dib.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/ImgOverlay.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,14 +1,14 @@
 // Gray to 1-bit thresholding: one global cut chosen by a histogram rule
 // (ThresholdRules.cpp) or by the neighbour co-occurrence of gray values, or a cut per
 // pixel against a moving average.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/ImgUtil.h"
 #include "imaging/ThresholdRules.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

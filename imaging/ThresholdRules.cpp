@@ -3,7 +3,7 @@
 // rule compares candidates, the first (lowest) of equal ones wins.
 #include "imaging/ThresholdRules.h"
 
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include <algorithm>
 #include <cmath>

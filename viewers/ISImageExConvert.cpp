@@ -5,7 +5,7 @@
 
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/Resize.h"
 #include "viewers/2PassScale.h"
 

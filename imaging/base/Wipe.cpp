@@ -1,6 +1,6 @@
 #include "imaging/base/Wipe.h"
 
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <cstring>
 

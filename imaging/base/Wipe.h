@@ -5,7 +5,7 @@
 // to the storage of a standard container.
 #pragma once
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/BaseTypes.h"
 
 #include <cstddef>

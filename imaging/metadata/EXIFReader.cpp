@@ -4,7 +4,7 @@
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 #include "imaging/metadata/EXIFFromTIFF.h"
 #include "imaging/base/Wipe.h"
 #include "imaging/readers/FileType.h"

@@ -6,7 +6,7 @@
 #include "imaging/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/OutBufAllocator.h"
 #include "imaging/base/Wipe.h"
 

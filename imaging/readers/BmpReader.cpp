@@ -2,14 +2,14 @@
 // bit-field pixel rows of both header forms.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
 

@@ -5,9 +5,9 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 

@@ -4,9 +4,9 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/ImgOverlay.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 #include "imaging/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/ReaderLayout.h"

@@ -3,9 +3,9 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/GifAnimation.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/ReaderEntry.h"

@@ -5,7 +5,7 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstring>
 #include <new>

@@ -4,7 +4,7 @@
 #include "imaging/readers/JpegReader.h"
 
 #include "imaging/DataSource.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/ImgRotate.h"
 #include "imaging/ImgUtil.h"
 #include "imaging/metadata/EXIFReader.h"

@@ -2,8 +2,8 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/ThreadState.h"
 
 #include <jerror.h>
 

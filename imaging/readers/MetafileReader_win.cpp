@@ -6,10 +6,10 @@
 #include "imaging/Errors.h"
 #include "imaging/FileSource.h"
 #include "imaging/GdiScope_win.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 #include "imaging/OutBufAllocator.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 

@@ -1,7 +1,7 @@
 // The Huffman-coded residuals of the Photo CD reader's two highest stored levels.
 #include "imaging/readers/PcdReader.h"
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/readers/ReaderLayout.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/RowOutput.h"
 #include "imaging/base/Wipe.h"

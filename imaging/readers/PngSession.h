@@ -9,7 +9,7 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
+#include "imaging/base/ISException.h"
 #include "imaging/OutBufAllocator.h"
 
 #include <png.h>

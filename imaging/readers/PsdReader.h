@@ -11,7 +11,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 #include "imaging/readers/ReaderLayout.h"
 
 #include <string>

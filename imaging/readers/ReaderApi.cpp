@@ -3,7 +3,7 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/BmpReader.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericReader.h"

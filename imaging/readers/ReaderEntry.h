@@ -4,7 +4,7 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

@@ -1,7 +1,7 @@
 #include "imaging/readers/ReaderLayout.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
 
 namespace VevArevoz {
 

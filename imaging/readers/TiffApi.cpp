@@ -3,8 +3,8 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/TiffGeneric.h"
 #include "imaging/readers/TiffReader.h"
 

@@ -3,8 +3,8 @@
 
 #include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
 

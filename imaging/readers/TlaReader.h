@@ -18,7 +18,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/FileDataTag.h"
+#include "imaging/base/FileDataTag.h"
 #include "imaging/readers/GenericFormats.h"
 #include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/Sapphire.h"

@@ -5,7 +5,7 @@
 #include "imaging/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/RowOutput.h"
 #include "imaging/base/Wipe.h"
 

@@ -3,7 +3,7 @@
 // patched by hand to show the skipped fields and their warnings.
 #include "imaging/Errors.h"
 #include "imaging/MemorySource.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/metadata/EXIFFromTIFF.h"
 #include "imaging/metadata/EXIFReader.h"
 

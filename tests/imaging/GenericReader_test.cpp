@@ -4,7 +4,7 @@
 #include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
 #include "imaging/MemorySource.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/GenericReader.h"
 
 #include "tests/imaging/HostImages.h"

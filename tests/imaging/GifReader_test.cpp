@@ -4,7 +4,7 @@
 // an end code, DIB and padded output, progress, cut and damaged files.
 #include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/GifBuilder.h"
 #include "tests/imaging/HostImages.h"

@@ -4,8 +4,8 @@
 // behaviour, and cut or damaged files.
 #include "imaging/ImgApi.h"
 #include "imaging/MemorySource.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/JpegReader.h"
 
 #include "tests/imaging/HostImages.h"

@@ -1,6 +1,6 @@
 // The palette builders and the ditherer against QuantizeReference.py, a separate
 // Python model of the same rules, on images of mixed content and odd sizes.
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 #include "imaging/Quantize.h"
 
 #include "tests/imaging/TestBytes.h"

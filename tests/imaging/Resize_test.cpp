@@ -2,10 +2,10 @@
 // progress and the cut across the worker pool, and the SSE3 bicubic path next to the
 // scalar one. Every resizer's arithmetic over many images is in ResizeReference_test.
 #include "imaging/BicubicSIMD.h"
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
 #include "imaging/Resize.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

@@ -1,5 +1,5 @@
-#include "imaging/ImgOp.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Resolution.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

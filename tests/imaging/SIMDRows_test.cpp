@@ -1,4 +1,4 @@
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

@@ -3,7 +3,7 @@
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/TextDraw.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <gtest/gtest.h>
 

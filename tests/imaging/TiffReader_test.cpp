@@ -4,8 +4,8 @@
 // and cancelling, libtiff's messages, and cut or damaged files.
 #include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/MemorySource.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/TiffReader.h"

@@ -5,7 +5,7 @@
 // files, which must fail with their code and never read out of bounds.
 #include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"

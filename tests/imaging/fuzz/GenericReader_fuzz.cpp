@@ -9,7 +9,7 @@
 // rightly, and the fuzzer would report it as a leak of its memory limit.
 #include "imaging/ImgApi.h"
 #include "imaging/MemorySource.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <cstdint>
 #include <cstdlib>

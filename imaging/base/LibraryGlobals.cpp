@@ -1,8 +1,8 @@
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/LibraryGlobals.h"
 
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

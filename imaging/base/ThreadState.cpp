@@ -1,4 +1,4 @@
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <cstdarg>
 #include <new>

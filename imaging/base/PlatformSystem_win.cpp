@@ -1,6 +1,6 @@
 // Global memory, the clock, debug output and wide file names of the image library on
 // Win32.
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ThreadPool.h"
 
 #include "imaging/Errors.h"
-#include "imaging/LibraryGlobals.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 

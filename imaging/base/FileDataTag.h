@@ -2,7 +2,7 @@
 // TLA text tag): its identifier, name and bytes.
 #pragma once
 
-#include "imaging/Array.h"
+#include "imaging/base/Array.h"
 
 #include <string>
 

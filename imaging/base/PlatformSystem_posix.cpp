@@ -1,7 +1,7 @@
 // Global memory, the clock, debug output and wide file names of the image library on
 // POSIX, for the native Linux build: global blocks are malloc blocks, the narrow code
 // page is UTF-8, and debug output goes to standard error.
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/LibraryGlobals.h"
 
 #include <cpuid.h>
 

@@ -11,8 +11,8 @@
 // the core's code as the job error and removes the hook again.
 #pragma once
 
-#include "imaging/Array.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/Platform.h"
 
 #include <atomic>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "imaging/LookupTables.h"
+#include "imaging/base/LookupTables.h"
 
 namespace VevArevoz {
 

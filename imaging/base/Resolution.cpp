@@ -1,4 +1,4 @@
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 
 #include <cmath>
 

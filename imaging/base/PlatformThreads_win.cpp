@@ -1,6 +1,6 @@
 // Thread-local slot, critical sections, events and threads of the image library on
 // Win32.
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <windows.h>
 

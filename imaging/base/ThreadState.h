@@ -5,8 +5,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/FileDataTag.h"
-#include "imaging/Platform.h"
+#include "imaging/base/FileDataTag.h"
+#include "imaging/base/Platform.h"
 
 #include <deque>
 #include <list>

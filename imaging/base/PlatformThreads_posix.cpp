@@ -2,7 +2,7 @@
 // POSIX, for the native Linux build. Events are emulated under one process-wide lock
 // and condition, which makes waiting for several events at once simple and exact; the
 // library waits on a handful of events per batch, so the shared lock costs nothing.
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <pthread.h>
 

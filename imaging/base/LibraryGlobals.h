@@ -3,7 +3,7 @@
 // store, and read-only afterwards (the pool keeps its own state).
 #pragma once
 
-#include "imaging/ThreadPool.h"
+#include "imaging/base/ThreadPool.h"
 
 namespace VevArevoz {
 
