@@ -9,7 +9,7 @@
 #include "imaging/base/ImgBuf.h"
 #include "imaging/ImgOverlay.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 using namespace VevArevoz;

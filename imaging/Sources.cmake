@@ -15,27 +15,33 @@ list(APPEND IMAGING_SOURCES
   base/ThreadState.cpp
   base/Wipe.cpp
 )
+# io/: where the readers' bytes come from and where their pixels go: the data sources
+# over files and memory with their img_ entries, the output-buffer allocators, and the
+# row layout every reader delivers. Includes base/.
+list(APPEND IMAGING_SOURCES
+  io/DataSourceApi.cpp
+  io/FileSource.cpp
+  io/MemorySource.cpp
+  io/OutBufAllocator.cpp
+  io/ReaderLayout.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
   AreaAverage.cpp
   AreaAverageGray.cpp
   BitDepth.cpp
   ColorMatch.cpp
-  DataSourceApi.cpp
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
   ImgApiConvert.cpp
-  FileSource.cpp
   FilterKernels.cpp
   FilterResize.cpp
   GrayConvert.cpp
   ImgRotate.cpp
   ImgRotate1Bit.cpp
   ImgUtil.cpp
-  MemorySource.cpp
   Octree.cpp
-  OutBufAllocator.cpp
   Overlay.cpp
   OverlayFloat.cpp
   OverlayMask.cpp
@@ -100,7 +106,6 @@ set(IMAGING_READER_SOURCES
   readers/PnmPipe.cpp
   readers/PnmReader.cpp
   readers/ReaderApi.cpp
-  readers/ReaderLayout.cpp
   readers/RowOutput.cpp
   readers/Sapphire.cpp
   readers/TgaApi.cpp

@@ -1,7 +1,7 @@
 // The EXIF front end: finding the block in a JPEG stream, raw blocks, lookups.
 #include "imaging/metadata/EXIFReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"

@@ -3,11 +3,11 @@
 // core-header file.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Wipe.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/base/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

@@ -3,12 +3,12 @@
 // stream's position is, into an output cleared to the background.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <algorithm>

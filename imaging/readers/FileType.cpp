@@ -1,6 +1,6 @@
 #include "imaging/readers/FileType.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 
 #include <cstring>

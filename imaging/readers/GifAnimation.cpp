@@ -2,14 +2,14 @@
 // frame after another onto the canvas.
 #include "imaging/readers/GifAnimation.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/ImgOverlay.h"
 #include "imaging/base/Platform.h"
 #include "imaging/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <cstring>

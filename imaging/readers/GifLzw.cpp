@@ -3,7 +3,7 @@
 // and the rows filled in sequential or interlaced order.
 #include "imaging/readers/GifDecoder.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
 

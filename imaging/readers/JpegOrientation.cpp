@@ -3,7 +3,7 @@
 // flips that show the decoded pixels upright.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/ImgRotate.h"
 #include "imaging/ImgUtil.h"

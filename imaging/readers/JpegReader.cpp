@@ -2,14 +2,14 @@
 // per colour space, row decoding (with progressive display passes) and the markers.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ISException.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
 

@@ -12,7 +12,7 @@
 #include "imaging/base/FileDataTag.h"
 #include "imaging/base/Resolution.h"
 #include "imaging/readers/JpegSource.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 namespace VevArevoz {

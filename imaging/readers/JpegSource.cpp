@@ -1,6 +1,6 @@
 #include "imaging/readers/JpegSource.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ISException.h"
 #include "imaging/base/ThreadState.h"

@@ -4,13 +4,13 @@
 
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/FileSource.h"
+#include "imaging/io/FileSource.h"
 #include "imaging/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <cstring>

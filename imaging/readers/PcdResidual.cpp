@@ -2,9 +2,9 @@
 #include "imaging/readers/PcdReader.h"
 
 #include "imaging/base/Array.h"
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 namespace VevArevoz {

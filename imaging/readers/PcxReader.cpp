@@ -1,7 +1,7 @@
 // The PCX reader: header, palette, run-length decoded rows and the output block.
 #include "imaging/readers/PcxReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"

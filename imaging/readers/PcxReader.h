@@ -8,7 +8,7 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/base/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/RowOutput.h"
 #include "imaging/base/Wipe.h"
 

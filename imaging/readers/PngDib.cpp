@@ -6,7 +6,7 @@
 #include "imaging/Dib.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The PNM reader: magic number, header numbers, plain and raw rows.
 #include "imaging/readers/PnmReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ISException.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <cstdio>

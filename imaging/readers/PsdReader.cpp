@@ -2,13 +2,13 @@
 // image, raw or PackBits-compressed.
 #include "imaging/readers/PsdReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/RowOutput.h"

@@ -12,7 +12,7 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/base/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // before it and the report of the reader's error after it.
 #pragma once
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/readers/RowOutput.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/Wipe.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

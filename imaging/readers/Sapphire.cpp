@@ -1,6 +1,6 @@
 #include "imaging/readers/Sapphire.h"
 
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 // The TGA reader: header, colour map, raw and run-length encoded pixels, footer.
 #include "imaging/readers/TgaReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"

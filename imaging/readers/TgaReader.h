@@ -11,7 +11,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

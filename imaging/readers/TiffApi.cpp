@@ -1,7 +1,7 @@
 // The img_ entries of the TIFF reader.
 #include "imaging/ImgApi.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/Resolution.h"
 #include "imaging/base/ThreadState.h"

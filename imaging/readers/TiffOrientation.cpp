@@ -6,9 +6,9 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/ImgRotate.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/TiffInternal.h"
 #include "imaging/base/Wipe.h"
 

@@ -1,7 +1,7 @@
 // The TLA decoder: chunks, key, row blocks, filters and the output conversion.
 #include "imaging/readers/TlaReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ThreadState.h"

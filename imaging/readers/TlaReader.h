@@ -20,7 +20,7 @@
 #include "imaging/BaseTypes.h"
 #include "imaging/base/FileDataTag.h"
 #include "imaging/readers/GenericFormats.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/Sapphire.h"
 #include "imaging/base/Wipe.h"
 

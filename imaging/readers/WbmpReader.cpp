@@ -2,7 +2,7 @@
 // one bit a pixel.
 #include "imaging/readers/TgaReader.h"
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"

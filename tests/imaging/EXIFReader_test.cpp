@@ -1,5 +1,5 @@
 #include "imaging/Errors.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/base/Platform.h"
 #include "imaging/metadata/EXIFReader.h"
 

@@ -1,7 +1,7 @@
 // The GIF animation: frames of animations written by Pillow and ImageMagick compared
 // with Pillow's rendering of each frame, and small animations built here for the
 // looping rules, disposal, palettes, placement and the errors.
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/ImgApi.h"
 
 #include "tests/imaging/GifBuilder.h"

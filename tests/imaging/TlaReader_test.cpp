@@ -3,7 +3,7 @@
 // their combination, several blocks and blocks of one row, palettes, text tags, the
 // password-enciphered form, DIB and padded output, progress, and cut and damaged
 // files, which must fail with their code and never read out of bounds.
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ThreadState.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/MemorySource.h"
+#include "imaging/io/MemorySource.h"
 
 #include <algorithm>
 #include <cstring>

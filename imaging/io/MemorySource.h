@@ -3,7 +3,7 @@
 // fixed capacity.
 #pragma once
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 
 namespace VevArevoz {
 

@@ -2,7 +2,7 @@
 // are 32-bit; a file position or size beyond 4 GiB is reported as a failure.
 #pragma once
 
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 
 #include <cstdio>
 #include <string>

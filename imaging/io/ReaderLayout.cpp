@@ -1,4 +1,4 @@
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"

@@ -1,4 +1,4 @@
-#include "imaging/OutBufAllocator.h"
+#include "imaging/io/OutBufAllocator.h"
 
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/Platform.h"

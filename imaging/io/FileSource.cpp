@@ -1,4 +1,4 @@
-#include "imaging/FileSource.h"
+#include "imaging/io/FileSource.h"
 
 #include "imaging/base/Platform.h"
 

@@ -2,8 +2,8 @@
 #include "imaging/ImgApi.h"
 
 #include "imaging/Errors.h"
-#include "imaging/FileSource.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/base/ThreadState.h"
 
 #include <new>
