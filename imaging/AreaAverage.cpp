@@ -3,7 +3,7 @@
 // of the source pixels under its footprint. Runs on the calling thread.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ResizeBase.h"
 #include "imaging/base/ThreadState.h"

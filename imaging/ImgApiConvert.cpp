@@ -1,6 +1,6 @@
 // The img_ entries of the pixel conversions, the 1-bit histogram and the colour
 // matcher handles.
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"

@@ -2,7 +2,7 @@
 // placed on 1-bit images: what text drawing and the 1-bit readers composite with.
 #include "imaging/ImgOverlay.h"
 
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/OverlayCommon.h"

@@ -4,7 +4,7 @@
 #include "imaging/Resize.h"
 
 #include "imaging/base/Array.h"
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/ResizeBase.h"

@@ -25,12 +25,21 @@ list(APPEND IMAGING_SOURCES
   io/OutBufAllocator.cpp
   io/ReaderLayout.cpp
 )
+# palette/: palettes: the colour matcher that finds the nearest palette entry, the colour-tree
+# and octree palette builders, the error-diffusion ditherer, and their quantise and dither
+# drivers with the img_ entries. Includes base/ and io/.
+list(APPEND IMAGING_SOURCES
+  palette/ColorMatch.cpp
+  palette/Octree.cpp
+  palette/Quantize.cpp
+  palette/QuantizeDither.cpp
+  palette/QuantizeDrivers.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
   AreaAverage.cpp
   AreaAverageGray.cpp
   BitDepth.cpp
-  ColorMatch.cpp
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
@@ -41,15 +50,11 @@ list(APPEND IMAGING_SOURCES
   ImgRotate.cpp
   ImgRotate1Bit.cpp
   ImgUtil.cpp
-  Octree.cpp
   Overlay.cpp
   OverlayFloat.cpp
   OverlayMask.cpp
   OverlayTyped.cpp
   PixelConvert.cpp
-  Quantize.cpp
-  QuantizeDither.cpp
-  QuantizeDrivers.cpp
   RowCopy.cpp
   SIMDLogicalBufBlendAVX.cpp
   SIMDLogicalBufBlendSSE.cpp

@@ -2,7 +2,7 @@
 #include "viewers/ISImageEx.h"
 
 #include "framework/Gdi.h"
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 

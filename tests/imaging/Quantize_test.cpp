@@ -1,6 +1,6 @@
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/Quantize.h"
+#include "imaging/palette/Quantize.h"
 #include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/TestBytes.h"

@@ -2,7 +2,7 @@
 // two-neighbour variant) onto a given palette. The diffused error is clamped to the
 // error limit, and the nearest palette entry is looked up once per 8 x 8 x 8 colour
 // cell and cached.
-#include "imaging/Quantize.h"
+#include "imaging/palette/Quantize.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"

@@ -2,7 +2,7 @@
 // of its top five bits per channel, the lightest nodes merged into their parents
 // through a min-heap until the wanted number of colours is left, the survivors
 // numbered depth first.
-#include "imaging/Quantize.h"
+#include "imaging/palette/Quantize.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"

@@ -2,7 +2,7 @@
 // by the colour tree or the octree, then error diffusion onto it.
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/Quantize.h"
+#include "imaging/palette/Quantize.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"

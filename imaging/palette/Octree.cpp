@@ -1,7 +1,7 @@
 // CISImgOctree: a palette from a full-depth octree that is reduced while it is being
 // filled, deepest level first, so that it never holds more than one leaf above the
 // wanted number of colours.
-#include "imaging/Quantize.h"
+#include "imaging/palette/Quantize.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
