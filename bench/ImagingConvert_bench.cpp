@@ -6,7 +6,7 @@
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadPool.h"
 
 #include "bench/BestRate.h"

@@ -6,7 +6,7 @@
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
 #include "imaging/ImgOverlay.h"
-#include "imaging/ImgRotate.h"
+#include "imaging/convert/ImgRotate.h"
 #include "imaging/base/ThreadPool.h"
 
 #include "bench/BestRate.h"

@@ -35,33 +35,38 @@ list(APPEND IMAGING_SOURCES
   palette/QuantizeDither.cpp
   palette/QuantizeDrivers.cpp
 )
+# convert/: pixels changed in place or copied into another form: rows and rectangles, bit
+# depths, pixel formats and colour orders, gray conversion, the SIMD row routines,
+# thresholding to 1 bit and right-angle turns. Includes base/, io/ and palette/.
+list(APPEND IMAGING_SOURCES
+  convert/BitDepth.cpp
+  convert/GrayConvert.cpp
+  convert/ImgApiConvert.cpp
+  convert/ImgRotate.cpp
+  convert/ImgRotate1Bit.cpp
+  convert/ImgUtil.cpp
+  convert/PixelConvert.cpp
+  convert/RowCopy.cpp
+  convert/SIMDRows.cpp
+  convert/Threshold.cpp
+  convert/ThresholdRules.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
   AreaAverage.cpp
   AreaAverageGray.cpp
-  BitDepth.cpp
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
-  ImgApiConvert.cpp
   FilterKernels.cpp
   FilterResize.cpp
-  GrayConvert.cpp
-  ImgRotate.cpp
-  ImgRotate1Bit.cpp
-  ImgUtil.cpp
   Overlay.cpp
   OverlayFloat.cpp
   OverlayMask.cpp
   OverlayTyped.cpp
-  PixelConvert.cpp
-  RowCopy.cpp
   SIMDLogicalBufBlendAVX.cpp
   SIMDLogicalBufBlendSSE.cpp
-  SIMDRows.cpp
   SolidFill.cpp
-  Threshold.cpp
-  ThresholdRules.cpp
   metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
   metadata/EXIFTagNames.cpp

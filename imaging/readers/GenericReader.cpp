@@ -9,7 +9,7 @@
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Platform.h"
 #include "imaging/readers/FileType.h"

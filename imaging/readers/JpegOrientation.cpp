@@ -5,8 +5,8 @@
 
 #include "imaging/io/DataSource.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/ImgRotate.h"
+#include "imaging/convert/ImgRotate.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/readers/GenericReader.h"

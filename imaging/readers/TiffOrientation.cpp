@@ -4,8 +4,8 @@
 
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/io/ReaderLayout.h"

@@ -8,7 +8,7 @@
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/io/ReaderLayout.h"

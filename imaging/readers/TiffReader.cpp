@@ -7,7 +7,7 @@
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/ImgOverlay.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Resolution.h"
 #include "imaging/base/ThreadState.h"

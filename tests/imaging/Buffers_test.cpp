@@ -1,7 +1,7 @@
 #include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/Platform.h"
 

@@ -1,5 +1,5 @@
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"
 

@@ -1,7 +1,7 @@
 // Quarter and half turns of 1-bit images (8 pixels a byte, most significant bit first).
 // Quarter turns transpose whole 8 x 8 blocks a byte at a time and place the pixels of
 // the partial blocks at the right and bottom edges bit by bit.
-#include "imaging/ImgRotate.h"
+#include "imaging/convert/ImgRotate.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"

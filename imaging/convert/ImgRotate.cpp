@@ -1,10 +1,10 @@
 // Quarter and half turns of interleaved samples (8-bit, 16-bit, float).
-#include "imaging/ImgRotate.h"
+#include "imaging/convert/ImgRotate.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadState.h"
 
 #include <cstring>

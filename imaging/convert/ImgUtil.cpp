@@ -1,4 +1,4 @@
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"

@@ -6,8 +6,8 @@
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/ThresholdRules.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/convert/ThresholdRules.h"
 #include "imaging/base/ThreadState.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // RGB to 8-bit gray, cut into row bands on the worker pool for taller images.
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"

@@ -1,7 +1,7 @@
 // The histogram rules of the 1-bit thresholding. Counts, moments and products are
 // formed in 64 bits so that none wraps for any image the library can hold; where a
 // rule compares candidates, the first (lowest) of equal ones wins.
-#include "imaging/ThresholdRules.h"
+#include "imaging/convert/ThresholdRules.h"
 
 #include "imaging/base/ImgOp.h"
 

@@ -4,7 +4,7 @@
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
 
