@@ -8,6 +8,8 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadPool.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/convert/ThresholdRules.h"
 
 #include "bench/BestRate.h"
 

@@ -4,6 +4,7 @@
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/SIMDLogicalBufBlend.h"
+#include "imaging/convert/RowUtils.h"
 
 #include "bench/BestRate.h"
 

@@ -5,6 +5,7 @@
 
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/base/LookupTables.h"
 
 namespace VevArevoz {
 
@@ -40,12 +41,6 @@ bool FastPathArgs(int& error, const BYTE* source, const BYTE* target, UINT sourc
 }
 
 } // namespace
-
-void ISBuildBitCountTable(int* table, int weight)
-{
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = weight * BitCount(i);
-}
 
 // Runs `row` for every target row with progress after each; the fast paths' frame.
 template <typename Row>

@@ -7,6 +7,7 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

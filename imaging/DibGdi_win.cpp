@@ -10,6 +10,7 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

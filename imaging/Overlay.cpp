@@ -4,6 +4,7 @@
 
 #include "imaging/base/ImgOp.h"
 #include "imaging/OverlayCommon.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 

@@ -6,6 +6,7 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/OverlayCommon.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <cstring>
 #include <utility>

@@ -5,6 +5,10 @@
 // the code. Operations that report progress do so per row, as the outermost operation
 // (see ISReportProgress). Rows below 8 bits per pixel are packed most significant bit
 // first; strides are in bytes and may exceed the packed row.
+//
+// The class lives in base/ because the operations of several concerns are its members:
+// each group below is defined in the folder of its concern (convert/, palette/,
+// resample/), and the plain row functions beside them are in convert/RowUtils.h.
 #pragma once
 
 #include "imaging/BaseTypes.h"
@@ -15,7 +19,7 @@ class CISImgOp {
 public:
     int error = 0;
 
-    // ---- Rows and rectangles (RowCopy.cpp) ----
+    // ---- Rows and rectangles (convert/RowCopy.cpp) ----
     // Copies min(source stride, target stride) bytes of every row.
     BOOL ISCopyRows(const BYTE* source, UINT sourceStride, UINT rows, UINT targetStride, BYTE* target);
     // Copies the rectangle at (x, y) of the source image into the target's first rows.
@@ -29,7 +33,7 @@ public:
     // Turns the image upside down.
     BOOL ISFlipVertical(BYTE* data, UINT stride, UINT rows);
 
-    // ---- Bit depths (BitDepth.cpp) ----
+    // ---- Bit depths (convert/BitDepth.cpp) ----
     // One byte per pixel holding the pixel's value (0 to 2^bits - 1), bits 1 to 8.
     BOOL ISUnpackNBitTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT bits, BYTE* target,
                             UINT targetStride);
@@ -45,7 +49,7 @@ public:
     void ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UINT bits, const RGBQUAD* palette,
                           const DWORD* masks, BOOL rgba, BYTE alpha, BOOL keepOrder);
 
-    // ---- Pixel conversions (PixelConvert.cpp) ----
+    // ---- Pixel conversions (convert/PixelConvert.cpp) ----
     // Sample c of every pixel := tables[c][sample], in place; a null table leaves its
     // channel as it is.
     BOOL ISApplyLUTs(BYTE* data, UINT width, UINT height, UINT channels, UINT stride, const BYTE* const* tables);
@@ -67,14 +71,14 @@ public:
     // counts[0] := the 0 pixels, counts[1] := the 1 pixels of a 1-bit image.
     BOOL ISOneBitHistogram(const BYTE* data, UINT width, UINT height, UINT stride, DWORD* counts, DWORD unused);
 
-    // ---- Thresholding (Threshold.cpp) ----
+    // ---- Thresholding (convert/Threshold.cpp) ----
     // 8-bit gray rows into 1-bit rows by a threshold chosen by `mode` (ISThresholdMode),
     // bit 1 from the cut up. With `thresholdOnly` the cut goes to *result and the
     // target is not touched. 1 no memory, 5 bad argument.
     BOOL ISThresholdTo1Bit(const BYTE* source, BYTE* target, UINT width, UINT height, UINT sourceStride,
                            UINT targetStride, int mode, int parameter, DWORD unused, BYTE thresholdOnly, BYTE* result);
 
-    // ---- Palette quantising (QuantizeDrivers.cpp) ----
+    // ---- Palette quantising (palette/QuantizeDrivers.cpp) ----
     // Builds a palette of `colourCount` entries (flags bit 2: by the octree, else by
     // the colour tree; the palette holds at least that many entries), then dithers the
     // source onto it (dither kind 0 or Floyd-Steinberg, error limit 0 to 127).
@@ -114,7 +118,7 @@ public:
                                  BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
                                  const RGBQUAD* palette, UINT colourCount, DWORD flags);
 
-    // ---- RGBA split (ImgUtil.cpp) ----
+    // ---- RGBA split (convert/ImgUtil.cpp) ----
     // RGBA rows into RGB rows and alpha rows (either target may be null); the 16-bit
     // form counts its strides in samples.
     BOOL ISSplitRGBA8(const BYTE* source, UINT width, UINT height, UINT sourceStride, BYTE* rgb, UINT rgbStride,
@@ -122,7 +126,7 @@ public:
     BOOL ISSplitRGBA16(const WORD* source, UINT width, UINT height, UINT sourceStride, WORD* rgb, UINT rgbStride,
                        WORD* alpha, UINT alphaStride);
 
-    // ---- SIMD row routines (SIMDRows.cpp); 71 without the processor support ----
+    // ---- SIMD row routines (convert/SIMDRows.cpp); 71 without the processor support ----
     // Blends a colour (0x00BBGGRR) into RGB pixels by a mask byte per pixel.
     BOOL ISBlendColorRowRGB(BYTE* rgb, const BYTE* mask, UINT count, DWORD colour);
     // Blends RGBA pixels over RGB pixels by their alpha.
@@ -142,63 +146,5 @@ private:
                                       BYTE* target, UINT targetWidth, UINT targetHeight, UINT targetStride,
                                       DWORD flags, UINT bytes);
 };
-
-// Whether the SIMD row routines of a level may run: 0 and 2 the blends, 1 the RGBA
-// split, 3 the red-blue exchanges, 4 plain SSE2; any other level false.
-bool ISSIMDLevelAvailable(int level);
-
-// table[i] = weight x the number of set bits of i, for the 256 byte values.
-void ISBuildBitCountTable(int* table, int weight);
-
-// The rules ISThresholdTo1Bit chooses its threshold by. Modes above the last choose
-// none: every pixel becomes 1.
-enum ISThresholdMode : int {
-    kISThresholdFixed = 0,          // the parameter
-    kISThresholdTwoPeaks = 1,
-    kISThresholdMean = 2,
-    kISThresholdIterative = 3,
-    kISThresholdOtsu = 4,
-    kISThresholdMovingMean = 5,
-    kISThresholdPercentile = 6,     // parameter: hundredths of a per cent at or below
-    kISThresholdJohannsen = 7,
-    kISThresholdAdaptive = 8,       // per pixel; parameter: hundredths of a per cent
-    kISThresholdLi = 9,
-    kISThresholdMinimumError = 10,
-    kISThresholdCooccurrence = 11,
-    kISThresholdBalancedEntropy = 12,
-    kISThresholdRenyi = 13,
-};
-
-// Exchange bytes 0 and 2 of 3-byte pixels (rows of width pixels, no padding), of
-// `count` 3-byte pixels into a target, and of 4-byte pixels. No checks.
-void ISSwapRedBlue24(BYTE* data, UINT width, UINT height);
-void ISSwapRedBlue24Copy(const BYTE* source, BYTE* target, UINT count);
-void ISSwapRedBlue32(BYTE* data, UINT width, UINT height);
-
-// 1-bit rectangle copy when x is a multiple of 8: whole bytes, no checks, no progress.
-void ISCopyBitRectAligned(const BYTE* source, BYTE* target, UINT imageWidth, UINT imageHeight, UINT x, UINT y,
-                          UINT rectWidth, UINT rectHeight, UINT sourceStride, UINT targetStride);
-// Rows into DIB order: bottom-up unless `sameOrder`; copied as they are with
-// `copyOnly`, else as width 24-bit pixels with red and blue exchanged. 0 or the code.
-int ISCopyRowsToDIB(const BYTE* source, BYTE* target, UINT width, UINT height, UINT targetStride, BOOL copyOnly,
-                    BOOL sameOrder, UINT sourceStride);
-// Shifts a row of bytes left by 0 to 7 bits, bits of the next byte moving in.
-int ISShiftRowLeft(BYTE* row, UINT byteCount, UINT shift);
-// Palette indices of 1, 4 or 8-bit pixels as one byte each.
-void ISExpandIndexRow(const BYTE* source, BYTE* target, UINT count, UINT bits);
-// 2-bit pixels as 4-bit pixels, two to a byte (4 bits: copied).
-void ISConvert2BitRowTo4Bit(const BYTE* source, BYTE* target, UINT bits, UINT count);
-
-// A colour field of a 16-bit pixel: its first run of set bits and how to move it so
-// that its top bit lands on bit 7 of a byte.
-struct ISBitField {
-    int lowBit;
-    int highBit;
-    int bitCount;
-    int rightShift;
-    int leftShift;
-};
-// The fields of the red, green and blue masks (their low 16 bits); 0 for null masks.
-int ISBitFieldShifts(const DWORD* masks, ISBitField* fields);
 
 } // namespace VevArevoz

@@ -1,5 +1,7 @@
 #include "imaging/base/LookupTables.h"
 
+#include <bit>
+
 namespace VevArevoz {
 
 namespace {
@@ -39,5 +41,11 @@ constexpr ISLookupTables Build()
 } // namespace
 
 constexpr ISLookupTables g_isLookup = Build();
+
+void ISBuildBitCountTable(int* table, int weight)
+{
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = weight * std::popcount(i);
+}
 
 } // namespace VevArevoz

@@ -1,5 +1,6 @@
 // Lookup tables of the bit and pixel code, computed at compile time: single-bit and
-// bit-range masks, bit-reversed bytes, 1-bit unpacking and the gray palette.
+// bit-range masks, bit-reversed bytes, 1-bit unpacking and the gray palette; and the
+// bit-count table of the 1-bit area averages, built at run time for its weight.
 #pragma once
 
 #include "imaging/BaseTypes.h"
@@ -19,5 +20,8 @@ struct ISLookupTables {
 };
 
 extern const ISLookupTables g_isLookup;
+
+// table[i] = weight x the number of set bits of i, for the 256 byte values.
+void ISBuildBitCountTable(int* table, int weight);
 
 } // namespace VevArevoz

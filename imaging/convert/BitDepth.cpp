@@ -5,6 +5,7 @@
 #include "imaging/Errors.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <cstring>
 

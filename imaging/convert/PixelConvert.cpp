@@ -6,6 +6,7 @@
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <bit>

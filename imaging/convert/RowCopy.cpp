@@ -7,6 +7,7 @@
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

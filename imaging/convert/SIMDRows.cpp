@@ -7,6 +7,7 @@
 
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/Errors.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <immintrin.h>
 

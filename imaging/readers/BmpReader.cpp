@@ -12,6 +12,7 @@
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,6 +16,7 @@
 #include "imaging/readers/GenericFormats.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/convert/ThresholdRules.h"
 
 #include <cstring>
 #include <strings.h>

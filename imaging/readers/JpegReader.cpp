@@ -12,6 +12,7 @@
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <cstring>
 #include <memory>

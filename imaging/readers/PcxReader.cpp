@@ -8,6 +8,7 @@
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Bytes.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

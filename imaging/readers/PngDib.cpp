@@ -8,6 +8,7 @@
 #include "imaging/base/ImgOp.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "imaging/readers/RowOutput.h"
 #include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

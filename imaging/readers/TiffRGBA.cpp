@@ -14,6 +14,7 @@
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/TiffInternal.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/TlaReader.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/convert/RowUtils.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/RowUtils.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/ProgressScope.h"
