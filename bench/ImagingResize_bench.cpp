@@ -4,7 +4,7 @@
 // scalar loop, and the bilinear resizes of 1-bit and palette images.
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 #include "imaging/base/ThreadPool.h"
 
 #include "bench/BestRate.h"

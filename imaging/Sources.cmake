@@ -51,15 +51,29 @@ list(APPEND IMAGING_SOURCES
   convert/Threshold.cpp
   convert/ThresholdRules.cpp
 )
+# resample/: images brought to another size: the resize dispatchers and their img_ entries,
+# nearest, bilinear, bicubic (with its SIMD kernels), decimating and palettised resizers,
+# filter-kernel resampling and area averages. Includes base/, io/, palette/ and convert/.
+list(APPEND IMAGING_SOURCES
+  resample/AreaAverage.cpp
+  resample/AreaAverageGray.cpp
+  resample/BicubicSIMD.cpp
+  resample/FilterKernels.cpp
+  resample/FilterResize.cpp
+  resample/ResizeApi.cpp
+  resample/ResizeBicubic.cpp
+  resample/ResizeBilinear.cpp
+  resample/ResizeCommon.cpp
+  resample/ResizeDecimate.cpp
+  resample/ResizeDispatch.cpp
+  resample/ResizeNearest.cpp
+  resample/ResizePalettised.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
-  AreaAverage.cpp
-  AreaAverageGray.cpp
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
-  FilterKernels.cpp
-  FilterResize.cpp
   Overlay.cpp
   OverlayFloat.cpp
   OverlayMask.cpp
@@ -73,18 +87,6 @@ list(APPEND IMAGING_SOURCES
   metadata/EXIFTags.cpp
   metadata/RawEXIFParse.cpp
   metadata/RawEXIFParseMakerNote.cpp
-)
-# Resizing.
-list(APPEND IMAGING_SOURCES
-  BicubicSIMD.cpp
-  ResizeApi.cpp
-  ResizeBicubic.cpp
-  ResizeBilinear.cpp
-  ResizeCommon.cpp
-  ResizeDecimate.cpp
-  ResizeDispatch.cpp
-  ResizeNearest.cpp
-  ResizePalettised.cpp
 )
 # The format readers, format detection and the generic reader (readers/); they decode
 # through libjpeg and libpng.

@@ -6,7 +6,7 @@
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 #include "viewers/2PassScale.h"
 
 #include <cstring>

@@ -91,7 +91,7 @@ public:
                            UINT targetStride, UINT colourCount, const RGBQUAD* palette, int ditherKind, int errorLimit,
                            DWORD flags);
 
-    // ---- Area averages (AreaAverage.cpp, AreaAverageGray.cpp) ----
+    // ---- Area averages (resample/AreaAverage.cpp, AreaAverageGray.cpp) ----
     // Shrinking (or keeping the size): every target pixel is the coverage-weighted mean
     // of the source pixels under its footprint. 5 for null buffers, a target larger
     // than the source or of zero size, strides shorter than a row; 1 no memory; 14

@@ -1,4 +1,4 @@
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 
 #include "imaging/base/ThreadState.h"
 

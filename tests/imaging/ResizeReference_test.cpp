@@ -7,7 +7,7 @@
 // same order. Rows' padding must stay untouched unless the image was copied whole.
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 #include "imaging/base/ThreadPool.h"
 
 #include "tests/imaging/FeatureMask.h"

@@ -1,12 +1,12 @@
 // The resize dispatchers: each builds views of the caller's pixels, picks the resizer
 // of the mode and sample type, runs it and keeps its error code.
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 
-#include "imaging/BicubicSIMD.h"
+#include "imaging/resample/BicubicSIMD.h"
 #include "imaging/Errors.h"
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include <type_traits>
 

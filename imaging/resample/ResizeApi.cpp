@@ -2,7 +2,7 @@
 // under its own name. The resizers raise the nesting depth themselves.
 #include "imaging/ImgApi.h"
 
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 #include "imaging/base/ThreadState.h"
 
 using namespace VevArevoz;

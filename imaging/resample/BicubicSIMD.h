@@ -10,7 +10,7 @@
 #pragma once
 
 #include "imaging/base/Array.h"
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 namespace VevArevoz {
 

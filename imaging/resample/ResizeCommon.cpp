@@ -1,6 +1,6 @@
 // What the resizers share: the base's construction, the copy of equal geometries and
 // the pool batch.
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include "imaging/base/LibraryGlobals.h"
 

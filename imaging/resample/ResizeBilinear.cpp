@@ -1,7 +1,7 @@
 // Bilinear resize: every target sample mixes the four source samples around its source
 // position; the 1-bit form mixes unpacked bits in integer 256ths and thresholds the mix
 // back to a bit.
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include "imaging/base/ImgOp.h"
 

@@ -6,7 +6,7 @@
 // a 3-channel pixel is loaded as 4 bytes (the fourth, the next pixel's first sample,
 // weighted into a lane that is never stored) except at the end of the row, where it is
 // loaded 3 bytes at a time.
-#include "imaging/BicubicSIMD.h"
+#include "imaging/resample/BicubicSIMD.h"
 
 #include "imaging/base/CpuFeatures.h"
 

@@ -1,7 +1,7 @@
 // Bicubic resize in double precision: every target sample is the cubic convolution of
 // the 4 x 4 source samples around its source position, the horizontal weights taken
 // from a column table made once per resize.
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 // CISFilterResize: contributor lists, the column pass and its samplers, and the
 // split of wide targets into bands of columns for the worker pool.
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"

@@ -5,7 +5,7 @@
 
 #include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 #include "imaging/base/ThreadState.h"
 
 #include <cmath>

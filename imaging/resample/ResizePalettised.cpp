@@ -1,13 +1,13 @@
 // Bilinear resizes of images whose samples cannot be mixed directly: palette indices,
 // whose palette colours are mixed and matched back to the palette, and 1-bit rows,
 // whose bits are mixed as black and white into gray. Both run on the calling thread.
-#include "imaging/Resize.h"
+#include "imaging/resample/Resize.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 #include "imaging/base/ThreadState.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The resampling kernels of CISFilterResize and the table that picks one by filter id.
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 
 #include "imaging/Errors.h"
 

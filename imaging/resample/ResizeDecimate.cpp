@@ -1,7 +1,7 @@
 // Decimating resizes, which only reduce: the box decimation averages a k x k box of
 // source samples per target sample; the fractional decimation averages exactly the area
 // a target sample covers, weighting partly covered samples by their covered part.
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include <algorithm>
 #include <cmath>

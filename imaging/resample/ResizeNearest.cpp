@@ -1,5 +1,5 @@
 // Nearest-neighbour resize: every target sample is a copy of one source sample.
-#include "imaging/ResizeBase.h"
+#include "imaging/resample/ResizeBase.h"
 
 namespace VevArevoz {
 
