@@ -5,7 +5,7 @@
 // quarter turns of 8-bit and 1-bit images.
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/convert/ImgRotate.h"
 #include "imaging/base/ThreadPool.h"
 

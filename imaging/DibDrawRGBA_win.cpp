@@ -7,7 +7,7 @@
 #include "imaging/Errors.h"
 #include "imaging/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"

@@ -69,17 +69,22 @@ list(APPEND IMAGING_SOURCES
   resample/ResizeNearest.cpp
   resample/ResizePalettised.cpp
 )
+# composite/: one image laid onto another: the overlays of 8-bit, 16-bit and float images,
+# masks and animation frames, and the SSE and AVX buffer operations (logical, arithmetic
+# and blending) they run row by row. Includes base/ to resample/.
+list(APPEND IMAGING_SOURCES
+  composite/Overlay.cpp
+  composite/OverlayFloat.cpp
+  composite/OverlayMask.cpp
+  composite/OverlayTyped.cpp
+  composite/SIMDLogicalBufBlendAVX.cpp
+  composite/SIMDLogicalBufBlendSSE.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
   Dib.cpp
   DibApi.cpp
   DibRows.cpp
-  Overlay.cpp
-  OverlayFloat.cpp
-  OverlayMask.cpp
-  OverlayTyped.cpp
-  SIMDLogicalBufBlendAVX.cpp
-  SIMDLogicalBufBlendSSE.cpp
   SolidFill.cpp
   metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp

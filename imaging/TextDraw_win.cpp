@@ -5,7 +5,7 @@
 #include "imaging/Dib.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
 

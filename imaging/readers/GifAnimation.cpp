@@ -5,7 +5,7 @@
 #include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/Platform.h"
 #include "imaging/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"

@@ -6,7 +6,7 @@
 #include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Resolution.h"

@@ -4,9 +4,9 @@
 // 16-bit values; float operations run 4 floats a step. The vector and the one-by-one
 // parts compute the same formula, so every element gets the same result wherever it
 // falls in the run.
-#include "imaging/SIMDLogicalBufBlend.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
 
-#include "imaging/SIMDLogicalBufBlendOps.h"
+#include "imaging/composite/SIMDLogicalBufBlendOps.h"
 
 #include <immintrin.h>
 

@@ -1,11 +1,11 @@
 // Colours painted through 8-bit and 1-bit masks onto 8-bit images, and 1-bit images
 // placed on 1-bit images: what text drawing and the 1-bit readers composite with.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include "imaging/palette/ColorMatch.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
-#include "imaging/OverlayCommon.h"
+#include "imaging/composite/OverlayCommon.h"
 #include "imaging/convert/RowUtils.h"
 
 #include <cstring>

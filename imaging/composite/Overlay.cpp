@@ -1,9 +1,9 @@
 // The 8-bit overlays: RGBA onto RGB or RGBA, and animation frames onto an RGBA canvas;
 // the overlap rule shared by every overlay.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include "imaging/base/ImgOp.h"
-#include "imaging/OverlayCommon.h"
+#include "imaging/composite/OverlayCommon.h"
 #include "imaging/convert/RowUtils.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // alpha blend widen 32 bytes a step to 16-bit values; float operations run 8 floats a
 // step in single precision and mix the remaining ones in double precision, rounded
 // once. The vector and one-by-one parts compute the same formula.
-#include "imaging/SIMDLogicalBufBlendAVX.h"
+#include "imaging/composite/SIMDLogicalBufBlendAVX.h"
 
-#include "imaging/SIMDLogicalBufBlendOps.h"
+#include "imaging/composite/SIMDLogicalBufBlendOps.h"
 
 #include <immintrin.h>
 

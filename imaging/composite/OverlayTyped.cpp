@@ -11,10 +11,10 @@
 // tS[i] = trunc(x i) and tD[i] = trunc((1 - x) i) unless the opacity given is exactly
 // 1; mode 1 mixes in double precision instead. Float results become d (1 - x) + x r
 // unless x is 1. Modes 9 and 10 change only the samples whose condition holds.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
-#include "imaging/OverlayCommon.h"
-#include "imaging/SIMDLogicalBufBlendAVX.h"
+#include "imaging/composite/OverlayCommon.h"
+#include "imaging/composite/SIMDLogicalBufBlendAVX.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The float overlay: the SIMD buffer operations carry the modes they have (alpha blend,
 // lighten, darken, add, subtract, difference, reverse subtract), the scalar typed
 // kernel every other mode and processors without SSE2.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
-#include "imaging/OverlayCommon.h"
-#include "imaging/SIMDLogicalBufBlendAVX.h"
+#include "imaging/composite/OverlayCommon.h"
+#include "imaging/composite/SIMDLogicalBufBlendAVX.h"
 
 #include <cfloat>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/LibraryGlobals.h"
 #include "imaging/base/ThreadState.h"
 

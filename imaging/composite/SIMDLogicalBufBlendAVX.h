@@ -5,7 +5,7 @@
 // its error code, so one object may serve several threads working on disjoint runs.
 #pragma once
 
-#include "imaging/SIMDLogicalBufBlend.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
 
 namespace VevArevoz {
 
