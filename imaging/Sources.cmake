@@ -80,11 +80,16 @@ list(APPEND IMAGING_SOURCES
   composite/SIMDLogicalBufBlendAVX.cpp
   composite/SIMDLogicalBufBlendSSE.cpp
 )
+# dib/: packed DIBs: building them from the library's buffers and reading their rows back,
+# their img_ queries, and (Windows only, below) GDI device bitmaps, the drawing of images
+# into device contexts and the scoped GDI owners. Includes base/ to composite/.
+list(APPEND IMAGING_SOURCES
+  dib/Dib.cpp
+  dib/DibApi.cpp
+  dib/DibRows.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
-  Dib.cpp
-  DibApi.cpp
-  DibRows.cpp
   SolidFill.cpp
   metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
@@ -140,7 +145,7 @@ list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
 set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp readers/PnmPipe_win.cpp)
 
 # GDI drawing has no twin: the native build leaves it out.
-set(IMAGING_WIN_SOURCES DibDraw_win.cpp DibDrawRGBA_win.cpp DibGdi_win.cpp base/PlatformSystem_win.cpp base/PlatformThreads_win.cpp
+set(IMAGING_WIN_SOURCES dib/DibDraw_win.cpp dib/DibDrawRGBA_win.cpp dib/DibGdi_win.cpp base/PlatformSystem_win.cpp base/PlatformThreads_win.cpp
   TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
 set(IMAGING_POSIX_SOURCES base/PlatformSystem_posix.cpp base/PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)

@@ -1,8 +1,8 @@
 #include "imaging/TextDraw.h"
 
 #include "imaging/Errors.h"
-#include "imaging/GdiScope_win.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/composite/ImgOverlay.h"

@@ -4,7 +4,7 @@
 
 #include "imaging/base/Array.h"
 #include "imaging/io/DataSource.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"

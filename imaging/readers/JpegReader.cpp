@@ -3,7 +3,7 @@
 #include "imaging/readers/JpegReader.h"
 
 #include "imaging/io/DataSource.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ISException.h"
 #include "imaging/base/ImgBuf.h"

@@ -2,10 +2,10 @@
 // enhanced metafile, and playing it into a memory bitmap.
 #include "imaging/readers/MetafileReader_win.h"
 
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/io/FileSource.h"
-#include "imaging/GdiScope_win.h"
+#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Platform.h"

@@ -3,7 +3,7 @@
 #include "imaging/readers/PcdReader.h"
 
 #include "imaging/io/DataSource.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgBuf.h"

@@ -2,7 +2,7 @@
 #include "imaging/readers/PcxReader.h"
 
 #include "imaging/io/DataSource.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"

@@ -3,7 +3,7 @@
 #include "imaging/readers/PngSession.h"
 
 #include "imaging/base/Array.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/io/ReaderLayout.h"

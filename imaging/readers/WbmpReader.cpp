@@ -3,7 +3,7 @@
 #include "imaging/readers/TgaReader.h"
 
 #include "imaging/io/DataSource.h"
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/readers/RowOutput.h"

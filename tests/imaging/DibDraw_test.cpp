@@ -1,5 +1,5 @@
 // Drawing into memory device contexts, read back pixel by pixel with GetDIBits.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"

@@ -1,4 +1,4 @@
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/ImgApi.h"
 
 #include "tests/imaging/TestBytes.h"

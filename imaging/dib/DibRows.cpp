@@ -1,6 +1,6 @@
 // Packed DIBs back into R, G, B rows: uncompressed and bit-field rows, and the RLE8
 // and RLE4 compressions. Every read stays within the bytes the caller says are there.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 
 #include "imaging/base/Array.h"
 #include "imaging/Errors.h"

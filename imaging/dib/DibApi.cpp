@@ -1,7 +1,7 @@
 // The img_ queries of packed DIBs.
 #include "imaging/ImgApi.h"
 
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
 

@@ -2,9 +2,9 @@
 // bitmap blitted into the DC or, for the stretching forms, the source of StretchDIBits.
 #include "imaging/ImgApi.h"
 
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/GdiScope_win.h"
+#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
 

@@ -3,9 +3,9 @@
 // onto them with the RGBA overlay, and the rows are drawn back through a device bitmap.
 #include "imaging/ImgApi.h"
 
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/GdiScope_win.h"
+#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/ThreadState.h"

@@ -2,10 +2,10 @@
 // bitmap into a DC. Palettes are selected in the foreground and realised around every
 // conversion, so that palette devices map the colours; on true-colour devices that
 // changes nothing.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 
 #include "imaging/Errors.h"
-#include "imaging/GdiScope_win.h"
+#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"

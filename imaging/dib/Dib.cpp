@@ -1,6 +1,6 @@
 // Building packed DIBs from the library's buffers, their sizes and where their pixel
 // rows start.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
