@@ -88,9 +88,13 @@ list(APPEND IMAGING_SOURCES
   dib/DibApi.cpp
   dib/DibRows.cpp
 )
+# draw/: drawing into image buffers: solid fills and (Windows only, below) text rendered
+# through GDI. Includes base/ to dib/.
+list(APPEND IMAGING_SOURCES
+  draw/SolidFill.cpp
+)
 # Not yet in a folder of their own.
 list(APPEND IMAGING_SOURCES
-  SolidFill.cpp
   metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
   metadata/EXIFTagNames.cpp
@@ -146,7 +150,7 @@ set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReade
 
 # GDI drawing has no twin: the native build leaves it out.
 set(IMAGING_WIN_SOURCES dib/DibDraw_win.cpp dib/DibDrawRGBA_win.cpp dib/DibGdi_win.cpp base/PlatformSystem_win.cpp base/PlatformThreads_win.cpp
-  TextDraw_win.cpp
+  draw/TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
 set(IMAGING_POSIX_SOURCES base/PlatformSystem_posix.cpp base/PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

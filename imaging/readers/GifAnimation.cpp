@@ -7,7 +7,7 @@
 #include "imaging/base/ImgBuf.h"
 #include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/Platform.h"
-#include "imaging/SolidFill.h"
+#include "imaging/draw/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"

@@ -2,7 +2,7 @@
 // into a bitmap of the image's size.
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/TextDraw.h"
+#include "imaging/draw/TextDraw.h"
 #include "imaging/base/ThreadState.h"
 
 #include <gtest/gtest.h>

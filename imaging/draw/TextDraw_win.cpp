@@ -1,4 +1,4 @@
-#include "imaging/TextDraw.h"
+#include "imaging/draw/TextDraw.h"
 
 #include "imaging/Errors.h"
 #include "imaging/dib/GdiScope_win.h"
