@@ -133,7 +133,7 @@ set(IMAGING_READER_SOURCES
   readers/PnmReader.cpp
   readers/ReaderApi.cpp
   readers/RowOutput.cpp
-  readers/Sapphire.cpp
+  readers/TlaCipher.cpp
   readers/TgaApi.cpp
   readers/TgaReader.cpp
   readers/TiffApi.cpp

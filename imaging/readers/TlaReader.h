@@ -21,7 +21,7 @@
 #include "imaging/base/FileDataTag.h"
 #include "imaging/readers/GenericFormats.h"
 #include "imaging/io/ReaderLayout.h"
-#include "imaging/readers/Sapphire.h"
+#include "imaging/readers/TlaCipher.h"
 #include "imaging/base/Wipe.h"
 
 #include <zlib.h>

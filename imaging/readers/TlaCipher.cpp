@@ -1,6 +1,5 @@
-#include "imaging/readers/Sapphire.h"
+#include "imaging/readers/TlaCipher.h"
 
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
 
 #include <utility>

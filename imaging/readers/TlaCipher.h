@@ -1,7 +1,7 @@
-// ISSapphire: the Sapphire II stream cipher under which TLA files may be enciphered,
-// and the Sapphire II hash that turns a password into the cipher's 32-byte key. The
-// state is a secret of the read that made it: it is zeroed when the object is
-// destroyed or set up anew.
+// The TLA reader's cipher, ISSapphire: the Sapphire II stream cipher under which TLA
+// files may be enciphered, and the Sapphire II hash that turns a password into the
+// cipher's 32-byte key. Nothing but the TLA reader uses it. The state is a secret of
+// the read that made it: it is zeroed when the object is destroyed or set up anew.
 #pragma once
 
 #include "imaging/BaseTypes.h"
