@@ -142,6 +142,7 @@ set(IMAGING_READER_SOURCES
   readers/TiffRGBA.cpp
   readers/TlaApi.cpp
   readers/TlaDecoder.cpp
+  readers/WbmpApi.cpp
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
