@@ -1,5 +1,12 @@
 # The image library's sources, shared by the Windows build (CMakeLists.txt) and the
-# native Linux build (native/CMakeLists.txt).
+# native Linux build (native/CMakeLists.txt). The public interface (ImgApi.h, Errors.h,
+# BaseTypes.h) stays at the root; every other file is in the folder of its concern. The
+# folders are layered in this order:
+#   base, io, palette, convert, resample, composite, dib, draw, readers and metadata
+# A folder's files include the public headers and the folders before it, never one
+# after it. readers/ and metadata/ stand side by side and include each other: the JPEG
+# reader turns its image by the EXIF orientation, and the EXIF reader finds its block
+# through the JPEG and TIFF readers.
 set(IMAGING_SOURCES)
 # base/: what every part of the library stands on: arrays, buffer views, exceptions,
 # the error-first operation object, processor features, library globals, lookup tables,
@@ -93,17 +100,10 @@ list(APPEND IMAGING_SOURCES
 list(APPEND IMAGING_SOURCES
   draw/SolidFill.cpp
 )
-# Not yet in a folder of their own.
-list(APPEND IMAGING_SOURCES
-  metadata/EXIFFromTIFF.cpp
-  metadata/EXIFReader.cpp
-  metadata/EXIFTagNames.cpp
-  metadata/EXIFTags.cpp
-  metadata/RawEXIFParse.cpp
-  metadata/RawEXIFParseMakerNote.cpp
-)
-# The format readers, format detection and the generic reader (readers/); they decode
-# through libjpeg and libpng.
+# readers/: the format readers (BMP, GIF, JPEG through libjpeg, PCD, PCX, PNG through
+# libpng, PNM through libnetpbm, PSD, TGA, TIFF through libtiff, TLA with its cipher,
+# WBMP, and metafiles through GDI below), format detection, the generic reader and the
+# img_ entries of them all. Includes base/ to draw/, and metadata/.
 set(IMAGING_READER_SOURCES
   readers/BmpDib.cpp
   readers/BmpReader.cpp
@@ -126,14 +126,13 @@ set(IMAGING_READER_SOURCES
   readers/PngDib.cpp
   readers/PngReader.cpp
   readers/PnmApi.cpp
+  readers/PnmPipe.cpp
+  readers/PnmReader.cpp
   readers/PsdApi.cpp
   readers/PsdReader.cpp
   readers/PsdResources.cpp
-  readers/PnmPipe.cpp
-  readers/PnmReader.cpp
   readers/ReaderApi.cpp
   readers/RowOutput.cpp
-  readers/TlaCipher.cpp
   readers/TgaApi.cpp
   readers/TgaReader.cpp
   readers/TiffApi.cpp
@@ -141,18 +140,37 @@ set(IMAGING_READER_SOURCES
   readers/TiffReader.cpp
   readers/TiffRGBA.cpp
   readers/TlaApi.cpp
+  readers/TlaCipher.cpp
   readers/TlaDecoder.cpp
   readers/WbmpApi.cpp
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
-# Metafiles are played through GDI: the Windows build only; the PNM pipe has a twin.
+# metadata/: EXIF: the block parser with its maker notes, the typed tags and their names,
+# the EXIF fields of TIFF files, and the EXIF front end. Includes base/ to draw/, and
+# readers/.
+list(APPEND IMAGING_SOURCES
+  metadata/EXIFFromTIFF.cpp
+  metadata/EXIFReader.cpp
+  metadata/EXIFTagNames.cpp
+  metadata/EXIFTags.cpp
+  metadata/RawEXIFParse.cpp
+  metadata/RawEXIFParseMakerNote.cpp
+)
+# Metafiles are played through GDI: the Windows build only; the PNM pipe has a POSIX twin.
 set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp readers/PnmPipe_win.cpp)
 
-# GDI drawing has no twin: the native build leaves it out.
-set(IMAGING_WIN_SOURCES dib/DibDraw_win.cpp dib/DibDrawRGBA_win.cpp dib/DibGdi_win.cpp base/PlatformSystem_win.cpp base/PlatformThreads_win.cpp
+# The Windows side of the platform seam, and GDI drawing, which has no twin: the native
+# build leaves it out.
+set(IMAGING_WIN_SOURCES
+  base/PlatformSystem_win.cpp
+  base/PlatformThreads_win.cpp
+  dib/DibDraw_win.cpp
+  dib/DibDrawRGBA_win.cpp
+  dib/DibGdi_win.cpp
   draw/TextDraw_win.cpp
   ${IMAGING_READER_WIN_SOURCES})
+# The POSIX twins, for the native build.
 set(IMAGING_POSIX_SOURCES base/PlatformSystem_posix.cpp base/PlatformThreads_posix.cpp readers/PnmPipe_posix.cpp)
 list(TRANSFORM IMAGING_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM IMAGING_WIN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
