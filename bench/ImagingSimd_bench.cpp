@@ -3,8 +3,8 @@
 // library's own scalar path, chosen by narrowing the processor features, for the rows).
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/composite/SIMDLogicalBufBlend.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
 
 #include "bench/BestRate.h"
 

@@ -1,7 +1,7 @@
 #include "imaging/base/LibraryGlobals.h"
 
-#include "imaging/base/CpuFeatures.h"
 #include "imaging/ImgApi.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {

@@ -5,8 +5,8 @@
 // to the storage of a standard container.
 #pragma once
 
-#include "imaging/base/Array.h"
 #include "imaging/BaseTypes.h"
+#include "imaging/base/Array.h"
 
 #include <cstddef>
 #include <memory>

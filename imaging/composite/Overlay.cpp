@@ -3,8 +3,8 @@
 #include "imaging/composite/ImgOverlay.h"
 
 #include "imaging/base/ImgOp.h"
-#include "imaging/composite/OverlayCommon.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/composite/OverlayCommon.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 // works on, the checks of buffer views and the running of row bands on the pool.
 #pragma once
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/composite/ImgOverlay.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/LibraryGlobals.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include <algorithm>
 

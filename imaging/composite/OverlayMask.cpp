@@ -2,11 +2,11 @@
 // placed on 1-bit images: what text drawing and the 1-bit readers composite with.
 #include "imaging/composite/ImgOverlay.h"
 
-#include "imaging/palette/ColorMatch.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
-#include "imaging/composite/OverlayCommon.h"
+#include "imaging/palette/ColorMatch.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/composite/OverlayCommon.h"
 
 #include <cstring>
 #include <utility>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/base/CpuFeatures.h"
 #include "imaging/Errors.h"
+#include "imaging/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // RGB to 8-bit gray, cut into row bands on the worker pool for taller images.
 #include "imaging/convert/ImgUtil.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/LibraryGlobals.h"
 
 namespace VevArevoz {

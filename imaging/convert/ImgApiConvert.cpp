@@ -1,11 +1,11 @@
 // The img_ entries of the pixel conversions, the 1-bit histogram and the colour
 // matcher handles.
-#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/palette/ColorMatch.h"
 
 #include <new>
 

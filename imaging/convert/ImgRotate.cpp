@@ -1,11 +1,11 @@
 // Quarter and half turns of interleaved samples (8-bit, 16-bit, float).
 #include "imaging/convert/ImgRotate.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/ImgUtil.h"
 
 #include <cstring>
 

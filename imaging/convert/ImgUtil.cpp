@@ -1,7 +1,7 @@
 #include "imaging/convert/ImgUtil.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"

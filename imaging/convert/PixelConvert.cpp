@@ -3,8 +3,8 @@
 // exchanges of whole images.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/convert/RowUtils.h"
 

@@ -2,11 +2,11 @@
 // mirror, the row shift and the vertical flip.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
-#include "imaging/convert/ImgUtil.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/convert/RowUtils.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // remaining pixels go one by one through the same formula.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/base/CpuFeatures.h"
 #include "imaging/Errors.h"
+#include "imaging/base/CpuFeatures.h"
 #include "imaging/convert/RowUtils.h"
 
 #include <immintrin.h>

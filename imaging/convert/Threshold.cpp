@@ -3,12 +3,12 @@
 // pixel against a moving average.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/convert/ThresholdRules.h"
-#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

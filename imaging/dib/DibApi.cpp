@@ -1,9 +1,9 @@
 // The img_ queries of packed DIBs.
 #include "imaging/ImgApi.h"
 
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/dib/Dib.h"
 
 using namespace VevArevoz;
 

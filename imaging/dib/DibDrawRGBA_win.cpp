@@ -3,14 +3,14 @@
 // onto them with the RGBA overlay, and the rows are drawn back through a device bitmap.
 #include "imaging/ImgApi.h"
 
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/composite/ImgOverlay.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
 
 using namespace VevArevoz;
 

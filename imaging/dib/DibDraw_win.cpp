@@ -2,11 +2,11 @@
 // bitmap blitted into the DC or, for the stretching forms, the source of StretchDIBits.
 #include "imaging/ImgApi.h"
 
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
 
 using namespace VevArevoz;
 

@@ -5,12 +5,12 @@
 #include "imaging/dib/Dib.h"
 
 #include "imaging/Errors.h"
-#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/dib/GdiScope_win.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // and RLE4 compressions. Every read stays within the bytes the caller says are there.
 #include "imaging/dib/Dib.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/ThreadState.h"

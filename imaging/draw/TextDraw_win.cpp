@@ -1,13 +1,13 @@
 #include "imaging/draw/TextDraw.h"
 
 #include "imaging/Errors.h"
-#include "imaging/dib/GdiScope_win.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/composite/ImgOverlay.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 #include "imaging/ImgApi.h"
 
 #include "imaging/Errors.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/io/FileSource.h"
 #include "imaging/io/MemorySource.h"
-#include "imaging/base/ThreadState.h"
 
 #include <new>
 

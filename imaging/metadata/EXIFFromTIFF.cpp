@@ -3,12 +3,12 @@
 // tags made from the fields.
 #include "imaging/metadata/EXIFFromTIFF.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/TiffReader.h"
-#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <exception>

@@ -2,8 +2,8 @@
 // text, copies and the directory entries that write them.
 #include "imaging/metadata/EXIFTags.h"
 
-#include "imaging/base/ISException.h"
 #include "imaging/Errors.h"
+#include "imaging/base/ISException.h"
 #include "imaging/base/Platform.h"
 
 #include <cstdarg>

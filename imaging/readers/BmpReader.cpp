@@ -2,17 +2,17 @@
 // bit-field pixel rows of both header forms.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/base/Array.h"
-#include "imaging/io/DataSource.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/Bytes.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
-#include "imaging/base/Bytes.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,15 +2,15 @@
 // frame after another onto the canvas.
 #include "imaging/readers/GifAnimation.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/composite/ImgOverlay.h"
 #include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/draw/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/base/Wipe.h"
 
 #include <cstring>
 #include <memory>

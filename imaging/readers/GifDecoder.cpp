@@ -3,14 +3,14 @@
 // the dimension query and the read of the first image.
 #include "imaging/readers/GifDecoder.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/base/ImgBuf.h"
-#include "imaging/io/OutBufAllocator.h"
-#include "imaging/base/ThreadState.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <cstring>
 

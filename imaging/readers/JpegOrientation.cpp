@@ -3,8 +3,8 @@
 // flips that show the decoded pixels upright.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/base/ImgOp.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/convert/ImgRotate.h"
 #include "imaging/convert/ImgUtil.h"
 #include "imaging/metadata/EXIFReader.h"

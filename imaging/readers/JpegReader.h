@@ -11,9 +11,9 @@
 #include "imaging/base/Array.h"
 #include "imaging/base/FileDataTag.h"
 #include "imaging/base/Resolution.h"
-#include "imaging/readers/JpegSource.h"
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/readers/JpegSource.h"
 
 namespace VevArevoz {
 

@@ -2,16 +2,16 @@
 // enhanced metafile, and playing it into a memory bitmap.
 #include "imaging/readers/MetafileReader_win.h"
 
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/io/FileSource.h"
-#include "imaging/dib/GdiScope_win.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
 
 #include <cstring>
 #include <io.h>

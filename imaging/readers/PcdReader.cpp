@@ -2,18 +2,18 @@
 // orientation, and the img_ entry with the generic reader's calls.
 #include "imaging/readers/PcdReader.h"
 
-#include "imaging/io/DataSource.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/convert/ImgRotate.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/ReaderEntry.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/base/Wipe.h"
 
 #include <climits>
 #include <cstring>

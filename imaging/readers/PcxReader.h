@@ -8,9 +8,9 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/base/Resolution.h"
+#include "imaging/base/Wipe.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/RowOutput.h"
-#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

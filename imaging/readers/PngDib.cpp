@@ -3,12 +3,12 @@
 #include "imaging/readers/PngSession.h"
 
 #include "imaging/base/Array.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <cstring>
 

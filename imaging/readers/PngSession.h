@@ -7,9 +7,9 @@
 
 #include "imaging/readers/PngReader.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ISException.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/io/OutBufAllocator.h"
 
 #include <png.h>

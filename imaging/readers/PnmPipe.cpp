@@ -1,9 +1,9 @@
 // The pipe's writer thread and the stream over its reading end.
 #include "imaging/readers/PnmPipe.h"
 
+#include "imaging/base/Wipe.h"
 #include "imaging/io/DataSource.h"
 #include "imaging/io/ReaderLayout.h"
-#include "imaging/base/Wipe.h"
 
 namespace VevArevoz {
 

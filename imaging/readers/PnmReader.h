@@ -10,8 +10,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/io/ReaderLayout.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <cstdio>
 

@@ -2,18 +2,18 @@
 // image, raw or PackBits-compressed.
 #include "imaging/readers/PsdReader.h"
 
-#include "imaging/io/DataSource.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Bytes.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/LookupTables.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/RowOutput.h"
-#include "imaging/base/Wipe.h"
-#include "imaging/base/Bytes.h"
 
 #include <cstring>
 

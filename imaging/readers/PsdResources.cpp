@@ -3,9 +3,9 @@
 #include "imaging/readers/PsdReader.h"
 
 #include "imaging/Errors.h"
-#include "imaging/readers/RowOutput.h"
-#include "imaging/base/Wipe.h"
 #include "imaging/base/Bytes.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/readers/RowOutput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,12 @@
 
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/convert/ImgRotate.h"
 #include "imaging/convert/ImgUtil.h"
-#include "imaging/io/OutBufAllocator.h"
-#include "imaging/base/ThreadState.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/base/Wipe.h"
 
 #include <cstring>
 

@@ -8,13 +8,13 @@
 #include "imaging/Errors.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/convert/ImgUtil.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/readers/TiffInternal.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/readers/TiffInternal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,17 +1,17 @@
 // The img_ entries of the TLA reader and the generic reader's TLA calls.
 #include "imaging/ImgApi.h"
 
-#include "imaging/io/DataSource.h"
-#include "imaging/dib/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/io/OutBufAllocator.h"
 #include "imaging/base/ThreadState.h"
-#include "imaging/readers/ReaderEntry.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/readers/TlaReader.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/readers/ReaderEntry.h"
+#include "imaging/readers/TlaReader.h"
 
 #include <cstring>
 

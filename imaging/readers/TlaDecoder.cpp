@@ -1,12 +1,12 @@
 // The TLA decoder: chunks, key, row blocks, filters and the output conversion.
 #include "imaging/readers/TlaReader.h"
 
-#include "imaging/io/DataSource.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Bytes.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
-#include "imaging/base/Bytes.h"
+#include "imaging/io/DataSource.h"
 
 #include <cstdlib>
 #include <cstring>

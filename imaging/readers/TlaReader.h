@@ -19,10 +19,10 @@
 
 #include "imaging/BaseTypes.h"
 #include "imaging/base/FileDataTag.h"
-#include "imaging/readers/GenericFormats.h"
-#include "imaging/io/ReaderLayout.h"
-#include "imaging/readers/TlaCipher.h"
 #include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/readers/GenericFormats.h"
+#include "imaging/readers/TlaCipher.h"
 
 #include <zlib.h>
 

@@ -2,13 +2,13 @@
 // one bit a pixel.
 #include "imaging/readers/WbmpReader.h"
 
+#include "imaging/Errors.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
 #include "imaging/io/DataSource.h"
 #include "imaging/io/ReaderLayout.h"
 #include "imaging/dib/Dib.h"
-#include "imaging/Errors.h"
-#include "imaging/base/ThreadState.h"
 #include "imaging/readers/RowOutput.h"
-#include "imaging/base/Wipe.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 // of the source pixels under its footprint. Runs on the calling thread.
 #include "imaging/base/ImgOp.h"
 
-#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
-#include "imaging/resample/ResizeBase.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/palette/ColorMatch.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "imaging/base/ImgOp.h"
 
 #include "imaging/Errors.h"
-#include "imaging/base/ThreadState.h"
 #include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
 
 namespace VevArevoz {
 

@@ -2,8 +2,8 @@
 // split of wide targets into bands of columns for the worker pool.
 #include "imaging/resample/FilterResize.h"
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/LibraryGlobals.h"
 #include "imaging/base/ThreadState.h"
 

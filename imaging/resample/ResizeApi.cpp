@@ -2,8 +2,8 @@
 // under its own name. The resizers raise the nesting depth themselves.
 #include "imaging/ImgApi.h"
 
-#include "imaging/resample/Resize.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/resample/Resize.h"
 
 using namespace VevArevoz;
 

@@ -9,8 +9,8 @@
 // operation stays silent.
 #pragma once
 
-#include "imaging/base/Array.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"

@@ -2,10 +2,10 @@
 // of the mode and sample type, runs it and keeps its error code.
 #include "imaging/resample/Resize.h"
 
-#include "imaging/resample/BicubicSIMD.h"
 #include "imaging/Errors.h"
-#include "imaging/resample/FilterResize.h"
 #include "imaging/base/ImgOp.h"
+#include "imaging/resample/BicubicSIMD.h"
+#include "imaging/resample/FilterResize.h"
 #include "imaging/resample/ResizeBase.h"
 
 #include <type_traits>

@@ -3,12 +3,12 @@
 // whose bits are mixed as black and white into gray. Both run on the calling thread.
 #include "imaging/resample/Resize.h"
 
-#include "imaging/base/Array.h"
-#include "imaging/palette/ColorMatch.h"
 #include "imaging/Errors.h"
+#include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
-#include "imaging/resample/ResizeBase.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/palette/ColorMatch.h"
+#include "imaging/resample/ResizeBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "imaging/base/Array.h"
 #include "imaging/base/ImgBuf.h"
 #include "imaging/base/ImgOp.h"
-#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/Platform.h"
+#include "imaging/convert/ImgUtil.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

@@ -1,5 +1,5 @@
-#include "imaging/io/FileSource.h"
 #include "imaging/ImgApi.h"
+#include "imaging/io/FileSource.h"
 #include "imaging/io/MemorySource.h"
 
 #include "tests/imaging/ScratchFiles.h"

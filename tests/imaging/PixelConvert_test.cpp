@@ -1,7 +1,7 @@
 #include "imaging/base/ImgOp.h"
-#include "imaging/convert/ImgUtil.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/convert/RowUtils.h"
 
 #include "tests/imaging/FeatureMask.h"

@@ -1,5 +1,5 @@
-#include "imaging/base/ISException.h"
 #include "imaging/ImgApi.h"
+#include "imaging/base/ISException.h"
 #include "imaging/base/ImgOp.h"
 #include "imaging/base/ThreadState.h"
 

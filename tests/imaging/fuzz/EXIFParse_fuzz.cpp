@@ -4,8 +4,8 @@
 // and written back, so that the fuzzer finds faults in the tags' handling of what the
 // parser let through as well as in the parser.
 #include "imaging/base/ISException.h"
-#include "imaging/io/MemorySource.h"
 #include "imaging/base/Platform.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include <cstdint>
