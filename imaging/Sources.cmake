@@ -8,11 +8,11 @@
 # reader turns its image by the EXIF orientation, and the EXIF reader finds its block
 # through the JPEG and TIFF readers.
 set(IMAGING_SOURCES)
-# base/: what every part of the library stands on: arrays, buffer views, exceptions,
-# the error-first operation object, processor features, library globals, lookup tables,
-# resolution, the worker pool and per-thread state, byte readers, wiping, and the platform
-# seam (Platform.h, with *_win.cpp and *_posix.cpp twins below). Includes only the public
-# headers at the root.
+# base/: what every part of the library stands on: arrays, buffer views, exceptions, the
+# error-first operation object, processor features, library globals, lookup tables,
+# resolution, the worker pool and per-thread state, byte readers, wiping, and the
+# platform seam (Platform.h, with *_win.cpp and *_posix.cpp twins below). May include
+# only the public headers at the root.
 list(APPEND IMAGING_SOURCES
   base/CpuFeatures.cpp
   base/LibraryGlobals.cpp
@@ -24,7 +24,7 @@ list(APPEND IMAGING_SOURCES
 )
 # io/: where the readers' bytes come from and where their pixels go: the data sources
 # over files and memory with their img_ entries, the output-buffer allocators, and the
-# row layout every reader delivers. Includes base/.
+# row layout every reader delivers. May include base/.
 list(APPEND IMAGING_SOURCES
   io/DataSourceApi.cpp
   io/FileSource.cpp
@@ -32,9 +32,9 @@ list(APPEND IMAGING_SOURCES
   io/OutBufAllocator.cpp
   io/ReaderLayout.cpp
 )
-# palette/: palettes: the colour matcher that finds the nearest palette entry, the colour-tree
-# and octree palette builders, the error-diffusion ditherer, and their quantise and dither
-# drivers with the img_ entries. Includes base/ and io/.
+# palette/: palettes: the colour matcher that finds the nearest palette entry, the
+# colour-tree and octree palette builders, the error-diffusion ditherer, and their
+# quantise and dither drivers with the img_ entries. May include base/ and io/.
 list(APPEND IMAGING_SOURCES
   palette/ColorMatch.cpp
   palette/Octree.cpp
@@ -42,9 +42,9 @@ list(APPEND IMAGING_SOURCES
   palette/QuantizeDither.cpp
   palette/QuantizeDrivers.cpp
 )
-# convert/: pixels changed in place or copied into another form: rows and rectangles, bit
-# depths, pixel formats and colour orders, gray conversion, the SIMD row routines,
-# thresholding to 1 bit and right-angle turns. Includes base/, io/ and palette/.
+# convert/: pixels changed in place or copied into another form: rows and rectangles,
+# bit depths, pixel formats and colour orders, gray conversion, the SIMD row routines,
+# thresholding to 1 bit and right-angle turns. May include base/, io/ and palette/.
 list(APPEND IMAGING_SOURCES
   convert/BitDepth.cpp
   convert/GrayConvert.cpp
@@ -58,9 +58,10 @@ list(APPEND IMAGING_SOURCES
   convert/Threshold.cpp
   convert/ThresholdRules.cpp
 )
-# resample/: images brought to another size: the resize dispatchers and their img_ entries,
-# nearest, bilinear, bicubic (with its SIMD kernels), decimating and palettised resizers,
-# filter-kernel resampling and area averages. Includes base/, io/, palette/ and convert/.
+# resample/: images brought to another size: the resize dispatchers and their img_
+# entries, nearest, bilinear, bicubic (with its SIMD kernels), decimating and palettised
+# resizers, filter-kernel resampling and area averages. May include base/, io/, palette/
+# and convert/.
 list(APPEND IMAGING_SOURCES
   resample/AreaAverage.cpp
   resample/AreaAverageGray.cpp
@@ -76,9 +77,9 @@ list(APPEND IMAGING_SOURCES
   resample/ResizeNearest.cpp
   resample/ResizePalettised.cpp
 )
-# composite/: one image laid onto another: the overlays of 8-bit, 16-bit and float images,
-# masks and animation frames, and the SSE and AVX buffer operations (logical, arithmetic
-# and blending) they run row by row. Includes base/ to resample/.
+# composite/: one image laid onto another: the overlays of 8-bit, 16-bit and float
+# images, masks and animation frames, and the SSE and AVX buffer operations (logical,
+# arithmetic and blending) they run row by row. May include base/ to resample/.
 list(APPEND IMAGING_SOURCES
   composite/Overlay.cpp
   composite/OverlayFloat.cpp
@@ -87,23 +88,24 @@ list(APPEND IMAGING_SOURCES
   composite/SIMDLogicalBufBlendAVX.cpp
   composite/SIMDLogicalBufBlendSSE.cpp
 )
-# dib/: packed DIBs: building them from the library's buffers and reading their rows back,
-# their img_ queries, and (Windows only, below) GDI device bitmaps, the drawing of images
-# into device contexts and the scoped GDI owners. Includes base/ to composite/.
+# dib/: packed DIBs: building them from the library's buffers and reading their rows
+# back, their img_ queries, and (Windows only, below) GDI device bitmaps, the drawing of
+# images into device contexts and the scoped GDI owners. May include base/ to
+# composite/.
 list(APPEND IMAGING_SOURCES
   dib/Dib.cpp
   dib/DibApi.cpp
   dib/DibRows.cpp
 )
 # draw/: drawing into image buffers: solid fills and (Windows only, below) text rendered
-# through GDI. Includes base/ to dib/.
+# through GDI. May include base/ to dib/.
 list(APPEND IMAGING_SOURCES
   draw/SolidFill.cpp
 )
 # readers/: the format readers (BMP, GIF, JPEG through libjpeg, PCD, PCX, PNG through
 # libpng, PNM through libnetpbm, PSD, TGA, TIFF through libtiff, TLA with its cipher,
 # WBMP, and metafiles through GDI below), format detection, the generic reader and the
-# img_ entries of them all. Includes base/ to draw/, and metadata/.
+# img_ entries of them all. May include base/ to draw/, and metadata/.
 set(IMAGING_READER_SOURCES
   readers/BmpDib.cpp
   readers/BmpReader.cpp
@@ -146,9 +148,9 @@ set(IMAGING_READER_SOURCES
   readers/WbmpReader.cpp
 )
 list(APPEND IMAGING_SOURCES ${IMAGING_READER_SOURCES})
-# metadata/: EXIF: the block parser with its maker notes, the typed tags and their names,
-# the EXIF fields of TIFF files, and the EXIF front end. Includes base/ to draw/, and
-# readers/.
+# metadata/: EXIF: the block parser with its maker notes, the typed tags and their
+# names, the EXIF fields of TIFF files, and the EXIF front end. May include base/ to
+# draw/, and readers/.
 list(APPEND IMAGING_SOURCES
   metadata/EXIFFromTIFF.cpp
   metadata/EXIFReader.cpp
@@ -157,7 +159,8 @@ list(APPEND IMAGING_SOURCES
   metadata/RawEXIFParse.cpp
   metadata/RawEXIFParseMakerNote.cpp
 )
-# Metafiles are played through GDI: the Windows build only; the PNM pipe has a POSIX twin.
+# Metafiles are played through GDI: the Windows build only. The PNM pipe has a POSIX
+# twin.
 set(IMAGING_READER_WIN_SOURCES readers/MetafileApi_win.cpp readers/MetafileReader_win.cpp readers/PnmPipe_win.cpp)
 
 # The Windows side of the platform seam, and GDI drawing, which has no twin: the native
