@@ -6,8 +6,8 @@
 // reporting alone. Best of three rounds each. An argument sets another number of files.
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
-#include "tests/support/JobRecorder.h"
-#include "tests/support/ScriptedJob.h"
+#include "tests/app/JobRecorder.h"
+#include "tests/app/ScriptedJob.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,14 +7,15 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 option(QUORVEL_TESTS "Build the tests" ON)
 
-# Libraries include each other's headers by folder: "core/FileCipher.h".
-include_directories(${CMAKE_SOURCE_DIR})
+# Libraries include each other's headers by folder: "core/FileCipher.h"; each target
+# sees only the folders that cmake/Layers.txt allows it.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # quorvel_library(name sources... LINKS libs...)
 function(quorvel_library name)
   cmake_parse_arguments(Q "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${Q_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  quorvel_layer(${name})
   if(Q_LINKS)
     target_link_libraries(${name} PUBLIC ${Q_LINKS})
   endif()

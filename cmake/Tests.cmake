@@ -11,6 +11,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/wine-run ${QUORVEL_W
 function(quorvel_test name)
   cmake_parse_arguments(Q "GUI" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${Q_SOURCES})
+  quorvel_layer(${name})
   target_link_libraries(${name} PRIVATE ${Q_LINKS} test_support gtest gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)

@@ -18,7 +18,7 @@
 
 #include "core/FileKeys.h"
 #include "core/ZipAutoBuffer.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // FileUtilityCopy.cpp, the secure delete in FileUtilityWipe.cpp.
 #include "core/FileUtility.h"
 
-#include "framework/FileFind.h"
-#include "framework/MessageBox.h"
+#include "framework/base/FileFind.h"
+#include "framework/base/MessageBox.h"
 
 #include <cstdio>
 #include <cstring>

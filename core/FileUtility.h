@@ -10,8 +10,8 @@
 // tree removes the link itself, and copying a tree copies the link as a link.
 #pragma once
 
-#include "framework/Exception.h"
-#include "framework/String.h"
+#include "framework/base/Exception.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // limit that keeps a folder copied into itself from copying its own copy.
 #include "core/FileUtility.h"
 
-#include "framework/FileFind.h"
+#include "framework/base/FileFind.h"
 
 #include <winioctl.h>
 

@@ -5,7 +5,7 @@
 // tells a successful decipherment from a wrong key. No state: any thread may call.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ZipAutoBuffer.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 // Wide text into `buffer`: the byte count, 0 for empty text, -1 when the text cannot
 // be converted (the buffer is then empty).

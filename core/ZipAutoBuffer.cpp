@@ -1,6 +1,6 @@
 #include "core/ZipAutoBuffer.h"
 
-#include "framework/Exception.h"
+#include "framework/base/Exception.h"
 
 #include <cstring>
 #include <new>

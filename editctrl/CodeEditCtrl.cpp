@@ -5,8 +5,8 @@
 #include "editctrl/CodeEditCtrlDropTarget.h"
 #include "editctrl/CodeOutlineParser.h"
 
-#include "framework/Exception.h"
-#include "framework/Module.h"
+#include "framework/base/Exception.h"
+#include "framework/base/Module.h"
 
 #include <algorithm>
 

@@ -2,9 +2,10 @@
 // own caret, two child scroll bars, line-number margin and syntax colouring.
 //
 // The text and its row and column arithmetic are the window-free CCodeTextModel it
-// derives from; the colour tables are the window-free CCodeSyntaxColoring it owns. The
-// class adds the geometry (offsets to client points and back), the caret, the editing
-// primitives every change goes through, and the painting.
+// derives from; the colour tables (CCodeSyntaxColoring) and the undo history
+// (CCodeUndoHistory) are window-free classes it owns. The class adds the geometry
+// (offsets to client points and back), the caret, the editing primitives every change
+// goes through, and the painting.
 //
 // Conventions:
 // - An operation that refuses calls NotifyOperationFailed with a code and returns FALSE
@@ -23,7 +24,8 @@
 #include "editctrl/CodeOutlineNode.h"
 #include "editctrl/CodeSyntaxColoring.h"
 #include "editctrl/CodeTextModel.h"
-#include "framework/Font.h"
+#include "editctrl/CodeUndoHistory.h"
+#include "framework/gdi/Font.h"
 #include "framework/OleDataObject.h"
 #include "framework/ScrollBar.h"
 #include "framework/Wnd.h"
@@ -38,8 +40,6 @@
 class CArchive;
 class CFile;
 struct CPrintInfo;
-struct CODE_BASE_UNDO_DATA;
-struct CODE_EDIT_UNDO_ACTION;
 class CCodeEditCtrlDropTarget;
 class CCodeEditMarker;
 class CCodeLineColorMarker;
@@ -53,21 +53,6 @@ extern UINT g_editCodeTextFormat;      // registered "CODE_TEXT", 0 until a cont
 extern const CString g_editNewLine;    // "\n"
 extern const CString g_editCrLf;       // "\r\n"
 extern CString g_editToolTipText;      // the text the tooltip shows now
-
-// Operation codes given to SetCurrentOperation by the callers of the editing primitives.
-enum : int {
-    EDIT_OP_TYPING = 0x100,
-    EDIT_OP_CUT = 0x200,
-    EDIT_OP_PASTE = 0x400,
-    EDIT_OP_DELETE = 0x800,
-    EDIT_OP_BACKSPACE = 0x1000,
-    EDIT_OP_DROP = 0x2000,
-    EDIT_OP_ENTER = 0x4000,
-    EDIT_OP_INDENT = 0x8000,
-    EDIT_OP_UNINDENT = 0x10000,
-    EDIT_OP_TAB = 0x20000,
-    EDIT_OP_REPLACE = 0x40000,
-};
 
 // Refusal codes given to NotifyOperationFailed by the operations of this class.
 enum : DWORD {
@@ -118,7 +103,7 @@ enum : int {
 // Registers (once) the window class of the edit controls and gives its name.
 void RegisterEditWindowClass(CString& strClassName, LPCWSTR lpszBaseName);
 
-class CCodeEditCtrl : public CWnd, public CCodeTextModel {
+class CCodeEditCtrl : public CWnd, public CCodeTextModel, protected CCodeUndoTarget {
     DECLARE_DYNAMIC(CCodeEditCtrl)
 public:
     CCodeEditCtrl();
@@ -129,7 +114,7 @@ public:
     CScrollBar* GetScrollBarCtrl(int nBar) const override;
 
     // --- Virtual operations, in the order of the class's slots ---
-    virtual BOOL IsModified() const { return m_bModified; }
+    virtual BOOL IsModified() const { return m_undo.IsModified(); }
     // The word around nOffset: [nStart, nEnd); a delimiter gives nStart = its offset + 1
     // and nEnd = its offset.
     virtual BOOL FindWordBounds(int nOffset, const CString& text, int& nStart, int& nEnd, BOOL bFlag);
@@ -184,28 +169,39 @@ public:
     virtual BOOL MayDeleteText(int /*nOffset*/, const CString& /*text*/) { return TRUE; }
     virtual void OnTextChanged(int nOffset, const CString& text, BOOL bInserted);
     virtual void SetOverwriteMode(BOOL bOverwrite) { g_overwriteMode = bOverwrite; }
-    virtual BOOL IsOverwriteMode() const { return g_overwriteMode; }
+    BOOL IsOverwriteMode() const override { return g_overwriteMode; }
 
-    // Undo and redo. A step undoes or redoes one action and the actions linked to it.
-    virtual BOOL HasUndoStep() const;
-    virtual BOOL HasRedoStep() const;
+    // Undo and redo, kept by the window-free history (m_undo); the control adds the
+    // refusal codes, the caret and the redraw. A step undoes or redoes one action and
+    // the actions linked to it.
+    virtual BOOL HasUndoStep() const { return m_undo.HasUndoStep(); }
+    virtual BOOL HasRedoStep() const { return m_undo.HasRedoStep(); }
     virtual BOOL UndoStep(BOOL bMoveCaret, BOOL bRedraw);
     virtual BOOL RedoStep(BOOL bMoveCaret, BOOL bRedraw);
     // Appends an action the list takes over; FALSE (and the action deleted) when refused.
-    virtual BOOL AddUndoAction(CODE_EDIT_UNDO_ACTION* pAction);
-    virtual BOOL AddCustomUndoAction(CODE_BASE_UNDO_DATA* pData, int nType, BOOL bOwnsData);
+    virtual BOOL AddUndoAction(CODE_EDIT_UNDO_ACTION* pAction) { return m_undo.Add(pAction); }
+    virtual BOOL AddCustomUndoAction(CODE_BASE_UNDO_DATA* pData, int nType, BOOL bOwnsData)
+    {
+        return m_undo.AddCustom(pData, nType, bOwnsData);
+    }
     // A typed character, merged into the last action while a word is typed on.
-    virtual BOOL RecordTypedChar(wchar_t ch, int nType, int nOffset, BOOL bInserted);
-    virtual BOOL RecordTextChange(const CString& text, int nType, int nOffset, BOOL bInserted, BOOL bLink);
+    virtual BOOL RecordTypedChar(wchar_t ch, int nType, int nOffset, BOOL bInserted)
+    {
+        return m_undo.RecordTypedChar(ch, nType, nOffset, bInserted, m_nPrevKey);
+    }
+    virtual BOOL RecordTextChange(const CString& text, int nType, int nOffset, BOOL bInserted, BOOL bLink)
+    {
+        return m_undo.RecordTextChange(text, nType, nOffset, bInserted, bLink);
+    }
     virtual BOOL UndoHookReturnsTrue() { return TRUE; }
     virtual void UndoHookEmpty() {}
-    virtual BOOL MayAddUndoAction(CODE_EDIT_UNDO_ACTION* /*pAction*/) { return TRUE; }
-    virtual void OnUndoActionRemoved(CODE_EDIT_UNDO_ACTION* /*pAction*/) {}
-    virtual BOOL ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, BOOL bMoveCaret);
-    virtual void ClearUndoList();
+    BOOL MayAddUndoAction(CODE_EDIT_UNDO_ACTION* /*pAction*/) override { return TRUE; }
+    void OnUndoActionRemoved(CODE_EDIT_UNDO_ACTION* /*pAction*/) override {}
+    BOOL ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, BOOL bMoveCaret) override;
+    virtual void ClearUndoList() { m_undo.Clear(); }
 
-    virtual void SetCurrentOperation(int nCode) { m_nCurrentOperation = nCode; }
-    virtual int GetCurrentOperation() const { return m_nCurrentOperation; }
+    virtual void SetCurrentOperation(int nCode) { m_undo.SetCurrentOperation(nCode); }
+    virtual int GetCurrentOperation() const { return m_undo.GetCurrentOperation(); }
 
     // Extends the selection by one of the EDIT_SELECT_ movements.
     virtual BOOL SelectByAction(int nAction);
@@ -400,12 +396,12 @@ public:
 
     // Undo
     // Run after the text was saved: the current state becomes the unmodified one.
-    void MarkSavePoint();
+    void MarkSavePoint() { m_undo.MarkSavePoint(); }
     // The worker of block indent, also used to undo and redo it.
     BOOL IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColumnMode, BOOL bUpdateSelection,
                      std::vector<CString>& texts, BOOL bFromUndo);
-    int GetUndoActionCount() const { return static_cast<int>(m_lstUndo.size()); }
-    void SetModified(BOOL bModified) { m_bModified = bModified; }
+    int GetUndoActionCount() const { return m_undo.GetActionCount(); }
+    void SetModified(BOOL bModified) { m_undo.SetModified(bModified); }
 
     // --- Text files, find and replace ---
     // Text files are UTF-16 (FF FE) or ANSI, read into the control whole and written back
@@ -635,11 +631,11 @@ protected:
     BOOL IsWholeWordAt(int nOffset, int nLength) const;
     // The selection replaced by the text, which becomes the selection (no redraw).
     BOOL ReplaceMatch(LPCWSTR lpszReplacement);
-    // The undo list's position stepped back or forward (end() stands for "none").
-    using UndoPosition = std::list<CODE_EDIT_UNDO_ACTION*>::iterator;
-    UndoPosition UndoPrev(UndoPosition pos);
-    UndoPosition UndoNext(UndoPosition pos);
-    void DeleteUndoAction(CODE_EDIT_UNDO_ACTION* pAction);
+    // The edits of undo and redo, with the bookkeeping of ordinary edits.
+    void ReplayInsert(int nOffset, const CString& text) override;
+    void ReplayDelete(int nOffset, const CString& text) override;
+    void ReplayReplaceChar(int nOffset, wchar_t ch) override;
+    void ReplayIndentLines(int nFirst, int nLast, BOOL bIndent, std::vector<CString>& texts) override;
     // After an undo or redo changed the text: no selection, layout, scroll bars.
     void AfterUndoChange();
     // Every change of the text goes through these two: the text, then the outline tree.
@@ -687,7 +683,6 @@ protected:
     BOOL m_bHyperlinksColored = TRUE;
     COLORREF m_clrHyperlink = 0xFF0000;
     std::vector<CString> m_arrURLPrefixes;
-    BOOL m_bModified = FALSE;
     BOOL m_bReadOnly = FALSE;
     int m_nLastKey = -1;
     int m_nPrevKey = -1;
@@ -739,20 +734,13 @@ protected:
     int m_nToolTipMaxWidth = -1;
     int m_nMaxToolTipLength = 512;
 
-    // Undo list, oldest first. The position is the action the next undo reverts (after an
-    // undo) or the next redo repeats (after a redo); end() while no step is undone.
-    std::list<CODE_EDIT_UNDO_ACTION*> m_lstUndo;
-    int m_nUndoDepth = 300;
-    UndoPosition m_posUndo = m_lstUndo.end();
-    BOOL m_bSavePoint = FALSE;
-    BOOL m_bUndoAtEnd = FALSE;            // no step is undone (after an addition or the last redo)
-    BOOL m_bAllUndone = FALSE;
-    BOOL m_bLastStepWasUndo = TRUE;
+    // The undo history with the modified flag and the current operation code; it edits
+    // the text through this control's CCodeUndoTarget side.
+    CCodeUndoHistory m_undo{*this, *this};
 
     // Drawing state
     int m_nTabWidth = 0;                  // pixels of one tab stop, set on every paint
     std::unordered_map<wchar_t, int> m_mapCharWidths;
-    int m_nCurrentOperation = 0;
     CCodeSyntaxColoring m_syntax;         // keywords, colour blocks, escape sequences
     HIMAGELIST m_hSymbolImages = nullptr;
     BOOL m_bOutliningOn = FALSE;

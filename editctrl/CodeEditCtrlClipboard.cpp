@@ -3,7 +3,7 @@
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
-#include "framework/Exception.h"
+#include "framework/base/Exception.h"
 #include "framework/OleDataObject.h"
 
 #include <cstdint>
@@ -67,7 +67,7 @@ BOOL CCodeEditCtrl::PasteFromClipboard(int nOffset)
     DeleteSelection(FALSE, FALSE, TRUE);
     SetCurrentOperation(EDIT_OP_PASTE);
     InsertFromDataObject(&data, nOffset, TRUE, FALSE, TRUE, FALSE);
-    m_bModified = TRUE;
+    SetModified(TRUE);
     return TRUE;
 }
 

@@ -63,7 +63,7 @@ BOOL CCodeEditCtrl::InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bM
     if (!InsertLineBreak(bLink, nOffset, bMoveCaret))
         return FALSE;
     OnLinesInserted(atLineStart ? row : row + 1, 1);
-    m_bModified = TRUE;
+    SetModified(TRUE);
     if (!RelayoutForLineCount() && bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);
     return TRUE;
@@ -226,7 +226,7 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
     if (bWithoutUndo)
         ClearUndoList();
     else if (recorded)
-        m_lstUndo.back()->m_bLinked = bLink;
+        m_undo.SetLastActionLinked(bLink);
     if (pastLastLine)
         RelayoutForLineCount();
     if (bRedraw)

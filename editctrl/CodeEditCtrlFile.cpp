@@ -8,9 +8,9 @@
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
-#include "framework/Archive.h"
-#include "framework/File.h"
-#include "framework/MessageBox.h"
+#include "framework/base/Archive.h"
+#include "framework/base/File.h"
+#include "framework/base/MessageBox.h"
 
 #include <cstring>
 #include <cwchar>

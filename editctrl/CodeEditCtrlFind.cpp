@@ -100,7 +100,7 @@ BOOL CCodeEditCtrl::ReplaceMatch(LPCWSTR lpszReplacement)
         return FALSE;
     SetCurrentOperation(EDIT_OP_REPLACE);
     int at = m_nCaret;
-    m_bModified = TRUE;
+    SetModified(TRUE);
     if (empty)
         return TRUE;
     if (!InsertText(lpszReplacement, at, FALSE, FALSE, TRUE, FALSE, TRUE))

@@ -3,7 +3,7 @@
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "framework/CmdTarget.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 
 #include <shellapi.h>
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "editctrl/CodeEditCtrl.h"
-#include "framework/Gdi.h"
+#include "framework/gdi/ClientDC.h"
+#include "framework/gdi/PaintDC.h"
+#include "framework/gdi/WindowDC.h"
 
 #include <optional>
 

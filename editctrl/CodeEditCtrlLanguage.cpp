@@ -5,8 +5,8 @@
 
 #include "editctrl/CodeEditUndo.h"
 #include "editctrl/CodeLanguageSettings.h"
-#include "framework/File.h"
-#include "framework/Module.h"
+#include "framework/base/File.h"
+#include "framework/base/Module.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-// The undo records of CCodeEditCtrl: one action per recorded change (an insertion, a
+// The undo records of the edit control: one action per recorded change (an insertion, a
 // deletion or a custom change such as a block indent with its own data object).
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <vector>
 
@@ -13,11 +13,26 @@ enum : int {
     EDIT_UNDO_CUSTOM = 4,
 };
 
-// Action flags; the current operation code (0x100 typing .. 0x40000 replace) is OR-ed in.
+// Action flags; the current operation code (one of EDIT_OP_ below) is OR-ed in.
 enum : int {
     EDIT_UNDO_FLAG_SET = 1,          // always set
     EDIT_UNDO_FLAG_OVERTYPED = 2,    // a character typed over another in overwrite mode
     EDIT_UNDO_FLAG_SAVED = 4,        // the text was saved right after this action
+};
+
+// Operation codes given to SetCurrentOperation by the callers of the editing primitives.
+enum : int {
+    EDIT_OP_TYPING = 0x100,
+    EDIT_OP_CUT = 0x200,
+    EDIT_OP_PASTE = 0x400,
+    EDIT_OP_DELETE = 0x800,
+    EDIT_OP_BACKSPACE = 0x1000,
+    EDIT_OP_DROP = 0x2000,
+    EDIT_OP_ENTER = 0x4000,
+    EDIT_OP_INDENT = 0x8000,
+    EDIT_OP_UNINDENT = 0x10000,
+    EDIT_OP_TAB = 0x20000,
+    EDIT_OP_REPLACE = 0x40000,
 };
 
 // Base of the data a custom action carries.

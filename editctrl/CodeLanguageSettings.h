@@ -6,7 +6,7 @@
 // walks a list of elements with one name, and later lookups no longer see what was read.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 class CCodeSettingsText {
 public:

@@ -1,6 +1,6 @@
 #include "editctrl/CodeMarkers.h"
 
-#include "framework/Archive.h"
+#include "framework/base/Archive.h"
 
 IMPLEMENT_RUNTIMECLASS(CCodeEditMarker, CObject, 1, CCodeEditMarker::CreateObject)
 CObject* CCodeEditMarker::CreateObject() { return new CCodeEditMarker; }

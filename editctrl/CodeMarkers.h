@@ -12,7 +12,7 @@
 // part: their colours and row count come back as the defaults.
 #pragma once
 
-#include "framework/Object.h"
+#include "framework/base/Object.h"
 
 class CArchive;
 

@@ -11,9 +11,9 @@
 // header (keyword or function head) runs from start - header length to start.
 #pragma once
 
-#include "framework/Geometry.h"
-#include "framework/Object.h"
-#include "framework/String.h"
+#include "framework/base/Geometry.h"
+#include "framework/base/Object.h"
+#include "framework/base/String.h"
 
 #include <vector>
 

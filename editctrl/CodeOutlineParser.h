@@ -10,8 +10,8 @@
 #pragma once
 
 #include "editctrl/CodeOutlineNode.h"
-#include "framework/Object.h"
-#include "framework/String.h"
+#include "framework/base/Object.h"
+#include "framework/base/String.h"
 
 #include <vector>
 

@@ -16,7 +16,7 @@
 // its start. No block is collapsed while outlining is off, and then the flag changes nothing.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 class CCodeTextModel {
 public:

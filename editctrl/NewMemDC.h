@@ -5,8 +5,8 @@
 // drawing goes straight to the target.
 #pragma once
 
-#include "framework/Bitmap.h"
-#include "framework/Gdi.h"
+#include "framework/gdi/Bitmap.h"
+#include "framework/gdi/DC.h"
 
 class CWnd;
 

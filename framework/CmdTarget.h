@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/FrameworkIds.h"
-#include "framework/Object.h"
+#include "framework/base/Object.h"
 
 class CCmdTarget;
 class CCmdUI;

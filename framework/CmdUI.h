@@ -4,7 +4,7 @@
 // disableIfNoHandler an element whose command nobody handles is disabled.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

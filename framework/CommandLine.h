@@ -2,8 +2,8 @@
 // document, a file name opens it; flags are accepted and ignored (the program adds none).
 #pragma once
 
-#include "framework/Object.h"
-#include "framework/String.h"
+#include "framework/base/Object.h"
+#include "framework/base/String.h"
 
 class CCommandLineInfo : public CObject {
 public:

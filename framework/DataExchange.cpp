@@ -1,6 +1,6 @@
 #include "framework/DataExchange.h"
 
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 
 #include <cwchar>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // exchange ends with CUserException (UpdateData then returns FALSE).
 #pragma once
 
-#include "framework/Exception.h"
+#include "framework/base/Exception.h"
 #include "framework/Wnd.h"
 
 class CDataExchange {

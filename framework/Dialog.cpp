@@ -1,6 +1,6 @@
 #include "framework/Dialog.h"
 
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 #include "framework/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/CmdTarget.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 class CDocument;
 class CFrameWnd;

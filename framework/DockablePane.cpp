@@ -1,6 +1,7 @@
 #include "framework/DockablePane.h"
 
 #include "framework/FrameWndEx.h"
+#include "framework/gdi/WindowDC.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "framework/CmdUI.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 #include "framework/View.h"
 #include "framework/WinApp.h"
 

@@ -1,6 +1,6 @@
 #include "framework/Menu.h"
 
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 #include "framework/Wnd.h"
 
 #include <memory>

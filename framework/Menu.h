@@ -2,8 +2,8 @@
 // time) that never destroys the menu; LoadMenu and CreatePopupMenu make an owned one.
 #pragma once
 
-#include "framework/Object.h"
-#include "framework/String.h"
+#include "framework/base/Object.h"
+#include "framework/base/String.h"
 
 class CWnd;
 

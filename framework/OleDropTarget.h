@@ -4,7 +4,7 @@
 // coordinates. The COM object lives inside this one: it must outlive the registration.
 #pragma once
 
-#include "framework/Geometry.h"
+#include "framework/base/Geometry.h"
 #include "framework/OleDataObject.h"
 
 class CWnd;

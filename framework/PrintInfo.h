@@ -2,7 +2,7 @@
 // being printed, the drawing rectangle on the paper, and whether to go on printing.
 #pragma once
 
-#include "framework/Geometry.h"
+#include "framework/base/Geometry.h"
 
 struct CPrintInfo {
     UINT m_nCurPage = 1;               // 1-based

@@ -6,7 +6,7 @@
 // operation hands out with FreeItem.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <functional>
 

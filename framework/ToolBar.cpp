@@ -2,7 +2,7 @@
 
 #include "framework/CmdUI.h"
 #include "framework/FrameWnd.h"
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 
 #include <algorithm>
 #include <map>

@@ -3,6 +3,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/FrameWnd.h"
+#include "framework/gdi/PaintDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 

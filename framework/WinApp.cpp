@@ -2,9 +2,9 @@
 
 #include "framework/CommandLine.h"
 #include "framework/DocTemplate.h"
-#include "framework/Gdi.h"
-#include "framework/MessageBox.h"
-#include "framework/Module.h"
+#include "framework/gdi/DC.h"
+#include "framework/base/MessageBox.h"
+#include "framework/base/Module.h"
 #include "framework/Wnd.h"
 
 #include <cstdlib>

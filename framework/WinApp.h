@@ -11,7 +11,7 @@
 #pragma once
 
 #include "framework/CmdTarget.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 class CWnd;
 class CDocTemplate;

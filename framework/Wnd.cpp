@@ -2,7 +2,7 @@
 
 #include "framework/DataExchange.h"
 #include "framework/FrameWnd.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)

@@ -13,11 +13,11 @@
 #pragma once
 
 #include "framework/CmdTarget.h"
-#include "framework/Geometry.h"
-#include "framework/Gdi.h"
+#include "framework/base/Geometry.h"
+#include "framework/gdi/DC.h"
 #include "framework/Menu.h"
 #include "framework/MessageMap.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <oleauto.h>
 

@@ -2,7 +2,7 @@
 // first message, and the framework's window classes.
 #include "framework/Wnd.h"
 
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 
 #include <memory>
 #include <unordered_map>

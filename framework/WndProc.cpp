@@ -4,8 +4,8 @@
 
 #include "framework/Accessible.h"
 #include "framework/CmdUI.h"
-#include "framework/Exception.h"
-#include "framework/MessageBox.h"
+#include "framework/base/Exception.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 
 #include <new>

@@ -5,8 +5,8 @@
 // pictures it holds are often decrypted ones.
 #pragma once
 
-#include "framework/Geometry.h"
-#include "framework/String.h"
+#include "framework/base/Geometry.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // CISImageEx: drawing into a device context and solid fills onto the pixels.
 #include "viewers/ISImageEx.h"
 
-#include "framework/Gdi.h"
+#include "framework/gdi/DC.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/palette/ColorMatch.h"

@@ -2,7 +2,7 @@
 // blocks and resources.
 #include "viewers/ISImageEx.h"
 
-#include "framework/Module.h"
+#include "framework/base/Module.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
 #include "imaging/base/Resolution.h"

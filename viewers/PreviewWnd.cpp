@@ -1,7 +1,7 @@
 #include "viewers/PreviewWnd.h"
 
 #include "core/FileCipher.h"
-#include "framework/Gdi.h"
+#include "framework/gdi/PaintDC.h"
 #include "framework/MessageMap.h"
 
 #include <cstring>

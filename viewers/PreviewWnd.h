@@ -4,9 +4,9 @@
 // latest one is loaded once the loader is idle.
 #pragma once
 
-#include "app/jobs/Thread.h"
 #include "framework/Wnd.h"
 #include "viewers/ISImageEx.h"
+#include "worker/Thread.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 // memory (CZipMemFile). Positions and lengths are 64-bit.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // works on, how much there is and how far it got; Report returning false aborts.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

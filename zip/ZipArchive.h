@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/ZipAutoBuffer.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 #include "zip/ZipActionCallback.h"
 #include "zip/ZipCentralDir.h"
 #include "zip/ZipCompressor.h"

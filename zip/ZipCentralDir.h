@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/ZipAutoBuffer.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 #include "zip/ZipFileHeader.h"
 
 #include <vector>

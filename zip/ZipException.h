@@ -4,7 +4,7 @@
 // error that was current when it was thrown.
 #pragma once
 
-#include "framework/Exception.h"
+#include "framework/base/Exception.h"
 
 class CZipException : public CException {
     DECLARE_DYNAMIC(CZipException)

@@ -2,7 +2,7 @@
 // file interface.
 #pragma once
 
-#include "framework/File.h"
+#include "framework/base/File.h"
 #include "zip/ZipAbstractFile.h"
 
 class CZipFile : public CZipAbstractFile, public CFile {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/ZipAutoBuffer.h"
-#include "framework/String.h"
+#include "framework/base/String.h"
 #include "zip/ZipExtraField.h"
 
 #include <ctime>

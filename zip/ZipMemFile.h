@@ -3,7 +3,7 @@
 // data length, as a sparse disk file would.
 #pragma once
 
-#include "framework/File.h"
+#include "framework/base/File.h"
 #include "zip/ZipAbstractFile.h"
 
 class CZipMemFile : public CZipAbstractFile, public CFile {

@@ -2,7 +2,7 @@
 // and extension, and joins the parts again.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 class CZipPathComponent {
 public:

@@ -4,7 +4,7 @@
 // throw flag or say so throw CZipException.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

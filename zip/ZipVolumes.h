@@ -3,7 +3,7 @@
 // (a.zip.001 ...) archives.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

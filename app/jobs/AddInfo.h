@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/jobs/SortableObArray.h"
-#include "framework/FileFind.h"
+#include "framework/base/FileFind.h"
 
 class CAddInfo : public CObject {
 public:

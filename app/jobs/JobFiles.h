@@ -4,7 +4,7 @@
 // stored CRC.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

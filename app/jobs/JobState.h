@@ -5,7 +5,7 @@
 // ever go from clear to set while a job runs.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/jobs/XListBox.h"
-#include "framework/Collections.h"
+#include "framework/base/Collections.h"
 #include "framework/Dialog.h"
 
 class CLogDlg : public CDialogEx {

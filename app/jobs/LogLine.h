@@ -5,7 +5,7 @@
 // index + 1, then the text. Both indices address the fixed table of 16 colours below.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 
 #include "core/FileCipher.h"
 #include "framework/CmdUI.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/MessageMap.h"
-#include "framework/Trace.h"
+#include "framework/base/Trace.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
 

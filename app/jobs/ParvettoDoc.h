@@ -11,9 +11,9 @@
 
 #include "app/jobs/AddInfo.h"
 #include "app/jobs/JobState.h"
-#include "app/jobs/Thread.h"
 #include "core/NameCipher.h"
 #include "framework/Document.h"
+#include "worker/Thread.h"
 #include "zip/ZipArchive.h"
 
 class CCmdUI;

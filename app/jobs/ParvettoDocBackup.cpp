@@ -11,7 +11,7 @@
 #include "app/jobs/JobFiles.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "zip/ZipFileHeader.h"
 #include "zip/ZipPlatform.h"
 

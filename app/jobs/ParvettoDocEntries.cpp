@@ -9,7 +9,7 @@
 #include "app/jobs/SecretText.h"
 #include "app/shell/MainFrame.h"
 #include "core/FileKeys.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 
 #include <shlobj.h>
 

@@ -10,7 +10,7 @@
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 
 #include <cwchar>

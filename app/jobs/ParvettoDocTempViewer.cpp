@@ -4,8 +4,8 @@
 
 #include "app/jobs/TempFiles.h"
 #include "core/FileCipher.h"
-#include "framework/File.h"
-#include "framework/MessageBox.h"
+#include "framework/base/File.h"
+#include "framework/base/MessageBox.h"
 
 #include <shlwapi.h>
 

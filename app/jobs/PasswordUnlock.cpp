@@ -2,7 +2,7 @@
 
 #include "app/jobs/SecretText.h"
 #include "framework/DataExchange.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/MessageMap.h"
 
 IMPLEMENT_DYNAMIC(PasswordUnlock, CDialogEx)

@@ -2,7 +2,7 @@
 // password does not stay behind in freed memory.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // CTypedSortableObArray<CAddInfo*>.
 #pragma once
 
-#include "framework/Collections.h"
+#include "framework/base/Collections.h"
 
 // Negative when `a` sorts before `b`, zero when they are equal, positive after.
 using SortCompareFunc = int (*)(CObject* a, CObject* b, LPARAM user);

@@ -2,7 +2,7 @@
 // shows, and their wipe.
 #pragma once
 
-#include "framework/String.h"
+#include "framework/base/String.h"
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "app/jobs/Clipboard.h"
 #include "app/jobs/LogLine.h"
 #include "framework/FrameworkIds.h"
+#include "framework/gdi/ClientDC.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 // not exist.
 #pragma once
 
-#include "framework/Collections.h"
+#include "framework/base/Collections.h"
 #include "framework/ListBox.h"
 
 class CXListBox : public CListBox {

@@ -1,7 +1,7 @@
 #include "app/shell/FolderBar.h"
 
 #include "app/shell/ParvettoApp.h"
-#include "framework/Trace.h"
+#include "framework/base/Trace.h"
 
 #include <shlobj.h>
 

@@ -5,7 +5,7 @@
 #include "app/shell/FindComboButton.h"
 #include "app/shell/ParvettoView.h"
 #include "framework/CmdUI.h"
-#include "framework/Trace.h"
+#include "framework/base/Trace.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/FileCipher.h"
 #include "core/NameCipher.h"
-#include "framework/Collections.h"
+#include "framework/base/Collections.h"
 #include "framework/OleDragDrop.h"
 #include "framework/ShellListCtrl.h"
 

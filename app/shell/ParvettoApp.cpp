@@ -6,9 +6,9 @@
 #include "app/shell/ParvettoView.h"
 #include "framework/CommandLine.h"
 #include "framework/DocTemplate.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/Ole.h"
-#include "framework/Trace.h"
+#include "framework/base/Trace.h"
 #include "imaging/ImgApi.h"
 #include "res/Resource.h"
 

@@ -7,7 +7,7 @@
 #include "framework/CmdTarget.h"
 #include "framework/FrameworkIds.h"
 #include "framework/MessageMap.h"
-#include "framework/Trace.h"
+#include "framework/base/Trace.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
 

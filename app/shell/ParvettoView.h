@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/shell/MyMFCShellListCtrl.h"
-#include "framework/Collections.h"
+#include "framework/base/Collections.h"
 #include "framework/View.h"
 
 class CCmdUI;

@@ -12,7 +12,7 @@
 #include "framework/CmdUI.h"
 #include "framework/ComboBox.h"
 #include "framework/FrameworkIds.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/ShellManager.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"

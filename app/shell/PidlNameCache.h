@@ -5,8 +5,8 @@
 // are equal over it; the empty list (the desktop) therefore never matches.
 #pragma once
 
-#include "framework/Collections.h"
-#include "framework/String.h"
+#include "framework/base/Collections.h"
+#include "framework/base/String.h"
 
 #include <windows.h>
 #include <shtypes.h>

@@ -1,7 +1,7 @@
 // The check before a folder is encrypted: drive roots, the root of C:, and the Program
 // Files and Windows folders, with the texts the user sees.
 #include "app/jobs/ParvettoDoc.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

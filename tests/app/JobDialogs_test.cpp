@@ -11,7 +11,7 @@
 #include "app/shell/ParvettoApp.h"
 #include "app/shell/ParvettoView.h"
 #include "core/FileKeys.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/View.h"
 #include "tests/support/TestFiles.h"
 

@@ -9,7 +9,7 @@
 #include "core/FileKeys.h"
 #include "res/Resource.h"
 #include "tests/app/LogListLines.h"
-#include "tests/support/ScriptedJob.h"
+#include "tests/app/ScriptedJob.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 

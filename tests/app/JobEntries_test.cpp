@@ -7,7 +7,7 @@
 #include "app/jobs/PasswordUnlock.h"
 #include "core/FileKeys.h"
 #include "core/FileUtility.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "tests/app/JobTest.h"
 
 #include <gtest/gtest.h>

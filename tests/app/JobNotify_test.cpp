@@ -4,7 +4,7 @@
 #include "app/jobs/ParvettoDoc.h"
 #include "app/shell/ParvettoApp.h"
 #include "core/FileKeys.h"
-#include "tests/support/JobRecorder.h"
+#include "tests/app/JobRecorder.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>

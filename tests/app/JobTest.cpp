@@ -5,7 +5,7 @@
 #include "core/FileKeys.h"
 #include "core/Sha256Digest.h"
 #include "framework/Dialog.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/jobs/ParvettoDoc.h"
 #include "tests/support/FileTree.h"
-#include "tests/support/JobRecorder.h"
+#include "tests/app/JobRecorder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "framework/ComboBox.h"
 #include "framework/Dialog.h"
 #include "framework/FrameworkIds.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/ShellManager.h"
 #include "res/Resource.h"
 #include "tests/app/ProgramTest.h"

@@ -4,7 +4,7 @@
 #include "app/shell/ParvettoApp.h"
 #include "core/FileCipher.h"
 #include "framework/CmdUI.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 #include "tests/support/TestFiles.h"
 

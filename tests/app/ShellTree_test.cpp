@@ -154,7 +154,14 @@ TEST_F(ShellTest, TreeFollowsTheListAndTheListFeedsItsNames)
     std::wstring child = m_root + L"\\child";
     ASSERT_TRUE(CreateDirectoryW(child.c_str(), nullptr));
     ASSERT_EQ(S_OK, m_list.DisplayFolder(m_root.c_str()));
-    EXPECT_EQ(CString(L"child"), m_tree.GetNameCache().Find(ItemList(child))) << "the list's folder names";
+    // The list's own item list of the row: a path parsed again later could differ, since an
+    // item list carries the dates of every folder on the way, and a busy parent folder
+    // (a temporary folder, say) changes its date at any moment.
+    int row = Row(L"child");
+    ASSERT_GE(row, 0);
+    auto* pItem = reinterpret_cast<LPAFX_SHELLITEMINFO>(m_list.GetItemData(row));
+    ASSERT_NE(nullptr, pItem);
+    EXPECT_EQ(CString(L"child"), m_tree.GetNameCache().Find(pItem->pidlFQ)) << "the list's folder names";
     std::wstring leaf = m_root.substr(m_root.rfind(L'\\') + 1);
     EXPECT_EQ(leaf, m_tree.GetItemText(m_tree.GetSelectedItem()).GetString()) << "the tree selects the list's folder";
 

@@ -5,7 +5,7 @@
 #include "app/jobs/TempFiles.h"
 #include "core/FileCipher.h"
 #include "framework/Dialog.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"

@@ -4,6 +4,7 @@
 #include "app/jobs/LogLine.h"
 #include "app/jobs/XListBox.h"
 #include "framework/FrameworkIds.h"
+#include "framework/gdi/ClientDC.h"
 #include "res/Resource.h"
 #include "tests/app/LogListLines.h"
 #include "tests/support/TestFiles.h"

@@ -1,6 +1,6 @@
 #include "core/FileUtility.h"
 
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TestFiles.h"
 

@@ -3,9 +3,9 @@
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
 
-#include "framework/Archive.h"
-#include "framework/MemFile.h"
-#include "framework/MessageBox.h"
+#include "framework/base/Archive.h"
+#include "framework/base/MemFile.h"
+#include "framework/base/MessageBox.h"
 
 #include <gtest/gtest.h>
 

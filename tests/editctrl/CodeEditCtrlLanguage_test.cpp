@@ -4,7 +4,7 @@
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
 
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "tests/editctrl/EditTestSupport.h"
 
 #include "editctrl/NewMemDC.h"
+#include "framework/gdi/ClientDC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Undo and redo on a real control: every editing primitive undone and redone, typing
-// merged into words, linked steps, the depth limit, discarded redo steps, the modified
-// flag against the saved state, and block indent.
+// merged into words as keys arrive, a new text emptying the history, and block indent.
+// The history's own rules are tested without a window in CodeUndoHistory_test.cpp.
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -129,88 +129,7 @@ TEST(EditUndo, TypingMergesWordsAndASpaceStartsANewAction)
     EXPECT_EQ(L"xone", f.Text());
 }
 
-TEST(EditUndo, TheOldestActionGoesBeyondTheDepth)
-{
-    EditFixture f;
-    for (int i = 0; i < 301; ++i)
-        f.edit.InsertText(L"a", -1, FALSE, FALSE, TRUE, FALSE, TRUE);
-    EXPECT_EQ(300, f.edit.GetUndoActionCount());
-    for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(f.edit.UndoStep(TRUE, FALSE));
-    EXPECT_EQ(L"a", f.Text());   // the first insertion can no longer be undone
-    EXPECT_FALSE(f.edit.UndoStep(TRUE, FALSE));
-    EXPECT_EQ(std::vector<DWORD>{EDIT_FAIL_NOTHING_TO_UNDO}, f.edit.m_failures);
-}
-
-TEST(EditUndo, ANewEditDiscardsWhatWasUndone)
-{
-    EditFixture f;
-    for (const wchar_t* piece : {L"1", L"2", L"3"})
-        f.edit.InsertText(piece, -1, FALSE, FALSE, TRUE, FALSE, TRUE);
-    f.edit.UndoStep(TRUE, FALSE);
-    f.edit.UndoStep(TRUE, FALSE);
-    f.edit.RedoStep(TRUE, FALSE);
-    EXPECT_EQ(L"12", f.Text());
-    f.edit.InsertText(L"4", -1, FALSE, FALSE, TRUE, FALSE, TRUE);
-    EXPECT_FALSE(f.edit.RedoStep(TRUE, FALSE));
-    EXPECT_EQ(std::vector<DWORD>{EDIT_FAIL_NOTHING_TO_REDO}, f.edit.m_failures);
-    EXPECT_EQ(3, f.edit.GetUndoActionCount());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"12", f.Text());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"1", f.Text());
-
-    // After everything was undone, a new edit starts a new history.
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"", f.Text());
-    f.edit.InsertText(L"z", -1, FALSE, FALSE, TRUE, FALSE, TRUE);
-    EXPECT_EQ(1, f.edit.GetUndoActionCount());
-    EXPECT_FALSE(f.edit.HasRedoStep());
-}
-
-TEST(EditUndo, TheModifiedFlagFollowsTheSavedState)
-{
-    EditFixture f;
-    f.SetText(L"ab");
-    f.edit.InsertText(L"1", 0, FALSE, FALSE, TRUE, FALSE, TRUE);
-    f.edit.MarkSavePoint();
-    EXPECT_FALSE(f.edit.IsModified());
-    f.edit.InsertText(L"2", 0, FALSE, FALSE, TRUE, FALSE, TRUE);
-    EXPECT_TRUE(f.edit.IsModified());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_FALSE(f.edit.IsModified());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_TRUE(f.edit.IsModified());
-    f.edit.RedoStep(TRUE, FALSE);
-    EXPECT_FALSE(f.edit.IsModified());
-
-    // Saved after a redo: the redone action is the saved state.
-    f.edit.RedoStep(TRUE, FALSE);
-    f.edit.UndoStep(TRUE, FALSE);
-    f.edit.UndoStep(TRUE, FALSE);
-    f.edit.RedoStep(TRUE, FALSE);
-    EXPECT_EQ(L"1ab", f.Text());
-    f.edit.MarkSavePoint();
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_TRUE(f.edit.IsModified());
-    f.edit.RedoStep(TRUE, FALSE);
-    EXPECT_FALSE(f.edit.IsModified());
-    f.edit.RedoStep(TRUE, FALSE);
-    EXPECT_TRUE(f.edit.IsModified());
-}
-
-TEST(EditUndo, SavedWithAnEmptyHistoryTypingAndUndoingStaysModified)
-{
-    EditFixture f;
-    f.SetText(L"ab");
-    f.edit.MarkSavePoint();
-    TypeKeys(f.edit, L"x");
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"ab", f.Text());
-    EXPECT_TRUE(f.edit.IsModified());
-}
-
-TEST(EditUndo, NewTextEmptiesTheHistory)
+TEST(EditUndo, NewTextEmptiesTheHistoryAndStepsAreRefused)
 {
     EditFixture f;
     TypeKeys(f.edit, L"ab");
@@ -219,24 +138,9 @@ TEST(EditUndo, NewTextEmptiesTheHistory)
     EXPECT_EQ(0, f.edit.GetUndoActionCount());
     EXPECT_FALSE(f.edit.HasUndoStep());
     EXPECT_FALSE(f.edit.UndoStep(TRUE, FALSE));
-}
-
-TEST(EditUndo, OvertypingAfterTheModeChangedElsewhereIsNotMerged)
-{
-    EditFixture f;
-    f.SetText(L"abc");
-    {
-        OverwriteMode mode(true);
-        TypeKeys(f.edit, L"x");   // "x" over "a"
-    }
-    // Insert mode came back through another control: the next character is inserted and
-    // undone on its own.
-    TypeKeys(f.edit, L"y");
-    EXPECT_EQ(L"xybc", f.Text());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"xbc", f.Text());
-    f.edit.UndoStep(TRUE, FALSE);
-    EXPECT_EQ(L"abc", f.Text());
+    EXPECT_FALSE(f.edit.RedoStep(TRUE, FALSE));
+    EXPECT_EQ(L"new", f.Text());
+    EXPECT_EQ((std::vector<DWORD>{EDIT_FAIL_NOTHING_TO_UNDO, EDIT_FAIL_NOTHING_TO_REDO}), f.edit.m_failures);
 }
 
 struct IndentCase {

@@ -3,8 +3,8 @@
 // their archive form.
 #include "editctrl/CodeMarkers.h"
 
-#include "framework/Archive.h"
-#include "framework/MemFile.h"
+#include "framework/base/Archive.h"
+#include "framework/base/MemFile.h"
 
 #include <gtest/gtest.h>
 

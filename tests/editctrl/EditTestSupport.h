@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editctrl/CodeEditCtrl.h"
-#include "framework/Font.h"
+#include "framework/gdi/Font.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +37,6 @@ public:
     using CCodeEditCtrl::m_ptColumnEnd;
     using CCodeEditCtrl::m_ptColumnStart;
     using CCodeEditCtrl::m_rectEdit;
-    using CCodeEditCtrl::m_bModified;
     using CCodeEditCtrl::m_clrHyperlink;
     using CCodeEditCtrl::m_nDesiredColumn;
     using CCodeEditCtrl::m_nHScroll;

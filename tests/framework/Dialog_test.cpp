@@ -3,7 +3,7 @@
 // including one that deletes itself from inside its own handler.
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
-#include "framework/MessageBox.h"
+#include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 #include "tests/framework/WindowTestIds.h"
 #include "tests/support/WindowTest.h"

@@ -1,7 +1,7 @@
 // Message maps: dispatch to handlers by message, base-class fallback, registered messages,
 // default handling, exceptions in handlers, and reflection of notifications to controls.
-#include "framework/Exception.h"
-#include "framework/MessageBox.h"
+#include "framework/base/Exception.h"
+#include "framework/base/MessageBox.h"
 #include "framework/Wnd.h"
 
 #include <commctrl.h>

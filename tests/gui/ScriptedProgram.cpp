@@ -11,7 +11,7 @@
 //             the log window
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
-#include "tests/support/ScriptedJob.h"
+#include "tests/app/ScriptedJob.h"
 
 #include <cwchar>
 

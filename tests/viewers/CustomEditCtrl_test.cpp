@@ -3,7 +3,7 @@
 // tokens.
 #include "viewers/CustomEditCtrl.h"
 
-#include "framework/Font.h"
+#include "framework/gdi/Font.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // fills, and drawing into a memory device context checked pixel by pixel.
 #include "viewers/ISImageEx.h"
 
-#include "framework/Gdi.h"
+#include "framework/gdi/DC.h"
 #include "imaging/ImgApi.h"
 #include "tests/viewers/ImageTestSupport.h"
 

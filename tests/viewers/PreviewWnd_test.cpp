@@ -5,7 +5,7 @@
 #include "viewers/PreviewWnd.h"
 
 #include "core/FileCipher.h"
-#include "framework/Gdi.h"
+#include "framework/gdi/DC.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
 #include "viewers/PreviewBar.h"

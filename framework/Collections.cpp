@@ -1,5 +1,0 @@
-#include "framework/Collections.h"
-
-IMPLEMENT_DYNAMIC(CPtrArray, CObject)
-IMPLEMENT_DYNAMIC(CObArray, CObject)
-IMPLEMENT_DYNAMIC(CStringArray, CObject)

@@ -1,3 +1,0 @@
-#include "framework/Font.h"
-
-IMPLEMENT_DYNAMIC(CFont, CGdiObject)

@@ -1,0 +1,3 @@
+#include "framework/gdi/Font.h"
+
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
