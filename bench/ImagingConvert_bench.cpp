@@ -2,12 +2,14 @@
 // worker pool next to the calling thread alone, the red-blue exchange on the SIMD rows
 // next to one pixel at a time, the thresholding rules, and the colour matcher on flat
 // colours (answered from its cache) next to colours that never repeat.
-#include "imaging/ColorMatch.h"
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/palette/ColorMatch.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/convert/ThresholdRules.h"
 
 #include "bench/BestRate.h"
 

@@ -3,7 +3,7 @@
 // animation's next-frame step (one frame composed, the canvas copied), in megabytes of
 // 8-bit pixels per second, next to a plain copy of the same bytes.
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include "bench/BestRate.h"
 

@@ -3,11 +3,11 @@
 // SIMD rows next to one pixel at a time, the 16-bit overlay at partial opacity (table
 // lookups) next to the plain copy, the pool next to the calling thread alone, and
 // quarter turns of 8-bit and 1-bit images.
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOverlay.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include "bench/BestRate.h"
 

@@ -2,10 +2,10 @@
 // kind on a photo-sized image, each on the worker pool next to the calling thread
 // alone, the bicubic resize of 8-bit samples on its SSE3 and AVX2 kernels next to the
 // scalar loop, and the bilinear resizes of 1-bit and palette images.
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resize.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/resample/Resize.h"
 
 #include "bench/BestRate.h"
 

@@ -1,9 +1,10 @@
 // Throughput of the image library's SIMD buffer operations and row routines next to
 // the same work done one element at a time (a plain loop for the buffer operations, the
 // library's own scalar path, chosen by narrowing the processor features, for the rows).
-#include "imaging/CpuFeatures.h"
-#include "imaging/ImgOp.h"
-#include "imaging/SIMDLogicalBufBlend.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
 
 #include "bench/BestRate.h"
 

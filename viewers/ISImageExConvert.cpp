@@ -5,8 +5,8 @@
 
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
-#include "imaging/Resize.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/resample/Resize.h"
 #include "viewers/2PassScale.h"
 
 #include <cstring>

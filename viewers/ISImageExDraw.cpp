@@ -2,9 +2,9 @@
 #include "viewers/ISImageEx.h"
 
 #include "framework/gdi/DC.h"
-#include "imaging/ColorMatch.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
+#include "imaging/palette/ColorMatch.h"
 
 using VevArevoz::ISErrBadDepthRequest;
 using VevArevoz::ISErrBadParam;

@@ -5,7 +5,7 @@
 #include "framework/base/Module.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 #include "imaging/readers/FileType.h"
 
 #include <cstdint>

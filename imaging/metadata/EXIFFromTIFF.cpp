@@ -3,10 +3,11 @@
 // tags made from the fields.
 #include "imaging/metadata/EXIFFromTIFF.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/TiffReader.h"
 
 #include <cstring>

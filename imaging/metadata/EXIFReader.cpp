@@ -1,14 +1,14 @@
 // The EXIF front end: finding the block in a JPEG stream, raw blocks, lookups.
 #include "imaging/metadata/EXIFReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
-#include "imaging/metadata/EXIFFromTIFF.h"
-#include "imaging/metadata/WipingAllocator.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/JpegReader.h"
+#include "imaging/metadata/EXIFFromTIFF.h"
 
 #include <exception>
 #include <vector>
@@ -22,7 +22,7 @@ using WipedBytes = std::vector<BYTE, ISWipingAllocator<BYTE>>;
 void FreeWiped(void*& block, UINT& size)
 {
     if (block) {
-        ISWipeBytes(block, size);
+        ISWipe(block, size);
         ISGlobalFreeBlock(block);
     }
     block = nullptr;

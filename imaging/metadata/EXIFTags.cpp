@@ -2,9 +2,9 @@
 // text, copies and the directory entries that write them.
 #include "imaging/metadata/EXIFTags.h"
 
-#include "imaging/ISException.h"
 #include "imaging/Errors.h"
-#include "imaging/Platform.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/Platform.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/metadata/WipingAllocator.h"
+#include "imaging/base/Wipe.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #include "imaging/metadata/RawEXIFParse.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/Platform.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/Platform.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,11 +3,12 @@
 // core-header file.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/dib/Dib.h"
 
 #include <algorithm>
 #include <cstring>

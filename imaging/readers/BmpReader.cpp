@@ -2,14 +2,17 @@
 // bit-field pixel rows of both header forms.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/Array.h"
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,16 +23,6 @@ namespace {
 
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kCoreHeaderSize = 12;
-
-DWORD Read32(const BYTE* bytes)
-{
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24;
-}
-
-WORD Read16(const BYTE* bytes)
-{
-    return static_cast<WORD>(bytes[0] | bytes[1] << 8);
-}
 
 // Entries of the colour table the header declares for 1 to 8 bits: biClrUsed, or
 // 2^bits when it is 0. Not limited: the table's size tells where the rows start.
@@ -94,8 +87,8 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
         return false;
     }
     headers = {};
-    headers.offBits = Read32(bytes + 10);
-    const DWORD size = Read32(bytes + 14);
+    headers.offBits = ISLoad32LE(bytes + 10);
+    const DWORD size = ISLoad32LE(bytes + 14);
     if (size != kInfoHeaderSize && size != kCoreHeaderSize) {
         error = ISErrBadBMP;
         return false;
@@ -107,10 +100,10 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
     headers.core = size == kCoreHeaderSize;
     if (headers.core) {
         headers.info.biSize = kCoreHeaderSize;
-        headers.info.biWidth = Read16(bytes + 18);
-        headers.info.biHeight = Read16(bytes + 20);
-        headers.info.biPlanes = Read16(bytes + 22);
-        headers.info.biBitCount = Read16(bytes + 24);
+        headers.info.biWidth = ISLoad16LE(bytes + 18);
+        headers.info.biHeight = ISLoad16LE(bytes + 20);
+        headers.info.biPlanes = ISLoad16LE(bytes + 22);
+        headers.info.biBitCount = ISLoad16LE(bytes + 24);
     } else {
         std::memcpy(&headers.info, bytes + 14, kInfoHeaderSize);
     }

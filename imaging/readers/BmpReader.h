@@ -13,8 +13,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

@@ -3,12 +3,13 @@
 // stream's position is, into an output cleared to the background.
 #include "imaging/readers/BmpReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "imaging/readers/FileType.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
+#include "imaging/io/DataSource.h"
 
 #include <cstring>
 #include <strings.h>

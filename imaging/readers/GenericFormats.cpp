@@ -5,18 +5,18 @@
 // result is the thread's last error right after the call.
 #include "imaging/readers/GenericFormats.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/GenericFormatsRaster.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/PcdReader.h"
-#include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TiffGeneric.h"
 #include "imaging/readers/TlaReader.h"
 

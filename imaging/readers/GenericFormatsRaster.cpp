@@ -1,14 +1,15 @@
 #include "imaging/readers/GenericFormatsRaster.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/PnmReader.h"
-#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 

@@ -4,17 +4,19 @@
 // does not make itself.
 #include "imaging/readers/GenericReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/Platform.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/convert/ThresholdRules.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericFormats.h"
-#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 #include <strings.h>

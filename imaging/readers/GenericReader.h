@@ -11,7 +11,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/GenericFormats.h"
 
 namespace VevArevoz {

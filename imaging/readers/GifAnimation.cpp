@@ -2,14 +2,15 @@
 // frame after another onto the canvas.
 #include "imaging/readers/GifAnimation.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOverlay.h"
-#include "imaging/Platform.h"
-#include "imaging/SolidFill.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/composite/ImgOverlay.h"
+#include "imaging/draw/SolidFill.h"
 #include "imaging/readers/GifDecoder.h"
-#include "imaging/readers/ReaderLayout.h"
 
 #include <cstring>
 #include <memory>

@@ -1,15 +1,16 @@
 // The img_ entries of the GIF reader and animation, and the generic reader's GIF calls.
 #include "imaging/ImgApi.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/GifAnimation.h"
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/ReaderEntry.h"
-#include "imaging/readers/ReaderLayout.h"
 
 using namespace VevArevoz;
 

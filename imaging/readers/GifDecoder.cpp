@@ -3,23 +3,20 @@
 // the dimension query and the read of the first image.
 #include "imaging/readers/GifDecoder.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <cstring>
 
 namespace VevArevoz {
 
 namespace {
-
-UINT Little16(const BYTE* bytes)
-{
-    return bytes[0] | static_cast<UINT>(bytes[1]) << 8;
-}
 
 bool ReadByte(CISIO* source, BYTE& value)
 {
@@ -108,8 +105,8 @@ bool ISGIFDecoder::ReadHeader(CISIO* source, int badVersion, int unreadable, boo
         error = unreadable;
         return false;
     }
-    screenWidth = Little16(screen);
-    screenHeight = Little16(screen + 2);
+    screenWidth = ISLoad16LE(screen);
+    screenHeight = ISLoad16LE(screen + 2);
     screenPacked = screen[4];
     background = screen[5];
     aspect = screen[6];
@@ -146,12 +143,12 @@ void ISGIFDecoder::ReadExtension(CISIO* source)
         disposal = (block[0] >> 2) & 7;
         userInput = (block[0] >> 1) & 1;
         transparency = block[0] & 1;
-        delay = Little16(block + 1);
+        delay = ISLoad16LE(block + 1);
         transparentIndex = transparency ? block[3] : 0;
     } else if (label == 0xFF && length >= 11 && std::memcmp(block, "NETSCAPE2.0", 11) == 0) {
         const UINT next = ReadSubBlock(source, block);
         if (next >= 3)
-            loopCount = Little16(block + 1);
+            loopCount = ISLoad16LE(block + 1);
         more = next != 0;
     }
     ISWipe(block, sizeof block);
@@ -182,10 +179,10 @@ bool ISGIFDecoder::ReadImageDesc(CISIO* source, ISGIFImageDesc& desc, ISGIFColou
         error = ISErrRead;
         return false;
     }
-    desc.left = Little16(bytes);
-    desc.top = Little16(bytes + 2);
-    desc.width = Little16(bytes + 4);
-    desc.height = Little16(bytes + 6);
+    desc.left = ISLoad16LE(bytes);
+    desc.top = ISLoad16LE(bytes + 2);
+    desc.width = ISLoad16LE(bytes + 4);
+    desc.height = ISLoad16LE(bytes + 6);
     desc.localTable = bytes[8] & 0x80;
     desc.interlaced = bytes[8] & 0x40;
     desc.localCount = desc.localTable ? 1u << ((bytes[8] & 7) + 1) : 0;

@@ -3,9 +3,9 @@
 // and the rows filled in sequential or interlaced order.
 #include "imaging/readers/GifDecoder.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 
 #include <cstring>
 #include <new>

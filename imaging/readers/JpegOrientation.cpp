@@ -3,10 +3,10 @@
 // flips that show the decoded pixels upright.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/ImgUtil.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/convert/ImgUtil.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include <cstdlib>

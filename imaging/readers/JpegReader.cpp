@@ -2,15 +2,17 @@
 // per colour space, row decoding (with progressive display passes) and the markers.
 #include "imaging/readers/JpegReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <cstring>
 #include <memory>

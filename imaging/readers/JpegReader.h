@@ -8,11 +8,12 @@
 // while it lives.
 #pragma once
 
-#include "imaging/Array.h"
-#include "imaging/FileDataTag.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/FileDataTag.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/JpegSource.h"
-#include "imaging/readers/ReaderLayout.h"
 
 namespace VevArevoz {
 

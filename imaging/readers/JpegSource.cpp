@@ -1,9 +1,9 @@
 #include "imaging/readers/JpegSource.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 
 #include <jerror.h>
 

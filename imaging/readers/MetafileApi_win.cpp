@@ -1,7 +1,7 @@
 // The img_ entries of the metafile reader.
 #include "imaging/ImgApi.h"
 
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/MetafileReader_win.h"
 
 #include <string>

@@ -2,15 +2,16 @@
 // enhanced metafile, and playing it into a memory bitmap.
 #include "imaging/readers/MetafileReader_win.h"
 
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/FileSource.h"
-#include "imaging/GdiScope_win.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/dib/Dib.h"
+#include "imaging/dib/GdiScope_win.h"
 
 #include <cstring>
 #include <io.h>

@@ -2,17 +2,18 @@
 // orientation, and the img_ entry with the generic reader's calls.
 #include "imaging/readers/PcdReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/ReaderEntry.h"
-#include "imaging/readers/ReaderLayout.h"
 
 #include <climits>
 #include <cstring>

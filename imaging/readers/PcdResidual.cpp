@@ -1,10 +1,11 @@
 // The Huffman-coded residuals of the Photo CD reader's two highest stored levels.
 #include "imaging/readers/PcdReader.h"
 
-#include "imaging/Array.h"
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

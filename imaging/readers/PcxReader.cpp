@@ -1,12 +1,14 @@
 // The PCX reader: header, palette, run-length decoded rows and the output block.
 #include "imaging/readers/PcxReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,9 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/RowOutput.h"
 
 namespace VevArevoz {

@@ -2,11 +2,13 @@
 // image (1, 4, 8, 24 or 32), with its colour table and the resolution of pHYs.
 #include "imaging/readers/PngSession.h"
 
-#include "imaging/Array.h"
-#include "imaging/Dib.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 
 #include <cstring>
 

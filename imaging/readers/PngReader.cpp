@@ -2,9 +2,9 @@
 // and the pixel reads (indices, gray, gray with alpha, RGB and RGBA at 8 or 16 bits).
 #include "imaging/readers/PngSession.h"
 
-#include "imaging/Array.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Array.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 
 namespace VevArevoz {
 

@@ -7,10 +7,10 @@
 
 #include "imaging/readers/PngReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/OutBufAllocator.h"
+#include "imaging/base/ISException.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
 
 #include <png.h>
 

@@ -1,8 +1,9 @@
 // The pipe's writer thread and the stream over its reading end.
 #include "imaging/readers/PnmPipe.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 

@@ -1,12 +1,13 @@
 // The PNM reader: magic number, header numbers, plain and raw rows.
 #include "imaging/readers/PnmReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ISException.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/PnmPipe.h"
 #include "imaging/readers/RowOutput.h"
 

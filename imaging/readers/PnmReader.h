@@ -10,7 +10,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <cstdio>
 

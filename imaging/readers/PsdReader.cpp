@@ -2,14 +2,16 @@
 // image, raw or PackBits-compressed.
 #include "imaging/readers/PsdReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/LookupTables.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/LookupTables.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/RowOutput.h"
 

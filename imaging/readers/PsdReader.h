@@ -11,8 +11,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Resolution.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/io/ReaderLayout.h"
 
 #include <string>
 #include <vector>

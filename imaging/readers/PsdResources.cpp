@@ -3,6 +3,8 @@
 #include "imaging/readers/PsdReader.h"
 
 #include "imaging/Errors.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/Wipe.h"
 #include "imaging/readers/RowOutput.h"
 
 #include <algorithm>

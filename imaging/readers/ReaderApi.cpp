@@ -1,9 +1,9 @@
 // The img_ entries of the format readers, the detector and the generic reader.
 #include "imaging/ImgApi.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/readers/BmpReader.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericReader.h"

@@ -2,9 +2,9 @@
 // before it and the report of the reader's error after it.
 #pragma once
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 
 namespace VevArevoz {
 

@@ -1,8 +1,9 @@
 #include "imaging/readers/RowOutput.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 
@@ -69,23 +69,5 @@ private:
     UINT m_headerBytes = 0;
     bool m_bottomUp = false;
 };
-
-// Big- and little-endian numbers of a header.
-inline WORD ISLoad16LE(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
-inline DWORD ISLoad32LE(const BYTE* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24;
-}
-inline WORD ISLoad16BE(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] << 8 | p[1]);
-}
-inline DWORD ISLoad32BE(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
 
 } // namespace VevArevoz

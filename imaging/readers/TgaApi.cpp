@@ -1,4 +1,4 @@
-// The img_ entries of the TGA and WBMP readers.
+// The img_ entries of the TGA reader.
 #include "imaging/ImgApi.h"
 
 #include "imaging/readers/ReaderEntry.h"
@@ -31,23 +31,4 @@ BYTE* img_ReadTGA(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* p
         return nullptr;
     return ISRunReader<CISTGAReader>(
         name, [&](CISTGAReader& reader) { return reader.Read(source, width, height, depth, palette, flags); });
-}
-
-// The WBMP entries leave the nesting depth as it is: a WBMP read reports no progress.
-BOOL img_GetWBMPDims(CISIO* source, int* width, int* height, DWORD)
-{
-    static const char name[] = "img_GetWBMPDims";
-    if (!ISReaderMayRead(source, name))
-        return FALSE;
-    return ISRunReader<CISWBMPReader>(name,
-                                      [&](CISWBMPReader& reader) { return reader.GetDims(source, width, height); });
-}
-
-BYTE* img_ReadWBMP(CISIO* source, int* width, int* height, RGBQUAD* palette, UINT depth, DWORD flags)
-{
-    static const char name[] = "img_ReadWBMP";
-    if (!ISReaderMayRead(source, name))
-        return nullptr;
-    return ISRunReader<CISWBMPReader>(
-        name, [&](CISWBMPReader& reader) { return reader.Read(source, width, height, palette, depth, flags); });
 }

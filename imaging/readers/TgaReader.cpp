@@ -1,11 +1,14 @@
 // The TGA reader: header, colour map, raw and run-length encoded pixels, footer.
 #include "imaging/readers/TgaReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/RowOutput.h"
 
 #include <algorithm>

@@ -5,13 +5,10 @@
 // from the source's current position, which must be the file's first byte.
 // Error-first operation object (see ImgOp.h); it raises the thread's nesting depth
 // while it lives.
-//
-// CISWBMPReader reads type-0 WBMP images (one bit a pixel, 1 white) as 1-bit rows,
-// 8-bit rows of 0 and 1, or a 1-bit DIB. It leaves the nesting depth as it is.
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/io/ReaderLayout.h"
 
 namespace VevArevoz {
 
@@ -75,19 +72,6 @@ private:
     UINT m_runLeft = 0;
     bool m_runRepeats = false;
     BYTE m_last[4] = {};
-};
-
-class CISWBMPReader {
-public:
-    int error = 0;
-
-    BOOL GetDims(CISIO* source, int* width, int* height);
-    // Depth 1: 1-bit rows, any other depth 8-bit rows of 0 and 1; both with the palette
-    // black, white. Flag 2 a 1-bit DIB (without flag 8), flag 8 pads rows to 4 bytes.
-    BYTE* Read(CISIO* source, int* width, int* height, RGBQUAD* palette, UINT depth, DWORD flags);
-
-private:
-    bool ReadHeader(CISByteReader& input, UINT& width, UINT& height);
 };
 
 } // namespace VevArevoz

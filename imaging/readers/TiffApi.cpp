@@ -1,10 +1,10 @@
 // The img_ entries of the TIFF reader.
 #include "imaging/ImgApi.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/readers/TiffGeneric.h"
 #include "imaging/readers/TiffReader.h"
 

@@ -3,12 +3,13 @@
 #include "imaging/readers/TiffInternal.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgRotate.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgRotate.h"
+#include "imaging/convert/ImgUtil.h"
 
 #include <cstring>
 

@@ -6,12 +6,14 @@
 #include "imaging/readers/TiffReader.h"
 
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/convert/RowUtils.h"
 #include "imaging/readers/TiffInternal.h"
 
 #include <algorithm>

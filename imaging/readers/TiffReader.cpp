@@ -3,15 +3,16 @@
 // 8-bit and 16-bit or float pages strip by strip or tile by tile.
 #include "imaging/readers/TiffReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ImgOverlay.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
-#include "imaging/readers/ReaderLayout.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/composite/ImgOverlay.h"
 #include "imaging/readers/TiffInternal.h"
 
 #include <algorithm>

@@ -1,14 +1,16 @@
 // The img_ entries of the TLA reader and the generic reader's TLA calls.
 #include "imaging/ImgApi.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgOp.h"
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/RowUtils.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/ReaderEntry.h"
-#include "imaging/readers/ReaderLayout.h"
 #include "imaging/readers/TlaReader.h"
 
 #include <cstring>

@@ -1,10 +1,12 @@
 // The TLA decoder: chunks, key, row blocks, filters and the output conversion.
 #include "imaging/readers/TlaReader.h"
 
-#include "imaging/DataSource.h"
 #include "imaging/Errors.h"
-#include "imaging/ImgBuf.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Bytes.h"
+#include "imaging/base/ImgBuf.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +18,6 @@ namespace {
 
 constexpr UINT kChunkHeaderBytes = 7;
 constexpr DWORD kAnyLength = ~0u;
-
-UINT Get16(const BYTE* p)
-{
-    return p[0] | (p[1] << 8);
-}
-
-DWORD Get32(const BYTE* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 // Grows `buffer` to at least `count` bytes, zeroing what it held first.
 bool Grow(CISScratchBytes& buffer, uint64_t count)
@@ -106,8 +98,8 @@ bool ISTLADecoder::ReadAnyChunkHeader(CISIO* source, UINT& id, DWORD& bodyLength
     BYTE header[kChunkHeaderBytes];
     if (!ReadEnciphered(source, header, sizeof header))
         return false;
-    id = Get16(header + 1);
-    bodyLength = Get32(header + 3);
+    id = ISLoad16LE(header + 1);
+    bodyLength = ISLoad32LE(header + 3);
     return true;
 }
 
@@ -159,16 +151,16 @@ bool ISTLADecoder::ReadHeader(CISIO* source, const char* password)
     DWORD length = 0;
     if (!ReadChunkHeader(source, 100, 2, length) || !ReadEnciphered(source, body, 2))
         return false;
-    if (Get16(body) != 1) {
+    if (ISLoad16LE(body) != 1) {
         error = ISErrBadTLA;
         return false;
     }
     if (!ReadChunkHeader(source, 101, 8, length) || !ReadEnciphered(source, body, 8))
         return false;
-    width = Get16(body);
-    height = Get16(body + 2);
-    bytesPerPixel = Get16(body + 4);
-    colourCount = Get16(body + 6);
+    width = ISLoad16LE(body);
+    height = ISLoad16LE(body + 2);
+    bytesPerPixel = ISLoad16LE(body + 4);
+    colourCount = ISLoad16LE(body + 6);
     if (bytesPerPixel == 0 || bytesPerPixel > 4) {
         error = ISErrBadTLA;
         return false;
@@ -198,7 +190,7 @@ bool ISTLADecoder::ReadTags(CISIO* source)
     DWORD length = 0;
     if (!ReadChunkHeader(source, 102, 2, length) || !ReadEnciphered(source, body, 2))
         return false;
-    const UINT count = Get16(body);
+    const UINT count = ISLoad16LE(body);
     for (UINT i = 0; i < count; ++i) {
         UINT id = 0;
         if (!ReadAnyChunkHeader(source, id, length) || !Available(source, length))
@@ -271,9 +263,9 @@ bool ISTLADecoder::ReadBlock(CISIO* source)
     DWORD length = 0;
     if (!ReadChunkHeader(source, 106, 8, length) || !ReadEnciphered(source, body, 8))
         return false;
-    const DWORD compressedSize = Get32(body);
-    const UINT blockRows = Get16(body + 4);
-    const UINT filters = Get16(body + 6);
+    const DWORD compressedSize = ISLoad32LE(body);
+    const UINT blockRows = ISLoad16LE(body + 4);
+    const UINT filters = ISLoad16LE(body + 6);
     if (blockRows == 0) {
         error = ISErrTLAData;
         return false;
@@ -345,7 +337,7 @@ void ISTLADecoder::ConvertRow(const BYTE* row, BYTE* target) const
             r = p[2], g = p[1], b = p[0], a = p[3];
             v = (a > 128 ? 0x8000u : 0) | (r / 8u) << 10 | (g / 8u) << 5 | b / 8u;
         } else if (in == 2) {
-            v = Get16(row);
+            v = ISLoad16LE(row);
             r = static_cast<BYTE>((v >> 7) & 0xF8);
             g = static_cast<BYTE>((v >> 2) & 0xF8);
             b = static_cast<BYTE>((v & 31) * 8);

@@ -18,10 +18,11 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/FileDataTag.h"
+#include "imaging/base/FileDataTag.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/ReaderLayout.h"
 #include "imaging/readers/GenericFormats.h"
-#include "imaging/readers/ReaderLayout.h"
-#include "imaging/readers/Sapphire.h"
+#include "imaging/readers/TlaCipher.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,13 @@
 // The WBMP reader: the type-0 header with its multi-byte width and height, then rows of
 // one bit a pixel.
-#include "imaging/readers/TgaReader.h"
+#include "imaging/readers/WbmpReader.h"
 
-#include "imaging/DataSource.h"
-#include "imaging/Dib.h"
 #include "imaging/Errors.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/dib/Dib.h"
 #include "imaging/readers/RowOutput.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "imaging/FilterResize.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/resample/FilterResize.h"
 
 #include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/TestBytes.h"

@@ -3,8 +3,8 @@
 // tools do not write (RLE4, 5-6-5 bit fields, top-down rows, odd pixel offsets), and
 // cut or damaged files, which must fail with a clear error.
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ReaderTests.h"

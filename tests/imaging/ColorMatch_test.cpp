@@ -1,4 +1,4 @@
-#include "imaging/ColorMatch.h"
+#include "imaging/palette/ColorMatch.h"
 
 #include "tests/imaging/TestBytes.h"
 

@@ -1,5 +1,5 @@
-#include "imaging/CpuFeatures.h"
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/LibraryGlobals.h"
 
 #include "tests/imaging/FeatureMask.h"
 

@@ -1,6 +1,6 @@
-#include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/MemorySource.h"
 
 #include "tests/imaging/ScratchFiles.h"
 #include "tests/imaging/TestBytes.h"

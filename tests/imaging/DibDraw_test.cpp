@@ -1,8 +1,8 @@
 // Drawing into memory device contexts, read back pixel by pixel with GetDIBits.
-#include "imaging/Dib.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/dib/Dib.h"
 
 #include "tests/imaging/TestBytes.h"
 

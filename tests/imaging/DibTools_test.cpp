@@ -1,6 +1,6 @@
 // Packed DIBs checked with the host's image tools: Pillow reads the DIBs the builders
 // make, and RLE bitmaps that ImageMagick encodes or decodes agree with the decoder.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 
 #include "tests/imaging/TestBytes.h"
 #include "tests/imaging/TestDIB.h"

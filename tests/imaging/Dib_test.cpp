@@ -1,5 +1,5 @@
-#include "imaging/Dib.h"
 #include "imaging/ImgApi.h"
+#include "imaging/dib/Dib.h"
 
 #include "tests/imaging/TestBytes.h"
 #include "tests/imaging/TestDIB.h"

@@ -2,8 +2,8 @@
 // own fields into IFD0, the Exif directory's into the Exif IFD, and the directories
 // patched by hand to show the skipped fields and their warnings.
 #include "imaging/Errors.h"
-#include "imaging/MemorySource.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/metadata/EXIFFromTIFF.h"
 #include "imaging/metadata/EXIFReader.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/Errors.h"
-#include "imaging/MemorySource.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include "tests/imaging/EXIFBlock.h"

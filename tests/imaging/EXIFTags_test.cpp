@@ -1,5 +1,5 @@
-#include "imaging/ISException.h"
-#include "imaging/Platform.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/Platform.h"
 #include "imaging/metadata/EXIFTags.h"
 
 #include "tests/imaging/TestBytes.h"

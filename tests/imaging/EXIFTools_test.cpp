@@ -2,7 +2,7 @@
 // both byte orders, exiftool writes the usual camera directories, a GPS directory, a
 // user comment and a thumbnail. Every value is compared with what exiftool reads.
 #include "imaging/ImgApi.h"
-#include "imaging/DataSource.h"
+#include "imaging/io/DataSource.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include "tests/support/HostTool.h"

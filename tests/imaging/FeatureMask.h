@@ -2,7 +2,7 @@
 // a test runs the path a processor without them would take.
 #pragma once
 
-#include "imaging/CpuFeatures.h"
+#include "imaging/base/CpuFeatures.h"
 
 class FeatureMask {
 public:

@@ -1,8 +1,8 @@
 // Format detection: the signature rows, the extension list, the TGA footer and the
 // Photo CD test at offset 2048, over memory and file sources.
-#include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/readers/FileType.h"
 #include "imaging/readers/GenericReader.h"
 

@@ -1,6 +1,6 @@
 // The filtered resampling against FilterResizeReference.py, a separate Python model,
 // for every kernel, shrinking and enlarging, with odd sizes.
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 
 #include "tests/imaging/TestBytes.h"
 #include "tests/support/HostTool.h"

@@ -1,6 +1,6 @@
-#include "imaging/FilterResize.h"
+#include "imaging/resample/FilterResize.h"
 
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/TestBytes.h"
 

@@ -1,10 +1,10 @@
 // The generic reader (img_ReadImage): format and natural depth from content and name,
 // the four modes over real BMP, JPEG and PNG files, conversions between depths, the
 // JPEG orientation flag, and the output-buffer hooks kept off during a read.
-#include "imaging/FileSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/readers/GenericReader.h"
 
 #include "tests/imaging/HostImages.h"

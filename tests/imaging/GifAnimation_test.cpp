@@ -1,8 +1,8 @@
 // The GIF animation: frames of animations written by Pillow and ImageMagick compared
 // with Pillow's rendering of each frame, and small animations built here for the
 // looping rules, disposal, palettes, placement and the errors.
-#include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
+#include "imaging/io/DataSource.h"
 
 #include "tests/imaging/GifBuilder.h"
 #include "tests/imaging/HostImages.h"

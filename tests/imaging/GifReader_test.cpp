@@ -2,9 +2,9 @@
 // compared with Pillow's own decode), and against small files built here for what the
 // tools do not write: tables, transparency, interlacing, stray bytes, streams without
 // an end code, DIB and padded output, progress, cut and damaged files.
-#include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 
 #include "tests/imaging/GifBuilder.h"
 #include "tests/imaging/HostImages.h"

@@ -2,7 +2,7 @@
 // each reaches its core and reports under its own name.
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <gtest/gtest.h>
 

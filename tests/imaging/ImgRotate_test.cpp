@@ -1,4 +1,4 @@
-#include "imaging/ImgRotate.h"
+#include "imaging/convert/ImgRotate.h"
 
 #include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/TestBytes.h"

@@ -3,9 +3,9 @@
 // scaling, progressive display passes, the data source's end-of-data and seek-back
 // behaviour, and cut or damaged files.
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/readers/JpegReader.h"
 
 #include "tests/imaging/HostImages.h"

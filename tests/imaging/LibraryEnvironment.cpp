@@ -1,7 +1,7 @@
 // Starts the image library before the first test, as the program does at start-up,
 // and shuts it down after the last one.
 #include "imaging/ImgApi.h"
-#include "imaging/LibraryGlobals.h"
+#include "imaging/base/LibraryGlobals.h"
 
 #include <gtest/gtest.h>
 

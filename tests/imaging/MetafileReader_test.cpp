@@ -2,7 +2,7 @@
 // placeable Windows metafiles): the size they play at, the pixels, the DIB form,
 // cancels and bad files; and metafiles through the generic reader.
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include "tests/imaging/ReaderTests.h"
 #include "tests/imaging/ScratchFiles.h"

@@ -1,5 +1,5 @@
-#include "imaging/OutBufAllocator.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/OutBufAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The overlays' per-pixel results against an independent model of their formulas
 // (BlendReference.py): tables of cases over every blend mode, alpha mode, mask flag,
 // pixel layout and opacity, with the SIMD rows on and off.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/ReferenceModel.h"

@@ -1,6 +1,6 @@
 // Animation frames onto an RGBA canvas, 1-bit images onto 1-bit images, colours through
 // a 1-bit mask onto palettised pixels, and what the mask overlays refuse.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
 #include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/TestBytes.h"

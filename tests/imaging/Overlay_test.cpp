@@ -1,9 +1,9 @@
 // Placement, bands, engines and failures of the overlays; the per-pixel formulas are
 // checked against the model in OverlayBlend_test.cpp.
-#include "imaging/ImgOverlay.h"
+#include "imaging/composite/ImgOverlay.h"
 
-#include "imaging/SIMDLogicalBufBlend.h"
-#include "imaging/SIMDLogicalBufBlendAVX.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
+#include "imaging/composite/SIMDLogicalBufBlendAVX.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/ProgressScope.h"

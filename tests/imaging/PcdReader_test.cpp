@@ -3,8 +3,8 @@
 // stored images, interpolation, both residual levels (one with a corrupt code that
 // must resynchronise at the next row), both colour conversions, all four
 // orientations, the DIB, and cut and damaged packs.
-#include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
+#include "imaging/io/DataSource.h"
 
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"

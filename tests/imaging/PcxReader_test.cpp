@@ -3,7 +3,7 @@
 // 16-colour file of four 1-bit planes; and damaged or cut files, which must fail with
 // a clear error.
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/Resolution.h"
 
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"

@@ -1,7 +1,8 @@
-#include "imaging/ImgOp.h"
-#include "imaging/ImgUtil.h"
-#include "imaging/ThreadPool.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/convert/ImgUtil.h"
+#include "imaging/convert/RowUtils.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/ProgressScope.h"

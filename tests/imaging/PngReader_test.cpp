@@ -3,8 +3,8 @@
 // type, palettes and transparency, compositing over the background, gamma, 16-bit
 // samples, interlacing, DIBs, and cut or damaged files.
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/PngReader.h"
 
 #include "tests/imaging/HostImages.h"

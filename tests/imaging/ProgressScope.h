@@ -2,7 +2,7 @@
 // progress: it records every report and can cancel at a chosen one.
 #pragma once
 
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
 
 #include <utility>
 #include <vector>

@@ -3,8 +3,8 @@
 // file's own raw planes; hand-made bitmap-mode files and image-resource sections; and
 // damaged or cut files, which must fail with a clear error.
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
 #include "imaging/readers/PsdReader.h"
 
 #include "tests/imaging/HostImages.h"

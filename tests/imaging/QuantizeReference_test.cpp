@@ -1,7 +1,7 @@
 // The palette builders and the ditherer against QuantizeReference.py, a separate
 // Python model of the same rules, on images of mixed content and odd sizes.
-#include "imaging/ImgOp.h"
-#include "imaging/Quantize.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/palette/Quantize.h"
 
 #include "tests/imaging/TestBytes.h"
 #include "tests/support/HostTool.h"

@@ -1,7 +1,7 @@
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
-#include "imaging/Quantize.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/palette/Quantize.h"
 
 #include "tests/imaging/TestBytes.h"
 

@@ -1,5 +1,5 @@
 #include "imaging/Errors.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 #include "imaging/metadata/RawEXIFParse.h"
 
 #include "tests/imaging/EXIFBlock.h"

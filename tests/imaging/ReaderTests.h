@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/ImgApi.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include "tests/imaging/TestBytes.h"
 

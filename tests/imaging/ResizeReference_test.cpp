@@ -5,10 +5,10 @@
 // and targets of 20 and 21 rows (columns for bicubic) with and without the worker pool.
 // Float and double results are expected bit for bit: the model forms every sum in the
 // same order. Rows' padding must stay untouched unless the image was copied whole.
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resize.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/resample/Resize.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/ReferenceModel.h"

@@ -1,11 +1,11 @@
 // The resizers' worked examples, the modes each entry refuses, the checks of the cores,
 // progress and the cut across the worker pool, and the SSE3 bicubic path next to the
 // scalar one. Every resizer's arithmetic over many images is in ResizeReference_test.
-#include "imaging/BicubicSIMD.h"
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resize.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/resample/BicubicSIMD.h"
+#include "imaging/resample/Resize.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

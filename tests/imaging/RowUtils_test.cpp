@@ -1,5 +1,6 @@
-#include "imaging/ImgOp.h"
-#include "imaging/Resolution.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/convert/RowUtils.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

@@ -1,5 +1,5 @@
-#include "imaging/SIMDLogicalBufBlend.h"
-#include "imaging/SIMDLogicalBufBlendAVX.h"
+#include "imaging/composite/SIMDLogicalBufBlend.h"
+#include "imaging/composite/SIMDLogicalBufBlendAVX.h"
 
 #include "tests/imaging/FeatureMask.h"
 #include "tests/imaging/TestBytes.h"

@@ -1,4 +1,4 @@
-#include "imaging/SolidFill.h"
+#include "imaging/draw/SolidFill.h"
 
 #include "imaging/ImgApi.h"
 

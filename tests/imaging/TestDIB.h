@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // into a bitmap of the image's size.
 #include "imaging/Errors.h"
 #include "imaging/ImgApi.h"
-#include "imaging/TextDraw.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/draw/TextDraw.h"
 
 #include <gtest/gtest.h>
 

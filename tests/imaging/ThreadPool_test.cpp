@@ -1,7 +1,7 @@
 #include "imaging/ImgApi.h"
-#include "imaging/LibraryGlobals.h"
-#include "imaging/ThreadPool.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/base/ThreadState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "imaging/ISException.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ImgOp.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/base/ThreadState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "imaging/ImgOp.h"
+#include "imaging/base/ImgOp.h"
+#include "imaging/convert/ThresholdRules.h"
 
 #include "tests/imaging/TestBytes.h"
 

@@ -2,11 +2,11 @@
 // (tiffcp for compressions, tiles, planes and pages, tiffset for orientations): every
 // depth, the DIB layout, bilevel photometrics, palettes, orientations, pages, progress
 // and cancelling, libtiff's messages, and cut or damaged files.
-#include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/Resolution.h"
-#include "imaging/ThreadState.h"
-#include "imaging/MemorySource.h"
+#include "imaging/base/Resolution.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/TiffReader.h"
 

@@ -3,9 +3,9 @@
 // their combination, several blocks and blocks of one row, palettes, text tags, the
 // password-enciphered form, DIB and padded output, progress, and cut and damaged
 // files, which must fail with their code and never read out of bounds.
-#include "imaging/DataSource.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadState.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/io/DataSource.h"
 
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"

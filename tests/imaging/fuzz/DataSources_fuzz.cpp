@@ -5,8 +5,8 @@
 //
 // Input: byte 0 is the content length n (at most the bytes that follow); bytes 1..n the
 // content; then steps of 3 bytes: an operation byte and a signed 16-bit argument.
-#include "imaging/FileSource.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/FileSource.h"
+#include "imaging/io/MemorySource.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // Input: byte 0 the width (1 to 64), byte 1 the height (1 to 64), byte 2 options (bit
 // 0: RLE4, bit 1: a sizeImage of byte 3, bits 4-7: palette entries - 1), byte 3, then
 // the stream, exactly as long as the rest of the input.
-#include "imaging/Dib.h"
+#include "imaging/dib/Dib.h"
 
 #include <cstdint>
 #include <cstring>

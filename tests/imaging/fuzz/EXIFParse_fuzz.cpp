@@ -3,9 +3,9 @@
 // filter) and as a JPEG stream, and every tag it yields is formatted, copied, cloned
 // and written back, so that the fuzzer finds faults in the tags' handling of what the
 // parser let through as well as in the parser.
-#include "imaging/ISException.h"
-#include "imaging/MemorySource.h"
-#include "imaging/Platform.h"
+#include "imaging/base/ISException.h"
+#include "imaging/base/Platform.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/metadata/EXIFReader.h"
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 // Images of more than 1 << 20 pixels are skipped: the readers would take their memory
 // rightly, and the fuzzer would report it as a leak of its memory limit.
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
-#include "imaging/Platform.h"
+#include "imaging/base/Platform.h"
+#include "imaging/io/MemorySource.h"
 
 #include <cstdint>
 #include <cstdlib>

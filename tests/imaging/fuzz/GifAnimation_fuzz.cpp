@@ -8,7 +8,7 @@
 // 0x2C byte is taken for an image descriptor) are skipped: the renderer would take
 // their memory rightly.
 #include "imaging/ImgApi.h"
-#include "imaging/MemorySource.h"
+#include "imaging/io/MemorySource.h"
 
 #include <cstddef>
 #include <cstdint>

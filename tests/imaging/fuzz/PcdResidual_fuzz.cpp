@@ -3,7 +3,7 @@
 // one table (the 4base level) or three; the planes are small, so that row numbers and
 // runs of samples past a row's end must stay inside them. A failure must carry a
 // non-zero code.
-#include "imaging/MemorySource.h"
+#include "imaging/io/MemorySource.h"
 #include "imaging/readers/PcdReader.h"
 
 #include <cstdint>

@@ -13,9 +13,9 @@
 // source and target padding; byte 8 options (bit 0 calling thread only, bit 1 without
 // SSE3 and AVX2, bit 2 the gray flag, bits 3-7 the palette size / 8); then the source
 // bytes, repeated as needed.
-#include "imaging/CpuFeatures.h"
 #include "imaging/ImgApi.h"
-#include "imaging/ThreadPool.h"
+#include "imaging/base/CpuFeatures.h"
+#include "imaging/base/ThreadPool.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,369 @@
+#include "imaging/base/ThreadPool.h"
+
+#include "imaging/Errors.h"
+#include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/ThreadState.h"
+
+#include <algorithm>
+
+namespace VevArevoz {
+
+namespace {
+
+// Set on the pool's own threads: a job never queues jobs of its own, since a batch that
+// waits on a worker for other workers could wait for ever.
+thread_local bool t_poolWorker = false;
+
+} // namespace
+
+CISThreadData::CISThreadData()
+    : hasProgress(ISHasProgressCallback() ? 1 : 0), cancel(0), progress(0.0), jobIndex(0), jobError(0)
+{
+}
+
+CISPoolWorker::CISPoolWorker(CISThreadPool* pool, ISEventHandle idle, ISEventHandle work, ISEventHandle quit)
+    : m_pool(pool), m_idle(idle), m_work(work), m_quit(quit)
+{
+}
+
+CISPoolWorker::~CISPoolWorker()
+{
+    Join();
+}
+
+bool CISPoolWorker::Create()
+{
+    m_thread = ISCreateSuspendedThread(&CISPoolWorker::ThreadProc, this);
+    return m_thread != nullptr;
+}
+
+bool CISPoolWorker::Resume()
+{
+    return m_thread && ISResumeThread(m_thread);
+}
+
+void CISPoolWorker::Join()
+{
+    if (m_thread) {
+        ISJoinThread(m_thread);
+        m_thread = nullptr;
+    }
+    m_current = CISPoolJob();
+}
+
+unsigned CISPoolWorker::ThreadProc(void* worker)
+{
+    t_poolWorker = true;
+    static_cast<CISPoolWorker*>(worker)->Loop();
+    return 0;
+}
+
+void CISPoolWorker::Loop()
+{
+    for (;;) {
+        ISSetEvent(m_idle);
+        ISEventHandle wake[2] = {m_quit, m_work};
+        uint32_t reason = ISWaitForAnyEvent(wake, 2, INFINITE);
+        ISResetEvent(m_idle);
+        if (reason != 1)
+            break;
+        if (m_pool->PopJob(m_current) && m_current.data && m_current.proc) {
+            ISResetEvent(m_current.done);
+            try {
+                m_current.proc(m_current.data);
+            } catch (...) {
+                // A core lets out only a failed allocation of the standard library.
+                if (m_current.data->jobError == 0)
+                    m_current.data->jobError = ISErrNoMemory;
+            }
+            ISSetEvent(m_current.done);
+        }
+        m_current = CISPoolJob();
+    }
+}
+
+CISThreadPool::~CISThreadPool()
+{
+    // At process exit the pool only releases its storage; img_ShutdownLibrary has
+    // stopped the workers (a worker that still runs keeps waiting on its events).
+    for (auto& worker : m_workers)
+        worker.release();
+}
+
+void CISThreadPool::Start()
+{
+    const CISLibraryGlobals& globals = ISLibraryGlobals();
+    Start(globals.poolPollInterval, globals.poolWait, globals.poolThreadCount);
+}
+
+void CISThreadPool::Start(DWORD pollInterval, DWORD waitTime, UINT threadCount)
+{
+    CISLockHold hold(m_stateLock);
+    if (m_started)
+        return;
+    m_started = 1;
+    m_pollInterval = pollInterval;
+    m_waitTime = waitTime;
+    m_work = ISCreateEvent(true, false);
+    m_quit = ISCreateEvent(true, false);
+    m_noCallers = ISCreateEvent(true, true);
+    if (!m_noCallers)
+        return;
+    CreateWorkers(threadCount);
+    m_running = m_work && m_quit && !m_workers.empty() && !m_idleEvents.IsEmpty();
+}
+
+bool CISThreadPool::CreateWorkers(UINT count)
+{
+    if (!m_work || !m_quit || !m_idleEvents.Resize(count) || m_idleEvents.IsEmpty())
+        return false;
+    m_idleEvents.Fill(nullptr);
+    try {
+        m_workers.reserve(count);
+    } catch (...) {
+        return false;
+    }
+    // Every thread is made suspended first, so that none runs before all exist.
+    for (UINT i = 0; i < count; ++i) {
+        m_idleEvents[i] = ISCreateEvent(true, true);
+        std::unique_ptr<CISPoolWorker> worker(new (std::nothrow) CISPoolWorker(this, m_idleEvents[i], m_work, m_quit));
+        if (!m_idleEvents[i] || !worker || !worker->Create())
+            break;
+        m_workers.push_back(std::move(worker));
+    }
+    bool resumed = true;
+    for (auto& worker : m_workers)
+        resumed = worker->Resume() && resumed;
+    return resumed;
+}
+
+void CISThreadPool::Stop()
+{
+    {
+        CISLockHold hold(m_stateLock);
+        if (m_stopping || !m_started)
+            return;
+        m_stopping = true;
+    }
+    // Callers that entered RunJobs before the stop finish their batch first.
+    if (m_noCallers)
+        ISWaitForAllEvents(&m_noCallers, 1, INFINITE);
+    CISLockHold hold(m_stateLock);
+    m_running = false;
+    if (m_quit)
+        ISSetEvent(m_quit);
+    m_workers.clear();
+    CloseEvents();
+}
+
+void CISThreadPool::CloseEvents()
+{
+    for (UINT i = 0; i < m_idleEvents.Count(); ++i)
+        if (m_idleEvents[i])
+            ISCloseEvent(m_idleEvents[i]);
+    m_idleEvents.Free();
+    for (ISEventHandle* event : {&m_work, &m_quit, &m_noCallers}) {
+        if (*event)
+            ISCloseEvent(*event);
+        *event = nullptr;
+    }
+}
+
+bool CISThreadPool::IsRunning()
+{
+    CISLockHold hold(m_stateLock);
+    return m_running;
+}
+
+UINT CISThreadPool::WorkerCount()
+{
+    CISLockHold hold(m_stateLock);
+    return static_cast<UINT>(m_workers.size());
+}
+
+void CISThreadPool::PushJob(const CISPoolJob& job)
+{
+    m_queue.push_back(job);
+}
+
+bool CISThreadPool::PopJob(CISPoolJob& job)
+{
+    CISLockHold hold(m_queueLock);
+    if (m_queue.empty()) {
+        ISResetEvent(m_work);
+        return false;
+    }
+    job = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
+int CISThreadPool::RunJobs(ISJobProc proc, CISArray<CISThreadData*>& jobs)
+{
+    if (t_poolWorker)
+        return ISErrPoolNotRunning;
+    {
+        CISLockHold hold(m_stateLock);
+        if (!m_running || m_stopping)
+            return ISErrPoolNotRunning;
+        if (m_callers++ == 0)
+            ISResetEvent(m_noCallers);
+    }
+    int result = RunBatch(proc, jobs);
+    CISLockHold hold(m_stateLock);
+    if (--m_callers == 0)
+        ISSetEvent(m_noCallers);
+    return result;
+}
+
+int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
+{
+    const UINT count = jobs.Count();
+    CISArray<ISEventHandle> done(count);
+    if (done.IsEmpty()) {
+        ISDebugTrace("No jobs in thread pool.\n");
+        return ISErrBadParam;
+    }
+    // A job a worker would skip would never signal its end.
+    if (!proc || std::find(jobs.Data(), jobs.Data() + count, nullptr) != jobs.Data() + count)
+        return ISErrBadParam;
+    done.Fill(nullptr);
+    auto closeEvents = [&] {
+        for (UINT i = 0; i < count; ++i)
+            if (done[i])
+                ISCloseEvent(done[i]);
+    };
+    for (UINT i = 0; i < count; ++i) {
+        done[i] = ISCreateEvent(false, false);
+        if (!done[i]) {
+            closeEvents();
+            return ISErrNoMemory;
+        }
+    }
+    if (!QueueBatch(proc, jobs, done)) {
+        closeEvents();
+        return ISErrNoMemory;
+    }
+    ISSetEvent(m_work);
+
+    // A wait takes at most kISMaxWaitEvents events, so a long batch is waited for in
+    // groups, in order.
+    const bool polling = ISHasProgressCallback();
+    const DWORD slice = polling ? m_pollInterval : m_waitTime;
+    int result = 0;
+    UINT next = 0;
+    while (next < count && result == 0) {
+        const UINT group = std::min(count - next, kISMaxWaitEvents);
+        if (ISWaitForAllEvents(&done[next], group, slice) != kISWaitTimeout)
+            next += group;
+        else if (!polling)
+            result = ISErrPoolTimeout;
+        else if (!ReportBatchProgress(jobs))
+            result = ISErrCancelled;
+    }
+    if (result != 0) {
+        // Every job is asked to stop, and waited for: none may outlive the call.
+        for (UINT i = 0; i < count; ++i)
+            jobs[i]->cancel.store(1, std::memory_order_relaxed);
+        for (; next < count; next += std::min(count - next, kISMaxWaitEvents))
+            ISWaitForAllEvents(&done[next], std::min(count - next, kISMaxWaitEvents), INFINITE);
+    }
+    closeEvents();
+    if (result != 0)
+        return result;
+    for (UINT i = 0; i < count; ++i)
+        if (jobs[i]->jobError != 0)
+            return jobs[i]->jobError;
+    return 0;
+}
+
+// Queues the batch under one hold of the lock, so that its jobs stay together and in
+// order; false, with nothing of the batch queued, when the queue cannot grow.
+bool CISThreadPool::QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISArray<ISEventHandle>& done)
+{
+    CISLockHold hold(m_queueLock);
+    const size_t before = m_queue.size();
+    try {
+        for (UINT i = 0; i < jobs.Count(); ++i) {
+            jobs[i]->jobIndex = static_cast<int>(i);
+            PushJob({jobs[i], proc, done[i], static_cast<int>(i)});
+        }
+    } catch (...) {
+        m_queue.resize(before);
+        return false;
+    }
+    return true;
+}
+
+// The caller's progress report while it waits: the mean of the jobs' progress, when the
+// caller is the outermost operation. False when the callback asks to stop.
+bool CISThreadPool::ReportBatchProgress(CISArray<CISThreadData*>& jobs)
+{
+    CISThreadState* state = ISThreadStates().GetThreadState();
+    if (!state || state->nestingDepth != 1 || !state->progressCallback)
+        return true;
+    double sum = 0;
+    for (UINT i = 0; i < jobs.Count(); ++i)
+        sum += jobs[i]->progress.load(std::memory_order_relaxed);
+    const UINT mean = static_cast<UINT>(std::clamp(sum / jobs.Count(), 0.0, 100.0));
+    return state->progressCallback(mean, 100, state->progressUser) != 0;
+}
+
+int ISJobProgressHook(UINT done, UINT total, void* data)
+{
+    if (!data)
+        return 1;
+    auto* job = static_cast<CISThreadData*>(data);
+    if (total != 0)
+        job->progress.store(done * 100.0 / total, std::memory_order_relaxed);
+    return job->cancel.load(std::memory_order_relaxed) == 1 ? 0 : 1;
+}
+
+UINT ISGetSliceCount()
+{
+    return ISLibraryGlobals().sliceCount;
+}
+
+bool ISUseThreadPool(DWORD flags)
+{
+    return ISGetSliceCount() >= 2 && !(flags & kISNoThreadsFlag) && !t_poolWorker &&
+           ISLibraryGlobals().pool.IsRunning();
+}
+
+bool ISCutIntoBands(DWORD flags, UINT extent)
+{
+    return ISUseThreadPool(flags) && static_cast<uint64_t>(ISGetSliceCount()) * 5 < extent;
+}
+
+namespace {
+
+// Band i of n over `extent`: from the previous band's end to extent / n x (i + 1),
+// the last band to the extent.
+void SplitExtent(CISArray<RECT>& bands, UINT extent, UINT n, bool rows, UINT across)
+{
+    if (!bands.Resize(n) || n == 0)
+        return;
+    LONG start = 0;
+    for (UINT i = 0; i < n; ++i) {
+        LONG end = i + 1 == n ? static_cast<LONG>(extent) : static_cast<LONG>(extent / n * (i + 1));
+        if (rows)
+            bands[i] = {0, start, static_cast<LONG>(across), end};
+        else
+            bands[i] = {start, 0, end, static_cast<LONG>(across)};
+        start = end;
+    }
+}
+
+} // namespace
+
+void ISSplitRows(CISArray<RECT>& bands, UINT width, UINT height, UINT n)
+{
+    SplitExtent(bands, height, n, true, width);
+}
+
+void ISSplitColumns(CISArray<RECT>& bands, UINT width, UINT height, UINT n)
+{
+    SplitExtent(bands, width, n, false, height);
+}
+
+} // namespace VevArevoz
