@@ -7,6 +7,8 @@ so it shows that they were overwritten, not only unlinked."""
 import os
 import random
 import shutil
+import signal
+import threading
 import time
 import unittest
 
@@ -35,6 +37,33 @@ def overwritten(seen, plain):
     step = max(1, len(seen) // 100000)
     same = sum(1 for i in range(0, len(seen), step) if seen[i] == plain[i])
     return same < (len(seen) // step) // 16
+
+
+class Throttle:
+    """Lets a process run only a small share of the time (stopped and continued in turn),
+    so that a job it runs lasts long enough to be watched while it works, however fast the
+    machine decrypts."""
+
+    def __init__(self, pid, run=0.004, pause=0.046):
+        self.pid, self.run, self.pause = pid, run, pause
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.cycle, daemon=True)
+
+    def cycle(self):
+        while not self.done.is_set():
+            os.kill(self.pid, signal.SIGSTOP)
+            time.sleep(self.pause)
+            os.kill(self.pid, signal.SIGCONT)
+            time.sleep(self.run)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
+        os.kill(self.pid, signal.SIGCONT)
 
 
 class TempOpenTest(gui.ProgramTest):
@@ -218,11 +247,13 @@ class TempOpenTest(gui.ProgramTest):
         self.start()
         self.double_click('movie.mkv*')
         progress = self.driver.wait_window(PROGRESS, 10000)
-        size, digest, path = self.wait_opened()
-        self.assertLess(int(size), len(plain), 'the player started before the end')
-        log = [w for w in self.driver.children(progress) if w.id == 1010][0]
-        self.assertIn('Asynchronous playback is ON: Streaming of partial file started',
-                      [text[2:] for _, text in self.driver.listbox_items(log.hwnd)])
+        # Slowed down, the job is still writing when the program first looks at the copy.
+        with Throttle(self.program.proc.pid):
+            size, digest, path = self.wait_opened(timeout=60)
+            self.assertLess(int(size), len(plain), 'the player started before the end')
+            log = [w for w in self.driver.children(progress) if w.id == 1010][0]
+            self.assertIn('Asynchronous playback is ON: Streaming of partial file started',
+                          [text[2:] for _, text in self.driver.listbox_items(log.hwnd)])
         unix, link = self.link(path)
         # At the end the monitor watches the file the player holds; it is not opened again.
         self.driver.wait_window(MONITOR, 60000)
