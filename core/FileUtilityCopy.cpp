@@ -2,6 +2,7 @@
 // limit that keeps a folder copied into itself from copying its own copy.
 #include "core/FileUtility.h"
 
+#include "core/SecureRandom.h"
 #include "framework/FileFind.h"
 
 #include <winioctl.h>
@@ -42,6 +43,27 @@ struct HandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// A new empty file with an unused random name in the folder of `target`; empty when
+// none can be made.
+CString CreateSiblingTempFile(const CString& target)
+{
+    CString folder = target.Left(std::max(target.ReverseFind(L'\\'), target.ReverseFind(L'/')) + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        DWORD r[2];
+        SecureRandomBytes(r, sizeof r);
+        CString name;
+        name.Format(L"%s~qvl%08lx%08lx.tmp", folder.GetString(), r[0], r[1]);
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return CString();
+}
 
 UniqueHandle OpenLinkItself(const CString& path, DWORD access)
 {
@@ -111,17 +133,30 @@ CString CFileUtility::MakeCopyName(const CString& path)
     return head + name;
 }
 
+// A copy straight onto the target would truncate an older file first and, when the
+// drive fills up or goes away, leave a partial file under the target's name. The copy
+// goes to a new name beside the target instead, and only a complete copy is renamed
+// over it. The partial copy is wiped: it may be plaintext.
+bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace)
+{
+    const CString temp = CreateSiblingTempFile(target);
+    if (temp.IsEmpty())
+        return false;
+    if (CopyFileW(source, temp, FALSE) && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return true;
+    const DWORD error = GetLastError();
+    SecureDelete(temp);
+    SetLastError(error);
+    return false;
+}
+
 void CFileUtility::CopyOneFileOrThrow(const CString& source, CString target, bool move)
 {
-    BOOL copied;
     if (!m_bOverwrite) {
         while (CanOpenForRead(target))
             target = MakeCopyName(target);
-        copied = CopyFileW(source, target, TRUE);
-    } else {
-        copied = CopyFileW(source, target, FALSE);
     }
-    if (!copied)
+    if (!CopyIntoPlace(source, target, m_bOverwrite != 0))
         throw new CFExeption(GetLastError());
     if (move)
         RemoveTreeOrThrow(source);

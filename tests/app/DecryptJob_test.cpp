@@ -205,6 +205,24 @@ TEST_F(DecryptJob, AFullTemporaryDriveIsAWriteFailureNotDamage)
     EXPECT_TRUE(ReadTree(drive.Root()).empty());
 }
 
+// A folder on another drive than the temporary folder, and that drive fills up: the
+// decrypted file cannot be placed, no partial plaintext is left under its name, and the
+// file stays encrypted.
+TEST_F(DecryptJob, AFullDriveLeavesNoPartialPlaintext)
+{
+    CSmallDrive drive(1536 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring folder = drive.Root() + L"\\data";
+    MakeEncrypted({{L"a.txt", std::string(600000, 'p')}}, folder);
+    const Tree encrypted = ReadTree(folder);
+    drive.FillLeaving(300000);
+    RunJob(OP_DECRYPT_FOLDER, folder);
+    EXPECT_THAT(Log(), testing::Contains("2|ERROR - FAILED to create Decrypted File in the destination folder"));
+    EXPECT_TRUE(encrypted == ReadTree(folder)) << ReadTree(folder).size() << " files";
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 // A deciphered folder name that is taken is an error; the rename is tried anyway, then
 // the first "~N" that is not an existing folder is used.
 TEST_F(DecryptJob, ATakenFolderNameFallsBackToTheFirstFreeNumber)
