@@ -84,6 +84,25 @@ TEST(ZipRefusals, BadArchivesRaiseTheirErrorAndStayUnchanged)
         {"name with a stream", "plain([('a.txt:evil', b'evil')])\n", nullptr, atUnpack, CZipException::damagedArchive},
         {"name with control characters", "plain([('a\\x01.txt', b'evil')])\n", nullptr, atUnpack,
          CZipException::damagedArchive},
+        // The end record's count must account for every record of the directory.
+        {"count short of the directory", "plain([('a.txt', b'a'), ('b.txt', b'b'), ('c.txt', b'c')])\n"
+                                         "patch(-14, '<H', 1)\npatch(-12, '<H', 1)\n",
+         nullptr, atOpen, CZipException::tooManyEntries},
+        {"count wrapped past 65,535",
+         // 65,537 entries with the 64-bit end records replaced by a plain end record
+         // that holds the count modulo 65,536, as some tools write it.
+         "with zipfile.ZipFile(path, 'w', zipfile.ZIP_STORED) as z:\n"
+         "    for i in range(65537): z.writestr(str(i), b'')\n"
+         "d = open(path, 'rb').read(); z64 = d.rindex(b'PK\\x06\\x06')\n"
+         "size, offset = struct.unpack_from('<QQ', d, z64 + 40)\n"
+         "open(path, 'wb').write(d[:z64] + struct.pack('<4s4H2IH', b'PK\\x05\\x06', 0, 0, 1, 1, size, offset, 0))\n",
+         nullptr, atOpen, CZipException::tooManyEntries},
+        {"directory longer than its records",
+         "plain([('a.txt', b'a')])\n"
+         "d = open(path, 'rb').read(); e = d.rindex(b'PK\\x05\\x06')\n"
+         "size = struct.unpack_from('<I', d, e + 12)[0]\n"
+         "open(path, 'wb').write(d[:e] + bytes(10) + d[e:])\npatch(-10, '<I', size + 10)\n",
+         nullptr, atOpen, CZipException::damagedArchive},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
