@@ -141,6 +141,41 @@ TEST(ZipRefusals, BadArchivesRaiseTheirErrorAndStayUnchanged)
     }
 }
 
+// Every component of an extracted name must be one plain file name, below a short
+// destination and below one beyond 260 characters alike (where the system would create
+// names that Windows programs cannot open or delete): device names with or without an
+// extension, trailing dots and spaces, wildcards. Nothing is created for them.
+TEST(ZipRefusals, NamesWindowsRefusesAreRefusedWhateverTheDestination)
+{
+    const char* names[] = {"CON", "con.txt", "sub/AUX", "Com1.log", "lpt9/x.txt", "lpt1/", "dir./f.txt",
+                           "space ", "dir /f.txt", "what?.txt", "folder /"};
+    const std::wstring folder = TestFolder(), archive = folder + L"\\names.zip";
+    std::string python = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n";
+    for (const char* name : names)
+        python += std::string("    z.writestr('") + name + "', b'' if '" + name + "'.endswith('/') else b'x')\n";
+    HostToolResult made = RunHostPython(python, {HostPath(archive)});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    const std::wstring shortDestination = folder + L"\\short";
+    const std::wstring longDestination =
+        folder + L"\\" + std::wstring(120, L'l') + L"\\" + std::wstring(120, L'o') + L"\\" + std::wstring(60, L'n');
+    ASSERT_GT(longDestination.size(), 260u);
+    for (const std::wstring& destination : {shortDestination, longDestination}) {
+        SCOPED_TRACE(destination.size());
+        CZipArchive zip;
+        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly));
+        ASSERT_EQ(std::size(names), zip.GetEntryCount());
+        for (WORD i = 0; i < zip.GetEntryCount(); ++i) {
+            EXPECT_EQ(CZipException::damagedArchive,
+                      ZipErrorOf([&] { zip.UnpackEntry(i, destination.c_str(), true); }))
+                << names[i];
+            zip.EndEntryRead(nullptr, true);
+        }
+        zip.FinishAndClose();
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::exists(L"\\\\?\\" + destination, error)) << "nothing was created";
+    }
+}
+
 TEST(ZipRefusals, WrongPasswordAndAesEntries)
 {
     struct Case {
