@@ -2,7 +2,6 @@
 // limit that keeps a folder copied into itself from copying its own copy.
 #include "core/FileUtility.h"
 
-#include "core/SecureRandom.h"
 #include "framework/FileFind.h"
 
 #include <winioctl.h>
@@ -44,25 +43,15 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
-// A new empty file with an unused random name in the folder of `target`; empty when
-// none can be made.
+// A new empty file with an unused name in the folder of `target`; empty when none can
+// be made.
 CString CreateSiblingTempFile(const CString& target)
 {
     CString folder = target.Left(std::max(target.ReverseFind(L'\\'), target.ReverseFind(L'/')) + 1);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        DWORD r[2];
-        SecureRandomBytes(r, sizeof r);
-        CString name;
-        name.Format(L"%s~qvl%08lx%08lx.tmp", folder.GetString(), r[0], r[1]);
-        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            return name;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    return CString();
+    wchar_t name[MAX_PATH];
+    if (!GetTempFileNameW(folder.IsEmpty() ? L"." : folder.GetString(), L"~qv", 0, name))
+        return CString();
+    return name;
 }
 
 UniqueHandle OpenLinkItself(const CString& path, DWORD access)
