@@ -99,7 +99,7 @@ TEST(CFileUtility, ACopyOntoAFullDriveLeavesTheOlderFile)
         EXPECT_FALSE(util.CopyOrMove((dir + L"\\a.txt").c_str(), to.c_str()));
         EXPECT_NE(0u, util.m_errorCode);
         const Tree after = ReadTree(to);
-        EXPECT_TRUE(before == after) << after.size() << " files, a.txt of " << after.begin()->second.size() << " bytes";
+        EXPECT_TRUE(before == after) << after.size() << " files";
     }
 }
 
