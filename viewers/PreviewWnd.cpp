@@ -135,6 +135,7 @@ int CPreviewWnd::ContinueUnlessStopped(UINT, UINT, void* user)
 
 void CPreviewWnd::Run()
 {
+    TRACE(L"preview: loading");
     m_bBusy = TRUE;
     // Only invalidated from here: the UI thread paints when it gets to it.
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
@@ -148,6 +149,8 @@ void CPreviewWnd::Run()
         m_loaded.Release();
         outcome = kLoadStopped;
         TRACE(L"preview: load stopped");
+    } else {
+        TRACE(L"preview: loaded");
     }
     // The UI thread takes the result over while this thread waits.
     SendMessage(WM_PREVIEW_LOADED, outcome);
