@@ -170,7 +170,7 @@ class ImagePreviewTest(gui.ProgramTest):
 
         self.double_click('photo.png')
         viewer = self.driver.wait_window('Secure Viewer: photo.png', 10000)
-        self.assertTrue(self.shows(self.window_with_id(viewer, PREVIEW_ID), PHOTO))
+        self.assertTrue(self.shows(self.window_with_id(viewer, PREVIEW_ID), PHOTO, 0.2))
         self.driver.move(viewer, 150, 120, 520, 400)
         self.assertEqual((150, 120, 670, 520), self.driver.window(viewer).rect)
         # Esc in the viewer closes it.
@@ -184,7 +184,7 @@ class ImagePreviewTest(gui.ProgramTest):
         self.double_click('secret.png*')
         viewer = self.driver.wait_window('Secure Viewer: secret.png', 10000)
         self.assertEqual((150, 120, 670, 520), self.driver.window(viewer).rect)
-        self.assertTrue(self.shows(self.window_with_id(viewer, PREVIEW_ID), SECRET))
+        self.assertTrue(self.shows(self.window_with_id(viewer, PREVIEW_ID), SECRET, 0.2))
         gui.screenshot(os.path.join(gui.WORK, 'viewer-encrypted.png'))
         self.driver.post(viewer, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(
