@@ -8,6 +8,7 @@
 #include "imaging/base/ThreadState.h"
 #include "viewers/ISImageEx.h"
 #include "viewers/MemDC2.h"
+#include "viewers/PicturePlacement.h"
 
 #include <algorithm>
 #include <new>
@@ -203,24 +204,15 @@ void CPreviewAniGifWnd::PaintTo(CDC* dc, const CRect& client) const
     if (!m_bPlaying || !m_pFrameRGB || client.IsRectEmpty())
         return;
     const int width = m_nFrameWidth, height = m_nFrameHeight;
-    const int clientWidth = client.Width(), clientHeight = client.Height();
-    if (width >= clientWidth || height >= clientHeight || m_bFitToWindow) {
-        const double aspect = static_cast<double>(height) / width;
-        int targetWidth = clientWidth;
-        int targetHeight = static_cast<int>(clientWidth * aspect);
-        if (targetHeight > clientHeight) {
-            targetHeight = clientHeight;
-            targetWidth = static_cast<int>(clientHeight / aspect);
-        }
-        const int left = client.left + clientWidth / 2 - targetWidth / 2;
-        const int top = client.top + clientHeight / 2 - targetHeight / 2;
-        const int mode = ::SetStretchBltMode(*dc, COLORONCOLOR);
-        img_StretchDrawRGB(*dc, m_pFrameRGB, width, height, width * 3, left, top, targetWidth, targetHeight);
-        ::SetStretchBltMode(*dc, mode);
-    } else {
-        img_DrawRGB(*dc, m_pFrameRGB, width, height, width * 3, client.left + clientWidth / 2 - width / 2,
-                    client.top + clientHeight / 2 - height / 2, nullptr);
+    const CRect target = PlacePicture(width, height, client, m_bFitToWindow);
+    if (target.Width() == width && target.Height() == height) {
+        img_DrawRGB(*dc, m_pFrameRGB, width, height, width * 3, target.left, target.top, nullptr);
+        return;
     }
+    const int mode = ::SetStretchBltMode(*dc, COLORONCOLOR);
+    img_StretchDrawRGB(*dc, m_pFrameRGB, width, height, width * 3, target.left, target.top, target.Width(),
+                       target.Height());
+    ::SetStretchBltMode(*dc, mode);
 }
 
 void CPreviewAniGifWnd::OnPaint()

@@ -6,6 +6,7 @@
 #include "framework/gdi/PaintDC.h"
 #include "imaging/base/ThreadState.h"
 #include "viewers/MemDC2.h"
+#include "viewers/PicturePlacement.h"
 
 BEGIN_MESSAGE_MAP(CPreviewWnd, CWnd)
 ON_WM_CREATE()
@@ -213,22 +214,11 @@ void CPreviewWnd::PaintTo(CDC* dc, const CRect& client) const
     if (!m_image.IsValid() || client.IsRectEmpty())
         return;
     const int width = static_cast<int>(m_image.GetWidth()), height = static_cast<int>(m_image.GetHeight());
-    const int clientWidth = client.Width(), clientHeight = client.Height();
-    if (width >= clientWidth || height >= clientHeight || m_bFitToWindow) {
-        // Fit, keeping the aspect ratio, centred.
-        const double aspect = static_cast<double>(height) / width;
-        int targetWidth = clientWidth;
-        int targetHeight = static_cast<int>(clientWidth * aspect);
-        if (targetHeight > clientHeight) {
-            targetHeight = clientHeight;
-            targetWidth = static_cast<int>(clientHeight / aspect);
-        }
-        const int left = client.left + clientWidth / 2 - targetWidth / 2;
-        const int top = client.top + clientHeight / 2 - targetHeight / 2;
-        m_image.StretchDraw(dc, CRect(left, top, left + targetWidth, top + targetHeight));
-    } else {
-        m_image.Draw(dc, CPoint(client.left + clientWidth / 2 - width / 2, client.top + clientHeight / 2 - height / 2));
-    }
+    const CRect target = PlacePicture(width, height, client, m_bFitToWindow);
+    if (target.Width() == width && target.Height() == height)
+        m_image.Draw(dc, target.TopLeft());
+    else
+        m_image.StretchDraw(dc, target);
 }
 
 void CPreviewWnd::OnPaint()

@@ -180,6 +180,39 @@ TEST_F(PreviewTest, LatestRequestWins)
     EXPECT_EQ(4u, m_preview->m_image.GetHeight());
 }
 
+// A 60 by 40 surface painted by `paint`; At gives a pixel's colour.
+class Painted {
+public:
+    template <class Paint>
+    explicit Painted(Paint paint)
+    {
+        m_memory.CreateCompatibleDC(nullptr);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
+        m_bitmap = CreateDIBSection(m_memory, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+        m_old = SelectObject(m_memory, m_bitmap);
+        paint(&m_memory, CRect(0, 0, 60, 40));
+        GdiFlush();
+    }
+    ~Painted()
+    {
+        SelectObject(m_memory, m_old);
+        DeleteObject(m_bitmap);
+        m_memory.DeleteDC();
+    }
+    COLORREF At(int x, int y) const
+    {
+        const DWORD v = static_cast<DWORD*>(m_bits)[y * 60 + x];
+        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+    }
+
+private:
+    CDC m_memory;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void* m_bits = nullptr;
+};
+
 // A plain JPEG fitted to the window decodes scaled; painted, it is centred with the
 // aspect kept and the rest is background.
 TEST_F(PreviewTest, FitsAndPaints)
@@ -187,28 +220,15 @@ TEST_F(PreviewTest, FitsAndPaints)
     m_preview->ShowFile(Sample(L"solid.png").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
 
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    m_preview->PaintTo(&memory, CRect(0, 0, 60, 40));
-    GdiFlush();
-    auto at = [&](int x, int y) {
-        const DWORD v = static_cast<DWORD*>(bits)[y * 60 + x];
-        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-    };
-    // 8 by 4 fitted into 60 by 40: 60 by 30, from row 5 to row 34.
-    EXPECT_EQ(CPreviewWnd::kBackground, at(30, 4));
-    EXPECT_EQ(RGB(10, 200, 30), at(30, 5));
-    EXPECT_EQ(RGB(10, 200, 30), at(0, 20));
-    EXPECT_EQ(RGB(10, 200, 30), at(59, 34));
-    EXPECT_EQ(CPreviewWnd::kBackground, at(30, 35));
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    memory.DeleteDC();
+    {
+        const Painted painted([&](CDC* dc, const CRect& client) { m_preview->PaintTo(dc, client); });
+        // 8 by 4 fitted into 60 by 40: 60 by 30, from row 5 to row 34.
+        EXPECT_EQ(CPreviewWnd::kBackground, painted.At(30, 4));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(30, 5));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(0, 20));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(59, 34));
+        EXPECT_EQ(CPreviewWnd::kBackground, painted.At(30, 35));
+    }
 
     m_preview->ShowFile(Sample(L"box1000x750.jpg").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.GetWidth() != 8 && !m_preview->IsRunning(); }, 10000));
@@ -273,20 +293,9 @@ TEST_F(PreviewTest, GifsPlayPlainAndEncrypted)
         EXPECT_TRUE(PumpUntil([&] { return gif.m_nFramesShown > frames; }, 5000));
 
         // Painted: the 6 by 4 frame fitted into 60 by 40, from row 0 to row 39.
-        CDC memory;
-        memory.CreateCompatibleDC(nullptr);
-        BITMAPINFO info = {};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        gif.PaintTo(&memory, CRect(0, 0, 60, 40));
-        GdiFlush();
-        const DWORD v = static_cast<DWORD*>(bits)[20 * 60 + 30];
-        EXPECT_EQ(ShownColour(gif), RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF));
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        memory.DeleteDC();
+        const Painted painted([&](CDC* dc, const CRect& client) { gif.PaintTo(dc, client); });
+        EXPECT_EQ(ShownColour(gif), painted.At(30, 0));
+        EXPECT_EQ(ShownColour(gif), painted.At(0, 39));
     }
     EXPECT_EQ(1, m_preview->m_bDecrypted);
     EXPECT_EQ(before, FilesUnder(privateTemp.Path()));
