@@ -80,6 +80,10 @@ void CPreviewAniGifWnd::StopPlayer()
     Stop();
     while (WaitForThread(100)) {
     }
+    // A player that had to be terminated left its own buffers behind.
+    const size_t pixels = static_cast<size_t>(m_nPlayWidth) * m_nPlayHeight;
+    FreeWiped(m_pCanvas, pixels * 4);
+    FreeWiped(m_pNextRGB, pixels * 3);
 }
 
 void CPreviewAniGifWnd::PlayFile(LPCWSTR path)
@@ -148,10 +152,10 @@ void CPreviewAniGifWnd::Run()
     }
     const uint64_t pixels = static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
     if (renderer && pixels > 0 && pixels <= kMaxCanvasPixels) {
-        m_pCanvas = new (std::nothrow) BYTE[pixels * 4];
-        m_pNextRGB = new (std::nothrow) BYTE[pixels * 3];
         m_nPlayWidth = width;
         m_nPlayHeight = height;
+        m_pCanvas = new (std::nothrow) BYTE[pixels * 4];
+        m_pNextRGB = new (std::nothrow) BYTE[pixels * 3];
         int delay = 0;
         while (m_pCanvas && m_pNextRGB && !m_bStop && img_AnimatedGIFGetNextFrame(renderer, m_pCanvas, &delay, 0)) {
             for (uint64_t i = 0; i < pixels; ++i) {
