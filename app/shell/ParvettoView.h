@@ -143,6 +143,10 @@ protected:
     // "Settings...": the settings dialog, pre-filled and stored back on OK.
     void OnSettings();
     LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
+    // The list's selection changed: with "Autopreview" on, the document previews it.
+    LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);
+    // Opens the list's selected path in a secure viewer (wParam 0 text, 1 image).
+    LRESULT OnOpenSecure(WPARAM wParam, LPARAM lParam);
     // "DeCrypt Current Folder To...": enabled, does nothing.
     void OnDecryptFolderTo();
     // The folder picker of "Move To" (32826) and "Copy To" (32827), which no menu or

@@ -252,6 +252,21 @@ void CParvettoView::OnUnzipFolder()
         GetDocument()->UnzipArchive(GetCurrentFolder(), archive);
 }
 
+LRESULT CParvettoView::OnListSelChange(WPARAM, LPARAM)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    if (m_bAutoPreview && pDoc)
+        pDoc->OnSelectionChanged(m_wndList.m_selectedPath, m_wndList.m_selectedName);
+    return 0;
+}
+
+LRESULT CParvettoView::OnOpenSecure(WPARAM wParam, LPARAM)
+{
+    if (CParvettoDoc* pDoc = GetDocument())
+        pDoc->OpenInSecureViewer(m_wndList.m_selectedPath, static_cast<int>(wParam));
+    return 0;
+}
+
 namespace {
 
 // Flips a viewer setting and stores it at once.
