@@ -179,7 +179,7 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPCX, ISPCXNaturalDepth, ISPCXIsOneBit, ISPCXRead1, ISPCXRead8, ISPCXRead24, nullptr, ISPCXReadDIB},
     {kISGenericTGA, ISTGANaturalDepth, nullptr, nullptr, ISTGARead8, ISTGARead24, ISTGARead32, ISTGAReadDIB},
     {kISGenericWBMP, ISWBMPNaturalDepth, nullptr, nullptr, ISWBMPRead8, nullptr, nullptr, ISWBMPReadDIB},
-    {kISGenericPSD, ISPSDNaturalDepth, nullptr, nullptr, ISPSDRead8, ISPSDRead24, nullptr, ISPSDReadDIB},
+    {kISGenericPSD, ISPSDNaturalDepth, nullptr, nullptr, ISPSDRead8, ISPSDRead24, ISPSDRead32, ISPSDReadDIB},
     {kISGenericPBM, nullptr, ISPBMIsOneBit, ISPBMRead1, nullptr, ISPBMRead24, nullptr, ISPNMReadDIB<1>},
     {kISGenericPGM, nullptr, nullptr, nullptr, ISPGMRead8, nullptr, nullptr, ISPNMReadDIB<8>},
     {kISGenericPPM, nullptr, nullptr, nullptr, nullptr, ISPPMRead24, nullptr, ISPNMReadDIB<24>},
