@@ -17,6 +17,7 @@
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/PcdReader.h"
+#include "imaging/readers/PngReader.h"
 #include "imaging/readers/TiffGeneric.h"
 #include "imaging/readers/TlaReader.h"
 
@@ -94,17 +95,12 @@ BYTE* BMPReadDIB(const ISGenericReadArgs& args, int& error)
 
 // ---- PNG ----
 
-bool PNGHeader(CISIO* source, int& bitDepth, int& colourType)
-{
-    int width = 0, height = 0, interlace = 0, red, green, blue, gray;
-    return img_GetPNGDims(source, &width, &height, &bitDepth, &colourType, &interlace, nullptr, &red, &green, &blue,
-                          &gray, nullptr, 0);
-}
-
+// The header values come from the file's first bytes, so that the read that follows
+// is the only one to parse the file's chunks.
 int PNGNaturalDepth(CISIO* source, int& depth)
 {
     int bits = 0, colourType = 0;
-    if (!PNGHeader(source, bits, colourType))
+    if (!ISPNGPeekHeader(source, bits, colourType))
         return ISErrNone;
     if (colourType == 3)
         depth = bits == 1 ? 1 : bits == 8 ? 8 : 4;
@@ -119,7 +115,7 @@ int PNGNaturalDepth(CISIO* source, int& depth)
 bool PNGIsOneBit(CISIO* source)
 {
     int bits = 0, colourType = 0;
-    const bool read = PNGHeader(source, bits, colourType);
+    const bool read = ISPNGPeekHeader(source, bits, colourType);
     return source->Seek(0, kISSeekStart) && read && bits == 1 && colourType == 3;
 }
 
