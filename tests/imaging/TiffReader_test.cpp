@@ -227,16 +227,18 @@ TEST(TiffReader, ColourAtEveryCompression)
 
 TEST(TiffReader, AlphaAndCMYK)
 {
-    // libtiff delivers unassociated alpha premultiplied.
+    // Unassociated alpha comes out as stored at 32 bits; the 24-bit read keeps the
+    // colours libtiff multiplies by their alpha for drawing.
     const Decoded rgba = ReadTIFF(File("rgba.tif"), 32);
     ASSERT_EQ(0, rgba.error);
     const Bytes& source = File("rgba.rgba");
-    ASSERT_EQ(source.size(), rgba.pixels.size());
-    for (size_t i = 0; i < source.size(); i += 4) {
-        EXPECT_EQ(source[i + 3], rgba.pixels[i + 3]);
+    EXPECT_EQ(source, rgba.pixels);
+    const Decoded composed = ReadTIFF(File("rgba.tif"), 24);
+    ASSERT_EQ(0, composed.error);
+    ASSERT_EQ(source.size() / 4 * 3, composed.pixels.size());
+    for (size_t i = 0; i < source.size() / 4; ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ((source[i + k] * source[i + 3] + 127) / 255, rgba.pixels[i + k]) << i;
-    }
+            EXPECT_EQ((source[4 * i + k] * source[4 * i + 3] + 127) / 255, composed.pixels[3 * i + k]) << i;
     // Gray with alpha: the gray for all three colours, the alpha as stored.
     const Decoded la = ReadTIFF(File("la.tif"), 32);
     ASSERT_EQ(0, la.error);
