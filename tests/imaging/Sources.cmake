@@ -23,6 +23,7 @@ set(IMAGING_TEST_SOURCES
   JpegReader_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
+  OutsideImages_test.cpp
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
