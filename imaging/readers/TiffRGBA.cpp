@@ -222,6 +222,9 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         error = ISErrUnsupported;
         return nullptr;
     }
+    BYTE* direct = nullptr;
+    if (ReadDirectStrips(context, width, height, direct))
+        return direct;
     uint32_t w = 0, h = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);

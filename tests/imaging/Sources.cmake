@@ -44,6 +44,7 @@ set(IMAGING_TEST_SOURCES
   TgaReader_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
+  TiffLzw_test.cpp
   TiffReader_test.cpp
   Threshold_test.cpp
   TlaReader_test.cpp
