@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,7 @@ namespace {
 
 const Bytes& File(const std::string& name)
 {
-    static const std::string program = std::string("import runpy, sys\nrunpy.run_path('") +
-                                       (std::getenv("QUORVEL_SOURCE") ? std::getenv("QUORVEL_SOURCE") : ".") +
-                                       "/tests/imaging/OutsideImages.py', run_name='__main__')\n";
+    static const std::string program = ScriptProgram("OutsideImages.py");
     static HostFixtures files(program.c_str());
     return files(name);
 }
