@@ -240,6 +240,12 @@ TEST(BmpReader, HandMadeForms)
     EXPECT_EQ(0, got.error);
     EXPECT_EQ(Bytes({255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}), got.pixels);
 
+    // 32-bit bit fields whose colour masks are all 0 describe nothing: the standard
+    // layout, the fourth byte as alpha (as Pillow reads them).
+    got = ReadBMP(HandMade(1, 1, 32, BI_BITFIELDS, Bytes(12, 0), {1, 2, 3, 4}), 32);
+    EXPECT_EQ(0, got.error);
+    EXPECT_EQ(Bytes({3, 2, 1, 4}), got.pixels);
+
     // Top-down 8-bit rows keep their order, and the dimensions say so.
     const RGBQUAD grays[2] = {{0, 0, 0, 0}, {9, 9, 9, 0}};
     Bytes table(reinterpret_cast<const BYTE*>(grays), reinterpret_cast<const BYTE*>(grays) + 8);
