@@ -136,9 +136,14 @@ bool ISTIFFDecodeLZW(const BYTE* data, size_t dataSize, BYTE* out, size_t size)
             length = std::min<size_t>(string.length, size - written);
             BYTE* to = out + written;
             if (written + length + 8 <= size) {
-                // Eight bytes at a time: the bytes past the string are written again.
-                for (size_t i = 0; i < length; i += 8)
-                    std::memcpy(to + i, string.start + i, 8);
+                // Eight bytes at a time, each group loaded before it is stored: the
+                // source may end fewer than eight bytes before `to`, and the bytes
+                // past the string are written again by the codes that follow.
+                for (size_t i = 0; i < length; i += 8) {
+                    uint64_t group;
+                    std::memcpy(&group, string.start + i, 8);
+                    std::memcpy(to + i, &group, 8);
+                }
             } else {
                 std::memcpy(to, string.start, length);
             }
