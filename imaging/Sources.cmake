@@ -138,6 +138,8 @@ set(IMAGING_READER_SOURCES
   readers/TgaApi.cpp
   readers/TgaReader.cpp
   readers/TiffApi.cpp
+  readers/TiffDirectStrips.cpp
+  readers/TiffLzw.cpp
   readers/TiffOrientation.cpp
   readers/TiffReader.cpp
   readers/TiffRGBA.cpp

@@ -45,7 +45,9 @@ public:
                         BOOL perRow, UINT targetStride);
     // One row of 1, 4, 8 (palette), 16, 24 or 32-bit pixels as R, G, B (and A). The
     // palette holds an entry for every index the row uses; masks, when given, are the
-    // red, green and blue fields of 16-bit pixels. Records no error.
+    // red, green and blue fields of 16- or 32-bit pixels, each scaled to 0-255 (16-bit
+    // pixels without masks are 5-5-5; 32-bit ones without masks take their fourth byte
+    // as alpha). Records no error.
     void ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UINT bits, const RGBQUAD* palette,
                           const DWORD* masks, BOOL rgba, BYTE alpha, BOOL keepOrder);
 

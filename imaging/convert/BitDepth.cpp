@@ -3,6 +3,7 @@
 #include "imaging/base/ImgOp.h"
 
 #include "imaging/Errors.h"
+#include "imaging/base/Bytes.h"
 #include "imaging/base/LookupTables.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/convert/RowUtils.h"
@@ -85,10 +86,31 @@ private:
     UINT m_pending = 0;
 };
 
-BYTE Scale5(UINT value)
-{
-    return static_cast<BYTE>(value * 255 / 31);
-}
+// One field of a bit-field pixel: where its run of set bits starts and the largest
+// value the run holds (2^n - 1; 0 for an empty mask).
+class CFieldScale {
+public:
+    explicit CFieldScale(DWORD mask)
+    {
+        if (!mask)
+            return;
+        while (!((mask >> m_shift) & 1))
+            ++m_shift;
+        for (DWORD run = mask >> m_shift; run & 1; run >>= 1)
+            m_top = m_top << 1 | 1;
+    }
+    // The field of `pixel` on 0-255: 255 for a full field at every width.
+    BYTE Of(uint32_t pixel) const
+    {
+        return m_top ? static_cast<BYTE>(uint64_t{(pixel >> m_shift) & m_top} * 255 / m_top) : 0;
+    }
+
+private:
+    UINT m_shift = 0;
+    uint32_t m_top = 0;
+};
+
+constexpr ISBitFieldMasks kMasks555 = {0x7C00, 0x03E0, 0x001F, 0};
 
 } // namespace
 
@@ -175,27 +197,19 @@ void CISImgOp::ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UI
             put(i, entry.rgbRed, entry.rgbGreen, entry.rgbBlue, alpha);
         }
         break;
-    case 16: {
-        ISBitField fields[3];
-        const bool masked = ISBitFieldShifts(masks, fields) != 0;
-        for (UINT i = 0; i < count; ++i) {
-            const UINT word = source[2 * i] | (static_cast<UINT>(source[2 * i + 1]) << 8);
-            BYTE channel[3];
-            for (int c = 0; c < 3; ++c) {
-                if (masked) {
-                    const UINT value = word & masks[c] & 0xFFFF;
-                    channel[c] = static_cast<BYTE>(fields[c].rightShift ? value >> fields[c].rightShift
-                                                                        : value << fields[c].leftShift);
-                } else {
-                    channel[c] = Scale5((word >> (10 - 5 * c)) & 0x1F);
-                }
-            }
-            put(i, channel[0], channel[1], channel[2], alpha);
-        }
+    case 16:
+        // Each mask's low 16 bits; without masks 5-5-5.
+        ISExpandBitFieldRow(source, target, count, 16,
+                            masks ? ISBitFieldMasks{masks[0] & 0xFFFF, masks[1] & 0xFFFF, masks[2] & 0xFFFF, 0}
+                                  : kMasks555,
+                            rgba, alpha, FALSE);
         break;
-    }
     case 24:
     case 32: {
+        if (bits == 32 && masks) {
+            ISExpandBitFieldRow(source, target, count, 32, {masks[0], masks[1], masks[2], 0}, rgba, alpha, keepOrder);
+            break;
+        }
         const UINT size = bits / 8;
         for (UINT i = 0; i < count; ++i) {
             const BYTE* in = source + static_cast<size_t>(i) * size;
@@ -209,6 +223,26 @@ void CISImgOp::ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UI
     }
     default:
         break;
+    }
+}
+
+void ISExpandBitFieldRow(const BYTE* source, BYTE* target, UINT count, UINT bits, const ISBitFieldMasks& masks,
+                         BOOL rgba, BYTE alpha, BOOL keepOrder)
+{
+    if (bits != 16 && bits != 32)
+        return;
+    const CFieldScale red(masks.red), green(masks.green), blue(masks.blue), alphaField(masks.alpha);
+    const UINT size = bits / 8, step = rgba ? 4 : 3;
+    const UINT first = keepOrder ? 2 : 0, last = keepOrder ? 0 : 2;
+    for (UINT i = 0; i < count; ++i) {
+        const BYTE* in = source + static_cast<size_t>(i) * size;
+        const uint32_t pixel = size == 2 ? ISLoad16LE(in) : ISLoad32LE(in);
+        BYTE* out = target + static_cast<size_t>(i) * step;
+        out[first] = red.Of(pixel);
+        out[1] = green.Of(pixel);
+        out[last] = blue.Of(pixel);
+        if (rgba)
+            out[3] = masks.alpha ? alphaField.Of(pixel) : alpha;
     }
 }
 

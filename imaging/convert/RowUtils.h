@@ -1,7 +1,7 @@
 // The row utilities of the pixel code that are plain functions rather than members of
 // the operation object (base/ImgOp.h): red-blue exchanges, the aligned 1-bit rectangle
 // copy, rows into DIB order, bit shifts of a row, index and 2-bit row expansion, the
-// colour fields of 16-bit pixels, and whether a level of the SIMD row routines may run.
+// colour fields of 16- and 32-bit pixels, and whether a level of the SIMD row routines may run.
 // None of them checks its arguments or reports progress.
 #pragma once
 
@@ -44,5 +44,21 @@ struct ISBitField {
 };
 // The fields of the red, green and blue masks (their low 16 bits); 0 for null masks.
 int ISBitFieldShifts(const DWORD* masks, ISBitField* fields);
+
+// The bit-field masks of 16- and 32-bit pixels; an alpha mask of 0: the pixel has no
+// alpha.
+struct ISBitFieldMasks {
+    DWORD red;
+    DWORD green;
+    DWORD blue;
+    DWORD alpha;
+};
+// 16- or 32-bit little-endian pixels through their masks as R, G, B, or R, G, B, A with
+// `rgba`. Each field (the first run of set bits of its mask) is scaled from its n bits
+// to 0-255 as value x 255 / (2^n - 1), truncated, whatever n is, so that a full field
+// is 255; an empty mask gives 0. A is the alpha field, or `alpha` when there is none.
+// With `keepOrder` the colours come out blue, green, red. Other bit counts: nothing.
+void ISExpandBitFieldRow(const BYTE* source, BYTE* target, UINT count, UINT bits, const ISBitFieldMasks& masks,
+                         BOOL rgba, BYTE alpha, BOOL keepOrder);
 
 } // namespace VevArevoz

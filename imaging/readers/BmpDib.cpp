@@ -1,6 +1,7 @@
 // The bitmap reader's packed-DIB results: the file's own DIB (header, colour table or
-// masks, rows as stored) for the 40-byte header, and an uncompressed DIB made from a
-// core-header file.
+// masks, rows as stored) for the information headers, a longer one given as its first
+// 40 bytes with its masks behind them, and an uncompressed DIB made from a core-header
+// file.
 #include "imaging/readers/BmpReader.h"
 
 #include "imaging/Errors.h"
@@ -18,6 +19,7 @@ namespace VevArevoz {
 BYTE* CISBMPReader::ISBMPReadDIB(CISIO* source, const ISBMPHeaders& headers)
 {
     BITMAPINFOHEADER info = headers.info;
+    info.biSize = kISDIBHeaderSize;
     DWORD sourceSize = 0;
     if (!source->GetSize(sourceSize)) {
         error = ISErrRead;
@@ -61,16 +63,24 @@ BYTE* CISBMPReader::ISBMPReadDIB(CISIO* source, const ISBMPHeaders& headers)
     }
     BYTE* block = output.Data();
     std::memset(block, 0, static_cast<size_t>(blockBytes));
-    if (source->Read(block + kISDIBHeaderSize, static_cast<DWORD>(tableBytes)) != tableBytes) {
+    // Masks that came in a longer header go where a 40-byte header's follow it.
+    uint64_t fileTableBytes = tableBytes;
+    if (tableBytes == 12 && headers.masksInHeader) {
+        const DWORD masks[3] = {headers.masks.red, headers.masks.green, headers.masks.blue};
+        std::memcpy(block + kISDIBHeaderSize, masks, sizeof masks);
+        fileTableBytes = 0;
+    }
+    if (source->Read(block + kISDIBHeaderSize, static_cast<DWORD>(fileTableBytes)) != fileTableBytes) {
         output.Free();
         error = ISErrRead;
         return nullptr;
     }
     // Files whose offset names the rows right after the table, or none, read on;
     // otherwise the rows are where the offset says.
-    const uint64_t position = 54 + tableBytes;
+    const uint64_t start = headers.TableStart();
+    const uint64_t position = start + fileTableBytes;
     const DWORD offBits = headers.offBits;
-    if (offBits != position && offBits != 54 && offBits != 14) {
+    if (offBits != position && offBits != start && offBits != 14) {
         if (offBits > sourceSize || !source->Seek(static_cast<LONG>(offBits), kISSeekStart)) {
             output.Free();
             error = offBits > position ? ISErrBadBMP : ISErrRead;

@@ -23,6 +23,16 @@ namespace {
 
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kCoreHeaderSize = 12;
+constexpr DWORD kOS2HeaderSize = 64;  // the second OS/2 form
+constexpr DWORD kV4HeaderSize = 108;  // adds masks, colour space and gamma
+constexpr DWORD kV5HeaderSize = 124;  // adds rendering intent and profile
+constexpr DWORD kMasksAt = 40;        // the red, green, blue, alpha masks of the longer headers
+
+bool HeaderSizeTaken(DWORD size)
+{
+    return size == kInfoHeaderSize || size == kCoreHeaderSize || size == kOS2HeaderSize || size == kV4HeaderSize ||
+           size == kV5HeaderSize;
+}
 
 // Entries of the colour table the header declares for 1 to 8 bits: biClrUsed, or
 // 2^bits when it is 0. Not limited: the table's size tells where the rows start.
@@ -77,7 +87,7 @@ CISBMPReader::~CISBMPReader()
 
 bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
 {
-    BYTE bytes[14 + kInfoHeaderSize];
+    BYTE bytes[14 + kV5HeaderSize];
     if (!source->ReadExact(bytes, 18)) {
         error = ISErrRead;
         return false;
@@ -89,7 +99,7 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
     headers = {};
     headers.offBits = ISLoad32LE(bytes + 10);
     const DWORD size = ISLoad32LE(bytes + 14);
-    if (size != kInfoHeaderSize && size != kCoreHeaderSize) {
+    if (!HeaderSizeTaken(size)) {
         error = ISErrBadBMP;
         return false;
     }
@@ -97,6 +107,7 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
         error = ISErrRead;
         return false;
     }
+    headers.headerSize = size;
     headers.core = size == kCoreHeaderSize;
     if (headers.core) {
         headers.info.biSize = kCoreHeaderSize;
@@ -104,8 +115,18 @@ bool CISBMPReader::ReadHeaders(CISIO* source, ISBMPHeaders& headers)
         headers.info.biHeight = ISLoad16LE(bytes + 20);
         headers.info.biPlanes = ISLoad16LE(bytes + 22);
         headers.info.biBitCount = ISLoad16LE(bytes + 24);
-    } else {
-        std::memcpy(&headers.info, bytes + 14, kInfoHeaderSize);
+        return true;
+    }
+    std::memcpy(&headers.info, bytes + 14, kInfoHeaderSize);
+    // The OS/2 form's compressions 3 and 4 are Huffman and 24-bit run lengths.
+    if (size == kOS2HeaderSize && headers.info.biCompression > BI_RLE4) {
+        error = ISErrBadBMP;
+        return false;
+    }
+    if (size >= kV4HeaderSize && headers.info.biCompression == BI_BITFIELDS) {
+        const BYTE* masks = bytes + 14 + kMasksAt;
+        headers.masksInHeader = true;
+        headers.masks = {ISLoad32LE(masks), ISLoad32LE(masks + 4), ISLoad32LE(masks + 8), ISLoad32LE(masks + 12)};
     }
     return true;
 }
@@ -125,10 +146,34 @@ bool CISBMPReader::IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT b
 
 bool CISBMPReader::ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected)
 {
-    // No offset, or one that leaves out the 40-byte header: the rows follow the table.
+    // No offset, or one that leaves out a 40-byte header: the rows follow the table.
     if (offBits == 0 || expected == offBits + 40ull)
         return true;
     return source->Seek(static_cast<LONG>(offBits), kISSeekStart);
+}
+
+bool CISBMPReader::PixelMasks(CISIO* source, const ISBMPHeaders& headers, ISBitFieldMasks& masks)
+{
+    if (headers.info.biCompression != BI_BITFIELDS) {
+        masks = headers.info.biBitCount == 16 ? ISBitFieldMasks{0x7C00, 0x03E0, 0x001F, 0}
+                                              : ISBitFieldMasks{0xFF0000, 0xFF00, 0xFF, 0};
+        return true;
+    }
+    if (headers.masksInHeader) {
+        masks = headers.masks;
+    } else {
+        BYTE bytes[12];
+        if (!source->ReadExact(bytes, sizeof bytes)) {
+            error = ISErrRead;
+            return false;
+        }
+        masks = {ISLoad32LE(bytes), ISLoad32LE(bytes + 4), ISLoad32LE(bytes + 8), 0};
+    }
+    // Colour masks of 0 describe nothing: such 32-bit files are read in the standard
+    // layout with the fourth byte as alpha, as other readers take them.
+    if (headers.info.biBitCount == 32 && !masks.red && !masks.green && !masks.blue)
+        masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    return true;
 }
 
 BOOL CISBMPReader::GetDims(CISIO* source, int* width, int* height, int* bitCount, ISResolution* resolution)
@@ -272,7 +317,7 @@ BYTE* CISBMPReader::ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers,
         error = ISErrBadBMP;
         return nullptr;
     }
-    if (!ISBMPSeekToBits(source, headers.offBits, 54 + 4 * colours)) {
+    if (!ISBMPSeekToBits(source, headers.offBits, headers.TableStart() + 4 * colours)) {
         error = ISErrRead;
         return nullptr;
     }
@@ -294,24 +339,20 @@ BYTE* CISBMPReader::ISBMPReadRGB(CISIO* source, const ISBMPHeaders& headers, int
     if (!ISImageLayout(info.biWidth, info.biHeight, depth, flags & kISReadPadRows, layout, error))
         return nullptr;
     const UINT bits = info.biBitCount;
-    DWORD masks[3] = {};
-    const DWORD* fields = nullptr;
-    if (info.biCompression == BI_BITFIELDS) {
-        if (!source->ReadExact(masks, sizeof masks)) {
-            error = ISErrRead;
-            return nullptr;
-        }
-        fields = masks;
-    } else if ((info.biCompression == BI_RLE8 && bits == 8) || (info.biCompression == BI_RLE4 && bits == 4)) {
+    if ((info.biCompression == BI_RLE8 && bits == 8) || (info.biCompression == BI_RLE4 && bits == 4)) {
         if (!source->Rewind()) {
             error = ISErrRead;
             return nullptr;
         }
         return ISBMPDecodeRLE(source, width, height, depth, flags);
-    } else if (info.biCompression != BI_RGB) {
+    }
+    if (info.biCompression != BI_RGB && info.biCompression != BI_BITFIELDS) {
         error = ISErrBadBMP;
         return nullptr;
     }
+    ISBitFieldMasks masks;
+    if (!PixelMasks(source, headers, masks))
+        return nullptr;
     RGBQUAD palette[256] = {};
     UINT colours = 0;
     if (IsIndexedBitCount(bits)) {
@@ -324,16 +365,20 @@ BYTE* CISBMPReader::ISBMPReadRGB(CISIO* source, const ISBMPHeaders& headers, int
         error = ISErrBadBMP;
         return nullptr;
     }
-    if (!ISBMPSeekToBits(source, headers.offBits, 94 + 4ull * colours)) {
+    if (!ISBMPSeekToBits(source, headers.offBits, headers.TableStart() + 40 + 4ull * colours)) {
         error = ISErrRead;
         return nullptr;
     }
     const UINT pixels = layout.width;
+    const BOOL rgba = depth == 32, keepOrder = (flags & kISReadPadRows) != 0;
     CISImgOp op;
-    return ReadRows(source, layout, info.biHeight > 0, ISDIBStride(pixels, bits), false, width, height, [&](const BYTE* stored, BYTE* row) {
-                 op.ISExpandRowToRGB(stored, row, pixels, bits, palette, fields, depth == 32, 255,
-                                     (flags & kISReadPadRows) != 0);
-    });
+    return ReadRows(source, layout, info.biHeight > 0, ISDIBStride(pixels, bits), false, width, height,
+                    [&](const BYTE* stored, BYTE* row) {
+                        if (bits == 16 || bits == 32)
+                            ISExpandBitFieldRow(stored, row, pixels, bits, masks, rgba, 255, keepOrder);
+                        else
+                            op.ISExpandRowToRGB(stored, row, pixels, bits, palette, nullptr, rgba, 255, keepOrder);
+                    });
 }
 
 BYTE* CISBMPReader::ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height,

@@ -2,7 +2,12 @@
 // colour table, their pixels as 1-bit rows, 8-bit indices, RGB or RGBA, or the whole
 // bitmap as a packed DIB. Two header forms are taken, the 40-byte information header
 // (uncompressed, RLE8, RLE4 and 16- or 32-bit bit fields) and the 12-byte core header;
-// every other header size is not a bitmap here (error 6).
+// the longer headers of later writers (the 64-byte second OS/2 form, the 108- and
+// 124-byte forms) are read as the 40-byte header that starts them, the two later ones
+// with the bit-field masks they hold; their colour-space and profile fields are not
+// used. Every other header size is not a bitmap here (error 6). 16- and 32-bit pixels
+// go through their masks (or the standard ones: 5-5-5, and 8-8-8 without alpha for an
+// uncompressed 32-bit file, whose fourth byte is unused), each field scaled to 0-255.
 //
 // Every read starts at the source's current position, which must be the file's first
 // byte. Output rows are top-down and packed (1-bit: (width + 7) / 8 bytes, 8-bit: width,
@@ -15,6 +20,7 @@
 #include "imaging/BaseTypes.h"
 #include "imaging/base/Resolution.h"
 #include "imaging/io/ReaderLayout.h"
+#include "imaging/convert/RowUtils.h"
 
 namespace VevArevoz {
 
@@ -22,11 +28,21 @@ class CISIO;
 class CISOutBufAllocator;
 
 // The headers at the start of a bitmap file. A core header is stored in `info` with
-// its width, height and bit count; `core` tells the two forms apart.
+// its width, height and bit count; `core` tells the two forms apart. A longer header
+// keeps its first 40 bytes in `info` (biSize as stored) and, for bit fields in a 108-
+// or 124-byte header, the masks it holds.
 struct ISBMPHeaders {
     DWORD offBits;
     bool core;
     BITMAPINFOHEADER info;
+    DWORD headerSize;      // bytes of the information or core header
+    bool masksInHeader;    // `masks` came with the header
+    ISBitFieldMasks masks; // red, green, blue and alpha
+
+    // Where the colour table (or the masks after a 40-byte header) starts: right after
+    // the file header and the information header, whatever its size. The pixel
+    // offsets the reads expect are counted from here.
+    uint64_t TableStart() const { return 14ull + headerSize; }
 };
 
 class CISBMPReader {
@@ -54,6 +70,10 @@ private:
     bool IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits);
     // Positions the source at the pixel rows given where the reader expects them.
     bool ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected);
+    // The masks of 16- and 32-bit pixels: the file's (after a 40-byte header they
+    // follow it and are read here; a 40-byte header has no alpha mask) or the standard
+    // ones of uncompressed pixels. False with 3 on a short read.
+    bool PixelMasks(CISIO* source, const ISBMPHeaders& headers, ISBitFieldMasks& masks);
 
     BYTE* ISBMPReadIndexed(CISIO* source, const ISBMPHeaders& headers, int* width, int* height, UINT depth,
                            RGBQUAD* palette, DWORD flags);

@@ -66,7 +66,7 @@ BYTE* CISBMPReader::ISBMPDecodeRLE(CISIO* source, int* width, int* height, UINT 
     const uint64_t colours = info.biClrUsed ? info.biClrUsed : 1u << info.biBitCount;
     RGBQUAD palette[256] = {};
     if (!source->ReadExact(palette, 4 * static_cast<DWORD>(std::min<uint64_t>(colours, 256))) ||
-        !ISBMPSeekToBits(source, headers.offBits, 54 + 4 * colours)) {
+        !ISBMPSeekToBits(source, headers.offBits, headers.TableStart() + 4 * colours)) {
         error = ISErrRead;
         return nullptr;
     }

@@ -17,6 +17,7 @@
 #include "imaging/readers/GifDecoder.h"
 #include "imaging/readers/JpegReader.h"
 #include "imaging/readers/PcdReader.h"
+#include "imaging/readers/PngReader.h"
 #include "imaging/readers/TiffGeneric.h"
 #include "imaging/readers/TlaReader.h"
 
@@ -94,17 +95,12 @@ BYTE* BMPReadDIB(const ISGenericReadArgs& args, int& error)
 
 // ---- PNG ----
 
-bool PNGHeader(CISIO* source, int& bitDepth, int& colourType)
-{
-    int width = 0, height = 0, interlace = 0, red, green, blue, gray;
-    return img_GetPNGDims(source, &width, &height, &bitDepth, &colourType, &interlace, nullptr, &red, &green, &blue,
-                          &gray, nullptr, 0);
-}
-
+// The header values come from the file's first bytes, so that the read that follows
+// is the only one to parse the file's chunks.
 int PNGNaturalDepth(CISIO* source, int& depth)
 {
     int bits = 0, colourType = 0;
-    if (!PNGHeader(source, bits, colourType))
+    if (!ISPNGPeekHeader(source, bits, colourType))
         return ISErrNone;
     if (colourType == 3)
         depth = bits == 1 ? 1 : bits == 8 ? 8 : 4;
@@ -119,7 +115,7 @@ int PNGNaturalDepth(CISIO* source, int& depth)
 bool PNGIsOneBit(CISIO* source)
 {
     int bits = 0, colourType = 0;
-    const bool read = PNGHeader(source, bits, colourType);
+    const bool read = ISPNGPeekHeader(source, bits, colourType);
     return source->Seek(0, kISSeekStart) && read && bits == 1 && colourType == 3;
 }
 
@@ -179,7 +175,7 @@ const ISGenericFormat kFormats[] = {
     {kISGenericPCX, ISPCXNaturalDepth, ISPCXIsOneBit, ISPCXRead1, ISPCXRead8, ISPCXRead24, nullptr, ISPCXReadDIB},
     {kISGenericTGA, ISTGANaturalDepth, nullptr, nullptr, ISTGARead8, ISTGARead24, ISTGARead32, ISTGAReadDIB},
     {kISGenericWBMP, ISWBMPNaturalDepth, nullptr, nullptr, ISWBMPRead8, nullptr, nullptr, ISWBMPReadDIB},
-    {kISGenericPSD, ISPSDNaturalDepth, nullptr, nullptr, ISPSDRead8, ISPSDRead24, nullptr, ISPSDReadDIB},
+    {kISGenericPSD, ISPSDNaturalDepth, nullptr, nullptr, ISPSDRead8, ISPSDRead24, ISPSDRead32, ISPSDReadDIB},
     {kISGenericPBM, nullptr, ISPBMIsOneBit, ISPBMRead1, nullptr, ISPBMRead24, nullptr, ISPNMReadDIB<1>},
     {kISGenericPGM, nullptr, nullptr, nullptr, ISPGMRead8, nullptr, nullptr, ISPNMReadDIB<8>},
     {kISGenericPPM, nullptr, nullptr, nullptr, nullptr, ISPPMRead24, nullptr, ISPNMReadDIB<24>},

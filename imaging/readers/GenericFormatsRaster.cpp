@@ -207,6 +207,11 @@ BYTE* ISPSDRead24(const ISGenericReadArgs& args, int& error)
     return Recorded(img_ReadPSD(args.source, args.width, args.height, 24, nullptr, 0), error);
 }
 
+BYTE* ISPSDRead32(const ISGenericReadArgs& args, int& error)
+{
+    return Recorded(img_ReadPSD(args.source, args.width, args.height, 32, nullptr, 0), error);
+}
+
 BYTE* ISPSDReadDIB(const ISGenericReadArgs& args, int& error)
 {
     return Recorded(img_ReadPSD(args.source, args.width, args.height, 24, nullptr, kISReadDIB), error);

@@ -34,6 +34,7 @@ BYTE* ISPNMReadDIB(const ISGenericReadArgs& args, int& error);
 int ISPSDNaturalDepth(CISIO* source, int& depth);
 BYTE* ISPSDRead8(const ISGenericReadArgs& args, int& error);
 BYTE* ISPSDRead24(const ISGenericReadArgs& args, int& error);
+BYTE* ISPSDRead32(const ISGenericReadArgs& args, int& error);
 BYTE* ISPSDReadDIB(const ISGenericReadArgs& args, int& error);
 
 } // namespace VevArevoz

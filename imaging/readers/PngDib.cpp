@@ -67,6 +67,11 @@ BYTE* CISPNGReader::ReadDIB(CISIO* source, int* width, int* height, DWORD flags)
             ISPNGRecordBackground(png, info);
         ISPNGSetGamma(png, info, flags);
         png_set_bgr(png);
+        const UINT colours = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+        const uint64_t stride = ISDIBStride(imageWidth, bits);
+        ISPNGCheckOutput(stride, imageHeight);
+        const uint64_t pixelBytes = stride * imageHeight;
+        const uint64_t blockBytes = kISDIBHeaderSize + 4ull * colours + pixelBytes;
         const int passes = ISPNGStartRows(png, info);
         // A 2-bit palette image is read as 2-bit rows and widened to the DIB's 4 bits.
         const bool widen = bits == 4 && bitDepth == 2;
@@ -74,10 +79,6 @@ BYTE* CISPNGReader::ReadDIB(CISIO* source, int* width, int* height, DWORD flags)
         if (png_get_rowbytes(png, info) != readBytes)
             ISPNGRefuse(ISErrUnsupported);
 
-        const UINT colours = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-        const uint64_t stride = ISDIBStride(imageWidth, bits);
-        const uint64_t pixelBytes = stride * imageHeight;
-        const uint64_t blockBytes = kISDIBHeaderSize + 4ull * colours + pixelBytes;
         CISArray<BYTE*> rows(imageHeight);
         CISScratchBytes narrow;
         if (blockBytes > kISMaxOutputBytes || rows.IsEmpty() ||

@@ -34,6 +34,28 @@ void ISPNGRefuse(int code)
     throw ISException("", code);
 }
 
+void ISPNGSetLimits(png_structp png)
+{
+    // On reading, libpng only warns about a chunk longer than its allocation limit and
+    // then allocates and clears the declared length for a text or data chunk (a 57-byte
+    // file can ask for a gigabyte). The reader uses none of these chunks: libpng skips
+    // them in small pieces instead, and a declared length beyond the file ends the read
+    // at the first short piece.
+    static const png_byte kUnused[] = "eXIf\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt"; // 5 bytes a name
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, sizeof kUnused / 5);
+    // libpng's own defaults, set so that they hold whichever build of libpng is linked:
+    // an 8 MB limit on what a compressed profile or text chunk may inflate to, and
+    // sides of at most a million pixels.
+    png_set_chunk_malloc_max(png, 8000000);
+    png_set_user_limits(png, 1000000, 1000000);
+}
+
+void ISPNGCheckOutput(uint64_t stride, UINT height)
+{
+    if (stride > kISMaxOutputBytes || stride * height > kISMaxOutputBytes)
+        ISPNGRefuse(ISErrNoMemory);
+}
+
 bool ISPNGBuildPalette(png_structp png, png_infop info, UINT bits, RGBQUAD* palette)
 {
     const int colourType = png_get_color_type(png, info);
@@ -148,8 +170,9 @@ namespace {
 // Takes the output of `height` rows of `stride` bytes, top-down, and reads them.
 void ReadTopDown(png_structp png, CISOutBufAllocator& output, UINT height, uint64_t stride, int passes)
 {
+    ISPNGCheckOutput(stride, height);
     CISArray<BYTE*> rows(height);
-    if (stride * height > kISMaxOutputBytes || rows.IsEmpty() || !output.Alloc(stride * height))
+    if (rows.IsEmpty() || !output.Alloc(stride * height))
         ISPNGRefuse(ISErrNoMemory);
     for (UINT y = 0; y < height; ++y)
         rows[y] = output.Data() + y * stride;
@@ -157,6 +180,18 @@ void ReadTopDown(png_structp png, CISOutBufAllocator& output, UINT height, uint6
 }
 
 } // namespace
+
+bool ISPNGPeekHeader(CISIO* source, int& bitDepth, int& colourType)
+{
+    // Signature, chunk length and type, width and height, then depth and colour type.
+    static const BYTE kStart[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    BYTE bytes[26];
+    if (!source || !source->ReadExact(bytes, sizeof bytes) || std::memcmp(bytes, kStart, sizeof kStart) != 0)
+        return false;
+    bitDepth = bytes[24];
+    colourType = bytes[25];
+    return true;
+}
 
 CISPNGReader::CISPNGReader()
 {
@@ -259,13 +294,15 @@ BYTE* CISPNGReader::ReadPixels(CISIO* source, int* width, int* height, UINT dept
         ISPNGSetGamma(png, info, flags);
         if (flags & kISPNGPadRows)
             png_set_bgr(png);
-        const int passes = ISPNGStartRows(png, info);
         const uint64_t packed = depth == 1 ? (imageWidth + 7ull) / 8 : static_cast<uint64_t>(imageWidth) * depth / 8;
+        const uint64_t stride = flags & kISPNGPadRows ? (packed + 3) / 4 * 4 : packed;
+        ISPNGCheckOutput(stride, imageHeight);
+        const int passes = ISPNGStartRows(png, info);
         if (png_get_rowbytes(png, info) != packed)
             ISPNGRefuse(ISErrUnsupported);
         *width = static_cast<int>(imageWidth);
         *height = static_cast<int>(imageHeight);
-        ReadTopDown(png, output, imageHeight, flags & kISPNGPadRows ? (packed + 3) / 4 * 4 : packed, passes);
+        ReadTopDown(png, output, imageHeight, stride, passes);
     });
 }
 
@@ -293,6 +330,7 @@ BYTE* CISPNGReader::ReadGrayAlpha(CISIO* source, int* width, int* height, DWORD 
                 png_set_filler(png, 255, PNG_FILLER_AFTER);
         }
         ISPNGSetGamma(png, info, flags);
+        ISPNGCheckOutput(2ull * imageWidth, imageHeight);
         const int passes = ISPNGStartRows(png, info);
         if (png_get_rowbytes(png, info) != 2ull * imageWidth)
             ISPNGRefuse(ISErrUnsupported);
@@ -333,8 +371,9 @@ BYTE* CISPNGReader::ReadRGBA(CISIO* source, int* width, int* height, UINT depth,
         ISPNGSetGamma(png, info, flags);
         if (flags & kISPNGPadRows)
             png_set_bgr(png);
-        const int passes = ISPNGStartRows(png, info);
         const uint64_t stride = static_cast<uint64_t>(imageWidth) * depth / 8;
+        ISPNGCheckOutput(stride, imageHeight);
+        const int passes = ISPNGStartRows(png, info);
         if (png_get_rowbytes(png, info) != stride)
             ISPNGRefuse(ISErrUnsupported);
         *width = static_cast<int>(imageWidth);

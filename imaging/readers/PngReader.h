@@ -37,6 +37,13 @@ struct ISPNGInfo {
     RGBQUAD palette[256];
 };
 
+// The bit depth and colour type in the IHDR chunk at the start of a PNG file, read from
+// the source's position without libpng and without checking the chunk's CRC (the read
+// that follows does); false when the bytes there are not a PNG signature and an IHDR.
+// The generic reader finds a file's natural depth with it, so that a read parses the
+// file's chunks only once.
+bool ISPNGPeekHeader(CISIO* source, int& bitDepth, int& colourType);
+
 class CISPNGReader {
 public:
     CISPNGReader();

@@ -25,6 +25,15 @@ void ISPNGRead(png_structp png, png_bytep data, size_t length);
 
 // Ends the session with one of the reader's own codes.
 [[noreturn]] void ISPNGRefuse(int code);
+// The limits every session sets before it reads a chunk: the ancillary chunks the
+// reader does not use are skipped rather than read into memory (a damaged length is
+// then refused at once), and libpng's limits on inflated chunks and on the image's
+// sides are set explicitly.
+void ISPNGSetLimits(png_structp png);
+// Refuses (1) an output of `height` rows of `stride` bytes beyond the output cap: a
+// small file that declares a huge image is turned away before anything of its size
+// is allocated.
+void ISPNGCheckOutput(uint64_t stride, UINT height);
 
 // Builds the palette for an output of `bits` per pixel (1, 4 or 8) of a palette or
 // gray image as the pixel reads and the DIB read use it; false when the image has
@@ -55,6 +64,7 @@ BYTE* CISPNGReader::Decode(CISIO* source, Body body)
         if (!info) {
             error = ISErrPNGStruct;
         } else {
+            ISPNGSetLimits(png);
             png_set_read_fn(png, source, ISPNGRead);
             png_read_info(png, info);
             body(png, info, output);

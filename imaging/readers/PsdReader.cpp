@@ -80,19 +80,24 @@ bool UnpackBitsRow(CISByteReader& input, UINT count, BYTE* row, UINT rowBytes)
 }
 
 // CMYK pixels of `channels` samples (as stored: 0 is full ink) as R, G, B in place,
-// each colour scaled by the black sample: red = cyan x black / maximum.
+// each colour scaled by the black sample: red = cyan x black / maximum. With `alpha`,
+// R, G, B, A: the fifth sample, or the maximum when the pixel has none.
 template <typename T>
-void CMYKToRGB(T* samples, uint64_t pixels, UINT channels)
+void CMYKToRGB(T* samples, uint64_t pixels, UINT channels, bool alpha = false)
 {
     constexpr uint64_t top = T(~T(0));
+    const UINT step = alpha ? 4 : 3;
     for (uint64_t i = 0; i < pixels; ++i) {
         const T* cmyk = samples + channels * i;
         const uint64_t k = cmyk[3];
         const T red = static_cast<T>(cmyk[0] * k / top), green = static_cast<T>(cmyk[1] * k / top),
                 blue = static_cast<T>(cmyk[2] * k / top);
-        samples[3 * i] = red;
-        samples[3 * i + 1] = green;
-        samples[3 * i + 2] = blue;
+        const T opacity = channels > 4 ? cmyk[4] : static_cast<T>(top);
+        samples[step * i] = red;
+        samples[step * i + 1] = green;
+        samples[step * i + 2] = blue;
+        if (alpha)
+            samples[step * i + 3] = opacity;
     }
 }
 
@@ -291,7 +296,7 @@ bool CISPSDReader::ReadBitmapPlane(CISIO* source, const ISPSDHeader& header, BYT
     });
 }
 
-bool CISPSDReader::ReadSinglePlane(CISIO* source, const ISPSDHeader& header, BYTE* target)
+bool CISPSDReader::ReadSinglePlane(CISIO* source, const ISPSDHeader& header, BYTE* target, BYTE* alpha)
 {
     if (header.depth == 1) {
         error = ISErrUnsupportedMode;
@@ -299,21 +304,28 @@ bool CISPSDReader::ReadSinglePlane(CISIO* source, const ISPSDHeader& header, BYT
     }
     const UINT width = header.width;
     const UINT step = header.depth / 8;
-    return ReadPlanes(source, header, 1, [&](UINT, UINT y, const BYTE* row) {
-        BYTE* out = target + static_cast<uint64_t>(y) * width;
-        for (UINT x = 0; x < width; ++x)
-            out[x] = row[x * step];
+    return ReadPlanes(source, header, alpha ? 2 : 1, [&](UINT c, UINT y, const BYTE* row) {
+        if (c == 0) {
+            BYTE* out = target + static_cast<uint64_t>(y) * width;
+            for (UINT x = 0; x < width; ++x)
+                out[x] = row[x * step];
+        } else {
+            BYTE* out = alpha + static_cast<uint64_t>(y) * width * 4 + 3;
+            for (UINT x = 0; x < width; ++x)
+                out[4 * x] = row[x * step];
+        }
     });
 }
 
-bool CISPSDReader::ReadRGBPlanes(CISIO* source, const ISPSDHeader& header, BYTE* target)
+bool CISPSDReader::ReadRGBPlanes(CISIO* source, const ISPSDHeader& header, BYTE* target, UINT planes,
+                                 UINT pixelBytes)
 {
     const UINT width = header.width;
     const UINT step = header.depth / 8;
-    return ReadPlanes(source, header, 3, [&](UINT c, UINT y, const BYTE* row) {
-        BYTE* out = target + static_cast<uint64_t>(y) * width * 3 + c;
+    return ReadPlanes(source, header, planes, [&](UINT c, UINT y, const BYTE* row) {
+        BYTE* out = target + static_cast<uint64_t>(y) * width * pixelBytes + c;
         for (UINT x = 0; x < width; ++x)
-            out[3 * x] = row[x * step];
+            out[pixelBytes * x] = row[x * step];
     });
 }
 
@@ -442,7 +454,7 @@ BYTE* CISPSDReader::Read(CISIO* source, int* width, int* height, UINT depth, RGB
         return Read8(source, width, height, palette);
     case 24:
     case 32:
-        return ReadRGB(source, width, height, flags);
+        return ReadRGB(source, width, height, flags, depth == 32);
     case 48:
     case 64:
         return Read16(source, width, height, depth, flags);
@@ -485,7 +497,7 @@ BYTE* CISPSDReader::Read8(CISIO* source, int* width, int* height, RGBQUAD* palet
     return output.Data();
 }
 
-BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
+BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags, bool alpha)
 {
     RGBQUAD palette[256];
     ISPSDHeader header;
@@ -501,9 +513,15 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
         error = ISErrBadPSD;
         return nullptr;
     }
+    // The merged image's first channel after its colour channels is its transparency
+    // (bitmap images have none; raw CMYK keeps its four samples).
+    const UINT colourChannels = mode == 3 ? 3 : mode == 4 ? 4 : 1;
+    alpha = alpha && !rawCMYK;
+    const bool alphaPlane = alpha && mode != 0 && header.channels > colourChannels;
+    const UINT pixelBytes = alpha ? 4 : 3;
     // Gray, indexed and bitmap images go through a scratch plane of indices; CMYK is
     // read with all its channels and then narrowed.
-    const UINT readBytes = mode == 4 ? header.channels : 3;
+    const UINT readBytes = mode == 4 ? header.channels : pixelBytes;
     ISRowLayout layout;
     if (!ISImageLayout(header.width, header.height, 8 * readBytes, false, layout, error))
         return nullptr;
@@ -514,6 +532,8 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
         return nullptr;
     }
     BYTE* out = output.Data();
+    if (alpha && !alphaPlane)
+        std::memset(out, 255, static_cast<size_t>(layout.stride * layout.height));
     if (IndexedMode(mode)) {
         CISScratchBytes indices;
         if (!indices.Resize(static_cast<UINT>(pixels))) {
@@ -525,7 +545,16 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
             palette[1] = {0, 0, 0, 0};
             ReadBitmapPlane(source, header, indices.Data());
         } else {
-            ReadSinglePlane(source, header, indices.Data());
+            ReadSinglePlane(source, header, indices.Data(), alphaPlane ? out : nullptr);
+        }
+        if (alpha) {
+            for (uint64_t i = 0; i < pixels; ++i) {
+                const RGBQUAD& entry = palette[indices.Data()[i]];
+                out[4 * i] = entry.rgbRed;
+                out[4 * i + 1] = entry.rgbGreen;
+                out[4 * i + 2] = entry.rgbBlue;
+            }
+            return out;
         }
         CISImgOp convert;
         convert.ISPaletteToRGB(indices.Data(), out, header.width, header.height, header.width, header.width * 3,
@@ -533,7 +562,7 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
         return out;
     }
     if (mode == 3) {
-        ReadRGBPlanes(source, header, out);
+        ReadRGBPlanes(source, header, out, alphaPlane ? 4 : 3, pixelBytes);
         return out;
     }
     ReadAllPlanes8(source, header, out);
@@ -547,8 +576,9 @@ BYTE* CISPSDReader::ReadRGB(CISIO* source, int* width, int* height, DWORD flags)
         }
         return output.Data();
     }
-    CMYKToRGB(out, pixels, channels);
-    ShrinkBlock(output, allBytes, pixels * 3);
+    CMYKToRGB(out, pixels, channels, alpha);
+    if (allBytes > pixels * pixelBytes)
+        ShrinkBlock(output, allBytes, pixels * pixelBytes);
     return output.Data();
 }
 
@@ -620,7 +650,7 @@ BYTE* CISPSDReader::ReadDIB(CISIO* source, int* width, int* height, DWORD flags)
         // The intermediate image is the reader's own: global memory, whatever hooks the
         // caller installed.
         ISSavedOutBufCallbacks hooksOff;
-        image = bits == 8 ? Read8(source, width, height, palette) : ReadRGB(source, width, height, flags);
+        image = bits == 8 ? Read8(source, width, height, palette) : ReadRGB(source, width, height, flags, false);
     }
     if (!image)
         return nullptr;

@@ -74,8 +74,10 @@ public:
     BOOL GetDims(CISIO* source, int* width, int* height, int* depth, int* mode, ISResolution* resolution);
     // The palette of bitmap, gray, indexed and duotone images of 1 or 8 bits.
     BOOL GetPalette(CISIO* source, UINT* colourCount, RGBQUAD* palette);
-    // Depth 8 (indices, with the palette), 24 or 32 (both R, G, B, 3 bytes a pixel, from
-    // 8-bit channels; CMYK as stored, 4 bytes a pixel, with flag 4), 48 or 64 (each
+    // Depth 8 (indices, with the palette), 24 (R, G, B) or 32 (R, G, B, A, the alpha
+    // from the first channel after the colour ones, 255 without one), from 8-bit
+    // channels or the high bytes of 16-bit ones; CMYK as stored, 4 bytes a pixel, with
+    // flag 4 at 24 or 32 bits), 48 or 64 (each
     // pixel's 16-bit samples of every channel, CMYK as R, G, B without flag 4; refused
     // with 47 when the pixel has fewer samples than the depth asks for); flag 2 a DIB.
     BYTE* Read(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, DWORD flags);
@@ -95,16 +97,18 @@ private:
     bool ReadToImageData(CISIO* source, ISPSDHeader& header, RGBQUAD* palette, int* width, int* height);
 
     BYTE* Read8(CISIO* source, int* width, int* height, RGBQUAD* palette);
-    BYTE* ReadRGB(CISIO* source, int* width, int* height, DWORD flags);
+    // R, G, B, or with `alpha` R, G, B, A.
+    BYTE* ReadRGB(CISIO* source, int* width, int* height, DWORD flags, bool alpha);
     BYTE* Read16(CISIO* source, int* width, int* height, UINT depth, DWORD flags);
     BYTE* ReadDIB(CISIO* source, int* width, int* height, DWORD flags);
 
     // Plane readers into `target`: the bitmap plane as 0 and 1 bytes, channel 0 as
-    // bytes, channels 0 to 2 as R, G, B, and every channel interleaved (bytes, or
-    // 16-bit samples in the machine's order).
+    // bytes (with `alpha`, channel 1 as every fourth byte of `alpha` from byte 3), the
+    // first `planes` channels into pixels of `pixelBytes` (R, G, B and maybe A), and
+    // every channel interleaved (bytes, or 16-bit samples in the machine's order).
     bool ReadBitmapPlane(CISIO* source, const ISPSDHeader& header, BYTE* target);
-    bool ReadSinglePlane(CISIO* source, const ISPSDHeader& header, BYTE* target);
-    bool ReadRGBPlanes(CISIO* source, const ISPSDHeader& header, BYTE* target);
+    bool ReadSinglePlane(CISIO* source, const ISPSDHeader& header, BYTE* target, BYTE* alpha = nullptr);
+    bool ReadRGBPlanes(CISIO* source, const ISPSDHeader& header, BYTE* target, UINT planes, UINT pixelBytes);
     bool ReadAllPlanes8(CISIO* source, const ISPSDHeader& header, BYTE* target);
     bool ReadAllPlanes16(CISIO* source, const ISPSDHeader& header, BYTE* target);
 

@@ -34,8 +34,12 @@ bool ValueBitsTaken(UINT bits)
 }
 
 // A stored pixel or colour-map value of `bits` as a colour (alpha 255 below 32 bits).
-RGBQUAD Colour(const BYTE* value, UINT bits)
+// `grayAlpha`: a 16-bit value is a gray byte and an alpha byte, as gray images store
+// them.
+RGBQUAD Colour(const BYTE* value, UINT bits, bool grayAlpha = false)
 {
+    if (grayAlpha && bits == 16)
+        return {value[0], value[0], value[0], value[1]};
     switch (bits) {
     case 8:
         return {value[0], value[0], value[0], 255};
@@ -151,6 +155,8 @@ void CISTGAReader::ReadRows(CISByteReader& input, const CISRowOutput& output, UI
     const UINT width = m_header.width;
     const UINT height = m_header.height;
     const bool topFirst = m_header.descriptor & 0x20;
+    // Bit 4: each stored row runs from the right edge to the left.
+    const bool rightFirst = m_header.descriptor & 0x10;
     const bool progress = ISHasProgressCallback();
     BYTE value[4] = {};
     for (UINT stored = 0; stored < height; ++stored) {
@@ -161,7 +167,7 @@ void CISTGAReader::ReadRows(CISByteReader& input, const CISRowOutput& output, UI
                 ISWipe(value, sizeof value);
                 return;
             }
-            pixel(value, row + x * outBytes);
+            pixel(value, row + (rightFirst ? width - 1 - x : x) * outBytes);
         }
         if (swap)
             outBytes == 3 ? ISSwapRedBlue24(row, width, 1) : ISSwapRedBlue32(row, width, 1);
@@ -313,6 +319,7 @@ BYTE* CISTGAReader::ReadColour(CISIO* source, int* width, int* height, UINT dept
     }
     // Pixel values are colour-map indices except in true-colour and gray images.
     const bool indices = type != 2 && type != 3 && type != 10 && m_header.mapType;
+    const bool gray = !indices && (type == 3 || type == 11);
     if (((type == 1 || type == 9) && !m_header.mapType) || (indices && bits != 8)) {
         error = ISErrBadTGA;
         return nullptr;
@@ -337,7 +344,7 @@ BYTE* CISTGAReader::ReadColour(CISIO* source, int* width, int* height, UINT dept
     *height = m_header.height;
     const UINT outBytes = depth / 8;
     ReadRows(input, output, outBytes, swap, [&](const BYTE* value, BYTE* pixel) {
-        const RGBQUAD colour = indices ? colours[value[0]] : Colour(value, bits);
+        const RGBQUAD colour = indices ? colours[value[0]] : Colour(value, bits, gray);
         pixel[0] = colour.rgbRed;
         pixel[1] = colour.rgbGreen;
         pixel[2] = colour.rgbBlue;

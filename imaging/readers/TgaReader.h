@@ -1,7 +1,8 @@
 // CISTGAReader: reads TGA images (colour-mapped, true-colour and gray, raw or run-length
 // encoded) from a data source: dimensions, palette, and pixels as 8-bit indices or gray
 // values, R, G, B or R, G, B, A, or as a packed DIB. Colour-mapped images take 8-bit
-// indices. Rows come out top-down whichever way the file stores them. Every call reads
+// indices; 16-bit gray images hold a gray and an alpha byte a pixel. Rows come out
+// top-down and left to right whichever way the file stores them. Every call reads
 // from the source's current position, which must be the file's first byte.
 // Error-first operation object (see ImgOp.h); it raises the thread's nesting depth
 // while it lives.
@@ -26,7 +27,7 @@ struct ISTGAHeader {
     WORD width;
     WORD height;
     BYTE pixelBits;
-    BYTE descriptor; // bits 0-3 alpha bits, bit 5 the first row is the top row
+    BYTE descriptor; // bits 0-3 alpha bits, bit 4 rows right to left, bit 5 the first row on top
 };
 
 class CISTGAReader {

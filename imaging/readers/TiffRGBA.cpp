@@ -1,8 +1,9 @@
 // The TIFF reader's true-colour read: libtiff's RGBA conversion run strip by strip
 // (or row of tiles by row of tiles) so that progress is reported and a cancel stops
 // it, with the reader's own pixel routines for gray or palette images with an alpha
-// sample and for CMYK kept as it is; then the orientation, the sample order and the
-// 24-bit, 32-bit or DIB layout.
+// sample and for CMYK kept as it is, and colours left unmultiplied by their alpha for
+// RGBA output; then the orientation, the sample order and the 24-bit, 32-bit or DIB
+// layout.
 #include "imaging/readers/TiffReader.h"
 
 #include "imaging/Errors.h"
@@ -101,6 +102,44 @@ bool ChoosePutRoutine(TIFF* tiff, TIFFRGBAImage& img, const ISTIFFHooks& hooks)
     return true;
 }
 
+// The kind of the page's first extra sample (EXTRASAMPLE_UNSPECIFIED without one).
+uint16_t FirstExtraSample(TIFF* tiff)
+{
+    uint16_t extra = 0;
+    uint16_t* kinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
+    return extra >= 1 && kinds ? kinds[0] : EXTRASAMPLE_UNSPECIFIED;
+}
+
+// libtiff multiplies unassociated alpha into the colours through its UaToAa table
+// (alpha x 256 + value -> premultiplied value); made the identity, the colours stay as
+// stored.
+void KeepUnassociated(TIFFRGBAImage& img)
+{
+    if (!img.UaToAa)
+        return;
+    for (uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (uint32_t value = 0; value < 256; ++value)
+            img.UaToAa[alpha << 8 | value] = static_cast<uint8_t>(value);
+}
+
+// Associated (premultiplied) colours as unassociated ones: value x 255 / alpha, at most
+// 255; a pixel of alpha 0 is 0 throughout.
+void Unpremultiply(uint32_t* raster, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint32_t pixel = raster[i], alpha = pixel >> 24;
+        if (alpha == 255)
+            continue;
+        if (alpha == 0) {
+            raster[i] = 0;
+            continue;
+        }
+        const auto channel = [&](int shift) { return std::min<uint32_t>((pixel >> shift & 255) * 255 / alpha, 255); };
+        raster[i] = Pack(channel(0), channel(8), channel(16), alpha);
+    }
+}
+
 // libtiff 4.5 refuses the first uncompressed tile of each conversion call when its raw
 // buffer (rounded up to 1 KiB) is larger than a tile, which happens whenever the file
 // is not memory-mapped: the conversion gets a raw buffer of exactly one tile instead.
@@ -122,8 +161,10 @@ bool GiveExactTileBuffer(TIFF* tiff, ISTIFFHooks& hooks)
 }
 
 // The page as bottom-up RGBA rows (libtiff's packed form: red in the lowest byte).
-// 0, 20 when libtiff fails, 14 when the hook cancels.
-int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UINT height)
+// With `unassociated` the colours of pixels with alpha are not multiplied by it (as
+// libtiff does for drawing), whichever kind of alpha the file stores. 0, 20 when
+// libtiff fails, 14 when the hook cancels.
+int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UINT height, bool unassociated)
 {
     char message[1024] = "";
     TIFFRGBAImage img;
@@ -134,6 +175,11 @@ int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UIN
     img.req_orientation = ORIENTATION_BOTLEFT;
     img.orientation = ORIENTATION_TOPLEFT;
     int result = ChoosePutRoutine(tiff, img, hooks) ? ISErrNone : ISErrTIFFDecode;
+    const bool colours = img.photometric == PHOTOMETRIC_RGB || img.photometric == PHOTOMETRIC_MINISBLACK ||
+                         img.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool associated = unassociated && colours && FirstExtraSample(tiff) == EXTRASAMPLE_ASSOCALPHA;
+    if (unassociated)
+        KeepUnassociated(img);
     uint32_t rows = 0;
     if (TIFFIsTiled(tiff))
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
@@ -156,6 +202,8 @@ int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UIN
         }
     }
     TIFFRGBAImageEnd(&img);
+    if (result == ISErrNone && associated)
+        Unpremultiply(raster, uint64_t{width} * height);
     return result;
 }
 
@@ -174,6 +222,9 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         error = ISErrUnsupported;
         return nullptr;
     }
+    BYTE* direct = nullptr;
+    if (ReadDirectStrips(context, width, height, direct))
+        return direct;
     uint32_t w = 0, h = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
@@ -198,7 +249,10 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
     BYTE* pixels = block.Data() + header;
     context.hooks.progress = CancelCheck;
     context.hooks.progressUser = nullptr;
-    error = ReadRaster(tiff, context.hooks, reinterpret_cast<uint32_t*>(pixels), w, h);
+    // Plain RGBA output carries unassociated alpha, as the other readers' does; the
+    // 24-bit and DIB outputs keep the colours libtiff composes for drawing.
+    const bool unassociated = context.depth == 32 && !dib;
+    error = ReadRaster(tiff, context.hooks, reinterpret_cast<uint32_t*>(pixels), w, h, unassociated);
     UINT outWidth = w, outHeight = h;
     uint64_t stride = layout.stride;
     if (error == ISErrNone)

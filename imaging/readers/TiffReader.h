@@ -77,6 +77,11 @@ private:
     BYTE* Read8Bit(ISTIFFReadContext& context, int* width, int* height, RGBQUAD* palette);
     BYTE* ReadSamples(ISTIFFReadContext& context, int* width, int* height, bool floats);
     BYTE* ReadTrueColour(ISTIFFReadContext& context, int* width, int* height);
+    // The true-colour read of the common page without libtiff's RGBA conversion:
+    // uncompressed, LZW, Deflate or PackBits strips of 8-bit RGB or gray samples,
+    // stored top-down, read at 24 or 32 bits as plain rows. False for any other page
+    // or request; else true with the block, or null and the error set.
+    bool ReadDirectStrips(ISTIFFReadContext& context, int* width, int* height, BYTE*& pixels);
 };
 
 // The depth a DIB read chooses for the open page.

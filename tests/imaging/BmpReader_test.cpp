@@ -28,7 +28,6 @@ rgb = Image.frombytes('RGB', (W, H), bytes(random.randrange(256) for _ in range(
 rgb.save(p('rgb24.bmp'))
 rgba = Image.frombytes('RGBA', (W, H), bytes(random.randrange(256) for _ in range(W*H*4)))
 rgba.save(p('rgba32.bmp'))
-open(p('rgba32.rgba'), 'wb').write(rgba.tobytes())
 pal = Image.frombytes('P', (W, H), bytes(random.randrange(200) for _ in range(W*H)))
 pal.putpalette(bytes(random.randrange(256) for _ in range(768)))
 pal.save(p('p8.bmp'))
@@ -98,7 +97,7 @@ Bytes HandMade(LONG width, LONG height, WORD bits, DWORD compression, const Byte
 
 TEST(BmpReader, PillowAndImageMagickFilesAsRGB)
 {
-    for (const char* name : {"rgb24", "rgba32", "p8", "p4", "bits1", "rle8", "core24"}) {
+    for (const char* name : {"rgb24", "rgba32", "p8", "p4", "bits1", "rle8", "core24", "v5"}) {
         SCOPED_TRACE(name);
         const Bytes& expected = File(std::string(name) + ".rgb");
         const Decoded rgb = ReadBMP(File(std::string(name) + ".bmp"), 24);
@@ -109,10 +108,11 @@ TEST(BmpReader, PillowAndImageMagickFilesAsRGB)
         const Decoded rgba = ReadBMP(File(std::string(name) + ".bmp"), 32);
         ASSERT_EQ(0, rgba.error);
         ASSERT_EQ(4u * 13 * 5, rgba.pixels.size());
-        const Bytes& alphaSource = std::string(name) == "rgba32" ? File("rgba32.rgba") : Bytes();
+        // Opaque throughout: the fourth bytes of Pillow's 32-bit file are not alpha to
+        // Pillow either (an uncompressed 32-bit file has no alpha).
         for (size_t i = 0; i < 13 * 5; ++i) {
             EXPECT_EQ(0, std::memcmp(&rgba.pixels[4 * i], &expected[3 * i], 3)) << i;
-            EXPECT_EQ(alphaSource.empty() ? 255 : alphaSource[4 * i + 3], rgba.pixels[4 * i + 3]) << i;
+            EXPECT_EQ(255, rgba.pixels[4 * i + 3]) << i;
         }
     }
 }
@@ -228,7 +228,7 @@ TEST(BmpReader, PackedDIBs)
 TEST(BmpReader, HandMadeForms)
 {
     // 2 x 2 pixels of 5-6-5 bit fields: white, pure red / pure green, pure blue. Each
-    // field's top bit lands on bit 7; the low bits of short fields stay 0.
+    // field is scaled to 0-255 whatever its width.
     Bytes masks;
     Put32(masks, 0xF800);
     Put32(masks, 0x07E0);
@@ -238,7 +238,13 @@ TEST(BmpReader, HandMadeForms)
         Put16(rows, value);
     Decoded got = ReadBMP(HandMade(2, 2, 16, BI_BITFIELDS, masks, rows), 24);
     EXPECT_EQ(0, got.error);
-    EXPECT_EQ(Bytes({248, 252, 248, 248, 0, 0, 0, 252, 0, 0, 0, 248}), got.pixels);
+    EXPECT_EQ(Bytes({255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}), got.pixels);
+
+    // 32-bit bit fields whose colour masks are all 0 describe nothing: the standard
+    // layout, the fourth byte as alpha (as Pillow reads them).
+    got = ReadBMP(HandMade(1, 1, 32, BI_BITFIELDS, Bytes(12, 0), {1, 2, 3, 4}), 32);
+    EXPECT_EQ(0, got.error);
+    EXPECT_EQ(Bytes({3, 2, 1, 4}), got.pixels);
 
     // Top-down 8-bit rows keep their order, and the dimensions say so.
     const RGBQUAD grays[2] = {{0, 0, 0, 0}, {9, 9, 9, 0}};
@@ -319,8 +325,8 @@ TEST(BmpReader, DamagedHeadersFailClearly)
         int error;
     } cases[] = {
         {"no BM", patched(0, 'X', 1), 6},
-        {"108-byte header", patched(14, 108), 6},
-        {"124-byte header written by ImageMagick", File("v5.bmp"), 6},
+        {"56-byte header", patched(14, 56), 6},
+        {"OS/2 64-byte header with its Huffman compression", Patched(patched(14, 64), 30, 3), 6},
         {"width 0", patched(18, 0), 5},
         {"negative width", patched(18, 0xFFFFFFF0), 5},
         {"height 0", patched(22, 0), 5},

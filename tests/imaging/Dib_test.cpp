@@ -239,7 +239,8 @@ TEST(Dib, PixelStartAndQueries)
 
 TEST(Dib, RowsBackToRGB)
 {
-    // 16-bit 5-6-5 bit fields: the masks take the colour table's place.
+    // 16-bit 5-6-5 bit fields: the masks take the colour table's place, and full fields
+    // of any width are 255.
     const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
     BITMAPINFOHEADER header = MakeHeader(2, 1, 16, BI_BITFIELDS);
     Bytes fields(40 + 12 + 4);
@@ -247,7 +248,7 @@ TEST(Dib, RowsBackToRGB)
     std::memcpy(&fields[40], masks, 12);
     const WORD pixels[2] = {0xF800, 0x07FF}; // red; green and blue
     std::memcpy(&fields[52], pixels, 4);
-    EXPECT_EQ(Bytes({0xF8, 0, 0, 0, 0xFC, 0xF8}), ToRGB(fields.data(), fields.size(), 2, 1));
+    EXPECT_EQ(Bytes({0xFF, 0, 0, 0, 0xFF, 0xFF}), ToRGB(fields.data(), fields.size(), 2, 1));
 
     CISDIBOp op;
     Bytes rgb(12);

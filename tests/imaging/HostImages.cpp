@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,13 @@ HostFiles HostImages(const std::string& program)
         files[entry.path().filename().string()] = Bytes(std::istreambuf_iterator<char>(in), {});
     }
     return files;
+}
+
+std::string ScriptProgram(const char* script)
+{
+    const char* root = std::getenv("QUORVEL_SOURCE");
+    return std::string("import runpy, sys\nrunpy.run_path('") + (root ? root : ".") + "/tests/imaging/" + script +
+           "', run_name='__main__')\n";
 }
 
 const Bytes& HostFixtures::operator()(const std::string& name)

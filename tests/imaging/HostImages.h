@@ -16,6 +16,10 @@ using HostFiles = std::map<std::string, Bytes>;
 // program fails.
 HostFiles HostImages(const std::string& program);
 
+// A program that runs tests/imaging/`script` (from the source tree QUORVEL_SOURCE names)
+// as its main module.
+std::string ScriptProgram(const char* script);
+
 // The files of one program, made on first use (inside the first test that asks) and
 // kept for the test program's other tests: File("name") is the file's bytes, empty
 // (failing the asking test) when the program wrote no such file.

@@ -42,6 +42,7 @@ run('-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', p('rgba.psd'))
 for n in ('rgb', 'gray', 'pal', 'rgba'):
     im = Image.open(p(n + '.psd'))
     open(p(n + '.rgb'), 'wb').write(im.convert('RGB').tobytes())
+    open(p(n + '.rgba'), 'wb').write(im.convert('RGBA').tobytes())
 open(p('pal.raw'), 'wb').write(Image.open(p('pal.psd')).tobytes())
 # The raw CMYK planes as stored, interleaved.
 data = open(p('cmykraw.psd'), 'rb').read()
@@ -61,7 +62,7 @@ Decoded ReadPSD(const Bytes& file, UINT depth, DWORD flags = 0, RGBQUAD* palette
     RGBQUAD* table = palette ? palette : own;
     return ReadMemory(
         file, [&](CISIO* s, int* w, int* h) { return img_ReadPSD(s, w, h, depth, table, flags); },
-        [&](int w, int h) { return bytes ? bytes : RowBytes(w, depth == 32 ? 24 : depth) * static_cast<size_t>(h); });
+        [&](int w, int h) { return bytes ? bytes : RowBytes(w, depth) * static_cast<size_t>(h); });
 }
 
 Bytes ThroughPalette(const Bytes& indices, const RGBQUAD* palette)
@@ -124,17 +125,17 @@ TEST(PsdReader, ImageMagickFilesAsRGB)
     const struct {
         const char* file;
         const char* expected;
-    } cases[] = {{"rgb.psd", "rgb.rgb"},   {"rgbraw.psd", "rgb.rgb"}, {"gray.psd", "gray.rgb"},
-                 {"pal.psd", "pal.rgb"},   {"rgba.psd", "rgba.rgb"},  {"rgb16.psd", "rgb.rgb"}};
+    } cases[] = {{"rgb.psd", "rgb"}, {"rgbraw.psd", "rgb"}, {"gray.psd", "gray"},
+                 {"pal.psd", "pal"}, {"rgba.psd", "rgba"},  {"rgb16.psd", "rgb"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         for (UINT depth : {24u, 32u}) {
-            // 32 reads as 24: three bytes a pixel, the alpha plane not read.
+            // 32 bits: the channel after the colour ones is the alpha, else 255.
             const Decoded got = ReadPSD(File(c.file), depth);
             EXPECT_EQ(0, got.error);
             EXPECT_EQ(13, got.width);
             EXPECT_EQ(5, got.height);
-            EXPECT_EQ(File(c.expected), got.pixels);
+            EXPECT_EQ(File(std::string(c.expected) + (depth == 32 ? ".rgba" : ".rgb")), got.pixels);
         }
     }
     // 16-bit samples as numbers; their high bytes are the 8-bit image's.

@@ -239,6 +239,7 @@ TEST(RowUtils, ExpandRowToRGB)
     for (int i = 0; i < 16; ++i)
         palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(16 * i), static_cast<BYTE>(i + 100), 0};
     const DWORD masks565[3] = {0xF800, 0x07E0, 0x001F};
+    const DWORD masksXBGR[3] = {0xFF000000, 0xFF0000, 0xFF00};
     const struct {
         const char* what;
         UINT bits;
@@ -252,7 +253,11 @@ TEST(RowUtils, ExpandRowToRGB)
         {"8 bits", 8, {3}, nullptr, FALSE, FALSE, {103, 48, 3}},
         {"5-5-5 white", 16, {0xFF, 0x7F}, nullptr, FALSE, FALSE, {255, 255, 255}},
         {"5-5-5 one each", 16, {0x21, 0x04}, nullptr, FALSE, FALSE, {8, 8, 8}},
-        {"5-6-5", 16, {0xFF, 0xFF, 0x1F, 0x00}, masks565, FALSE, FALSE, {0xF8, 0xFC, 0xF8, 0, 0, 0xF8}},
+        // Every field scaled to 0-255, whatever its width: full fields are 255.
+        {"5-6-5", 16, {0xFF, 0xFF, 0x1F, 0x00}, masks565, FALSE, FALSE, {255, 255, 255, 0, 0, 255}},
+        {"5-6-5 half", 16, {0x10, 0x84}, masks565, FALSE, FALSE, {131, 129, 131}},
+        {"32 bits through masks", 32, {0x12, 0x34, 0x56, 0x78}, masksXBGR, TRUE, FALSE, {0x78, 0x56, 0x34, 9}},
+        {"32 bits through masks kept", 32, {0x12, 0x34, 0x56, 0x78}, masksXBGR, FALSE, TRUE, {0x34, 0x56, 0x78}},
         {"24 bits", 24, {1, 2, 3}, nullptr, TRUE, FALSE, {3, 2, 1, 9}},
         {"24 bits kept", 24, {1, 2, 3}, nullptr, FALSE, TRUE, {1, 2, 3}},
         {"32 bits", 32, {1, 2, 3, 4}, nullptr, TRUE, FALSE, {3, 2, 1, 4}},
@@ -265,6 +270,29 @@ TEST(RowUtils, ExpandRowToRGB)
         op.ISExpandRowToRGB(c.source.data(), out.data(), count, c.bits, palette, c.masks, c.rgba, 9, c.keepOrder);
         EXPECT_EQ(c.expected, out) << c.what;
     }
+}
+
+TEST(RowUtils, BitFieldRowsScaleEveryWidth)
+{
+    // 2-10-10-10 pixels with an alpha mask; 8-bit fields as they are.
+    const ISBitFieldMasks wide = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
+    Bytes pixels;
+    for (uint32_t value : {3u << 30 | 1023u << 20 | 512u << 10, 1u << 30 | 1023u})
+        for (int i = 0; i < 4; ++i)
+            pixels.push_back(static_cast<BYTE>(value >> (8 * i)));
+    Bytes out(8, 0xEE);
+    ISExpandBitFieldRow(pixels.data(), out.data(), 2, 32, wide, TRUE, 9, FALSE);
+    EXPECT_EQ((Bytes{255, 127, 0, 255, 0, 0, 255, 85}), out);
+    ISExpandBitFieldRow(pixels.data(), out.data(), 2, 32, wide, TRUE, 9, TRUE);
+    EXPECT_EQ((Bytes{0, 127, 255, 255, 255, 0, 0, 85}), out);
+    // Without an alpha mask the alpha is the value given; empty masks give 0.
+    const ISBitFieldMasks noAlpha = {0xFF, 0, 0xFF00, 0};
+    ISExpandBitFieldRow(Bytes{7, 8, 9, 10}.data(), out.data(), 1, 32, noAlpha, TRUE, 9, FALSE);
+    EXPECT_EQ((Bytes{7, 0, 8, 9}), Bytes(out.begin(), out.begin() + 4));
+    // Only 16 and 32 bits.
+    Bytes untouched(3, 0xEE);
+    ISExpandBitFieldRow(Bytes{1, 2, 3}.data(), untouched.data(), 1, 24, noAlpha, FALSE, 9, FALSE);
+    EXPECT_EQ(Bytes(3, 0xEE), untouched);
 }
 
 TEST(RowUtils, BitFieldShifts)

@@ -23,6 +23,7 @@ set(IMAGING_TEST_SOURCES
   JpegReader_test.cpp
   LibraryEnvironment.cpp
   OutBufAllocator_test.cpp
+  OutsideImages_test.cpp
   Overlay_test.cpp
   OverlayBlend_test.cpp
   OverlayMask_test.cpp
@@ -43,6 +44,7 @@ set(IMAGING_TEST_SOURCES
   TgaReader_test.cpp
   ThreadPool_test.cpp
   ThreadState_test.cpp
+  TiffLzw_test.cpp
   TiffReader_test.cpp
   Threshold_test.cpp
   TlaReader_test.cpp

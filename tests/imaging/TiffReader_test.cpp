@@ -114,6 +114,21 @@ def drop_photometric(src, dst):
     raw(dst, bytes(b))
 drop_photometric('bw_g4.tif', 'bw_g4_nophoto.tif')
 drop_photometric('bw_lzw.tif', 'bw_lzw_nophoto.tif')
+# Strips of one row, LZW and Deflate with and without the horizontal predictor: enough
+# strips for the direct path to decode them on the worker pool. One strip of noise
+# whose LZW codes grow to 12 bits and clear the table; the same with a damaged strip.
+MW, MH = 96, 64
+many = Image.new('RGB', (MW, MH)); many.putdata([((x * x + y) % 256, (x * y * 3) % 256, (x + 7 * y) % 256) for y in range(MH) for x in range(MW)])
+many.save(p('many.tif')); raw('many.rgb', many.tobytes())
+many.convert('L').save(p('manyg.tif')); raw('manyg.gray', many.convert('L').tobytes())
+for c in ('lzw', 'lzw:2', 'zip', 'zip:2'):
+    for n in ('many', 'manyg'):
+        tool('tiffcp', '-c', c, '-r', '1', p(n + '.tif'), p(n + '_' + c.replace(':', '') + '.tif'))
+noise = Image.merge('RGB', [Image.effect_noise((300, 200), s) for s in (40, 80, 120)])
+noise.save(p('noise.tif')); raw('noise.rgb', noise.tobytes())
+tool('tiffcp', '-c', 'lzw', '-r', '200', p('noise.tif'), p('noise_lzw.tif'))
+im = Image.open(p('many_lzw.tif')); off = im.tag_v2[273][30]; n = im.tag_v2[279][30]
+b = bytearray(open(p('many_lzw.tif'), 'rb').read()); b[off + 2:off + n] = b'\xff' * (n - 2); raw('many_lzw_badstrip.tif', bytes(b))
 )";
 
 constexpr int kWidth = 11, kHeight = 6, kPixels = kWidth * kHeight;
@@ -227,16 +242,18 @@ TEST(TiffReader, ColourAtEveryCompression)
 
 TEST(TiffReader, AlphaAndCMYK)
 {
-    // libtiff delivers unassociated alpha premultiplied.
+    // Unassociated alpha comes out as stored at 32 bits; the 24-bit read keeps the
+    // colours libtiff multiplies by their alpha for drawing.
     const Decoded rgba = ReadTIFF(File("rgba.tif"), 32);
     ASSERT_EQ(0, rgba.error);
     const Bytes& source = File("rgba.rgba");
-    ASSERT_EQ(source.size(), rgba.pixels.size());
-    for (size_t i = 0; i < source.size(); i += 4) {
-        EXPECT_EQ(source[i + 3], rgba.pixels[i + 3]);
+    EXPECT_EQ(source, rgba.pixels);
+    const Decoded composed = ReadTIFF(File("rgba.tif"), 24);
+    ASSERT_EQ(0, composed.error);
+    ASSERT_EQ(source.size() / 4 * 3, composed.pixels.size());
+    for (size_t i = 0; i < source.size() / 4; ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ((source[i + k] * source[i + 3] + 127) / 255, rgba.pixels[i + k]) << i;
-    }
+            EXPECT_EQ((source[4 * i + k] * source[4 * i + 3] + 127) / 255, composed.pixels[3 * i + k]) << i;
     // Gray with alpha: the gray for all three colours, the alpha as stored.
     const Decoded la = ReadTIFF(File("la.tif"), 32);
     ASSERT_EQ(0, la.error);
@@ -253,6 +270,48 @@ TEST(TiffReader, AlphaAndCMYK)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ((255 - c[3]) * (255 - c[k]) / 255, rgb.pixels[3 * i + k]) << i;
     }
+}
+
+TEST(TiffReader, CommonStripsReadDirectly)
+{
+    // 8-bit RGB and gray strips go straight into the output (LZW here, Deflate through
+    // libdeflate, on the worker pool when there are many): the same pixels as libtiff's
+    // RGBA conversion gives, at 24 and 32 bits and through img_ReadImage.
+    const struct {
+        const char* file;
+        const char* expected;
+        int width, height;
+    } cases[] = {
+        {"many_lzw.tif", "many.rgb", 96, 64},    {"many_lzw2.tif", "many.rgb", 96, 64},
+        {"many_zip.tif", "many.rgb", 96, 64},    {"many_zip2.tif", "many.rgb", 96, 64},
+        {"manyg_lzw.tif", "manyg.gray", 96, 64}, {"manyg_lzw2.tif", "manyg.gray", 96, 64},
+        {"manyg_zip.tif", "manyg.gray", 96, 64}, {"manyg_zip2.tif", "manyg.gray", 96, 64},
+        {"noise_lzw.tif", "noise.rgb", 300, 200}, {"rgb_lzw.tif", "rgb.rgb", kWidth, kHeight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes& stored = File(c.expected);
+        const size_t pixels = static_cast<size_t>(c.width) * c.height;
+        const bool gray = stored.size() == pixels;
+        Bytes rgb, rgba;
+        for (size_t i = 0; i < pixels; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                rgb.push_back(stored[gray ? i : 3 * i + k]);
+                rgba.push_back(rgb.back());
+            }
+            rgba.push_back(255);
+        }
+        const Decoded three = ReadTIFF(File(c.file), 24);
+        EXPECT_EQ(0, three.error);
+        EXPECT_EQ(c.width, three.width);
+        EXPECT_EQ(rgb, three.pixels);
+        EXPECT_EQ(rgba, ReadTIFF(File(c.file), 32).pixels);
+        EXPECT_EQ(rgb, ReadImageMemory(File(c.file), 0, rgb.size()).pixels);
+    }
+    // A strip that cannot be decoded fails the read as libtiff's conversion does.
+    const Decoded bad = ReadTIFF(File("many_lzw_badstrip.tif"), 24);
+    EXPECT_EQ(20, bad.error);
+    EXPECT_FALSE(bad.returned);
 }
 
 TEST(TiffReader, GrayAndPaletteAtEightBits)

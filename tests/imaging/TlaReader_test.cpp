@@ -23,9 +23,7 @@ namespace {
 
 const Bytes& File(const std::string& name)
 {
-    static const std::string program = std::string("import runpy, sys\nrunpy.run_path('") +
-                                       (std::getenv("QUORVEL_SOURCE") ? std::getenv("QUORVEL_SOURCE") : ".") +
-                                       "/tests/imaging/TlaEncoder.py', run_name='__main__')\n";
+    static const std::string program = ScriptProgram("TlaEncoder.py");
     static HostFixtures files(program.c_str());
     return files(name);
 }

@@ -1,0 +1,339 @@
+// The TIFF reader's direct path for the common page: strips of 8-bit RGB or gray
+// samples, uncompressed or LZW, Deflate or PackBits compressed, stored top-down. Each
+// strip is decoded straight into the output's rows (RGB at 24 bits) or into a strip
+// buffer that is widened to RGB or RGBA, instead of going through libtiff's RGBA raster,
+// which is then turned upside down and narrowed again. The pixels are those of the RGBA
+// conversion: for these pages it only copies the samples.
+//
+// LZW strips are decoded here (TiffLzw.h) and Deflate strips by libdeflate, then undone
+// of the horizontal predictor; with enough strips that happens on the library's worker
+// pool, the raw strips having been read on the calling thread (a libtiff handle serves
+// one thread). A strip neither decoder takes, and every strip of the other compressions,
+// is libtiff's to decode and, when it cannot, to report.
+#include "imaging/readers/TiffReader.h"
+
+#include "imaging/Errors.h"
+#include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/ThreadPool.h"
+#include "imaging/base/ThreadState.h"
+#include "imaging/base/Wipe.h"
+#include "imaging/io/DataSource.h"
+#include "imaging/io/OutBufAllocator.h"
+#include "imaging/io/ReaderLayout.h"
+#include "imaging/readers/TiffInternal.h"
+#include "imaging/readers/TiffLzw.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace VevArevoz {
+
+namespace {
+
+enum class Decoder { LibTiff, LZW, Deflate };
+
+bool CompressionTaken(uint16_t compression)
+{
+    return compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+           compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE ||
+           compression == COMPRESSION_PACKBITS;
+}
+
+// `count` pixels of `samples` bytes (1 gray, 3 RGB) as R, G, B or R, G, B, 255.
+void Widen(const BYTE* from, BYTE* to, UINT count, UINT samples, UINT outBytes)
+{
+    if (samples == 1 && outBytes == 3) {
+        for (UINT x = 0; x < count; ++x, to += 3)
+            to[0] = to[1] = to[2] = from[x];
+    } else if (samples == 1) {
+        for (UINT x = 0; x < count; ++x, to += 4) {
+            to[0] = to[1] = to[2] = from[x];
+            to[3] = 255;
+        }
+    } else {
+        for (UINT x = 0; x < count; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+}
+
+// Undoes the horizontal predictor of `rows` rows of `rowBytes` bytes: each sample adds
+// the one `samples` bytes before it.
+void UndoPredictor(BYTE* data, UINT rows, size_t rowBytes, UINT samples)
+{
+    for (UINT r = 0; r < rows; ++r) {
+        BYTE* row = data + r * rowBytes;
+        for (size_t i = samples; i < rowBytes; ++i)
+            row[i] = static_cast<BYTE>(row[i] + row[i - samples]);
+    }
+}
+
+struct DeflateFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using DeflateDecoder = std::unique_ptr<libdeflate_decompressor, DeflateFree>;
+
+// The page and its output: where each strip's rows go and how they are made.
+struct StripPlan {
+    TIFF* tiff;
+    UINT width;
+    UINT height;
+    UINT rows;          // rows per strip
+    size_t scanline;    // bytes of a stored row
+    UINT samples;       // 1 gray, 3 RGB
+    UINT outBytes;      // 3 or 4
+    uint64_t stride;    // bytes of an output row
+    bool inPlace;       // stored rows are output rows
+    Decoder decoder;
+    uint16_t predictor;
+    BYTE* out;
+
+    UINT Strips() const { return (height + rows - 1) / rows; }
+    UINT RowsOf(UINT strip) const { return std::min(rows, height - strip * rows); }
+    size_t BytesOf(UINT strip) const { return RowsOf(strip) * scanline; }
+    BYTE* Rows(UINT strip) const { return out + stride * strip * rows; }
+    // Where strip `strip` is decoded to: its output rows, or `scratch`.
+    BYTE* Target(UINT strip, BYTE* scratch) const { return inPlace ? Rows(strip) : scratch; }
+    // The decoded strip at `target` into its output rows.
+    void Place(UINT strip, const BYTE* target) const
+    {
+        if (inPlace)
+            return;
+        for (UINT r = 0; r < RowsOf(strip); ++r)
+            Widen(target + r * scanline, Rows(strip) + r * stride, width, samples, outBytes);
+    }
+
+    // A strip's raw bytes decoded here, the predictor undone; false when the decoder
+    // does not take them.
+    bool DecodeRaw(UINT strip, const BYTE* raw, size_t rawSize, BYTE* target, libdeflate_decompressor* deflate) const
+    {
+        const size_t bytes = BytesOf(strip);
+        bool decoded = false;
+        if (decoder == Decoder::LZW) {
+            decoded = ISTIFFDecodeLZW(raw, rawSize, target, bytes);
+        } else if (decoder == Decoder::Deflate && deflate) {
+            size_t actual = 0;
+            decoded = libdeflate_zlib_decompress(deflate, raw, rawSize, target, bytes, &actual) == LIBDEFLATE_SUCCESS &&
+                      actual == bytes;
+        }
+        if (decoded && predictor == PREDICTOR_HORIZONTAL)
+            UndoPredictor(target, RowsOf(strip), scanline, samples);
+        return decoded;
+    }
+
+    // A strip through libtiff's own decoder; false when libtiff cannot decode it.
+    bool DecodeByLibTiff(UINT strip, BYTE* target) const
+    {
+        return TIFFReadEncodedStrip(tiff, strip, target, static_cast<tmsize_t>(BytesOf(strip))) >= 0;
+    }
+};
+
+// A strip's raw bytes as stored; false when they cannot be read whole.
+bool ReadRaw(TIFF* tiff, UINT strip, BYTE* raw, uint64_t size)
+{
+    return size > 0 && size <= 0x7FFFFFFF &&
+           TIFFReadRawStrip(tiff, strip, raw, static_cast<tmsize_t>(size)) == static_cast<tmsize_t>(size);
+}
+
+// The strips one after the other on this thread, with progress after each. 0, 20 when
+// libtiff cannot decode a strip, 14 when cancelled, 1 without memory.
+int DecodeInTurn(const StripPlan& plan)
+{
+    CISScratchBytes scratch, raw;
+    if (!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline)))
+        return ISErrNoMemory;
+    DeflateDecoder deflate(plan.decoder == Decoder::Deflate ? libdeflate_alloc_decompressor() : nullptr);
+    const bool progress = ISHasProgressCallback();
+    for (UINT strip = 0; strip < plan.Strips(); ++strip) {
+        BYTE* target = plan.Target(strip, scratch.Data());
+        const uint64_t stored = TIFFGetStrileByteCount(plan.tiff, strip);
+        const bool own = plan.decoder != Decoder::LibTiff && stored <= 0x7FFFFFFF &&
+                         (raw.Count() >= stored || raw.Resize(static_cast<UINT>(stored))) &&
+                         ReadRaw(plan.tiff, strip, raw.Data(), stored) &&
+                         plan.DecodeRaw(strip, raw.Data(), static_cast<size_t>(stored), target, deflate.get());
+        if (!own && !plan.DecodeByLibTiff(strip, target))
+            return ISErrTIFFDecode;
+        plan.Place(strip, target);
+        if (!ISReportProgress(progress, strip * plan.rows, plan.height))
+            return ISErrCancelled;
+    }
+    return ISErrNone;
+}
+
+// One worker's share of the strips: [first, end), their raw bytes at `offsets` in `raw`.
+struct StripJob : CISThreadData {
+    const StripPlan* plan = nullptr;
+    const BYTE* raw = nullptr;
+    const uint64_t* offsets = nullptr;
+    BYTE* failed = nullptr; // per strip: 1 when libtiff is to decode it
+    UINT first = 0;
+    UINT end = 0;
+};
+
+int DecodeJob(CISThreadData* data)
+{
+    auto* job = static_cast<StripJob*>(data);
+    const StripPlan& plan = *job->plan;
+    job->jobError = ISErrNone;
+    CISScratchBytes scratch;
+    DeflateDecoder deflate(plan.decoder == Decoder::Deflate ? libdeflate_alloc_decompressor() : nullptr);
+    if ((!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline))))
+        return job->jobError = ISErrNoMemory;
+    for (UINT strip = job->first; strip < job->end; ++strip) {
+        if (job->cancel.load())
+            return job->jobError = ISErrCancelled;
+        BYTE* target = plan.Target(strip, scratch.Data());
+        const uint64_t at = job->offsets[strip], size = job->offsets[strip + 1] - at;
+        if (!job->failed[strip] && plan.DecodeRaw(strip, job->raw + at, static_cast<size_t>(size), target, deflate.get()))
+            plan.Place(strip, target);
+        else
+            job->failed[strip] = 1;
+        job->progress.store((strip + 1 - job->first) * 100.0 / (job->end - job->first));
+    }
+    return ISErrNone;
+}
+
+// The strips on the worker pool, then those the decoders did not take through libtiff.
+// As DecodeInTurn; -1 when the raw strips cannot be had (the caller decodes in turn).
+int DecodeOnPool(const StripPlan& plan, CISIO* source)
+{
+    const UINT strips = plan.Strips();
+    DWORD sourceSize = 0;
+    CISArray<uint64_t> offsets;
+    CISArray<BYTE> failed;
+    if (!source->GetSize(sourceSize) || !offsets.Resize(strips + 1) || !failed.Resize(strips))
+        return -1;
+    uint64_t total = 0;
+    for (UINT strip = 0; strip < strips; ++strip) {
+        offsets[strip] = total;
+        total += TIFFGetStrileByteCount(plan.tiff, strip);
+        if (total > sourceSize)
+            return -1;
+    }
+    offsets[strips] = total;
+    CISScratchBytes raw;
+    if (!raw.Resize(static_cast<UINT>(total)))
+        return -1;
+    for (UINT strip = 0; strip < strips; ++strip)
+        failed[strip] = ReadRaw(plan.tiff, strip, raw.Data() + offsets[strip], offsets[strip + 1] - offsets[strip]) ? 0 : 1;
+
+    const UINT slices = ISGetSliceCount();
+    CISArray<RECT> bands;
+    ISSplitRows(bands, 1, strips, slices);
+    std::vector<std::unique_ptr<StripJob>> records;
+    CISArray<CISThreadData*> jobs;
+    if (bands.Count() != slices || !jobs.Resize(slices))
+        return ISErrNoMemory;
+    for (UINT i = 0; i < slices; ++i) {
+        auto job = std::make_unique<StripJob>();
+        job->plan = &plan;
+        job->raw = raw.Data();
+        job->offsets = offsets.Data();
+        job->failed = failed.Data();
+        job->first = static_cast<UINT>(bands[i].top);
+        job->end = static_cast<UINT>(bands[i].bottom);
+        jobs[i] = job.get();
+        records.push_back(std::move(job));
+    }
+    if (const int result = ISLibraryGlobals().pool.RunJobs(DecodeJob, jobs))
+        return result;
+    CISScratchBytes scratch;
+    if (!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline)))
+        return ISErrNoMemory;
+    for (UINT strip = 0; strip < strips; ++strip) {
+        if (!failed[strip])
+            continue;
+        BYTE* target = plan.Target(strip, scratch.Data());
+        if (!plan.DecodeByLibTiff(strip, target))
+            return ISErrTIFFDecode;
+        plan.Place(strip, target);
+    }
+    return ISErrNone;
+}
+
+} // namespace
+
+bool ISTIFFReader::ReadDirectStrips(ISTIFFReadContext& context, int* width, int* height, BYTE*& pixels)
+{
+    TIFF* tiff = context.tiff;
+    const int depth = context.depth;
+    if ((depth != 24 && depth != 32) || (context.flags & (kISTIFFDIB | kISTIFFPadRows | kISTIFFBlueFirst)) ||
+        TIFFIsTiled(tiff))
+        return false;
+    uint16_t bits = 1, samples = 1, extra = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+    uint16_t format = SAMPLEFORMAT_UINT, photometric = 0, orientation = ORIENTATION_TOPLEFT;
+    uint16_t predictor = PREDICTOR_NONE, fillOrder = FILLORDER_MSB2LSB;
+    uint16_t* kinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+    if (!(context.flags & kISTIFFIgnoreOrientation))
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        return false;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
+    const bool gray = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
+    if (!(rgb || gray) || bits != 8 || extra != 0 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT ||
+        orientation != ORIENTATION_TOPLEFT || !CompressionTaken(compression))
+        return false;
+
+    uint32_t w = 0, h = 0, rows = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    if (rows == 0 || rows > h)
+        rows = h;
+    const tmsize_t scanline = TIFFScanlineSize(tiff);
+    if (scanline <= 0 || static_cast<uint64_t>(scanline) != uint64_t{w} * samples ||
+        uint64_t{rows} * static_cast<uint64_t>(scanline) > 0x7FFFFFFF)
+        return false;
+
+    pixels = nullptr;
+    ISRowLayout layout;
+    if (!ISImageLayout(w, h, static_cast<UINT>(depth), false, layout, error))
+        return true;
+    // Strips in the standard bit order, without a predictor or with the horizontal one,
+    // are decoded here.
+    Decoder decoder = Decoder::LibTiff;
+    if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+        compression == COMPRESSION_DEFLATE) {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+        if (fillOrder == FILLORDER_MSB2LSB && (predictor == PREDICTOR_NONE || predictor == PREDICTOR_HORIZONTAL))
+            decoder = compression == COMPRESSION_LZW ? Decoder::LZW : Decoder::Deflate;
+    }
+    const uint64_t bytes = layout.stride * layout.height;
+    CISOutBufAllocator block;
+    if (!block.Alloc(bytes)) {
+        error = ISErrNoMemory;
+        return true;
+    }
+    // RGB rows at 24 bits are the stored rows: strips are decoded into the output itself.
+    const StripPlan plan = {tiff,   w,         h,          rows,    static_cast<size_t>(scanline), samples,
+                            static_cast<UINT>(depth / 8), layout.stride, rgb && depth == 24, decoder, predictor,
+                            block.Data()};
+    int result = -1;
+    if (decoder != Decoder::LibTiff && ISCutIntoBands(0, plan.Strips()))
+        result = DecodeOnPool(plan, context.source);
+    if (result < 0)
+        result = DecodeInTurn(plan);
+    if (result != ISErrNone) {
+        error = result;
+        ISTIFFDiscard(block, bytes);
+        return true;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    pixels = block.Data();
+    return true;
+}
+
+} // namespace VevArevoz
