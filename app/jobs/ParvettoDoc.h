@@ -114,6 +114,10 @@ public:
     void OnSelectionChanged(LPCWSTR path, LPCWSTR displayName);
     // Opens the secure text editor (kind 0) or image viewer (kind 1) on a file. Returns 0.
     bool OpenInSecureViewer(LPCWSTR path, int kind);
+    // The text branch: the file's plaintext (decrypted in memory for an encrypted file)
+    // handed to a new secure text editor window, which saves back to `path`. False, after
+    // a message for an encrypted file, when the text cannot be read.
+    bool OpenInTextEditor(LPCWSTR path);
 
     // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
     // `folder` into the archive `tempArchive`, tests it, copies it into the folder as

@@ -143,6 +143,8 @@ protected:
     // "Settings...": the settings dialog, pre-filled and stored back on OK.
     void OnSettings();
     LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
+    // WM_OPEN_SECURE: the selected item in the secure viewer of wParam (0 text, 1 image).
+    LRESULT OnOpenSecure(WPARAM wParam, LPARAM lParam);
     // "DeCrypt Current Folder To...": enabled, does nothing.
     void OnDecryptFolderTo();
     // The folder picker of "Move To" (32826) and "Copy To" (32827), which no menu or

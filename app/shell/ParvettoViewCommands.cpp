@@ -332,6 +332,14 @@ void CParvettoView::OnSettings()
     WriteViewSetting(L"TextView", m_bTextView);
 }
 
+LRESULT CParvettoView::OnOpenSecure(WPARAM wParam, LPARAM)
+{
+    const CString path = m_wndList.m_selectedPath;
+    if (!path.IsEmpty())
+        GetDocument()->OpenInSecureViewer(path, static_cast<int>(wParam));
+    return 0;
+}
+
 LRESULT CParvettoView::OnListCommand(WPARAM wParam, LPARAM)
 {
     m_playbackState = PLAYBACK_NONE;
