@@ -21,6 +21,7 @@ bool CCipherFileHandle::OpenRead(LPCWSTR path)
 void CCipherFileHandle::OpenMemory(const void* data, size_t size)
 {
     Close();
+    m_fromMemory = true;
     m_memory = static_cast<const BYTE*>(data);
     m_memorySize = data ? size : 0;
     m_memoryPos = 0;
@@ -40,6 +41,7 @@ void CCipherFileHandle::Close()
     if (m_handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
+    m_fromMemory = false;
     m_memory = nullptr;
     m_memorySize = m_memoryPos = 0;
 }
@@ -47,9 +49,10 @@ void CCipherFileHandle::Close()
 size_t CCipherFileHandle::Read(void* buffer, size_t count)
 {
     auto* p = static_cast<BYTE*>(buffer);
-    if (m_memory) {
+    if (m_fromMemory) {
         size_t n = count < m_memorySize - m_memoryPos ? count : m_memorySize - m_memoryPos;
-        memcpy(p, m_memory + m_memoryPos, n);
+        if (n)
+            memcpy(p, m_memory + m_memoryPos, n);
         m_memoryPos += n;
         return n;
     }

@@ -33,7 +33,8 @@ public:
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     bool m_readFailed = false;
-    const BYTE* m_memory = nullptr;   // the memory source, when not a file
+    bool m_fromMemory = false;        // reading m_memory, not a file
+    const BYTE* m_memory = nullptr;
     size_t m_memorySize = 0;
     size_t m_memoryPos = 0;
 };

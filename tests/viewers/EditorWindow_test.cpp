@@ -90,7 +90,7 @@ struct SchemeCase {
 
 std::ostream& operator<<(std::ostream& out, const SchemeCase& c)
 {
-    return out << std::string(CT2A(c.name));
+    return out << Utf8(c.name);
 }
 
 constexpr COLORREF kBlue = 0xFF0000, kDarkBlue = 0x800000, kDarkMagenta = 0x800080, kDarkGreen = 0x008000;
@@ -210,7 +210,11 @@ TEST(EditorWindow, PlainTextGetsNoSchemeAndATextBufferIsDroppedOnceLoaded)
 TEST(EditorWindow, LargeTextIsNotOutlined)
 {
     for (size_t size : {size_t(100000), size_t(100001)}) {
-        std::string text = "{\n" + std::string(size - 4, 'x') + "\n}";
+        // Short lines of filler between the braces, the whole exactly `size` bytes.
+        std::string filler;
+        while (filler.size() < size - 4)
+            filler += "xxxxxxxxx\n";
+        std::string text = "{\n" + filler.substr(0, size - 4) + "\n}";
         CEditorWindow* pEditor = OpenEditor(text, L"big.cpp");
         EXPECT_EQ(size == 100000 ? 1u : 0u, pEditor->GetEditCtrl()->GetOutlineRoot()->GetChildren().size()) << size;
         pEditor->DestroyWindow();
@@ -274,9 +278,11 @@ TEST(EditorWindow, EditKeysAndUndo)
     EXPECT_TRUE(edit.GetTextBuffer().IsEmpty());
     ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'V', true));
     EXPECT_EQ(CString(L"one two"), edit.GetTextBuffer());
-    // In the find box the Ctrl keys are the box's own.
-    EXPECT_FALSE(PressKey(*pEditor, pEditor->GetFindEdit().m_hWnd, 'A', true));
-    pEditor->m_bNoFileLoad = 1;
+    // In the find box the Ctrl keys are the box's own: the editor's text stays unselected.
+    edit.SetSelection(-1, -1, FALSE, FALSE);
+    PressKey(*pEditor, pEditor->GetFindEdit().m_hWnd, 'A', true);
+    edit.GetSelectionRange(start, end);
+    EXPECT_EQ(start, end);
     AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
     AfxSetMessageBoxHandler(nullptr);
@@ -351,7 +357,7 @@ TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
     CString name;
     EXPECT_EQ("new first line\r\n", Decrypted(&name));
     EXPECT_EQ(CString(L"notes.cpp"), name);
-    EXPECT_EQ(std::vector<std::wstring>{L"xx{0123456789-ABCD}.dat"}, FilesIn(m_folder)) << "nothing left beside it";
+    EXPECT_EQ(std::vector<std::wstring>{m_path}, FilesIn(m_folder)) << "nothing left beside it";
     pEditor->DestroyWindow();
 }
 
@@ -367,7 +373,7 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
         return IDOK;
     });
     EXPECT_FALSE(pEditor->SaveText());
-    EXPECT_NE(-1, said.Find(L"password")) << CT2A(said).m_psz;
+    EXPECT_NE(-1, said.Find(L"password")) << Utf8(said.GetString());
     EXPECT_TRUE(pEditor->IsModified());
     SetFileKeyFromHash(g_nameKey);
     EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
