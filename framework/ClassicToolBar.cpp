@@ -6,7 +6,6 @@
 #include "framework/ToolBarResource.h"
 #include "framework/base/Module.h"
 
-#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CToolBar, CWnd)
@@ -43,7 +42,9 @@ CToolBar::~CToolBar()
 BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect, UINT nID)
 {
     m_dwBarStyle = dwStyle & CBRS_ALL;
-    DWORD style = (dwStyle & ~CBRS_ALL) | dwCtrlStyle | WS_CHILD | CCS_NODIVIDER | CCS_TOP | TBSTYLE_TOOLTIPS;
+    // The owner places and sizes the bar: the control neither aligns nor sizes itself.
+    DWORD style = (dwStyle & ~CBRS_ALL) | dwCtrlStyle | WS_CHILD | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN |
+                  TBSTYLE_TOOLTIPS;
     if (!CWnd::CreateEx(0, TOOLBARCLASSNAMEW, nullptr, style, CRect(0, 0, 0, 0), pParentWnd, nID))
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
@@ -82,19 +83,13 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         buttons.push_back(button);
     }
     SendMessage(TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
-    SendMessage(TB_AUTOSIZE);
     return TRUE;
 }
 
 int CToolBar::GetBarHeight() const
 {
-    SIZE size{};
-    DWORD buttons = static_cast<DWORD>(SendMessage(TB_GETBUTTONSIZE));
-    size.cy = HIWORD(buttons);
-    CRect rect;
-    GetWindowRect(&rect);
-    // The control's own height once sized, at least one button row with a small border.
-    return std::max<int>(rect.Height(), size.cy + 4);
+    // One row of buttons with a border of 2 pixels above and below.
+    return HIWORD(static_cast<DWORD>(SendMessage(TB_GETBUTTONSIZE))) + 4;
 }
 
 void CToolBar::UpdateButtons(CCmdTarget* pTarget)

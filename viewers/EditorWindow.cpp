@@ -165,6 +165,9 @@ void CEditorWindow::CreateToolBar()
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY);
     // The toolbar takes the top row; the rest of the client area is the editor's.
     m_nToolBarHeight = m_wndToolBar.GetBarHeight();
+    CRect client;
+    GetClientRect(&client);
+    m_wndToolBar.MoveWindow(0, 0, client.Width(), m_nToolBarHeight);
 }
 
 void CEditorWindow::PlaceFindRow(int cx, int nButtonRight)

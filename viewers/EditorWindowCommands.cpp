@@ -146,8 +146,9 @@ void CEditorWindow::OnEditGoToLine()
     dialog.m_nLine = m_pEditCtrl->GetCaretRow() + 1;
     if (dialog.DoModal() != IDOK)
         return;
-    // A line inside a collapsed block is shown first.
+    // A line inside a collapsed block is shown first; the caret goes there alone.
     m_pEditCtrl->ExpandCollapsedOnLine(dialog.m_nLine);
+    m_pEditCtrl->SetSelection(-1, -1, FALSE, TRUE);
     if (!m_pEditCtrl->GoToLine(dialog.m_nLine, TRUE, TRUE))
         ::MessageBeep(0xFFFFFFFF);
     m_pEditCtrl->SetFocus();

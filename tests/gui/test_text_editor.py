@@ -14,6 +14,7 @@ import time
 import zlib
 
 import quorvel_gui as gui
+from test_temp_open import Throttle
 
 ID_ENTER_PASSWORD = 32779
 PASSWORD = 'editor password'
@@ -24,7 +25,7 @@ EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
 def reader(*args):
     out = subprocess.run(['/usr/bin/python3', READER] + [str(a) for a in args], check=True, capture_output=True,
                          text=True).stdout
-    return json.loads(out)
+    return json.loads(out) if out.strip() else None
 
 
 def clipboard():
@@ -234,7 +235,9 @@ class TextEditorTest(gui.ProgramTest):
 
     def test_save_writes_the_edited_text_back_encrypted_without_plaintext_on_disk(self):
         marker = 'PLAINTEXT-MARKER-'
-        text = marker + 'first line\r\nsecond line\r\n'
+        # A megabyte of text, so that encrypting and checking it take a while.
+        filler = ''.join('filler line %06d\r\n' % i for i in range(50000))
+        text = marker + 'first line\r\nsecond line\r\n' + filler
         disk = self.encrypt('secret.txt', text, '30{0000000002-ABCD}.dat')
         self.start()
         hwnd, parts = self.open_editor('secret.txt')
@@ -244,20 +247,21 @@ class TextEditorTest(gui.ProgramTest):
         temp = out.strip().splitlines()[-1]
         folders = (self.folder, temp)
 
-        seen, stop = [], threading.Event()
+        seen, names, stop = [], set(), threading.Event()
 
         def watch():
             while not stop.is_set():
                 for folder in folders:
                     for name in os.listdir(folder):
                         path = os.path.join(folder, name)
+                        names.add(path)
                         try:
                             with open(path, 'rb') as f:
                                 if marker.encode() in f.read():
                                     seen.append(path)
                         except OSError:
                             pass
-                time.sleep(0.01)
+                time.sleep(0.005)
 
         watcher = threading.Thread(target=watch, daemon=True)
         watcher.start()
@@ -265,7 +269,12 @@ class TextEditorTest(gui.ProgramTest):
         self.click(left + 200, top + 6)
         self.keys('End')
         self.typed(' EDITED')
-        self.keys('ctrl+s')
+        # Slowed down, the save is watched while it writes the new file beside the old one.
+        with Throttle(self.program.proc.pid):
+            self.keys('ctrl+s')
+            new_files = lambda: [n for n in names if n.startswith(disk) and n != disk]
+            self.assertTrue(gui.wait_until(new_files, 30), 'the new file was never seen')
+            time.sleep(1)
         time.sleep(1)
         stop.set()
         watcher.join()
@@ -274,7 +283,7 @@ class TextEditorTest(gui.ProgramTest):
         out = os.path.join(self.plain_folder, 'out')
         report = reader('read', disk, PASSWORD, out)
         with open(out, 'rb') as f:
-            self.assertEqual((marker + 'first line EDITED\r\nsecond line\r\n').encode(), f.read())
+            self.assertEqual((marker + 'first line EDITED\r\nsecond line\r\n' + filler).encode(), f.read())
         os.remove(out)
         self.assertEqual('true', str(report['crc_ok']).lower())
         # Saved: closing asks nothing.
