@@ -285,17 +285,8 @@ void CEditorWindow::OnTimer(UINT_PTR nIDEvent)
 
 void CEditorWindow::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
 {
-    if (bSysMenu)
-        return;
-    CCmdUI state;
-    state.m_pMenu = pPopupMenu;
-    state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-            continue;
-        state.DoUpdate(this, FALSE);
-    }
+    if (!bSysMenu)
+        AfxUpdateMenuItems(pPopupMenu, this, FALSE);
 }
 
 LRESULT CEditorWindow::OnEditChange(WPARAM, LPARAM)
