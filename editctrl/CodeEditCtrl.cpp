@@ -2,9 +2,8 @@
 // notification and the control's own border.
 #include "editctrl/CodeEditCtrlInternal.h"
 
-#include "editctrl/CodeEditUndo.h"
-
 #include "editctrl/CodeEditCtrlDropTarget.h"
+#include "editctrl/CodeEditUndo.h"
 #include "editctrl/CodeOutlineParser.h"
 
 #include "framework/base/Exception.h"

@@ -1,6 +1,6 @@
 // CCodeEditCtrl: configuration from a language-settings text (delimiters, escape
-// sequences, colours, keywords, colour blocks, outline block types, hyperlink options), and the export of the
-// selection as RTF and of text as HTML.
+// sequences, colours, keywords, colour blocks, outline block types, hyperlink options),
+// and the export of the selection as RTF and of text as HTML.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
