@@ -95,7 +95,8 @@ protected:
     void OnFileSave();
     void OnFileSaveDecryptedAs();
     void OnFilePrint();
-    void OnFileExit() {}
+    // Closes the window as its close box does (asking first when the text was changed).
+    void OnFileExit() { OnCancel(); }
     void OnEditUndo();
     void OnEditRedo();
     void OnEditCut();

@@ -378,14 +378,15 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
     SetFileKeyFromHash(g_nameKey);
     EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
 
-    // Closing asks; Cancel keeps the window, No closes it without saving.
+    // Closing (File > Exit, or the close box) asks; Cancel keeps the window, No closes it
+    // without saving.
     int asked = 0;
     AfxSetMessageBoxHandler([&asked](HWND, const CString&, const CString&, UINT) {
         ++asked;
         return asked == 1 ? IDCANCEL : IDNO;
     });
     HWND hWnd = pEditor->m_hWnd;
-    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_EXIT);
     EXPECT_TRUE(::IsWindow(hWnd));
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_FALSE(::IsWindow(hWnd));
