@@ -361,6 +361,30 @@ TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
     pEditor->DestroyWindow();
 }
 
+// A plain file is written back in place in the encoding it was read in: UTF-16 stays
+// UTF-16 with its byte-order mark, and nothing is left beside it.
+TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
+{
+    const Bytes utf16 = {0xFF, 0xFE, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    WriteFileBytes(m_plain, utf16);
+    auto* pEditor = new CEditorWindow(nullptr);
+    pEditor->SetTextBuffer(utf16.data(), static_cast<int>(utf16.size()));
+    pEditor->m_bNoFileLoad = 1;
+    pEditor->m_strFileName = L"plain.bin";
+    pEditor->m_strSourcePath = m_plain.c_str();
+    ASSERT_TRUE(pEditor->CreateModeless(nullptr));
+    PumpPending();
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_FALSE(pEditor->IsModified());
+    const Bytes expected = {0xFF, 0xFE, 0x3A, 0x26, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
+    EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
+    pEditor->DestroyWindow();
+}
+
 TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 {
     MakeEncrypted("text\n", L"n.txt");
