@@ -6,6 +6,7 @@
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
 #include "editctrl/CodeOutlineNode.h"
+#include "framework/CommonDialogs.h"
 #include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 #include "tests/support/TestFiles.h"
@@ -383,6 +384,33 @@ TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
     EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
     EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
     pEditor->DestroyWindow();
+}
+
+// Save Decrypted As offers the name and the original extension, writes the text where the
+// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
+TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
+{
+    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
+    pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    CString offered, filter;
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
+        if (!pFile)
+            return IDCANCEL;
+        offered = pFile->m_ofn.lpstrFile;
+        filter = pFile->m_ofn.lpstrFilter;
+        pFile->m_strPathName = m_plain.c_str();
+        return IDOK;
+    });
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
+    AfxSetDoModalHandler({});
+    EXPECT_EQ(CString(L"report.sql"), offered);
+    EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
+    EXPECT_TRUE(pEditor->IsModified());
+    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
 }
 
 TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
