@@ -81,6 +81,10 @@ bool CParvettoDoc::OpenInTextEditor(LPCWSTR path)
             AfxMessageBox(L"The current active password cannot unlock this file. Click on 'Enter Password' to "
                           L"enter the correct password",
                           MB_OK);
+        else
+            AfxMessageBox(L"The file could not be opened in the secure text editor:\n" + CString(path) +
+                              L"\nIt cannot be read, or it is larger than 100 MB.",
+                          MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // The window copies the text, loads it into its control and wipes its copy; this
