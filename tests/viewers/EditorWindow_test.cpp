@@ -303,6 +303,33 @@ TEST(EditorWindow, ClosingWipesItsClipboardCopy)
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
+// Print warns that the text goes to the spooler: No prints nothing; once accepted, the
+// window does not ask again and goes straight to the print dialog.
+TEST(EditorWindow, PrintAsksOncePerWindowBeforeTheTextGoesToTheSpooler)
+{
+    CEditorWindow* pEditor = OpenEditor("page text", L"p.txt");
+    int asked = 0, dialogs = 0;
+    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        ++asked;
+        EXPECT_NE(-1, text.Find(L"spooler"));
+        return asked == 1 ? IDNO : IDYES;
+    });
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        if (dynamic_cast<CPrintDialog*>(&dialog))
+            ++dialogs;
+        return IDCANCEL;
+    });
+    const int expected[][2] = {{1, 0}, {2, 1}, {2, 2}};
+    for (const auto& counts : expected) {
+        pEditor->SendMessage(WM_COMMAND, ID_EDITOR_PRINT);
+        EXPECT_EQ(counts[0], asked);
+        EXPECT_EQ(counts[1], dialogs);
+    }
+    AfxSetDoModalHandler({});
+    AfxSetMessageBoxHandler(nullptr);
+    pEditor->DestroyWindow();
+}
+
 class EditorSave : public ::testing::Test {
 protected:
     void SetUp() override
