@@ -48,6 +48,9 @@ BOOL RestoreWindowPlacement(CWnd* pWnd, LPCWSTR lpszSection, BOOL bRectForm)
     int values[6];
     if (text.IsEmpty() || !::GetWindowPlacement(pWnd->m_hWnd, &placement) || !ParseWindowPlacement(text, values))
         return FALSE;
+    // A stored rectangle without area (a damaged value) is not applied.
+    if (values[2] <= values[0] || values[3] <= values[1])
+        return FALSE;
     if (bRectForm)
         return ::SetWindowPos(pWnd->m_hWnd, nullptr, values[0], values[1], values[2] - values[0], values[3] - values[1],
                               SWP_NOZORDER | SWP_NOACTIVATE);

@@ -7,6 +7,7 @@
 #include "core/FileKeys.h"
 #include "editctrl/CodeOutlineNode.h"
 #include "framework/CommonDialogs.h"
+#include "framework/WinApp.h"
 #include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 #include "tests/support/TestFiles.h"
@@ -328,6 +329,32 @@ TEST(EditorWindow, PrintAsksOncePerWindowBeforeTheTextGoesToTheSpooler)
     AfxSetDoModalHandler({});
     AfxSetMessageBoxHandler(nullptr);
     pEditor->DestroyWindow();
+}
+
+// Closing keeps the window's rectangle under "EditorSize"; the next window opens there.
+// A damaged value leaves the window where the system puts it.
+TEST(EditorWindow, ReopensWhereTheLastWindowWasClosed)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvelTests");
+    CWinApp app(L"EditorPlacementTest");
+    app.SetRegistryKey(L"QuorvelTests");
+    auto rectOf = [](CEditorWindow* pEditor) {
+        CRect rect;
+        pEditor->GetWindowRect(&rect);
+        pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+        return rect;
+    };
+    const CRect unplaced = rectOf(OpenEditor("x", L"a.txt"));
+    CEditorWindow* pEditor = OpenEditor("x", L"a.txt");
+    pEditor->MoveWindow(40, 50, 640, 400);
+    rectOf(pEditor);
+    EXPECT_EQ(CString(L"40,50,680,450,1,0"), app.GetProfileString(L"EditorSize", L"WindowPlacement"));
+    EXPECT_EQ(CRect(40, 50, 680, 450), rectOf(OpenEditor("x", L"a.txt")));
+    for (const wchar_t* damaged : {L"1,2,3", L"300,300,100,100,1,0", L"a,b,c,d,e,f"}) {
+        app.WriteProfileString(L"EditorSize", L"WindowPlacement", damaged);
+        EXPECT_EQ(unplaced, rectOf(OpenEditor("x", L"a.txt"))) << Utf8(damaged);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvelTests");
 }
 
 class EditorSave : public ::testing::Test {
