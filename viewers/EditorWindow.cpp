@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CEditorWindow, CDialogEx)
 
@@ -32,6 +33,13 @@ constexpr int kLargeTextBytes = 100000;
 constexpr UINT_PTR kToolBarTimer = 1;       // brings the toolbar's buttons up to date
 constexpr UINT kToolBarTimerMs = 200;
 constexpr const wchar_t* kPlacementSection = L"EditorSize";
+
+// The editor windows that exist, so that the program can close them before it ends.
+std::vector<CEditorWindow*>& OpenEditors()
+{
+    static std::vector<CEditorWindow*> editors;
+    return editors;
+}
 
 } // namespace
 
@@ -104,6 +112,16 @@ BOOL CEditorWindow::CreateModeless(CWnd* pParent)
     return TRUE;
 }
 
+BOOL CEditorWindow::CloseAll()
+{
+    // A copy: each window takes itself out of the list as it goes.
+    const std::vector<CEditorWindow*> editors = OpenEditors();
+    for (CEditorWindow* pEditor : editors)
+        if (std::find(OpenEditors().begin(), OpenEditors().end(), pEditor) != OpenEditors().end())
+            pEditor->OnCancel();
+    return OpenEditors().empty();
+}
+
 void CEditorWindow::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
@@ -114,6 +132,7 @@ void CEditorWindow::DoDataExchange(CDataExchange* pDX)
 BOOL CEditorWindow::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    OpenEditors().push_back(this);
     CreateToolBar();
     HCURSOR oldCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     m_bModified = 0;
@@ -387,6 +406,8 @@ void CEditorWindow::WipeDecryptedData()
 
 void CEditorWindow::OnDestroy()
 {
+    auto& editors = OpenEditors();
+    editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
     KillTimer(kToolBarTimer);
     WipeDecryptedData();
     CDialogEx::OnDestroy();

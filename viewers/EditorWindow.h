@@ -49,6 +49,9 @@ public:
     void SetTextBuffer(const BYTE* pData, int nSize);
     // Creates the window (the desktop as parent when none is given) and shows it.
     BOOL CreateModeless(CWnd* pParent = nullptr);
+    // Closes every open editor window as its close box does (a changed text is asked
+    // about first); FALSE when the user kept one open.
+    static BOOL CloseAll();
 
     // Search (bits above): a replace mode or a search that selects the match.
     virtual BOOL FindInText(LPCWSTR lpszText, int nOptions);

@@ -357,6 +357,32 @@ TEST(EditorWindow, ReopensWhereTheLastWindowWasClosed)
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvelTests");
 }
 
+// When the program ends, every editor window closes as its close box would: a changed
+// text is asked about, and Cancel keeps that window (and the program) open.
+TEST(EditorWindow, CloseAllAsksAboutChangedTextsAndStopsOnCancel)
+{
+    CEditorWindow* pPlain = OpenEditor("untouched", L"u.txt");
+    CEditorWindow* pChanged = OpenEditor("changed", L"c.txt");
+    pChanged->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    const HWND plain = pPlain->m_hWnd, changed = pChanged->m_hWnd;
+    int asked = 0;
+    UINT answer = IDCANCEL;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return static_cast<int>(answer);
+    });
+    EXPECT_FALSE(CEditorWindow::CloseAll());
+    EXPECT_FALSE(::IsWindow(plain));
+    EXPECT_TRUE(::IsWindow(changed));
+    EXPECT_EQ(1, asked);
+    answer = IDNO;
+    EXPECT_TRUE(CEditorWindow::CloseAll());
+    EXPECT_FALSE(::IsWindow(changed));
+    EXPECT_EQ(2, asked);
+    EXPECT_TRUE(CEditorWindow::CloseAll()) << "none left";
+    AfxSetMessageBoxHandler(nullptr);
+}
+
 class EditorSave : public ::testing::Test {
 protected:
     void SetUp() override
