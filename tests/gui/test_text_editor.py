@@ -212,11 +212,19 @@ class TextEditorTest(gui.ProgramTest):
         gui.xdotool('mousemove', left + 95, top + 6)
         self.assertTrue(gui.wait_until(lambda: self.tooltip_shown(), 10), 'no tooltip')
 
+        # Closing the changed text asks first: Cancel keeps the window.
         self.driver.post(hwnd, gui.WM_CLOSE)
         question = gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10)
         self.assertTrue(question, 'closing a changed text asks first')
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles(), 10))
+        self.assertIn('Secure File: [work.cpp]', self.top_titles())
+        # So does closing the program; No lets both go without saving.
+        self.driver.post(self.program.hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10),
+                        'closing the program asks about the changed text')
         self.keys('n')
-        self.assertTrue(gui.wait_until(lambda: 'Secure File: [work.cpp]' not in self.top_titles()))
+        self.assertEqual(0, self.program.proc.wait(timeout=30))
 
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)
