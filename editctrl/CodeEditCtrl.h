@@ -412,6 +412,8 @@ public:
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
     BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
+    // The encoding the next save writes: UTF-16 with byte-order mark (TRUE) or ANSI.
+    void SetSaveAsUnicode(BOOL bUnicode) { m_bLoadedAsUnicode = bUnicode; }
     // Overwrites the text, the undo history, the hyperlinks and tooltip texts with zeros
     // and leaves the control empty: for decrypted text the user is done with.
     void WipeText();

@@ -44,6 +44,16 @@ private:
     std::vector<BYTE> m_bytes;
 };
 
+// Whether the text converts to the ANSI code page without a character replaced.
+bool FitsAnsiCodePage(const CString& text)
+{
+    if (text.IsEmpty())
+        return true;
+    BOOL replaced = FALSE;
+    ::WideCharToMultiByte(::GetACP(), WC_NO_BEST_FIT_CHARS, text, text.GetLength(), nullptr, 0, nullptr, &replaced);
+    return !replaced;
+}
+
 } // namespace
 
 BOOL CEditorWindow::SaveText()
@@ -54,6 +64,15 @@ BOOL CEditorWindow::SaveText()
         MessageBox(L"This text has no file to be saved to. Use Save Decrypted As to write it to a new file.",
                    L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
+    // An ANSI file cannot hold every character the user may have typed: rather than
+    // lose them, the file becomes UTF-16 when the user agrees.
+    if (!m_pEditCtrl->IsLoadedAsUnicode() && !FitsAnsiCodePage(m_pEditCtrl->GetTextBuffer())) {
+        if (MessageBox(L"The text holds characters that its file's encoding (ANSI) cannot hold.\n"
+                       L"Save it as Unicode (UTF-16) so that nothing is lost?",
+                       L"Secure Text Editor", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+        m_pEditCtrl->SetSaveAsUnicode(TRUE);
     }
     TextSaveResult result;
     {

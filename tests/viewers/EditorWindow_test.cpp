@@ -493,6 +493,36 @@ TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
 }
 
+// An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
+// the user is asked, No keeps the file and the changes, Yes saves the text as UTF-16.
+// A character the code page holds is saved as ANSI without a question.
+TEST_F(EditorSave, CharactersAnsiCannotHoldAreNotLost)
+{
+    MakeEncrypted("abc\n", L"n.txt");
+    CEditorWindow* pEditor = OpenOnFile("abc\n", L"n.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    int asked = 0;
+    int answer = IDNO;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return answer;
+    });
+    edit.InsertText(L"\xE9", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ("\xE9" "abc\r\n", Decrypted());
+
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_FALSE(pEditor->SaveText());
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_EQ("\xE9" "abc\r\n", Decrypted()) << "the file is untouched";
+    answer = IDYES;
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(std::string("\xFF\xFE\x3A\x26\xE9\0a\0b\0c\0\r\0\n\0", 16), Decrypted());
+    pEditor->DestroyWindow();
+}
+
 TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 {
     MakeEncrypted("text\n", L"n.txt");
