@@ -1,5 +1,7 @@
 #include "core/CipherFileHandle.h"
 
+#include <cstring>
+
 namespace {
 
 // One system call moves at most this much, so that counts fit a DWORD with room.
@@ -16,6 +18,16 @@ bool CCipherFileHandle::OpenRead(LPCWSTR path)
     return m_handle != INVALID_HANDLE_VALUE;
 }
 
+void CCipherFileHandle::OpenMemory(const void* data, size_t size)
+{
+    Close();
+    m_fromMemory = true;
+    m_memory = static_cast<const BYTE*>(data);
+    m_memorySize = data ? size : 0;
+    m_memoryPos = 0;
+    m_readFailed = false;
+}
+
 bool CCipherFileHandle::Create(LPCWSTR path, bool denyWrite)
 {
     Close();
@@ -29,11 +41,21 @@ void CCipherFileHandle::Close()
     if (m_handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
+    m_fromMemory = false;
+    m_memory = nullptr;
+    m_memorySize = m_memoryPos = 0;
 }
 
 size_t CCipherFileHandle::Read(void* buffer, size_t count)
 {
     auto* p = static_cast<BYTE*>(buffer);
+    if (m_fromMemory) {
+        size_t n = count < m_memorySize - m_memoryPos ? count : m_memorySize - m_memoryPos;
+        if (n)
+            memcpy(p, m_memory + m_memoryPos, n);
+        m_memoryPos += n;
+        return n;
+    }
     size_t done = 0;
     while (done < count) {
         DWORD want = static_cast<DWORD>(count - done < kMaxCall ? count - done : kMaxCall);

@@ -17,6 +17,8 @@ public:
     CCipherFileHandle& operator=(const CCipherFileHandle&) = delete;
 
     bool OpenRead(LPCWSTR path);
+    // Reads from a block of memory the caller keeps until Close.
+    void OpenMemory(const void* data, size_t size);
     // Creates or truncates. With `denyWrite` other openers may only read the file.
     bool Create(LPCWSTR path, bool denyWrite);
     void Close();
@@ -31,6 +33,10 @@ public:
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     bool m_readFailed = false;
+    bool m_fromMemory = false;        // reading m_memory, not a file
+    const BYTE* m_memory = nullptr;
+    size_t m_memorySize = 0;
+    size_t m_memoryPos = 0;
 };
 
 // The size the file system reports for `path`; false when it cannot be asked.

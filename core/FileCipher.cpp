@@ -105,6 +105,31 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
     return result;
 }
 
+int CFileCipher::EncryptFromMemory(const BYTE* data, uint64_t size, LPCWSTR name, LPCWSTR destination,
+                                   BOOL crcFlag)
+{
+    if (!IsFileKeySet())
+        return -1;
+    if (size > kEncryptLimit || (size && !data))
+        return -5;
+    BYTE computed[4] = {};
+    if (crcFlag) {
+        CCrc32Digest digest;
+        digest.AddData(data, static_cast<size_t>(size));
+        digest.GetBigEndianBytes(computed);
+    }
+    if (g_cipherStop)
+        return -8;
+    CCipherFileHandle in, out;
+    in.OpenMemory(data, static_cast<size_t>(size));
+    if (!out.Create(destination, false))
+        return -3;
+    BYTE bytes[kStoredNameMax];
+    int count = StoredNameBytes(name ? name : L"", bytes);
+    CKeyCopy key;
+    return EncryptStream(in, out, key.key, bytes, count, size, computed);
+}
+
 int CFileCipher::DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name)
 {
     if (!IsFileKeySet())

@@ -49,6 +49,10 @@ public:
     // failure is reported as itself. On failure the destination stays as far as it
     // was written; removing it is the caller's task.
     int ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag);
+    // Encrypts a block of memory into `destination` with the stored name `name` (name
+    // and extension) and, with the CRC flag, its CRC: the plaintext never reaches the
+    // disk. -5 for more than kEncryptLimit bytes.
+    int EncryptFromMemory(const BYTE* data, uint64_t size, LPCWSTR name, LPCWSTR destination, BOOL crcFlag);
     // Decrypts into a file that other processes may read (not write) while it is
     // written; no CRC test.
     int DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name);

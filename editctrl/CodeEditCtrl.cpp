@@ -3,6 +3,7 @@
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditCtrlDropTarget.h"
+#include "editctrl/CodeEditUndo.h"
 #include "editctrl/CodeOutlineParser.h"
 
 #include "framework/base/Exception.h"
@@ -179,6 +180,28 @@ LRESULT CCodeEditCtrl::HandleSetText(WPARAM, LPARAM lParam)
     Invalidate(TRUE);
     UpdateWindow();
     return TRUE;
+}
+
+void CCodeEditCtrl::WipeText()
+{
+    // Undo actions wipe their texts when they are deleted.
+    ClearUndoList();
+    m_outlineRoot.RemoveAllChildren();
+    m_pHotOutlineNode = nullptr;
+    m_nHiddenRows = 0;
+    m_nSelStart = m_nSelEnd = -1;
+    for (CODE_EDIT_HYPERLINK_DEF& link : m_arrHyperlinks)
+        WipeEditString(link.m_strURL);
+    m_arrHyperlinks.clear();
+    m_nCaretHyperlink = m_nHotHyperlink = -1;
+    WipeEditString(m_strToolTipText);
+    WipeEditString(g_editToolTipText);
+    WipeEditString(m_strText);
+    SetTextRaw(CString());
+    m_nCaret = 0;
+    ResetViewStart();
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 LRESULT CCodeEditCtrl::HandleGetText(WPARAM wParam, LPARAM lParam)

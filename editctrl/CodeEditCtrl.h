@@ -412,6 +412,11 @@ public:
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
     BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
+    // The encoding the next save writes: UTF-16 with byte-order mark (TRUE) or ANSI.
+    void SetSaveAsUnicode(BOOL bUnicode) { m_bLoadedAsUnicode = bUnicode; }
+    // Overwrites the text, the undo history, the hyperlinks and tooltip texts with zeros
+    // and leaves the control empty: for decrypted text the user is done with.
+    void WipeText();
     virtual void Serialize(CArchive& ar);
     // Finds the text from the selection (or the caret) on, wrapping at the text's end.
     virtual BOOL FindText(int& nOffset, int& nLength, LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase,
@@ -468,11 +473,15 @@ public:
 
     // --- Language settings and export ---
     // Applies a language-settings text: options, colours, keyword groups, words, colour
-    // blocks and hyperlink options (elements missing from it leave their settings).
+    // blocks, outline settings and hyperlink options (elements missing from it leave
+    // their settings).
     virtual BOOL LoadLanguageSettingsFromText(LPCWSTR lpszText);
     // The same from a file (ANSI, lines joined); a plain name is looked for beside the program.
     virtual BOOL LoadLanguageSettingsFromFile(LPCWSTR lpszFileName);
     virtual BOOL LoadHyperlinkSettings(const CString& value);
+    // The outline block types, escape sequences and matching options of "OUTLINE_DATA";
+    // every outline node is deleted (the caller outlines the text again).
+    virtual BOOL LoadOutlineSettings(const CString& value);
     // " ", "<" and ">" as HTML entities ("&" stays).
     virtual void EscapeHtmlText(CString& text);
     // "\", "{" and "}" escaped, line feeds as RTF line breaks.
@@ -643,6 +652,8 @@ protected:
     void DeleteTextWithOutline(int nStart, int nEnd);
     // The hidden-row total counted again and the first visible row placed from its offset.
     void SyncHiddenRows();
+    // Every outline node deleted; rows they hid are shown again.
+    void DeleteAllOutlineNodes();
     // Width of the text [nFrom, nTo) with collapsed blocks drawn as their labels.
     int MeasureSkippingCollapsed(CDC* pDC, int nFrom, int nTo);
     int MeasureCollapsedLabel(CDC* pDC, const CCodeOutlineNode* pNode);

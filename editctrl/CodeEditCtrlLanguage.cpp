@@ -1,10 +1,11 @@
 // CCodeEditCtrl: configuration from a language-settings text (delimiters, escape
-// sequences, colours, keywords, colour blocks, hyperlink options), and the export of the
-// selection as RTF and of text as HTML.
+// sequences, colours, keywords, colour blocks, outline block types, hyperlink options),
+// and the export of the selection as RTF and of text as HTML.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
 #include "editctrl/CodeLanguageSettings.h"
+#include "editctrl/CodeOutlineParser.h"
 #include "framework/base/File.h"
 #include "framework/base/Module.h"
 
@@ -104,9 +105,69 @@ BOOL CCodeEditCtrl::LoadLanguageSettingsFromText(LPCWSTR lpszText)
         }
     }
 
-    if (settings.GetElement(L"HYPERLINKS", value))
-        LoadHyperlinkSettings(value);
+    BOOL result = TRUE;
+    if (settings.GetElement(L"OUTLINE_DATA", value) && !LoadOutlineSettings(value))
+        result = FALSE;
+    if (settings.GetElement(L"HYPERLINKS", value) && !LoadHyperlinkSettings(value))
+        result = FALSE;
+    return result;
+}
+
+BOOL CCodeEditCtrl::LoadOutlineSettings(const CString& value)
+{
+    if (!m_pOutlineParser)
+        return TRUE;
+    // The old blocks were found with the old block types: they all go, and come back
+    // when the caller outlines the text again.
+    DeleteAllOutlineNodes();
+    m_pOutlineParser->RemoveAllBlockTypes();
+
+    CCodeSettingsText settings(value);
+    CString group;
+    if (settings.GetElement(L"EscapeSequences", group)) {
+        CCodeSettingsText escapes(group);
+        for (const CString& escape : GetAllElements(escapes, L"EscapeSequence", TRUE))
+            m_pOutlineParser->AddEscapeSequence(escape);
+    }
+    if (settings.GetElement(L"BLOCKS", group)) {
+        CCodeSettingsText blocks(group);
+        CString block;
+        while (blocks.GetElement(L"BLOCK", block)) {
+            CCodeSettingsText entry(block);
+            CString open, close, replacement, keywordGroup;
+            if (!entry.GetElement(L"Start", open, TRUE) || !entry.GetElement(L"End", close, TRUE))
+                break;
+            if (!entry.GetElement(L"ReplaceString", replacement, TRUE))
+                replacement = L"...";
+            BOOL nested = entry.GetBool(L"AllowNestedBlocks", TRUE);
+            BOOL ignore = entry.GetBool(L"Ignore", FALSE);
+            std::vector<CString> keywords;
+            if (entry.GetElement(L"KEYWORDS", keywordGroup)) {
+                CCodeSettingsText list(keywordGroup);
+                keywords = GetAllElements(list, L"Keyword", FALSE);
+            }
+            m_pOutlineParser->AddBlockType(open, close, replacement, nested, ignore, &keywords);
+        }
+    }
+    m_pOutlineParser->SetDelimiters(m_strWordDelimiters);
+    m_pOutlineParser->SetCaseSensitive(settings.GetBool(L"CaseSensitive", TRUE));
+    m_pOutlineParser->SetWholeWords(settings.GetBool(L"WholeWords", FALSE));
     return TRUE;
+}
+
+void CCodeEditCtrl::DeleteAllOutlineNodes()
+{
+    m_outlineRoot.RemoveAllChildren();
+    m_pHotOutlineNode = nullptr;
+    if (m_nHiddenRows == 0)
+        return;
+    // Collapsed blocks hid rows: the rows come back.
+    m_nHiddenRows = 0;
+    SyncHiddenRows();
+    if (m_hWnd) {
+        UpdateLayoutAndScrollBars();
+        Invalidate(FALSE);
+    }
 }
 
 BOOL CCodeEditCtrl::LoadHyperlinkSettings(const CString& value)

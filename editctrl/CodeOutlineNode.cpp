@@ -2,11 +2,67 @@
 #include "editctrl/CodeOutlineNode.h"
 
 #include "editctrl/CodeEditCtrl.h"
+#include "framework/base/Archive.h"
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CCodeOutlineBaseNode, CObject)
-IMPLEMENT_DYNCREATE(CCodeOutlineNode, CCodeOutlineBaseNode)
+IMPLEMENT_SERIAL(CCodeOutlineBaseNode, CObject, 1)
+IMPLEMENT_SERIAL(CCodeOutlineNode, CCodeOutlineBaseNode, 1)
+
+void CCodeOutlineBaseNode::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nStart << m_nEnd << m_nHeaderLength << m_bCollapsed << m_strReplacement << m_nBlockType << m_nFlags;
+    } else {
+        ar >> m_nStart >> m_nEnd >> m_nHeaderLength >> m_bCollapsed >> m_strReplacement >> m_nBlockType >> m_nFlags;
+        m_rectLabel.SetRectEmpty();
+    }
+    SerializeData(ar);
+}
+
+void CCodeOutlineBaseNode::SerializeData(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteObject(m_pData);
+    else
+        m_pData = ar.ReadObject(RUNTIME_CLASS(CObject));
+}
+
+void CCodeOutlineNode::Serialize(CArchive& ar)
+{
+    CCodeOutlineBaseNode::Serialize(ar);
+    SerializeChildren(ar);
+}
+
+void CCodeOutlineNode::SerializeChildren(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<UINT>(m_children.size());
+        for (const CCodeOutlineNode* pChild : m_children)
+            ar.WriteObject(pChild);
+        return;
+    }
+    RemoveAllChildren();
+    UINT count = 0;
+    ar >> count;
+    for (UINT i = 0; i < count; ++i) {
+        // A child that fails to load throws; the children read so far stay below this node.
+        auto* pChild = static_cast<CCodeOutlineNode*>(ar.ReadObject(RUNTIME_CLASS(CCodeOutlineNode)));
+        if (!pChild)
+            continue;
+        pChild->m_pParent = this;
+        m_children.push_back(pChild);
+        pChild->SetControlOfTree(m_pControl);
+    }
+    InvalidateCache();
+}
+
+void CCodeOutlineNode::SetControlOfTree(CCodeEditCtrl* pControl)
+{
+    m_pControl = pControl;
+    for (CCodeOutlineNode* pChild : m_children)
+        pChild->SetControlOfTree(pControl);
+}
 
 // --- The change record ---
 

@@ -50,18 +50,24 @@ struct CODE_EDIT_OUTLINE_CHANGES {
     BOOL m_bDeleteInserted = FALSE;
 };
 
+// Stored form (schema 1): start, end, header length, collapsed (32 bits each), the label
+// text, block type and flags (32 bits each), then the user data as an object reference;
+// a CCodeOutlineNode then stores its children as an object list.
 class CCodeOutlineBaseNode : public CObject {
-    DECLARE_DYNCREATE(CCodeOutlineBaseNode)
+    DECLARE_SERIAL(CCodeOutlineBaseNode)
 public:
     CCodeOutlineBaseNode() : m_strReplacement(L"...") {}
     ~CCodeOutlineBaseNode() override = default;
 
+    // Loading empties the label rectangle; loaded user data belongs to the caller.
+    void Serialize(CArchive& ar) override;
     virtual void Assign(const CCodeOutlineBaseNode& other) { CopyFrom(other); }
     // Copies range, header, state, label text, block type and flags; the label rectangle
     // is emptied and the user data goes through SetData (which keeps nothing).
     virtual void CopyFrom(const CCodeOutlineBaseNode& other);
     virtual void SetData(CObject* /*pData*/) {}
     virtual void ClearData() { m_pData = nullptr; }
+    virtual void SerializeData(CArchive& ar);
     virtual void Offset(int nDelta);
     // 0 outside [nFirst, nLast], 1 inside it, 2 overlapping it.
     virtual int GetRangeRelation(int nFirst, int nLast) const;
@@ -88,7 +94,7 @@ public:
 };
 
 class CCodeOutlineNode : public CCodeOutlineBaseNode {
-    DECLARE_DYNCREATE(CCodeOutlineNode)
+    DECLARE_SERIAL(CCodeOutlineNode)
 public:
     CCodeOutlineNode() = default;
     ~CCodeOutlineNode() override;
@@ -96,6 +102,8 @@ public:
     CCodeOutlineNode& operator=(const CCodeOutlineNode&) = delete;
 
     void SetCollapsed(BOOL bCollapsed) override;
+    // The node's fields, then its children; loading replaces the children.
+    void Serialize(CArchive& ar) override;
 
     // Adds a new copy of the node; returns the copy.
     virtual CCodeOutlineNode* AddChildCopy(const CCodeOutlineBaseNode& node, CODE_EDIT_OUTLINE_CHANGES* pChanges);
@@ -105,10 +113,14 @@ public:
     // Takes child nIndex out (recorded as removed); without bKeepChildren its children
     // go back into the tree first.
     virtual void RemoveChild(int nIndex, CODE_EDIT_OUTLINE_CHANGES* pChanges, BOOL bKeepChildren);
+    // The children as an object list; loaded children get this node as their parent.
+    virtual void SerializeChildren(CArchive& ar);
 
     CCodeOutlineNode* GetParent() const { return m_pParent; }
     const std::vector<CCodeOutlineNode*>& GetChildren() const { return m_children; }
     void SetControl(CCodeEditCtrl* pControl) { m_pControl = pControl; }
+    // The control of this node and of every node below it.
+    void SetControlOfTree(CCodeEditCtrl* pControl);
     CCodeEditCtrl* GetControl() const { return m_pControl; }
     void RemoveAllChildren();
     int CountDescendants(BOOL bRecursive) const;

@@ -68,3 +68,19 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
     }
     return handled;
 }
+
+void AfxUpdateMenuItems(CMenu* pPopupMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
+{
+    CCmdUI state;
+    state.m_pMenu = pPopupMenu;
+    state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
+        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
+            continue;   // separators and submenus
+        state.m_pSubMenu = nullptr;
+        state.DoUpdate(pTarget, bDisableIfNoHandler && state.m_nID < 0xF000);
+        // A handler may have changed the menu.
+        state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
+    }
+}

@@ -35,6 +35,11 @@ public:
     BOOL m_bContinueRouting = FALSE;
 };
 
+// Updates every command item of a popup menu through pTarget's update handlers (separators
+// and submenus are left alone). With bDisableIfNoHandler an item nobody handles is
+// disabled, except system commands (0xF000 and above).
+void AfxUpdateMenuItems(CMenu* pPopupMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
+
 // Records what the handlers asked for, without applying it (used to test whether a
 // command is enabled before it runs).
 class CTestCmdUI : public CCmdUI {

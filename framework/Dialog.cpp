@@ -75,6 +75,11 @@ void AfxSetDoModalHandler(CDoModalHandler handler)
     DoModalHandler() = std::move(handler);
 }
 
+INT_PTR CDialog::DoModalHandled()
+{
+    return DoModalHandler() ? DoModalHandler()(*this) : kNoHandler;
+}
+
 INT_PTR CDialog::DoModal()
 {
     if (DoModalHandler())

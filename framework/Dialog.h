@@ -32,6 +32,9 @@ public:
     UINT m_nIDHelp;
 
 protected:
+    // What a test's DoModal handler answered, or kNoHandler when none is installed.
+    static constexpr INT_PTR kNoHandler = -2;
+    INT_PTR DoModalHandled();
     LRESULT HandleInitDialog(WPARAM, LPARAM);
     void OnOkCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }

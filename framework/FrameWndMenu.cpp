@@ -8,18 +8,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
 {
     if (bSysMenu || !OnInitPopupMenu(pPopupMenu->m_hMenu))
         return;
-    CCmdUI state;
-    state.m_pMenu = pPopupMenu;
-    state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-            continue;   // separators and submenus
-        state.m_pSubMenu = nullptr;
-        // System commands (0xF000 and above) are never disabled for want of a handler.
-        state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-        state.m_nIndexMax = static_cast<UINT>(pPopupMenu->GetMenuItemCount());
-    }
+    AfxUpdateMenuItems(pPopupMenu, this, m_bAutoMenuEnable);
     OnPopupMenuUpdated(pPopupMenu->m_hMenu);
 }
 

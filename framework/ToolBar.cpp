@@ -2,6 +2,7 @@
 
 #include "framework/CmdUI.h"
 #include "framework/FrameWnd.h"
+#include "framework/ToolBarResource.h"
 #include "framework/base/Module.h"
 
 #include <algorithm>
@@ -53,46 +54,10 @@ struct DroppedDown {
 };
 DroppedDown g_dropped;
 
-// The toolbar resource: WORD version 1, image width, height, count, command ids.
-bool ReadLayout(UINT resId, std::vector<UINT>& items, SIZE& imageSize)
-{
-    HINSTANCE inst = AfxGetResourceHandle();
-    HRSRC info = ::FindResourceW(inst, MAKEINTRESOURCEW(resId), MAKEINTRESOURCEW(RT_TOOLBAR_LAYOUT));
-    if (!info)
-        return false;
-    DWORD size = ::SizeofResource(inst, info);
-    auto* data = static_cast<const WORD*>(::LockResource(::LoadResource(inst, info)));
-    if (!data || size < 8 || data[0] != 1)
-        return false;
-    DWORD count = data[3];
-    if (8 + 2 * static_cast<DWORD64>(count) > size)
-        return false;
-    imageSize = SIZE{data[1], data[2]};
-    items.assign(data + 4, data + 4 + count);
-    return true;
-}
-
-// A strip of images with magenta as the transparent colour.
-HIMAGELIST LoadImageStrip(UINT bitmapId, SIZE imageSize)
-{
-    auto bitmap = static_cast<HBITMAP>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP,
-                                                    0, 0, LR_CREATEDIBSECTION));
-    if (!bitmap)
-        return nullptr;
-    BITMAP info{};
-    ::GetObjectW(bitmap, sizeof info, &info);
-    int count = imageSize.cx > 0 ? info.bmWidth / imageSize.cx : 0;
-    HIMAGELIST list = ImageList_Create(imageSize.cx, imageSize.cy, ILC_COLOR24 | ILC_MASK, count, 4);
-    if (list)
-        ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));
-    ::DeleteObject(bitmap);
-    return list;
-}
-
 void AddMenuImages(UINT bitmapId, const std::vector<UINT>& items)
 {
     MenuImages& shared = SharedMenuImages();
-    HIMAGELIST strip = LoadImageStrip(bitmapId, g_sizeMenuImage);
+    HIMAGELIST strip = AfxLoadImageStrip(bitmapId, g_sizeMenuImage);
     if (!strip)
         return;
     if (!shared.list)
@@ -204,7 +169,7 @@ BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT uiColdResID, UINT uiMenuResID, 
 {
     std::vector<UINT> items;
     SIZE imageSize{};
-    if (!ReadLayout(uiResID, items, imageSize))
+    if (!AfxReadToolBarLayout(uiResID, items, imageSize))
         return FALSE;
     imageSize = g_sizeImage;
 
@@ -212,8 +177,8 @@ BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT uiColdResID, UINT uiMenuResID, 
         ImageList_Destroy(m_hImages);
     if (m_hHotImages)
         ImageList_Destroy(m_hHotImages);
-    m_hImages = LoadImageStrip(uiColdResID ? uiColdResID : uiResID, imageSize);
-    m_hHotImages = LoadImageStrip(uiHotResID ? uiHotResID : uiResID, imageSize);
+    m_hImages = AfxLoadImageStrip(uiColdResID ? uiColdResID : uiResID, imageSize);
+    m_hHotImages = AfxLoadImageStrip(uiHotResID ? uiHotResID : uiResID, imageSize);
     if (!m_hImages)
         return FALSE;
     SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_hImages));
@@ -244,7 +209,7 @@ BOOL CMFCToolBar::AddToolBarForImageCollection(UINT uiResID, UINT, UINT, UINT ui
 {
     std::vector<UINT> items;
     SIZE imageSize{};
-    if (!ReadLayout(uiResID, items, imageSize))
+    if (!AfxReadToolBarLayout(uiResID, items, imageSize))
         return FALSE;
     if (uiMenuResID)
         AddMenuImages(uiMenuResID, items);
@@ -535,4 +500,38 @@ void CMFCToolBar::OnDestroy()
     for (auto& button : m_buttons)
         button->OnDetach();
     CPane::OnDestroy();
+}
+
+bool AfxReadToolBarLayout(UINT resId, std::vector<UINT>& items, SIZE& imageSize)
+{
+    HINSTANCE inst = AfxGetResourceHandle();
+    HRSRC info = ::FindResourceW(inst, MAKEINTRESOURCEW(resId), MAKEINTRESOURCEW(RT_TOOLBAR_LAYOUT));
+    if (!info)
+        return false;
+    DWORD size = ::SizeofResource(inst, info);
+    auto* data = static_cast<const WORD*>(::LockResource(::LoadResource(inst, info)));
+    if (!data || size < 8 || data[0] != 1)
+        return false;
+    DWORD count = data[3];
+    if (8 + 2 * static_cast<DWORD64>(count) > size)
+        return false;
+    imageSize = SIZE{data[1], data[2]};
+    items.assign(data + 4, data + 4 + count);
+    return true;
+}
+
+HIMAGELIST AfxLoadImageStrip(UINT bitmapId, SIZE imageSize)
+{
+    auto bitmap = static_cast<HBITMAP>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP,
+                                                    0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap)
+        return nullptr;
+    BITMAP info{};
+    ::GetObjectW(bitmap, sizeof info, &info);
+    int count = imageSize.cx > 0 ? info.bmWidth / imageSize.cx : 0;
+    HIMAGELIST list = ImageList_Create(imageSize.cx, imageSize.cy, ILC_COLOR24 | ILC_MASK, count, 4);
+    if (list)
+        ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));
+    ::DeleteObject(bitmap);
+    return list;
 }

@@ -131,3 +131,34 @@
 
 // The secure viewers' windows (res/ViewerDialogs.rc).
 #define IDD_FULL_IMAGE_VIEW 334
+
+// The secure text editor (res/EditorWindow.rc): its dialog, menu and toolbar, the controls
+// of its find row, its File commands, and the syntax schemes (resources of type
+// "EDITOR_XML_SETTINGS", res/editor/).
+#define IDD_EDITOR_WINDOW 328
+#define IDR_EDITOR_MENU 129
+#define IDR_EDITOR_TOOLBAR 331
+#define IDC_EDITOR_FIND_TEXT 1000
+#define IDC_EDITOR_FIND_BUTTON 1020
+#define ID_EDITOR_SAVE 32773
+#define ID_EDITOR_SAVE_DECRYPTED_AS 32774
+#define ID_EDITOR_PRINT 32775
+#define ID_EDITOR_EXIT 32778
+#define IDR_SCHEME_HTML 182
+#define IDR_SCHEME_CPP 183
+#define IDR_SCHEME_BASIC 210
+#define IDR_SCHEME_PASCAL 211
+#define IDR_SCHEME_ASM 212
+#define IDR_SCHEME_CSHARP 213
+#define IDR_SCHEME_JAVASCRIPT 214
+#define IDR_SCHEME_SQL 215
+#define IDR_SCHEME_XML 217
+// The editor's Replace and Go To Line dialogs.
+#define IDD_EDITOR_REPLACE 329
+#define IDD_EDITOR_GOTO 330
+#define IDC_EDITOR_REPLACE_FIND 1000
+#define IDC_EDITOR_REPLACE_WITH 1001
+#define IDC_EDITOR_REPLACE_ALL 1023
+#define IDC_EDITOR_GOTO_LINE 1000
+#define ID_EDIT_REPLACE 0xE129
+#define ID_EDITOR_GOTO_LINE 32900

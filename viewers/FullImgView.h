@@ -17,11 +17,6 @@ public:
     void ShowEncryptedFile(LPCWSTR path);
     // Closes the viewer as its close box does: its place is stored, then it goes.
     void Close();
-    // Stores the window's placement as the profile string "WindowPlacement" of `section`.
-    BOOL SaveWindowPlacement(LPCWSTR section, BOOL useWindowRect);
-    // Moves the window to the rectangle SaveWindowPlacement stored in `section`, when
-    // there is one that is well formed and lies on a monitor; true when it moved.
-    BOOL RestoreWindowPlacement(LPCWSTR section);
 
     CPreviewWnd m_preview;
     // The opener's pointer to this viewer, cleared when the viewer goes; may be null.

@@ -120,6 +120,10 @@ public:
     void OpenImageViewer(LPCWSTR path);
     // Closes the secure image viewer when one is open, storing its place.
     void CloseImageViewer();
+    // The text branch: the file's plaintext (decrypted in memory for an encrypted file)
+    // handed to a new secure text editor window, which saves back to `path`. False, after
+    // a message for an encrypted file, when the text cannot be read.
+    bool OpenInTextEditor(LPCWSTR path);
 
     // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
     // `folder` into the archive `tempArchive`, tests it, copies it into the folder as

@@ -1,11 +1,12 @@
 // The document's side of the secure viewers: the plaintext handed to the secure text
-// editor, decrypted in memory and never written to disk.
+// editor, decrypted in memory and never written to disk, and the editor opened on it.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/TempFiles.h"
 #include "core/FileCipher.h"
 #include "framework/base/File.h"
 #include "framework/base/MessageBox.h"
+#include "viewers/EditorWindow.h"
 
 #include <shlwapi.h>
 
@@ -65,19 +66,36 @@ bool CParvettoDoc::OpenInSecureViewer(LPCWSTR path, int kind)
 {
     // Clears a block-level stop left by an earlier job.
     CFileCipher cipher;
-    if (kind == 0) {
-        CViewerText text;
-        if (text.Load(path) != 0) {
-            if (IsEncryptedFilePath(path))
-                AfxMessageBox(L"The current active password cannot unlock this file. Click on 'Enter Password' to "
-                              L"enter the correct password",
-                              MB_OK);
-            return false;
-        }
-        // The secure text editor window takes the text here (bytes, count, display
-        // name) once the secure viewers are built; until then nothing is shown.
-    }
+    if (kind == 0)
+        OpenInTextEditor(path);
     if (kind == 1)
         OpenImageViewer(path);
     return false;
+}
+
+bool CParvettoDoc::OpenInTextEditor(LPCWSTR path)
+{
+    CViewerText text;
+    if (text.Load(path) != 0) {
+        if (IsEncryptedFilePath(path))
+            AfxMessageBox(L"The current active password cannot unlock this file. Click on 'Enter Password' to "
+                          L"enter the correct password",
+                          MB_OK);
+        else
+            AfxMessageBox(L"The file could not be opened in the secure text editor:\n" + CString(path) +
+                              L"\nIt cannot be read, or it is larger than 100 MB.",
+                          MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The window copies the text, loads it into its control and wipes its copy; this
+    // one is wiped when `text` goes.
+    auto* pEditor = new CEditorWindow(nullptr);
+    pEditor->SetTextBuffer(text.m_bytes.data(), static_cast<int>(text.m_bytes.size()));
+    pEditor->m_pOwner = this;
+    pEditor->m_bNoFileLoad = 1;
+    pEditor->m_strFileName = text.m_displayName;
+    pEditor->m_strSourcePath = path;
+    pEditor->m_bSourceEncrypted = IsEncryptedFilePath(path);
+    // A window that could not be created has deleted itself.
+    return pEditor->CreateModeless(nullptr) != FALSE;
 }

@@ -9,6 +9,7 @@
 #include "app/shell/ParvettoView.h"
 #include "core/FileKeys.h"
 #include "framework/base/MessageBox.h"
+#include "viewers/EditorWindow.h"
 
 #include <vector>
 
@@ -154,6 +155,9 @@ int CMainFrame::TerminateWorker()
 
 void CMainFrame::OnClose()
 {
+    // Open secure editor windows close first; one whose changes the user keeps stops it.
+    if (!CEditorWindow::CloseAll())
+        return;
     StopPreview();
     if (auto* doc = dynamic_cast<CParvettoDoc*>(GetActiveDocument())) {
         doc->CloseImageViewer();

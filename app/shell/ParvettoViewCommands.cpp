@@ -262,7 +262,8 @@ LRESULT CParvettoView::OnListSelChange(WPARAM, LPARAM)
 
 LRESULT CParvettoView::OnOpenSecure(WPARAM wParam, LPARAM)
 {
-    if (CParvettoDoc* pDoc = GetDocument())
+    CParvettoDoc* pDoc = GetDocument();
+    if (pDoc && !m_wndList.m_selectedPath.IsEmpty())
         pDoc->OpenInSecureViewer(m_wndList.m_selectedPath, static_cast<int>(wParam));
     return 0;
 }

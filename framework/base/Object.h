@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+class CArchive;
 class CObject;
 
 struct CRuntimeClass {
@@ -17,6 +18,13 @@ struct CRuntimeClass {
 
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
     BOOL IsDerivedFrom(const CRuntimeClass* base) const;
+    // A class declared serializable (IMPLEMENT_SERIAL) by its name; null when none is.
+    static const CRuntimeClass* FromName(const char* lpszClassName);
+};
+
+// Enters a serializable class in the list an archive finds classes in while loading.
+struct AFX_CLASSINIT {
+    explicit AFX_CLASSINIT(const CRuntimeClass* pClass);
 };
 
 class CObject {
@@ -24,6 +32,8 @@ public:
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     BOOL IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+    // Stores or loads the object's fields; CObject has none.
+    virtual void Serialize(CArchive& /*ar*/) {}
 
     static const CRuntimeClass classCObject;
 
@@ -54,3 +64,12 @@ public:                                                        \
 #define IMPLEMENT_DYNCREATE(name, base)                        \
     CObject* name::CreateObject() { return new name; }         \
     IMPLEMENT_RUNTIMECLASS(name, base, 0xFFFF, name::CreateObject)
+
+// A class an archive can store and load by reference: dynamic creation, a schema number
+// (the version of its stored form) and an entry in the list of serializable classes.
+#define DECLARE_SERIAL(name) DECLARE_DYNCREATE(name)
+
+#define IMPLEMENT_SERIAL(name, base, schema)                   \
+    CObject* name::CreateObject() { return new name; }         \
+    IMPLEMENT_RUNTIMECLASS(name, base, schema, name::CreateObject) \
+    static const AFX_CLASSINIT _init_##name(RUNTIME_CLASS(name));

@@ -184,6 +184,49 @@ TOOLBAR = [icon_back, icon_forward, icon_folders, icon_up, icon_encrypt_folder, 
 EXTRA = [icon_integrity, icon_decrypt_to, icon_verify, icon_repair]
 
 
+# The secure text editor's toolbar: Save, Cut, Copy, Paste, Undo, Redo.
+def icon_save(pen):
+    pen.rect(1, 1, 15, 15, BLUE, BLUE_EDGE)
+    pen.rect(4, 1, 12, 6, PAPER, PAPER_EDGE)
+    pen.rect(4, 9, 12, 15, STEEL)
+
+
+def icon_cut(pen):
+    pen.line([(4, 1), (10, 10)], STEEL, 1.5)
+    pen.line([(12, 1), (6, 10)], STEEL, 1.5)
+    pen.ellipse(1, 9, 7, 15, outline=RED, width=2)
+    pen.ellipse(9, 9, 15, 15, outline=RED, width=2)
+
+
+def icon_copy(pen):
+    document(pen, 1, 1, 9, 11)
+    document(pen, 6, 4, 9, 11)
+
+
+def icon_paste(pen):
+    pen.rect(2, 2, 12, 15, GOLD, GOLD_EDGE)
+    pen.rect(5, 1, 9, 4, STEEL)
+    document(pen, 7, 6, 8, 9)
+
+
+def icon_undo(pen):
+    pen.line([(13, 13), (13, 8), (11, 6), (3, 6)], BLUE, 2)
+    pen.poly([(1, 6), (5, 2), (5, 10)], BLUE, BLUE_EDGE)
+
+
+def icon_redo(pen):
+    pen.line([(3, 13), (3, 8), (5, 6), (13, 6)], BLUE, 2)
+    pen.poly([(15, 6), (11, 2), (11, 10)], BLUE, BLUE_EDGE)
+
+
+EDITOR = [icon_save, icon_cut, icon_copy, icon_paste, icon_undo, icon_redo]
+
+
+def editor_strip():
+    """The editor's 16 x 15 buttons: each image drawn at 16 pixels and cut to 15 rows."""
+    return strip(EDITOR, 16).crop((0, 0, 16 * len(EDITOR), 15))
+
+
 def strip(icons, size, cold=False):
     image = Image.new('RGB', (size * len(icons), size), KEY)
     for i, icon in enumerate(icons):
@@ -243,6 +286,7 @@ def main():
     save_icon(app_icon, 'quorvel.ico')
     save_icon(padlock_icon, 'padlock.ico')
     save_icon(match_icon, 'match.ico')
+    editor_strip().save(os.path.join(OUT, 'editor_toolbar.bmp'))
 
 
 if __name__ == '__main__':

@@ -383,6 +383,52 @@ TEST_F(TempDecrypt, SecureEditorTextIsTheDecryptedFileInMemory)
     EXPECT_EQ(-2, text.Load((m_root + L"\\missing.txt").c_str()));
 }
 
+// The editor window opened on a file: the decrypted text, never on disk, under the stored
+// name; a plain file under its own name; a file that cannot be read says why and opens
+// nothing.
+TEST_F(TempDecrypt, SecureEditorOpensOnTheTextOrSaysWhyNot)
+{
+    const std::string code = "int main() { return 0; }\r\n";
+    const std::wstring encrypted = Encrypt(L"source.cpp", Bytes(code.begin(), code.end()));
+    const std::wstring ordinary = m_root + L"\\readme.md";
+    WriteFileBytes(ordinary, {'#', ' ', 'x'});
+    struct Case {
+        std::wstring path;
+        const wchar_t* title;   // null: no window, a message
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {encrypted, L"Secure File: [source.cpp]", L"int main() { return 0; }\n"},
+        {ordinary, L"Secure File: [readme.md]", L"# x"},
+        {m_root + L"\\missing.txt", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.path));
+        m_messages.clear();
+        doc->OpenInSecureViewer(c.path.c_str(), 0);
+        if (!c.title) {
+            ASSERT_EQ(1u, m_messages.size());
+            EXPECT_NE(std::string::npos, m_messages[0].find("missing.txt"));
+            continue;
+        }
+        EXPECT_TRUE(m_messages.empty());
+        HWND editor = ::FindWindowW(nullptr, c.title);
+        ASSERT_TRUE(editor);
+        wchar_t shown[100] = {};
+        ::GetWindowTextW(::GetDlgItem(editor, 1), shown, 100);
+        EXPECT_STREQ(c.text, shown);
+        EXPECT_TRUE(TempFiles().empty());
+        ::SendMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_FALSE(::IsWindow(editor));
+    }
+    UsePassword(L"another one");
+    m_messages.clear();
+    doc->OpenInSecureViewer(encrypted.c_str(), 0);
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(std::string::npos, m_messages[0].find("cannot unlock this file"));
+    EXPECT_FALSE(::FindWindowW(nullptr, L"Secure File: [source.cpp]"));
+}
+
 // The copies handed to other programs: wiped once nobody holds them, remembered
 // across runs while held; a remembered path outside the temporary folder is ignored.
 TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)

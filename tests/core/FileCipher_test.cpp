@@ -261,3 +261,25 @@ TEST_F(FileCipherTest, SameContentEncryptsDifferently)
 }
 
 } // namespace
+
+// Text from memory (the secure editor's Save) is encrypted as a file with that content
+// would be: the other implementation reads back the bytes, the stored name and the CRC.
+TEST_F(FileCipherTest, EncryptsFromMemoryWithNameAndCrc)
+{
+    const std::wstring dir = TestFolder();
+    const std::wstring enc = dir + L"\\memory.dat", out = dir + L"\\memory.out";
+    for (size_t size : {0, 127, 128, 5000}) {
+        SCOPED_TRACE(size);
+        Bytes data = RandomBytes(size, 7);
+        CFileCipher cipher;
+        ASSERT_EQ(0, cipher.EncryptFromMemory(data.data(), data.size(), L"notes.cpp", enc.c_str(), TRUE));
+        std::string report = RunFormatTool({"read", HostPath(enc), "correct horse", HostPath(out)});
+        EXPECT_EQ(std::to_string(size), JsonField(report, "length")) << report;
+        EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>("notes.cpp"), 10), JsonField(report, "name_hex"));
+        EXPECT_EQ("true", JsonField(report, "crc_ok"));
+        EXPECT_TRUE(ReadFileBytes(out) == data);
+    }
+    ClearFileKey();
+    CFileCipher cipher;
+    EXPECT_EQ(-1, cipher.EncryptFromMemory(nullptr, 0, L"x.txt", enc.c_str(), TRUE)) << "no key";
+}

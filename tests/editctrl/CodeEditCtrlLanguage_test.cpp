@@ -4,6 +4,7 @@
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
 
+#include "editctrl/CodeOutlineParser.h"
 #include "framework/base/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -407,3 +408,67 @@ TEST(EditExport, TheCaretLineWithoutItsLineFeed)
 }
 
 } // namespace
+
+namespace {
+
+// Outline settings: escape, an element comment with a label, strings ignored with an
+// empty label, begin/end with a keyword, then a block without End, which ends the list.
+const wchar_t kOutlineSettings[] =
+    L"<OUTLINE_DATA><CaseSensitive>FALSE</CaseSensitive><WholeWords>TRUE</WholeWords>"
+    L"<EscapeSequences><EscapeSequence>\"\\\\\"</EscapeSequence></EscapeSequences><BLOCKS>"
+    L"<BLOCK><Start>\"LT!--\"</Start><End>\"--GT\"</End><ReplaceString>\"Comment\"</ReplaceString>"
+    L"<AllowNestedBlocks>FALSE</AllowNestedBlocks></BLOCK>"
+    L"<BLOCK><Start>\"\"\"</Start><End>\"\"\"</End><ReplaceString>\"\"</ReplaceString><Ignore>TRUE</Ignore></BLOCK>"
+    L"<BLOCK><Start>\"begin\"</Start><End>\"end\"</End><KEYWORDS><Keyword>procedure</Keyword></KEYWORDS></BLOCK>"
+    L"<BLOCK><Start>\"never\"</Start></BLOCK>"
+    L"<BLOCK><Start>\"{\"</Start><End>\"}\"</End></BLOCK>"
+    L"</BLOCKS></OUTLINE_DATA>";
+
+} // namespace
+
+TEST(EditLanguage, OutlineDataReplacesTheBlockTypesAndDropsEveryNode)
+{
+    EditFixture f;
+    f.edit.SetOutliningOn(TRUE);
+    f.edit.SetOutlineParsingOn(TRUE);
+    f.edit.SetAutoOutlining(TRUE);
+    f.SetText(L"{\n a\n}\n");
+    f.edit.OutlineRange(-1, -1);
+    ASSERT_EQ(1u, f.edit.GetOutlineRoot()->GetChildren().size());
+    ASSERT_TRUE(f.edit.ToggleOutlineNode(f.edit.GetOutlineRoot()->GetChildren()[0]));
+    ASSERT_EQ(2, f.edit.GetHiddenRowCount());
+
+    ASSERT_TRUE(f.edit.LoadLanguageSettingsFromText(kOutlineSettings));
+    EXPECT_TRUE(f.edit.GetOutlineRoot()->GetChildren().empty()) << "nodes come back only with a new outline";
+    EXPECT_EQ(0, f.edit.GetHiddenRowCount());
+    const CCodeOutlineParser* pParser = f.edit.GetOutlineParser();
+    ASSERT_EQ(3, pParser->GetBlockTypeCount());
+    EXPECT_EQ(CString(L"<!--"), pParser->GetBlockType(0)->m_strOpen);
+    EXPECT_EQ(CString(L"Comment"), pParser->GetBlockType(0)->m_strReplacement);
+    EXPECT_FALSE(pParser->GetBlockType(0)->m_bNested);
+    EXPECT_TRUE(pParser->GetBlockType(1)->m_strReplacement.IsEmpty());
+    EXPECT_TRUE(pParser->GetBlockType(1)->m_bIgnore);
+    EXPECT_EQ(std::vector<CString>{L"procedure"}, pParser->GetBlockType(2)->m_keywords);
+    EXPECT_EQ(f.edit.m_strWordDelimiters, pParser->GetDelimiters());
+
+    // Any case, whole words: BEGIN..END folds, "beginning" does not open a block.
+    f.SetText(L"<!-- a\n-->\nBEGIN\n beginning\nEnd\n");
+    f.edit.OutlineRange(-1, -1);
+    const auto& blocks = f.edit.GetOutlineRoot()->GetChildren();
+    ASSERT_EQ(2u, blocks.size());
+    EXPECT_EQ(CString(L"Comment"), blocks[0]->m_strReplacement);
+    EXPECT_EQ(11, blocks[1]->m_nStart);
+    EXPECT_TRUE(blocks[1]->IsComplete());
+}
+
+TEST(EditLanguage, WipeTextLeavesNeitherTextNorUndoSteps)
+{
+    EditFixture f;
+    f.SetText(L"secret");
+    f.edit.InsertText(L"more ", 0, FALSE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(f.edit.HasUndoStep());
+    f.edit.WipeText();
+    EXPECT_TRUE(f.edit.GetTextBuffer().IsEmpty());
+    EXPECT_FALSE(f.edit.HasUndoStep());
+    EXPECT_FALSE(f.edit.HasRedoStep());
+}

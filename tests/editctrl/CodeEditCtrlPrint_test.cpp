@@ -90,3 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, Printing,
                                          PrintCase{"one row a page", 3, 1, 3}));
 
 } // namespace
+
+// A paper too small for one row inside its margins ends the job at its first page: the
+// print loop of the editor window stops there instead of asking for pages forever.
+TEST(PrintingNoRoom, APageWithoutRoomForARowEndsTheJob)
+{
+    CEditHostWnd host;
+    ASSERT_TRUE(host.CreateHost());
+    CPrintRecordingCtrl edit;
+    ASSERT_TRUE(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 1));
+    edit.SetWindowText(L"one\ntwo\nthree");
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    CDC* printer = CDC::FromHandle(memory);
+    printer->m_bPrinting = TRUE;
+    CPrintInfo info;
+    ASSERT_TRUE(edit.BeginPrintJob(printer, &info));
+    info.m_rectDraw.SetRect(0, 0, 600, 4 * edit.GetRowHeight() + edit.GetRowHeight() / 2);
+    edit.RenderPrintPage(printer, &info);
+    edit.EndPrintJob(printer, &info);
+    printer->m_bPrinting = FALSE;
+    ::DeleteDC(memory);
+    EXPECT_FALSE(info.m_bContinuePrinting);
+    EXPECT_EQ(1u, info.GetMaxPage());
+    EXPECT_TRUE(edit.m_pages.empty()) << "nothing drawn";
+}

@@ -3,6 +3,8 @@
 // columns around collapsed blocks.
 #include "editctrl/CodeOutlineNode.h"
 #include "editctrl/CodeTextModel.h"
+#include "framework/base/Archive.h"
+#include "framework/base/MemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -202,3 +204,113 @@ TEST(CollapsedRows, LinesRowsAndColumnsSkipTheBlock)
 }
 
 } // namespace
+
+// --- Stored form ---
+
+namespace {
+
+// Root [-1, -1] with a: [0, 50] (collapsed, header 3, its own label and type) holding
+// b: [10, 20] (an open node), and c: [60, 70].
+void BuildTree(CCodeOutlineNode& root)
+{
+    CCodeOutlineNode* pA = NewNode(0, 50, 3);
+    pA->m_bCollapsed = TRUE;
+    pA->m_strReplacement = L"{ label }";
+    pA->m_nBlockType = 4;
+    root.AddChild(pA, nullptr);
+    CCodeOutlineNode* pB = NewNode(10, 20);
+    pB->m_nFlags = OUTLINE_NODE_OPEN;
+    pB->m_nBlockType = 7;
+    root.AddChild(pB, nullptr);
+    root.AddChild(NewNode(60, 70), nullptr);
+}
+
+void ExpectSameTree(const CCodeOutlineNode& expected, const CCodeOutlineNode& actual)
+{
+    EXPECT_EQ(expected.m_nStart, actual.m_nStart);
+    EXPECT_EQ(expected.m_nEnd, actual.m_nEnd);
+    EXPECT_EQ(expected.m_nHeaderLength, actual.m_nHeaderLength);
+    EXPECT_EQ(expected.m_bCollapsed, actual.m_bCollapsed);
+    EXPECT_EQ(expected.m_strReplacement, actual.m_strReplacement);
+    EXPECT_EQ(expected.m_nBlockType, actual.m_nBlockType);
+    EXPECT_EQ(expected.m_nFlags, actual.m_nFlags);
+    EXPECT_TRUE(actual.m_rectLabel.IsRectEmpty());
+    ASSERT_EQ(expected.GetChildren().size(), actual.GetChildren().size());
+    for (size_t i = 0; i < actual.GetChildren().size(); ++i) {
+        EXPECT_EQ(&actual, actual.GetChildren()[i]->GetParent());
+        ExpectSameTree(*expected.GetChildren()[i], *actual.GetChildren()[i]);
+    }
+}
+
+} // namespace
+
+TEST(OutlineNodeArchive, ATreeSurvivesARoundTrip)
+{
+    CCodeOutlineNode root;
+    BuildTree(root);
+    root.GetChildren()[0]->m_rectLabel.SetRect(1, 2, 3, 4);
+    CMemFile file;
+    {
+        CArchive store(&file, CArchive::store);
+        root.Serialize(store);
+    }
+    file.SeekToBegin();
+    CCodeOutlineNode loaded;
+    loaded.AddChild(NewNode(200, 300), nullptr);   // replaced by the loaded children
+    CArchive load(&file, CArchive::load);
+    loaded.Serialize(load);
+    ExpectSameTree(root, loaded);
+    EXPECT_TRUE(loaded.Check());
+    EXPECT_EQ(file.GetLength(), file.GetPosition()) << "everything stored was read";
+}
+
+TEST(OutlineNodeArchive, DamagedArchivesThrowAndLeakNothing)
+{
+    CCodeOutlineNode root;
+    BuildTree(root);
+    CMemFile file;
+    {
+        CArchive store(&file, CArchive::store);
+        root.Serialize(store);
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+
+    // Cut anywhere: the end of the file is reached. A huge string length is refused
+    // before anything is allocated; another class name is no node.
+    struct Damage {
+        const char* name;
+        size_t keep;
+        size_t patchAt;
+        std::vector<BYTE> patch;
+        int cause;
+    };
+    // The root's four numbers, its label "...", type, flags, null data and child count.
+    const size_t classNameAt = 4 * 4 + (4 + 3 * 2) + 4 + 4 + 4 + 4;
+    const Damage damages[] = {
+        {"cut in a child", bytes.size() - 5, 0, {}, CArchiveException::endOfFile},
+        {"huge label length", bytes.size(), 16, {0xFF, 0xFF, 0xFF, 0x7F}, CArchiveException::endOfFile},
+        {"unknown class", bytes.size(), classNameAt + 4, {'X'}, CArchiveException::badClass},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + static_cast<long>(d.keep));
+        for (size_t i = 0; i < d.patch.size(); ++i)
+            damaged[d.patchAt + i] = d.patch[i];
+        CMemFile in;
+        in.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+        in.SeekToBegin();
+        CArchive load(&in, CArchive::load);
+        CCodeOutlineNode loaded;
+        int cause = -1;
+        try {
+            loaded.Serialize(load);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(d.cause, cause);
+        EXPECT_TRUE(loaded.Check());
+    }
+}

@@ -3,6 +3,9 @@
 // tokens.
 #include "viewers/CustomEditCtrl.h"
 
+#include "editctrl/CodeMarkers.h"
+#include "framework/gdi/DC.h"
+
 #include "framework/gdi/Font.h"
 #include "tests/support/WindowTest.h"
 
@@ -132,6 +135,104 @@ TEST(CustomEditCtrl, SilentFailuresAndMemberAccessTokens)
         EXPECT_EQ(CString(c.token), token);
         EXPECT_EQ(c.after, offset);
     }
+}
+
+TEST(CustomEditCtrl, DoubleClickInSidebarTogglesLineMarkAndColour)
+{
+    CustomFixture f(L"one\ntwo\nthree");
+    const int rowHeight = f.edit.GetRowHeight();
+    const LPARAM row1 = MAKELPARAM(1, rowHeight + rowHeight / 2);
+    auto doubleClick = [&] {
+        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, row1);
+        f.edit.SendMessage(WM_LBUTTONUP, 0, row1);
+        f.edit.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, row1);
+        f.edit.SendMessage(WM_LBUTTONUP, 0, row1);
+    };
+    CCodeEditMarker* pMarker = nullptr;
+    doubleClick();
+    EXPECT_FALSE(f.edit.FindMarkerAtLine(1, pMarker, CUSTOM_MARKER_LINE_MARK)) << "marking is off by default";
+
+    EXPECT_FALSE(f.edit.SetToggleMarksByDblClick(TRUE));
+    doubleClick();
+    ASSERT_TRUE(f.edit.FindMarkerAtLine(1, pMarker, CUSTOM_MARKER_LINE_MARK));
+    COLORREF text = 1, back = 1;
+    ASSERT_TRUE(f.edit.GetLineColorMarkerColors(1, text, back));
+    EXPECT_EQ(0u, text);
+    EXPECT_EQ(0x7F7FFFu, back);
+    EXPECT_FALSE(f.edit.FindMarkerAtLine(0, pMarker, CUSTOM_MARKER_LINE_MARK));
+
+    doubleClick();
+    EXPECT_FALSE(f.edit.FindMarkerAtLine(1, pMarker, CUSTOM_MARKER_LINE_MARK));
+    EXPECT_FALSE(f.edit.GetLineColorMarkerColors(1, text, back));
+    EXPECT_TRUE(f.edit.GetMarkers().empty());
+}
+
+TEST(CustomEditCtrl, LineMarkIsADarkRedDotInTheSidebar)
+{
+    CustomFixture f(L"one\ntwo");
+    f.edit.ToggleLineMark(0);
+    CRect client;
+    f.edit.GetClientRect(&client);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    f.edit.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    const int middle = f.edit.GetRowHeight() / 2;
+    EXPECT_EQ(0x00007Fu, ::GetPixel(memory, 2, middle) & 0xFFFFFF) << "the dot on row 0";
+    EXPECT_NE(0x00007Fu, ::GetPixel(memory, 2, f.edit.GetRowHeight() + middle) & 0xFFFFFF) << "none on row 1";
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+}
+
+TEST(CustomEditCtrl, FixedMarkersStayOnTheirLine)
+{
+    CustomFixture f(L"a\nb\nc\nd");
+    auto add = [&](UINT type, int line) {
+        auto* pMarker = new CCodeEditMarker;
+        pMarker->m_unType = type;
+        ASSERT_NE(nullptr, f.edit.AddMarker(pMarker, line, FALSE));
+    };
+    add(CUSTOM_MARKER_LINE_MARK, 2);
+    add(CUSTOM_MARKER_FIXED, 2);
+    add(CUSTOM_MARKER_FIXED, 1);
+    // A new line above both: the ordinary marker follows its line, the fixed one stays.
+    f.edit.InsertText(L"x\n", 0, FALSE, FALSE, TRUE, FALSE, FALSE);
+    CCodeEditMarker* pMarker = nullptr;
+    EXPECT_TRUE(f.edit.FindMarkerAtLine(3, pMarker, CUSTOM_MARKER_LINE_MARK));
+    EXPECT_TRUE(f.edit.FindMarkerAtLine(2, pMarker, CUSTOM_MARKER_FIXED));
+    // Deleting line 1 ("a\n" now): the fixed marker there does not die with it.
+    f.edit.SetSelection(2, 4, FALSE, FALSE);
+    ASSERT_TRUE(f.edit.DeleteSelection(FALSE, FALSE, FALSE));
+    EXPECT_TRUE(f.edit.FindMarkerAtLine(1, pMarker, CUSTOM_MARKER_FIXED));
+    EXPECT_TRUE(f.edit.FindMarkerAtLine(2, pMarker, CUSTOM_MARKER_LINE_MARK));
+    EXPECT_EQ(3u, f.edit.GetMarkers().size());
+}
+
+TEST(CustomEditCtrl, FindHistoryKeepsEachTextOnceMostRecentLast)
+{
+    CustomFixture f(L"alpha beta alpha");
+    g_EditFindHistory.clear();
+    EXPECT_TRUE(f.edit.SearchAndSelect(L"alpha", TRUE, FALSE, FALSE));
+    EXPECT_FALSE(f.edit.SearchAndSelect(L"gamma", TRUE, FALSE, FALSE));
+    EXPECT_TRUE(f.edit.SearchAndSelect(L"alpha", TRUE, FALSE, FALSE));
+    const std::vector<CString> expected{L"gamma", L"alpha"};
+    EXPECT_EQ(expected, g_EditFindHistory);
+    int start, end;
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(11, std::min(start, end)) << "the second search goes on to the next match";
+}
+
+TEST(CustomEditCtrl, ToolTipsOnlyForTableWords)
+{
+    CustomFixture f(L"plain words");
+    CString text = L"plain";
+    EXPECT_FALSE(f.edit.AcceptToolTipText(text)) << "a plain word gets no tooltip";
+    f.edit.GetToolTipTable()[L"plain"] = L"A word of the table";
+    EXPECT_TRUE(f.edit.AcceptToolTipText(text));
+    EXPECT_EQ(CString(L"A word of the table"), text);
 }
 
 } // namespace

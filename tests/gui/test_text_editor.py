@@ -1,0 +1,325 @@
+"""The secure text editor in the running program: a double-click on an encrypted text file
+opens it in the editor window, coloured by its language; finding (with the find box's
+history), replacing, undo and redo, the clipboard, Select All, line marks, tooltips and
+Go To Line work with real keys and clicks; Save writes the edited text back into the
+encrypted file, which the independent reader decrypts, and no plaintext file appears in
+the file's folder or the temporary folder while it does; the window keeps its size and
+place."""
+import json
+import os
+import shutil
+import subprocess
+import threading
+import time
+import zlib
+
+import quorvel_gui as gui
+from test_temp_open import Throttle
+
+ID_ENTER_PASSWORD = 32779
+PASSWORD = 'editor password'
+READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'core', 'encrypted_file.py')
+EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
+
+
+def reader(*args):
+    out = subprocess.run(['/usr/bin/python3', READER] + [str(a) for a in args], check=True, capture_output=True,
+                         text=True).stdout
+    return json.loads(out) if out.strip() else None
+
+
+def clipboard():
+    return subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True,
+                          text=True).stdout
+
+
+class TextEditorTest(gui.ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.folder = os.path.join(gui.WORK, 'editor')
+        self.plain_folder = os.path.join(gui.WORK, 'editor-plain')
+        for path in (self.folder, self.plain_folder):
+            shutil.rmtree(path, ignore_errors=True)
+            os.makedirs(path)
+        self.files = {}
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(self.folder))
+
+    def tearDown(self):
+        super().tearDown()
+        for path in (self.folder, self.plain_folder):
+            shutil.rmtree(path, ignore_errors=True)
+
+    # Fixtures
+    def encrypt(self, stored, text, disk):
+        """An encrypted file named `disk` whose stored name is `stored` and whose content is
+        `text` (ANSI), written by the independent implementation."""
+        source = os.path.join(self.plain_folder, 'source')
+        data = text.encode('cp1252')
+        with open(source, 'wb') as f:
+            f.write(data)
+        target = os.path.join(self.folder, disk)
+        name = stored.encode('utf-8') + b'\0'
+        reader('write', target, PASSWORD, source, name.hex(), '%08x' % zlib.crc32(data))
+        os.remove(source)
+        self.files[stored] = target
+        return target
+
+    def start(self):
+        self.program = gui.Program(self.driver, 'editor')
+        self.list = self.program.child('SysListView32', 1)
+        self.program.command(ID_ENTER_PASSWORD)
+        self.driver.wait_window('Set Password', 10000)
+        gui.xdotool('type', '--delay', '20', PASSWORD)
+        gui.xdotool('key', 'Return')
+        names = set(name + '*' for name in self.files)
+        self.assertTrue(gui.wait_until(lambda: names <= set(self.names())), self.names())
+
+    def names(self):
+        return [text for _, text in self.driver.list_items(self.list.hwnd)]
+
+    def open_editor(self, stored):
+        rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))[stored + '*']
+        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        hwnd = self.driver.wait_window('Secure File: [%s]' % stored, 15000)
+        time.sleep(0.5)
+        parts = dict((w.id, w) for w in self.driver.children(hwnd))
+        return hwnd, parts
+
+    def text_of(self, control):
+        return self.driver.window(control.hwnd).text
+
+    def click(self, x, y, repeat=1):
+        gui.xdotool('mousemove', x, y)
+        gui.xdotool('click', '--repeat', repeat, '--delay', '80', '1')
+        time.sleep(0.3)
+
+    def keys(self, *keys):
+        for key in keys:
+            gui.xdotool('key', '--delay', '40', key)
+        time.sleep(0.3)
+
+    def typed(self, text):
+        gui.xdotool('type', '--delay', '30', text)
+        time.sleep(0.3)
+
+    def top_titles(self):
+        return [w['title'] for w in self.driver.top_windows()]
+
+    # Tests
+    def test_encrypted_files_open_in_the_editor_with_their_language(self):
+        samples = [('notes.txt', 'plain notes\r\n'), ('main.cpp', 'int main()\r\n{\r\n    return 0;\r\n}\r\n'),
+                   ('page.html', '<html>\r\n<body>\r\n</body>\r\n</html>\r\n'), ('data.xml', '<a>\r\n <b/>\r\n</a>\r\n'),
+                   ('query.sql', 'SELECT a FROM t;\r\n'), ('unit.pas', 'begin\r\n  x := 1;\r\nend.\r\n')]
+        for i, (stored, text) in enumerate(samples):
+            self.encrypt(stored, text, '%02x{%010d-ABCD}.dat' % (0x10 + i, i))
+        self.start()
+        blue = (0, 0, 255)
+        for stored, text in samples:
+            hwnd, parts = self.open_editor(stored)
+            edit = parts[1]
+            self.assertEqual(text.replace('\r\n', '\n'), self.text_of(edit), stored)
+            image = gui.screenshot(os.path.join(gui.WORK, 'editor-%s.png' % stored))
+            left, top, right, bottom = edit.rect
+            colours = set(image.crop((left, top, right, top + 80)).getdata())
+            # Keywords of C++, SQL and Pascal are blue, and so are the tags' brackets.
+            self.assertEqual(stored != 'notes.txt', blue in colours, stored)
+            self.driver.post(hwnd, gui.WM_CLOSE)
+            self.assertTrue(gui.wait_until(lambda: 'Secure File: [%s]' % stored not in self.top_titles()))
+
+    def test_find_replace_undo_clipboard_marks_tooltips_and_go_to(self):
+        text = 'http://example.com/x\r\nalpha beta\r\nalpha gamma\r\n{\r\n    x;\r\n}\r\n'
+        self.encrypt('work.cpp', text, '20{0000000001-ABCD}.dat')
+        self.start()
+        hwnd, parts = self.open_editor('work.cpp')
+        edit, find, find_button = parts[1], parts[1000], parts[1020]
+        expected = text.replace('\r\n', '\n')
+
+        # Find from the find box: Return finds the first match, the button the next one;
+        # Edit > Cut of the menu then takes out what was found.
+        self.click(*find.center())
+        self.typed('alpha')
+        self.keys('Return')
+        self.click(*find_button.center())
+        self.keys('alt+e', 't')
+        expected = expected.replace('alpha gamma', ' gamma')
+        self.assertEqual(expected, self.text_of(edit))
+        # The find box steps back through the searches.
+        self.click(*find.center())
+        self.keys('End', 'shift+Home', 'BackSpace')
+        self.typed('beta')
+        self.keys('Return', 'Up')
+        self.assertEqual('beta', self.text_of(find))
+        self.keys('Up')
+        self.assertEqual('alpha', self.text_of(find))
+
+        # Undo and redo in the editor.
+        left, top, right, bottom = edit.rect
+        self.click(left + 120, bottom - 20)
+        self.keys('ctrl+z')
+        expected = expected.replace('\n gamma', '\nalpha gamma')
+        self.assertEqual(expected, self.text_of(edit))
+        self.keys('ctrl+y')
+        self.assertEqual(expected.replace('alpha gamma', ' gamma'), self.text_of(edit))
+        self.keys('ctrl+z')
+
+        # Select All, Copy to the clipboard, Cut and Paste back.
+        self.keys('ctrl+a', 'ctrl+c')
+        self.assertEqual(expected, clipboard().replace('\r\n', '\n'))
+        self.keys('ctrl+x')
+        self.assertEqual('', self.text_of(edit))
+        self.keys('ctrl+v')
+        self.assertEqual(expected, self.text_of(edit))
+
+        # Replace All from the Replace dialog.
+        self.keys('ctrl+h')
+        dialog = self.driver.wait_window('Replace', 10000)
+        fields = dict((w.id, w) for w in self.driver.children(dialog))
+        self.click(*fields[1000].center())
+        self.keys('End', 'shift+Home')
+        self.typed('alpha')
+        self.click(*fields[1001].center())
+        self.typed('omega')
+        self.click(*fields[1023].center())
+        expected = expected.replace('alpha', 'omega')
+        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
+
+        # Go To Line 5, then type there.
+        self.keys('ctrl+g')
+        self.driver.wait_window('Go To Line', 10000)
+        self.keys('End', 'shift+Home')
+        self.typed('5')
+        self.keys('Return')
+        self.typed('Z')
+        lines = expected.split('\n')
+        lines[4] = 'Z' + lines[4]
+        expected = '\n'.join(lines)
+        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
+
+        # A double-click in the sidebar marks the first row: a dark-red dot, the row tinted;
+        # a second one takes both away.
+        self.click(left + 2, top + 6, repeat=2)
+        image = gui.screenshot(os.path.join(gui.WORK, 'editor-mark.png'))
+        band = set(image.crop((left, top + 2, right, top + 10)).getdata())
+        self.assertIn((127, 0, 0), band)
+        self.assertIn((255, 127, 127), band)
+        self.click(left + 2, top + 6, repeat=2)
+        band = set(gui.screenshot().crop((left, top + 2, right, top + 10)).getdata())
+        self.assertNotIn((255, 127, 127), band)
+
+        # Resting on the hyperlink of the first row shows its tooltip.
+        gui.xdotool('mousemove', left + 90, top + 6)
+        gui.xdotool('mousemove', left + 95, top + 6)
+        self.assertTrue(gui.wait_until(lambda: self.tooltip_shown(), 10), 'no tooltip')
+
+        # Closing the changed text asks first: Cancel keeps the window.
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        question = gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10)
+        self.assertTrue(question, 'closing a changed text asks first')
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles(), 10))
+        self.assertIn('Secure File: [work.cpp]', self.top_titles())
+        # So does closing the program; No lets both go without saving.
+        self.driver.post(self.program.hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10),
+                        'closing the program asks about the changed text')
+        self.keys('n')
+        self.assertEqual(0, self.program.proc.wait(timeout=30))
+
+    def drag(self, x, y, dx, dy):
+        gui.xdotool('mousemove', x, y)
+        gui.xdotool('mousedown', '1')
+        for step in range(1, 5):
+            gui.xdotool('mousemove', x + dx * step // 4, y + dy * step // 4)
+            time.sleep(0.1)
+        gui.xdotool('mouseup', '1')
+        time.sleep(0.5)
+
+    def tooltip_shown(self):
+        for w in self.driver.top_windows():
+            if w['cls'] == 'tooltips_class32':
+                return True
+        return False
+
+    def test_save_writes_the_edited_text_back_encrypted_without_plaintext_on_disk(self):
+        marker = 'PLAINTEXT-MARKER-'
+        # A megabyte of text, so that encrypting and checking it take a while.
+        filler = ''.join('filler line %06d\r\n' % i for i in range(50000))
+        text = marker + 'first line\r\nsecond line\r\n' + filler
+        disk = self.encrypt('secret.txt', text, '30{0000000002-ABCD}.dat')
+        self.start()
+        hwnd, parts = self.open_editor('secret.txt')
+        edit = parts[1]
+        code, out = gui.run_wine(['cmd', '/c', 'echo', '%TEMP%'])
+        code, out = gui.run_wine(['winepath', '-u', out.strip().splitlines()[-1]])
+        temp = out.strip().splitlines()[-1]
+        folders = (self.folder, temp)
+
+        seen, names, stop = [], set(), threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                for folder in folders:
+                    for name in os.listdir(folder):
+                        path = os.path.join(folder, name)
+                        names.add(path)
+                        try:
+                            with open(path, 'rb') as f:
+                                if marker.encode() in f.read():
+                                    seen.append(path)
+                        except OSError:
+                            pass
+                time.sleep(0.005)
+
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        left, top, right, bottom = edit.rect
+        self.click(left + 200, top + 6)
+        self.keys('End')
+        self.typed(' EDITED')
+        # Slowed down, the save is watched while it writes the new file beside the old one.
+        with Throttle(self.program.proc.pid):
+            self.keys('ctrl+s')
+            new_files = lambda: [n for n in names if n.startswith(disk) and n != disk]
+            self.assertTrue(gui.wait_until(new_files, 30), 'the new file was never seen')
+            time.sleep(1)
+        time.sleep(1)
+        stop.set()
+        watcher.join()
+        self.assertEqual([], seen, 'plaintext on disk')
+        self.assertEqual(['30{0000000002-ABCD}.dat'], os.listdir(self.folder))
+        out = os.path.join(self.plain_folder, 'out')
+        report = reader('read', disk, PASSWORD, out)
+        with open(out, 'rb') as f:
+            self.assertEqual((marker + 'first line EDITED\r\nsecond line\r\n' + filler).encode(), f.read())
+        os.remove(out)
+        self.assertEqual('true', str(report['crc_ok']).lower())
+        # Saved: closing asks nothing.
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [secret.txt]' not in self.top_titles()))
+        self.assertNotIn('Secure Text Editor', self.top_titles())
+
+    def test_print_asks_first_and_the_window_keeps_its_size_and_place(self):
+        self.encrypt('size.txt', 'some text\r\n', '40{0000000003-ABCD}.dat')
+        self.start()
+        hwnd, parts = self.open_editor('size.txt')
+        # Ctrl+P first says that printing hands the text to the spooler.
+        self.keys('ctrl+p')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10))
+        self.keys('n')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles(), 10))
+
+        # Dragged by its caption, then made larger by its lower right corner.
+        left, top, right, bottom = self.driver.window(hwnd).rect
+        self.drag(left + 120, top + 10, 60, 40)
+        left, top, right, bottom = self.driver.window(hwnd).rect
+        self.drag(right - 2, bottom - 2, 80, 50)
+        moved = self.driver.window(hwnd).rect
+        self.assertEqual((left, top, right + 80, bottom + 50), moved)
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [size.txt]' not in self.top_titles()))
+        stored = gui.reg_query(EDITOR_KEY, 'WindowPlacement')
+        self.assertEqual('%d,%d,%d,%d,1,0' % moved, stored)
+        hwnd, parts = self.open_editor('size.txt')
+        self.assertEqual(moved, self.driver.window(hwnd).rect)
+        self.driver.post(hwnd, gui.WM_CLOSE)

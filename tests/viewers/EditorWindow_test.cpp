@@ -1,0 +1,559 @@
+// The secure text editor window: the scheme of each language (its colours as the window
+// paints them, and its foldable blocks), the text handed over in memory, the find
+// commands and keys, Save back into an encrypted file, and what is wiped on close.
+#include "viewers/EditorWindow.h"
+
+#include "core/FileCipher.h"
+#include "core/FileKeys.h"
+#include "editctrl/CodeOutlineNode.h"
+#include "framework/CommonDialogs.h"
+#include "framework/WinApp.h"
+#include "framework/base/MessageBox.h"
+#include "res/Resource.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowTest.h"
+#include "viewers/CustomEditCtrl.h"
+#include "viewers/EditorSchemes.h"
+#include "editctrl/CodeLanguageSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Opens an editor window on a text given in memory (ANSI bytes) under a display name.
+CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
+{
+    auto* pEditor = new CEditorWindow(nullptr);
+    pEditor->SetTextBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()));
+    pEditor->m_bNoFileLoad = 1;
+    pEditor->m_strFileName = name;
+    EXPECT_TRUE(pEditor->CreateModeless(nullptr));
+    PumpPending();
+    return pEditor;
+}
+
+// The edit control's client area painted into a bitmap through WM_PRINTCLIENT.
+class CPaintedControl {
+public:
+    explicit CPaintedControl(CWnd& control)
+    {
+        control.GetClientRect(&m_rect);
+        HDC screen = ::GetDC(nullptr);
+        m_hDC = ::CreateCompatibleDC(screen);
+        m_hBitmap = ::CreateCompatibleBitmap(screen, m_rect.Width(), m_rect.Height());
+        ::ReleaseDC(nullptr, screen);
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+        control.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_hDC), PRF_CLIENT);
+    }
+    ~CPaintedControl()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteObject(m_hBitmap);
+        ::DeleteDC(m_hDC);
+    }
+    // Whether a pixel of the colour lies in the rectangle.
+    bool HasColor(const CRect& rect, COLORREF color) const
+    {
+        for (int y = std::max(0L, rect.top); y < std::min(rect.bottom, m_rect.bottom); ++y)
+            for (int x = std::max(0L, rect.left); x < std::min(rect.right, m_rect.right); ++x)
+                if ((::GetPixel(m_hDC, x, y) & 0xFFFFFF) == color)
+                    return true;
+        return false;
+    }
+
+private:
+    CRect m_rect;
+    HDC m_hDC;
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
+};
+
+// The cell of the characters [offset, offset + count) on the control.
+CRect TextCell(CCustomEditCtrl& edit, int offset, int count)
+{
+    CPoint start, end;
+    edit.OffsetToPoint(offset, start);
+    edit.OffsetToPoint(offset + count, end);
+    return CRect(start.x, start.y, std::max(end.x, start.x + 1), start.y + edit.GetRowHeight());
+}
+
+struct SchemeCase {
+    const wchar_t* name;
+    UINT scheme;
+    const char* text;
+    const char* word;       // coloured by the scheme
+    COLORREF color;
+    int blocks;             // foldable blocks at the top of the tree
+    const wchar_t* label;   // the first block's label
+};
+
+std::ostream& operator<<(std::ostream& out, const SchemeCase& c)
+{
+    return out << Utf8(c.name);
+}
+
+constexpr COLORREF kBlue = 0xFF0000, kDarkBlue = 0x800000, kDarkMagenta = 0x800080, kDarkGreen = 0x008000;
+
+const SchemeCase kSchemeCases[] = {
+    {L"main.cpp", IDR_SCHEME_CPP, "int main()\n{\n  return 0;\n}\n", "return", kBlue, 1, L"..."},
+    {L"Page.HTML", IDR_SCHEME_HTML, "<html>\n<body>\n</body>\n</html>\n", "body", kDarkMagenta, 1, L"<html>"},
+    {L"tool.bas", IDR_SCHEME_BASIC, "Sub Main()\n  Dim x As Integer\nEnd Sub\n", "Dim", kBlue, 1, L"Sub ... End Sub"},
+    {L"unit.pas", IDR_SCHEME_PASCAL, "begin\n  x := 1;\nend.\n", "begin", kBlue, 1, L"begin ... end"},
+    {L"boot.asm", IDR_SCHEME_ASM, "Go PROC\n  mov eax, 1\nGo ENDP\n", "mov", kDarkBlue, 1, L"PROC ... ENDP"},
+    {L"prog.cs", IDR_SCHEME_CSHARP, "class A\n{\n  int x;\n}\n", "class", kBlue, 1, L"..."},
+    {L"app.js", IDR_SCHEME_JAVASCRIPT, "function f()\n{\n  return 1;\n}\n", "function", kBlue, 1, L"..."},
+    {L"query.sql", IDR_SCHEME_SQL, "SELECT a\n/* two\n lines */\nFROM t;\n", "lines", kDarkGreen, 1, L"/**/"},
+    {L"data.xml", IDR_SCHEME_XML, "<a>\n <b x=\"1\"/>\n</a>\n", "\"1\"", kDarkBlue, 1, L"<a>"},
+};
+
+class EditorScheme : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(EditorScheme, ColoursAndFoldsItsLanguage)
+{
+    const SchemeCase& c = GetParam();
+    CEditorWindow* pEditor = OpenEditor(c.text, c.name);
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    EXPECT_EQ(c.scheme, pEditor->GetSchemeId());
+    CString title;
+    pEditor->GetWindowText(title);
+    EXPECT_EQ(L"Secure File: [" + CString(c.name) + L"]", title);
+
+    const int offset = static_cast<int>(std::string(c.text).find(c.word));
+    ASSERT_GE(offset, 0);
+    {
+        CPaintedControl painted(edit);
+        EXPECT_TRUE(painted.HasColor(TextCell(edit, offset, static_cast<int>(strlen(c.word))), c.color))
+            << "\"" << c.word << "\" is not painted in 0x" << std::hex << c.color;
+    }
+    const auto& blocks = edit.GetOutlineRoot()->GetChildren();
+    ASSERT_EQ(static_cast<size_t>(c.blocks), blocks.size());
+    EXPECT_EQ(CString(c.label), blocks[0]->m_strReplacement);
+    EXPECT_TRUE(blocks[0]->IsComplete());
+    EXPECT_TRUE(edit.GetOutlineRoot()->Check());
+    pEditor->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(NineSchemes, EditorScheme, ::testing::ValuesIn(kSchemeCases));
+
+// Every scheme resource holds the keyword groups its language is given, with their
+// colours (the lists are ours; their sizes are fixed).
+TEST(EditorSchemes, KeywordGroupsHaveTheirCounts)
+{
+    struct Row {
+        UINT id;
+        std::vector<int> counts;
+    };
+    const Row rows[] = {
+        {IDR_SCHEME_HTML, {45}},           {IDR_SCHEME_CPP, {94, 308, 25, 7}}, {IDR_SCHEME_BASIC, {120, 126, 79}},
+        {IDR_SCHEME_PASCAL, {112, 15}},    {IDR_SCHEME_ASM, {142, 108, 70}},  {IDR_SCHEME_CSHARP, {107}},
+        {IDR_SCHEME_JAVASCRIPT, {96, 178}}, {IDR_SCHEME_SQL, {133}},           {IDR_SCHEME_XML, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        CCodeSettingsText settings(LoadEditorSchemeText(row.id));
+        CString colorData, group, keyword;
+        ASSERT_TRUE(settings.GetElement(L"COLOR_DATA", colorData));
+        CCodeSettingsText colors(colorData);
+        std::vector<int> counts;
+        while (colors.GetElement(L"KEYWORDS", group)) {
+            CCodeSettingsText keywords(group);
+            int n = 0;
+            while (keywords.GetElement(L"Keyword", keyword))
+                ++n;
+            counts.push_back(n);
+        }
+        EXPECT_EQ(row.counts, counts);
+    }
+}
+
+TEST(EditorSchemes, ChosenByExtensionInAnyCase)
+{
+    EXPECT_EQ(static_cast<UINT>(IDR_SCHEME_HTML), FindEditorScheme(L"C:\\x\\Page.HTML").nResourceId);
+    EXPECT_TRUE(FindEditorScheme(L"Page.HTML").bTags);
+    EXPECT_TRUE(FindEditorScheme(L"a.xml").bTags);
+    EXPECT_FALSE(FindEditorScheme(L"a.h").bTags);
+    EXPECT_EQ(static_cast<UINT>(IDR_SCHEME_CPP), FindEditorScheme(L"a.h").nResourceId);
+    EXPECT_EQ(0u, FindEditorScheme(L"notes.txt").nResourceId);
+    EXPECT_EQ(0u, FindEditorScheme(L"noextension").nResourceId);
+}
+
+// XML: elements fold (tag lexemes arise), and an apostrophe string is coloured only up
+// to its closing apostrophe, not to the line end.
+TEST(EditorWindow, XmlFoldsElementsAndColoursApostropheStringsAsPairs)
+{
+    CEditorWindow* pEditor = OpenEditor("<r>\n <e a='v'>t</e>\n</r>\n", L"d.xml");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    const auto& blocks = edit.GetOutlineRoot()->GetChildren();
+    ASSERT_EQ(1u, blocks.size());
+    ASSERT_EQ(1u, blocks[0]->GetChildren().size());
+    EXPECT_EQ(CString(L"<e>"), blocks[0]->GetChildren()[0]->m_strReplacement);
+    {
+        CPaintedControl painted(edit);
+        const int quote = static_cast<int>(std::string("<r>\n <e a='v'>t</e>").find("'v'"));
+        EXPECT_TRUE(painted.HasColor(TextCell(edit, quote, 3), kDarkBlue));
+        EXPECT_FALSE(painted.HasColor(TextCell(edit, quote + 3, 1), kDarkBlue)) << "\">\" after the string";
+    }
+    pEditor->DestroyWindow();
+}
+
+TEST(EditorWindow, PlainTextGetsNoSchemeAndATextBufferIsDroppedOnceLoaded)
+{
+    CEditorWindow* pEditor = OpenEditor("just text", L"notes.txt");
+    EXPECT_EQ(0u, pEditor->GetSchemeId());
+    EXPECT_FALSE(pEditor->HasTextBuffer());
+    EXPECT_EQ(CString(L"just text"), pEditor->GetEditCtrl()->GetTextBuffer());
+    EXPECT_FALSE(pEditor->IsModified());
+    pEditor->DestroyWindow();
+}
+
+TEST(EditorWindow, LargeTextIsNotOutlined)
+{
+    for (size_t size : {size_t(100000), size_t(100001)}) {
+        // Short lines of filler between the braces, the whole exactly `size` bytes.
+        std::string filler;
+        while (filler.size() < size - 4)
+            filler += "xxxxxxxxx\n";
+        std::string text = "{\n" + filler.substr(0, size - 4) + "\n}";
+        CEditorWindow* pEditor = OpenEditor(text, L"big.cpp");
+        EXPECT_EQ(size == 100000 ? 1u : 0u, pEditor->GetEditCtrl()->GetOutlineRoot()->GetChildren().size()) << size;
+        pEditor->DestroyWindow();
+    }
+}
+
+// The keys of the window as the message loop hands them over.
+BOOL PressKey(CEditorWindow& editor, HWND target, WPARAM key, bool ctrl)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{target, WM_KEYDOWN, key, 1};
+    BOOL handled = editor.PreTranslateMessage(&msg);
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+    return handled;
+}
+
+TEST(EditorWindow, FindSeedsFromTheSelectionAndSearchesOnF3)
+{
+    CEditorWindow* pEditor = OpenEditor("alpha\tbeta gamma\nalpha\tbeta", L"f.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    g_editorFindText = L"before";
+    edit.SetSelection(0, 10, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'F', true));
+    CString box;
+    pEditor->GetFindEdit().GetWindowText(box);
+    EXPECT_EQ(CString(L"alpha beta"), box) << "the tab became a space";
+    // A two-line selection keeps the find text.
+    edit.SetSelection(0, 20, FALSE, FALSE);
+    pEditor->GetFindEdit().SetWindowText(L"gamma");
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, VK_F3, false));
+    int start, end;
+    edit.GetSelectionRange(start, end);
+    EXPECT_EQ(11, std::min(start, end));
+    EXPECT_EQ(CString(L"gamma"), g_EditFindHistory.back());
+    g_editorFindText = L"kept";
+    edit.SetSelection(0, 20, FALSE, FALSE);
+    CString seed = g_editorFindText;
+    pEditor->GetFindSeed(seed);
+    EXPECT_EQ(CString(L"kept"), seed);
+    pEditor->DestroyWindow();
+}
+
+TEST(EditorWindow, EditKeysAndUndo)
+{
+    CEditorWindow* pEditor = OpenEditor("one two", L"k.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'A', true));
+    int start, end;
+    edit.GetSelectionRange(start, end);
+    EXPECT_EQ(7, std::max(start, end) - std::min(start, end));
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'X', true));
+    EXPECT_TRUE(edit.GetTextBuffer().IsEmpty());
+    EXPECT_TRUE(pEditor->IsModified());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'Z', true));
+    EXPECT_EQ(CString(L"one two"), edit.GetTextBuffer());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'Y', true));
+    EXPECT_TRUE(edit.GetTextBuffer().IsEmpty());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'V', true));
+    EXPECT_EQ(CString(L"one two"), edit.GetTextBuffer());
+    // In the find box the Ctrl keys are the box's own: the editor's text stays unselected.
+    edit.SetSelection(-1, -1, FALSE, FALSE);
+    PressKey(*pEditor, pEditor->GetFindEdit().m_hWnd, 'A', true);
+    edit.GetSelectionRange(start, end);
+    EXPECT_EQ(start, end);
+    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+    AfxSetMessageBoxHandler(nullptr);
+}
+
+// Copying puts decrypted text on the clipboard; closing the window takes it off again,
+// and the text the control held is overwritten.
+TEST(EditorWindow, ClosingWipesItsClipboardCopy)
+{
+    CEditorWindow* pEditor = OpenEditor("secret words", L"s.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.SetSelection(0, 6, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'C', true));
+    ASSERT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+    PumpPending();
+    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// Print warns that the text goes to the spooler: No prints nothing; once accepted, the
+// window does not ask again and goes straight to the print dialog.
+TEST(EditorWindow, PrintAsksOncePerWindowBeforeTheTextGoesToTheSpooler)
+{
+    CEditorWindow* pEditor = OpenEditor("page text", L"p.txt");
+    int asked = 0, dialogs = 0;
+    AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        ++asked;
+        EXPECT_NE(-1, text.Find(L"spooler"));
+        return asked == 1 ? IDNO : IDYES;
+    });
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        if (dynamic_cast<CPrintDialog*>(&dialog))
+            ++dialogs;
+        return IDCANCEL;
+    });
+    const int expected[][2] = {{1, 0}, {2, 1}, {2, 2}};
+    for (const auto& counts : expected) {
+        pEditor->SendMessage(WM_COMMAND, ID_EDITOR_PRINT);
+        EXPECT_EQ(counts[0], asked);
+        EXPECT_EQ(counts[1], dialogs);
+    }
+    AfxSetDoModalHandler({});
+    AfxSetMessageBoxHandler(nullptr);
+    pEditor->DestroyWindow();
+}
+
+// Closing keeps the window's rectangle under "EditorSize"; the next window opens there.
+// A damaged value leaves the window where the system puts it.
+TEST(EditorWindow, ReopensWhereTheLastWindowWasClosed)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvelTests");
+    CWinApp app(L"EditorPlacementTest");
+    app.SetRegistryKey(L"QuorvelTests");
+    auto rectOf = [](CEditorWindow* pEditor) {
+        CRect rect;
+        pEditor->GetWindowRect(&rect);
+        pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+        return rect;
+    };
+    const CRect unplaced = rectOf(OpenEditor("x", L"a.txt"));
+    CEditorWindow* pEditor = OpenEditor("x", L"a.txt");
+    pEditor->MoveWindow(40, 50, 640, 400);
+    rectOf(pEditor);
+    EXPECT_EQ(CString(L"40,50,680,450,1,0"), app.GetProfileString(L"EditorSize", L"WindowPlacement"));
+    EXPECT_EQ(CRect(40, 50, 680, 450), rectOf(OpenEditor("x", L"a.txt")));
+    for (const wchar_t* damaged : {L"1,2,3", L"300,300,100,100,1,0", L"a,b,c,d,e,f"}) {
+        app.WriteProfileString(L"EditorSize", L"WindowPlacement", damaged);
+        EXPECT_EQ(unplaced, rectOf(OpenEditor("x", L"a.txt"))) << Utf8(damaged);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvelTests");
+}
+
+// When the program ends, every editor window closes as its close box would: a changed
+// text is asked about, and Cancel keeps that window (and the program) open.
+TEST(EditorWindow, CloseAllAsksAboutChangedTextsAndStopsOnCancel)
+{
+    CEditorWindow* pPlain = OpenEditor("untouched", L"u.txt");
+    CEditorWindow* pChanged = OpenEditor("changed", L"c.txt");
+    pChanged->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    const HWND plain = pPlain->m_hWnd, changed = pChanged->m_hWnd;
+    int asked = 0;
+    UINT answer = IDCANCEL;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return static_cast<int>(answer);
+    });
+    EXPECT_FALSE(CEditorWindow::CloseAll());
+    EXPECT_FALSE(::IsWindow(plain));
+    EXPECT_TRUE(::IsWindow(changed));
+    EXPECT_EQ(1, asked);
+    answer = IDNO;
+    EXPECT_TRUE(CEditorWindow::CloseAll());
+    EXPECT_FALSE(::IsWindow(changed));
+    EXPECT_EQ(2, asked);
+    EXPECT_TRUE(CEditorWindow::CloseAll()) << "none left";
+    AfxSetMessageBoxHandler(nullptr);
+}
+
+class EditorSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetNameKeyFromPassword(L"editor key");
+        SetFileKeyFromHash(g_nameKey);
+        m_folder = TestFolder();
+        m_path = m_folder + L"\\xx{0123456789-ABCD}.dat";
+        m_plain = m_folder + L"\\plain.bin";
+    }
+    void TearDown() override
+    {
+        AfxSetMessageBoxHandler(nullptr);
+        ClearFileKey();
+        SetNameKeyFromPassword(L"");
+    }
+    // An encrypted file of the text, stored under the name.
+    void MakeEncrypted(const std::string& text, const wchar_t* name)
+    {
+        CFileCipher cipher;
+        ASSERT_EQ(0, cipher.EncryptFromMemory(reinterpret_cast<const BYTE*>(text.data()), text.size(), name,
+                                              m_path.c_str(), TRUE));
+    }
+    std::string Decrypted(CString* pName = nullptr)
+    {
+        CFileCipher cipher;
+        CString name;
+        EXPECT_EQ(0, cipher.DecryptToMemory(m_path.c_str(), name));
+        if (pName)
+            *pName = name;
+        return std::string(reinterpret_cast<const char*>(cipher.m_pDecrypted), cipher.m_nDecryptedSize);
+    }
+    CEditorWindow* OpenOnFile(const std::string& text, const wchar_t* name)
+    {
+        CEditorWindow* pEditor = OpenEditor(text, name);
+        pEditor->m_strSourcePath = m_path.c_str();
+        pEditor->m_bSourceEncrypted = TRUE;
+        return pEditor;
+    }
+
+    std::wstring m_folder, m_path, m_plain;
+};
+
+TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
+{
+    MakeEncrypted("first line\n", L"notes.cpp");
+    CEditorWindow* pEditor = OpenOnFile("first line\n", L"notes.cpp");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(pEditor->IsModified());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_FALSE(pEditor->IsModified());
+    CString name;
+    EXPECT_EQ("new first line\r\n", Decrypted(&name));
+    EXPECT_EQ(CString(L"notes.cpp"), name);
+    EXPECT_EQ(std::vector<std::wstring>{m_path}, FilesIn(m_folder)) << "nothing left beside it";
+    pEditor->DestroyWindow();
+}
+
+// A plain file is written back in place in the encoding it was read in: UTF-16 stays
+// UTF-16 with its byte-order mark, and nothing is left beside it.
+TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
+{
+    const Bytes utf16 = {0xFF, 0xFE, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    WriteFileBytes(m_plain, utf16);
+    auto* pEditor = new CEditorWindow(nullptr);
+    pEditor->SetTextBuffer(utf16.data(), static_cast<int>(utf16.size()));
+    pEditor->m_bNoFileLoad = 1;
+    pEditor->m_strFileName = L"plain.bin";
+    pEditor->m_strSourcePath = m_plain.c_str();
+    ASSERT_TRUE(pEditor->CreateModeless(nullptr));
+    PumpPending();
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_FALSE(pEditor->IsModified());
+    const Bytes expected = {0xFF, 0xFE, 0x3A, 0x26, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
+    EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
+    pEditor->DestroyWindow();
+}
+
+// Save Decrypted As offers the name and the original extension, writes the text where the
+// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
+TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
+{
+    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
+    pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    CString offered, filter;
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
+        if (!pFile)
+            return IDCANCEL;
+        offered = pFile->m_ofn.lpstrFile;
+        filter = pFile->m_ofn.lpstrFilter;
+        pFile->m_strPathName = m_plain.c_str();
+        return IDOK;
+    });
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
+    AfxSetDoModalHandler({});
+    EXPECT_EQ(CString(L"report.sql"), offered);
+    EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
+    EXPECT_TRUE(pEditor->IsModified());
+    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+}
+
+// An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
+// the user is asked, No keeps the file and the changes, Yes saves the text as UTF-16.
+// A character the code page holds is saved as ANSI without a question.
+TEST_F(EditorSave, CharactersAnsiCannotHoldAreNotLost)
+{
+    MakeEncrypted("abc\n", L"n.txt");
+    CEditorWindow* pEditor = OpenOnFile("abc\n", L"n.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    int asked = 0;
+    int answer = IDNO;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return answer;
+    });
+    edit.InsertText(L"\xE9", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ("\xE9" "abc\r\n", Decrypted());
+
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_FALSE(pEditor->SaveText());
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_EQ("\xE9" "abc\r\n", Decrypted()) << "the file is untouched";
+    answer = IDYES;
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(std::string("\xFF\xFE\x3A\x26\xE9\0a\0b\0c\0\r\0\n\0", 16), Decrypted());
+    pEditor->DestroyWindow();
+}
+
+TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
+{
+    MakeEncrypted("text\n", L"n.txt");
+    CEditorWindow* pEditor = OpenOnFile("text\n", L"n.txt");
+    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ClearFileKey();   // the password was cleared meanwhile
+    CString said;
+    AfxSetMessageBoxHandler([&said](HWND, const CString& text, const CString&, UINT) {
+        said = text;
+        return IDOK;
+    });
+    EXPECT_FALSE(pEditor->SaveText());
+    EXPECT_NE(-1, said.Find(L"password")) << Utf8(said.GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    SetFileKeyFromHash(g_nameKey);
+    EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
+
+    // Closing (File > Exit, or the close box) asks; Cancel keeps the window, No closes it
+    // without saving.
+    int asked = 0;
+    AfxSetMessageBoxHandler([&asked](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return asked == 1 ? IDCANCEL : IDNO;
+    });
+    HWND hWnd = pEditor->m_hWnd;
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_EXIT);
+    EXPECT_TRUE(::IsWindow(hWnd));
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ("text\n", Decrypted());
+}
+
+} // namespace

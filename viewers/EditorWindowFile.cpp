@@ -1,0 +1,158 @@
+// CEditorWindow: Save (back into the file the text came from), Save Decrypted As and
+// Print.
+#include "viewers/EditorWindow.h"
+
+#include "framework/CommonDialogs.h"
+#include "framework/PrintInfo.h"
+#include "framework/base/MemFile.h"
+#include "framework/gdi/DC.h"
+#include "viewers/CustomEditCtrl.h"
+#include "viewers/SecureTextSave.h"
+
+#include <shlwapi.h>
+
+#include <vector>
+
+namespace {
+
+// The control's text as its file holds it (its loaded encoding, CR LF line ends), in a
+// buffer that is wiped when it goes.
+class CTextBytes {
+public:
+    explicit CTextBytes(CCodeEditCtrl& edit)
+    {
+        CMemFile file;
+        edit.SaveTextToFile(file);
+        m_bytes.resize(static_cast<size_t>(file.GetLength()));
+        file.SeekToBegin();
+        if (!m_bytes.empty())
+            file.Read(m_bytes.data(), static_cast<UINT>(m_bytes.size()));
+        file.Close();
+    }
+    ~CTextBytes()
+    {
+        if (!m_bytes.empty())
+            ::SecureZeroMemory(m_bytes.data(), m_bytes.size());
+    }
+    CTextBytes(const CTextBytes&) = delete;
+    CTextBytes& operator=(const CTextBytes&) = delete;
+
+    const BYTE* Data() const { return m_bytes.data(); }
+    size_t Size() const { return m_bytes.size(); }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+// Whether the text converts to the ANSI code page without a character replaced.
+bool FitsAnsiCodePage(const CString& text)
+{
+    if (text.IsEmpty())
+        return true;
+    BOOL replaced = FALSE;
+    ::WideCharToMultiByte(::GetACP(), WC_NO_BEST_FIT_CHARS, text, text.GetLength(), nullptr, 0, nullptr, &replaced);
+    return !replaced;
+}
+
+} // namespace
+
+BOOL CEditorWindow::SaveText()
+{
+    if (!m_pEditCtrl)
+        return FALSE;
+    if (m_strSourcePath.IsEmpty()) {
+        MessageBox(L"This text has no file to be saved to. Use Save Decrypted As to write it to a new file.",
+                   L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // An ANSI file cannot hold every character the user may have typed: rather than
+    // lose them, the file becomes UTF-16 when the user agrees.
+    if (!m_pEditCtrl->IsLoadedAsUnicode() && !FitsAnsiCodePage(m_pEditCtrl->GetTextBuffer())) {
+        if (MessageBox(L"The text holds characters that its file's encoding (ANSI) cannot hold.\n"
+                       L"Save it as Unicode (UTF-16) so that nothing is lost?",
+                       L"Secure Text Editor", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+        m_pEditCtrl->SetSaveAsUnicode(TRUE);
+    }
+    TextSaveResult result;
+    {
+        CTextBytes bytes(*m_pEditCtrl);
+        CString storedName = ::PathFindFileNameW(m_strFileName);
+        result = m_bSourceEncrypted ? SaveEncryptedText(m_strSourcePath, bytes.Data(), bytes.Size(), storedName)
+                                    : SavePlainText(m_strSourcePath, bytes.Data(), bytes.Size());
+    }
+    if (result != TextSaveResult::Ok) {
+        MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(result), L"Secure Text Editor",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    m_bModified = 0;
+    m_pEditCtrl->MarkSavePoint();
+    return TRUE;
+}
+
+void CEditorWindow::OnFileSave()
+{
+    SaveText();
+}
+
+void CEditorWindow::OnFileSaveDecryptedAs()
+{
+    if (!m_pEditCtrl)
+        return;
+    CString name = ::PathFindFileNameW(m_strFileName);
+    CString extension = ::PathFindExtensionW(m_strFileName);
+    CString filter = L"Original extension (*" + extension + L")|*" + extension + L"|Text file (*.txt)|*.txt||";
+    CFileDialog dialog(FALSE, L"*" + extension, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+    if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
+        return;
+    m_pEditCtrl->SaveTextFile(dialog.GetPathName());
+}
+
+void CEditorWindow::OnFilePrint()
+{
+    if (!m_pEditCtrl)
+        return;
+    // The spooler may keep the pages on disk in the clear: the user says once per window
+    // that this is what they want.
+    if (!m_bPrintConfirmed) {
+        if (MessageBox(L"Printing sends the decrypted text to the printer's spooler, which may keep it on disk "
+                       L"unencrypted until it is printed.\nPrint anyway?",
+                       L"Secure Text Editor", MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+        m_bPrintConfirmed = TRUE;
+    }
+    CPrintDialog dialog(FALSE,
+                        PD_ALLPAGES | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                        this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    HDC hPrinter = dialog.GetPrinterDC();
+    if (!hPrinter)
+        return;
+    CDC dc;
+    dc.m_hDC = hPrinter;
+    dc.m_bPrinting = TRUE;
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = m_strFileName;
+    BOOL good = ::StartDocW(hPrinter, &info) > 0;
+    CPrintInfo print;
+    print.m_rectDraw.SetRect(0, 0, ::GetDeviceCaps(hPrinter, HORZRES), ::GetDeviceCaps(hPrinter, VERTRES));
+    m_pEditCtrl->BeginPrintJob(&dc, &print);
+    // The control ends the job itself (the last page, or a page with no room for a row).
+    for (UINT page = 1; page <= print.GetMaxPage() && good && print.m_bContinuePrinting; ++page) {
+        ::StartPage(hPrinter);
+        print.m_nCurPage = page;
+        m_pEditCtrl->RenderPrintPage(&dc, &print);
+        if (::EndPage(hPrinter) <= 0)
+            good = FALSE;
+    }
+    m_pEditCtrl->EndPrintJob(&dc, &print);
+    if (good)
+        ::EndDoc(hPrinter);
+    else
+        ::AbortDoc(hPrinter);
+    dc.m_hDC = nullptr;
+    ::DeleteDC(hPrinter);
+}
