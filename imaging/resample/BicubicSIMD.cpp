@@ -319,7 +319,8 @@ bool TwoPasses(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, con
 bool Rows1(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, const bicubicSSETables& tables,
            const RECT* band)
 {
-    const auto [left, right] = ISBandColumns(band, target.width);
+    const std::pair<UINT, UINT> columns = ISBandColumns(band, target.width);
+    const UINT left = columns.first, right = columns.second;
     return TwoPasses(
         source, target, band, 1, [&](const BYTE* r, float* out) { Horizontal1(r, tables, left, right, out); },
         [](const float* const h[4], const float w[4], UINT count, BYTE* out) { Vertical<true>(h, w, count, out); });
@@ -329,7 +330,8 @@ template <UINT Channels>
 bool RowsN(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, const bicubicSSETables& tables,
            const RECT* band)
 {
-    const auto [left, right] = ISBandColumns(band, target.width);
+    const std::pair<UINT, UINT> columns = ISBandColumns(band, target.width);
+    const UINT left = columns.first, right = columns.second;
     // Pixels before the row's last one are followed by at least 3 more bytes.
     const DWORD lastPixel = (source.width - 1) * Channels;
     return TwoPasses(
@@ -342,7 +344,8 @@ template <UINT Channels>
 bool RowsAVX2(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, const bicubicSSETables& tables,
               const RECT* band)
 {
-    const auto [left, right] = ISBandColumns(band, target.width);
+    const std::pair<UINT, UINT> columns = ISBandColumns(band, target.width);
+    const UINT left = columns.first, right = columns.second;
     const DWORD lastPixel = (source.width - 1) * Channels, rowBytes = source.width * Channels;
     return TwoPasses(
         source, target, band, Channels,
