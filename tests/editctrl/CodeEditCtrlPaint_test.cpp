@@ -222,31 +222,6 @@ TEST(EditPaint, HyperlinksAreFoundAndDrawnInTheirColour)
     EXPECT_EQ(0, painted.Count(Cells(f.edit, 17, 19), f.edit.m_clrHyperlink));
 }
 
-// The rows of `clip` drawn by DrawContent into a 32-bit bitmap of the client's size,
-// the rest left black.
-std::vector<DWORD> PaintedRows(CTestEditCtrl& edit, const CRect& clip, int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-    edit.DrawContent(CDC::FromHandle(dc), clip);
-    ::GdiFlush();
-    auto pixels = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> result(pixels, pixels + width * height);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    return result;
-}
-
 TEST(EditPaint, APaintOfSomeRowsDrawsThemAsTheWholePaintDoesAndKeepsTheLinksAbove)
 {
     EditFixture f(400, 200);
@@ -258,17 +233,13 @@ TEST(EditPaint, APaintOfSomeRowsDrawsThemAsTheWholePaintDoesAndKeepsTheLinksAbov
     const int h = f.edit.GetRowHeight();
     // Rows 3 and 4: the comment opened on row 1 still colours row 3 up to its close.
     const CRect rows(0, 3 * h, whole.Width(), 5 * h);
-    const std::vector<DWORD> part = PaintedRows(f.edit, rows, whole.Width(), whole.Height());
-    int differ = 0, green = 0;
+    CPainted part(f.edit, rows);
+    int differ = 0;
     for (int y = rows.top; y < rows.bottom; ++y)
-        for (int x = 0; x < whole.Width(); ++x) {
-            const DWORD p = part[static_cast<size_t>(y) * whole.Width() + x] & 0xFFFFFF;
-            const COLORREF c = RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF);
-            differ += c != whole.At(x, y);
-            green += c == kGreen;
-        }
+        for (int x = 0; x < whole.Width(); ++x)
+            differ += part.At(x, y) != whole.At(x, y);
     EXPECT_EQ(0, differ);
-    EXPECT_GT(green, 10);
+    EXPECT_GT(part.Count(rows, kGreen), 10);
     // The link on row 0, above the rows painted, is still known.
     ASSERT_EQ(2u, f.edit.GetHyperlinks().size());
     EXPECT_EQ(4, f.edit.GetHyperlinks()[0].m_nOffset);
