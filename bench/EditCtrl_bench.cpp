@@ -1,8 +1,10 @@
-// The edit control on a text of 100,000 lines: setting the text, then typing, breaking
-// lines, inserting a line and deleting, each in microseconds per operation (the best of
-// five rounds), at the text's start, middle and end. The control is visible, so each
-// operation's repaint of its row (or of the rows below) is included; typing is also timed
-// without its repaint. Needs a display.
+// The edit control on a text of 100,000 lines: loading the text (WM_SETTEXT and the
+// first paint), then typing, deleting a character, breaking lines, inserting a line and
+// deleting a line (selected, then Delete), each in microseconds per operation (the best
+// of five rounds), at the text's start, middle and end, next to the 5 ms each may take.
+// The control is visible and the messages are pumped after every operation, so each
+// operation's repaints (its row, the rows below, the scroll bar) are included; typing is
+// also timed without its repaint. Needs a display.
 #include "editctrl/CodeEditCtrl.h"
 
 #include <algorithm>
@@ -48,10 +50,14 @@ int wmain()
     std::wstring text;
     for (int i = 0; i < lines; ++i)
         text += L"    int value" + std::to_wstring(i) + L" = compute(" + std::to_wstring(i) + L"); // note\n";
-    double setText = Seconds([&] { edit.SetWindowText(text.c_str()); });
-    Pump();
-    printf("edit control, %d lines (%.1f MB of text): WM_SETTEXT %.1f ms\n", lines, text.size() * 2 / 1e6,
-           setText * 1000);
+    double setText = Seconds([&] {
+        edit.SetWindowText(text.c_str());
+        Pump();
+    });
+    printf("edit control, %d lines (%.1f MB of text): loading (WM_SETTEXT and the first paint) %.1f ms, "
+           "at most 300 ms\n",
+           lines, text.size() * 2 / 1e6, setText * 1000);
+    printf("  each operation at most 5000 us\n");
 
     const int rounds = 5, count = 100;
     auto perOperation = [&](int row, const std::function<void()>& operation) {
@@ -60,8 +66,10 @@ int wmain()
             edit.MoveCaretToOffset(edit.GetRowStartOffset(row, FALSE) + 4, TRUE, TRUE);
             Pump();
             best = std::min(best, Seconds([&] {
-                                for (int i = 0; i < count; ++i)
+                                for (int i = 0; i < count; ++i) {
                                     operation();
+                                    Pump();
+                                }
                             }) / count);
         }
         return best * 1e6;
@@ -77,9 +85,14 @@ int wmain()
         double insert = perOperation(row, [&] {
             edit.InsertText(L"int inserted = 1; // a line\n", -1, TRUE, FALSE, TRUE, FALSE, TRUE);
         });
+        double removeLine = perOperation(row, [&] {
+            int start = edit.GetLineStart(edit.GetCaretOffset(), FALSE);
+            edit.SetSelection(start, edit.GetLineEnd(start, FALSE) + 1, FALSE, FALSE);
+            edit.DeleteChar(TRUE, FALSE);
+        });
         printf("  at the %-6s  type %7.1f us (without repaint %6.1f us)  delete %7.1f us  new line %7.1f us  "
-               "insert line %7.1f us\n",
-               names[at], type, typeQuiet, remove, enter, insert);
+               "insert line %7.1f us  delete line %7.1f us\n",
+               names[at], type, typeQuiet, remove, enter, insert, removeLine);
     }
     edit.DestroyWindow();
     host.DestroyWindow();

@@ -1,7 +1,9 @@
 // Throughput of the image library's resizes, in megapixels of target per second: every
 // kind on a photo-sized image, each on the worker pool next to the calling thread
-// alone, the bicubic resize of 8-bit samples on its SSE3 and AVX2 kernels next to the
-// scalar loop, and the bilinear resizes of 1-bit and palette images.
+// alone, the bicubic resize of 8-bit RGB and RGBA images next to Pillow's on the same
+// shapes (timed by scripts/bench, which passes the rates in QUORVEL_PILLOW_BICUBIC), the
+// bicubic resize of 8-bit samples on its SSE3 and AVX2 kernels next to the scalar loop,
+// and the bilinear resizes of 1-bit and palette images.
 #include "imaging/ImgApi.h"
 #include "imaging/base/CpuFeatures.h"
 #include "imaging/base/ThreadPool.h"
@@ -10,6 +12,9 @@
 #include "bench/BestRate.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace VevArevoz;
@@ -48,6 +53,20 @@ double Rate(const Shape& s, int mode, UINT flags, const void* source, UINT sampl
     return rate;
 }
 
+// Pillow's rate for a shape named like "up3" or "down4" in QUORVEL_PILLOW_BICUBIC
+// ("up3=103.6 down3=24.4 ..."); 0 when it was not measured.
+double PillowRate(const char* name)
+{
+    const char* rates = std::getenv("QUORVEL_PILLOW_BICUBIC");
+    if (!rates)
+        return 0;
+    const std::string key = std::string(name) + "=";
+    for (const char* p = std::strstr(rates, key.c_str()); p; p = std::strstr(p + 1, key.c_str()))
+        if (p == rates || p[-1] == ' ')
+            return std::atof(p + key.size());
+    return 0;
+}
+
 } // namespace
 
 int wmain()
@@ -71,8 +90,6 @@ int wmain()
         {"Box decimation, RGB 3000 to 1280", kISResizeDecimate, down, 0},
         {"Fractional decimation, RGB", kISResizeDecimateEx, down, 0},
         {"Fractional decimation, RGB 16-bit", kISResizeDecimateEx, down, kISSamples16},
-        {"Bicubic, RGB reduced", kISResizeBicubic, down, 0},
-        {"Bicubic, RGB enlarged", kISResizeBicubic, up, 0},
         {"Bicubic, RGB 16-bit reduced", kISResizeBicubic, down, kISSamples16},
     };
     printf("Megapixels of target per second\n");
@@ -85,6 +102,26 @@ int wmain()
         const double alone = Rate(k.shape, k.mode, k.type | kISNoThreadsFlag, source, bytes);
         printf("%-36s pool %7.1f, calling thread %7.1f (x%.1f)\n", k.name, pooled, alone, pooled / alone);
     }
+
+    // Bicubic RGB and RGBA on the calling thread next to Pillow's (one thread too), and
+    // on the pool next to the calling thread.
+    for (UINT channels : {3u, 4u})
+        for (bool enlarge : {true, false}) {
+            const Shape s = enlarge ? Shape{1280, 853, 3000, 2000, channels} : Shape{3000, 2000, 1280, 853, channels};
+            const std::vector<BYTE> image = Photo(s.sw, s.sh, channels);
+            const double alone = Rate(s, kISResizeBicubic, kISNoThreadsFlag, image.data(), 1);
+            const double pooled = Rate(s, kISResizeBicubic, 0, image.data(), 1);
+            const std::string key = (enlarge ? "up" : "down") + std::to_string(channels);
+            const double pillow = PillowRate(key.c_str());
+            char name[40];
+            snprintf(name, sizeof name, "Bicubic, %s %s", channels == 3 ? "RGB" : "RGBA", enlarge ? "enlarged" : "reduced");
+            printf("%-36s calling thread %7.1f, Pillow ", name, alone);
+            if (pillow > 0)
+                printf("%7.1f (x%.1f)", pillow, alone / pillow);
+            else
+                printf("not measured");
+            printf("; pool %7.1f (x%.1f)\n", pooled, pooled / alone);
+        }
 
     // The SIMD kernels next to the double-precision loop, all on the calling thread.
     auto bicubicWithout = [](const Shape& s, const std::vector<BYTE>& image, DWORD features) {

@@ -613,6 +613,10 @@ protected:
     BOOL RelayoutForLineCount();
     void SetScrollRangeAndPage(int nBar, int nMax, int nPage);
     void SyncScrollPos(int nBar, int nPos);
+    // A bar's range, page or position set without the bar's own immediate repaint; the
+    // bar is invalidated only when its thumb or its arrows look different after it.
+    BOOL SetScrollBarQuietly(int nBar, SCROLLINFO& info);
+    void SetScrollPosQuietly(int nBar, int nPos);
     // The scroll of a bar message: the picture moved (vertical) or redrawn (horizontal)
     // and the system caret placed again.
     void HandleScroll(int nBar, UINT nSBCode, UINT nPos);

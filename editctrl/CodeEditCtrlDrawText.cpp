@@ -85,9 +85,22 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     if (first > last)
         return;
 
+    // Rows that end above the drawing rectangle are clipped away whole: drawing starts
+    // at the first row that reaches into it.
+    int drawFirst = first, skippedRows = 0;
+    if (!printing && m_nRowHeight > 0) {
+        for (int rows = std::max(0, static_cast<int>(draw.top) / m_nRowHeight); rows > 0; --rows) {
+            int lineEnd = GetLineEnd(drawFirst, TRUE);
+            if (lineEnd >= last)
+                break;
+            drawFirst = lineEnd + 1;
+            ++skippedRows;
+        }
+    }
+
     const int x0 = draw.left - m_nHScroll * m_nMaxCharWidth + 1;
     const int tabOrigin = x0;
-    int rowTop = printing ? draw.top : 0;
+    int rowTop = printing ? draw.top : skippedRows * m_nRowHeight;
     int runX = x0;   // where the next run is drawn
     int x = x0;      // the current character's position
 
@@ -126,9 +139,48 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
     // The absolute row being drawn, for line-colour markers (none on paper); a row they
     // colour shows no selected line end.
     const BOOL markers = !printing && !m_lstMarkers.empty();
-    int row = markers ? GetRowOfOffset(first, TRUE, FALSE) : 0;
+    int row = markers ? GetRowOfOffset(drawFirst, TRUE, FALSE) : 0;
     BOOL wholeLine = FALSE;
     int scannedEnd = -1, linkStart = -1, linkEnd = -1;
+    // Hyperlinks are looked for token by token (runs between blanks); whether the
+    // offset lies in one.
+    auto inHyperlink = [&](int offset) {
+        if (offset >= scannedEnd) {
+            int start = offset;
+            while (start <= last && CCodeTextModel::IsInSet(kTokenBlanks, text[start]))
+                ++start;
+            int end = start;
+            while (end < last + 1 && !CCodeTextModel::IsInSet(kTokenBlanks, text[end]))
+                ++end;
+            scannedEnd = std::max(end, offset + 1);
+            CString url;
+            int urlOffset;
+            if (end > start && FindHyperlinkInRange(start, end, url, urlOffset)) {
+                AddHyperlink(url, urlOffset);
+                linkStart = urlOffset;
+                linkEnd = urlOffset + url.GetLength();
+                scannedEnd = std::max(linkEnd, offset + 1);
+            }
+        }
+        return offset >= linkStart && offset < linkEnd;
+    };
+    // The rows not drawn still give their hyperlinks, as the drawn ones do: the
+    // hyperlink array covers every row from the first visible one.
+    for (int offset = first; m_bHyperlinksOn && offset < drawFirst; ++offset) {
+        while (nextCollapsed < collapsed.size() && collapsed[nextCollapsed]->m_nEnd < offset)
+            ++nextCollapsed;
+        if (nextCollapsed < collapsed.size() && collapsed[nextCollapsed]->m_nStart <= offset) {
+            offset = collapsed[nextCollapsed]->m_nEnd;
+            continue;
+        }
+        CODE_EDIT_SYM_DEF symbol;
+        int symbolExtra = 0;
+        BOOL isSymbol =
+            m_bSymbolSubstitution && FindSymbolAt(m_strText, offset, last + 1, text[offset], symbol, symbolExtra, TRUE);
+        inHyperlink(offset);
+        if (isSymbol)
+            offset += symbolExtra;
+    }
     int wordEnd = -1;
     COLORREF wordText = defText, wordBack = defBack;
 
@@ -152,7 +204,7 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         DrawTextRun(pDC, CString(L' '), CRect(runX, rowTop, draw.right, rowTop + m_nRowHeight), tabOrigin, defBack);
     };
 
-    for (int offset = first; offset <= last; ++offset) {
+    for (int offset = drawFirst; offset <= last; ++offset) {
         const wchar_t ch = text[offset];
         while (nextCollapsed < collapsed.size() && collapsed[nextCollapsed]->m_nEnd < offset)
             ++nextCollapsed;
@@ -177,28 +229,7 @@ void CCodeEditCtrl::DrawText(CDC* pDC)
         int symbolExtra = 0;
         BOOL isSymbol = m_bSymbolSubstitution && FindSymbolAt(m_strText, offset, last + 1, ch, symbol, symbolExtra, TRUE);
 
-        // Hyperlinks are looked for token by token (runs between blanks).
-        BOOL inLink = FALSE;
-        if (m_bHyperlinksOn) {
-            if (offset >= scannedEnd) {
-                int start = offset;
-                while (start <= last && CCodeTextModel::IsInSet(kTokenBlanks, text[start]))
-                    ++start;
-                int end = start;
-                while (end < last + 1 && !CCodeTextModel::IsInSet(kTokenBlanks, text[end]))
-                    ++end;
-                scannedEnd = std::max(end, offset + 1);
-                CString url;
-                int urlOffset;
-                if (end > start && FindHyperlinkInRange(start, end, url, urlOffset)) {
-                    AddHyperlink(url, urlOffset);
-                    linkStart = urlOffset;
-                    linkEnd = urlOffset + url.GetLength();
-                    scannedEnd = std::max(linkEnd, offset + 1);
-                }
-            }
-            inLink = offset >= linkStart && offset < linkEnd;
-        }
+        const BOOL inLink = m_bHyperlinksOn && inHyperlink(offset);
 
         int width;
         if (isSymbol) {

@@ -188,8 +188,10 @@ BOOL CCodeEditCtrl::MoveCaretToOffset(int nOffset, BOOL bScroll, BOOL bRedraw)
         SetSystemCaretPos();
         OnCaretMoved();
     }
+    // The scrolled picture is painted with the next paint: the caller's own repaint of a
+    // change it made, or the message loop's, so that an edit that scrolls paints once.
     if (bRedraw && scrolled)
-        RedrawWindow(nullptr, nullptr, kRedrawNow);
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
     return TRUE;
 }
 
@@ -314,14 +316,52 @@ void CCodeEditCtrl::SetScrollRangeAndPage(int nBar, int nMax, int nPage)
     info.nMin = 0;
     info.nMax = nMax;
     info.nPage = static_cast<UINT>(nPage);
-    if (!SetScrollInfo(nBar, &info))
+    if (!SetScrollBarQuietly(nBar, info))
         SetScrollRange(nBar, 0, nMax);
 }
 
 void CCodeEditCtrl::SyncScrollPos(int nBar, int nPos)
 {
     if (GetScrollPos(nBar) != nPos)
-        SetScrollPos(nBar, nPos, TRUE);
+        SetScrollPosQuietly(nBar, nPos);
+}
+
+namespace {
+
+// What a scroll bar shows: its size, its thumb and the states of its parts.
+bool SameLook(const SCROLLBARINFO& a, const SCROLLBARINFO& b)
+{
+    return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
+           a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
+           std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
+}
+
+} // namespace
+
+// A bar of 100,000 rows moves its thumb by a pixel only every few hundred rows, while a
+// repaint of the bar costs more than the edit itself: the change is made without the
+// repaint, and the bar is invalidated (painted with the next paint) when it looks
+// different.
+BOOL CCodeEditCtrl::SetScrollBarQuietly(int nBar, SCROLLINFO& info)
+{
+    CScrollBar* bar = GetScrollBarCtrl(nBar);
+    SCROLLBARINFO before{}, after{};
+    before.cbSize = after.cbSize = sizeof before;
+    if (!bar || !::GetScrollBarInfo(bar->m_hWnd, OBJID_CLIENT, &before))
+        return SetScrollInfo(nBar, &info, TRUE);
+    BOOL set = SetScrollInfo(nBar, &info, FALSE);
+    if (!::GetScrollBarInfo(bar->m_hWnd, OBJID_CLIENT, &after) || !SameLook(before, after))
+        bar->Invalidate(TRUE);
+    return set;
+}
+
+void CCodeEditCtrl::SetScrollPosQuietly(int nBar, int nPos)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = nPos;
+    SetScrollBarQuietly(nBar, info);
 }
 
 BOOL CCodeEditCtrl::LayoutScrollBars(CRect& rectEdit)
@@ -357,9 +397,17 @@ BOOL CCodeEditCtrl::LayoutScrollBars(CRect& rectEdit)
             bar.SetWindowPos(nullptr, wanted.left, wanted.top, wanted.Width(), wanted.Height(),
                              SWP_NOZORDER | SWP_NOACTIVATE);
     };
+    CRect vertBefore;
+    if (m_wndVScroll.m_hWnd) {
+        m_wndVScroll.GetWindowRect(&vertBefore);
+        ScreenToClient(&vertBefore);
+    }
     place(m_wndVScroll, needVert, m_sizeScrollExtent.cy, vertRect);
     place(m_wndHScroll, needHorz, m_sizeScrollExtent.cx, horzRect);
-    InvalidateRect(vertRect, FALSE);
+    // The strip shows the control itself unless the bar stays on it (the control clips
+    // its children), and a repaint under the bar would show nothing.
+    if (!needVert || !m_wndVScroll.m_hWnd || !(vertBefore == vertRect))
+        InvalidateRect(vertRect, FALSE);
 
     rectEdit = client;
     if (needVert)

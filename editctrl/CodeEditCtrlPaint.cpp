@@ -82,8 +82,14 @@ void CCodeEditCtrl::OnPaint()
 {
     CPaintDC dc(this);
     CRect clip;
-    dc.GetClipBox(&clip);
+    // Nothing of the window shows through an empty clip region (an invalidated strip
+    // under a child scroll bar): there is nothing to draw.
+    if (dc.GetClipBox(&clip) == NULLREGION)
+        return;
     NewMemDC memDC(&dc, this, 0, 1.0);
+    // Only the clip box reaches the screen: the memory picture is clipped to it too, so
+    // that the background and the margins are not filled in the rest of the window.
+    ::IntersectClipRect(memDC.GetDC()->GetSafeHdc(), clip.left, clip.top, clip.right, clip.bottom);
     DrawContent(memDC.GetDC(), &clip);
 }
 
@@ -178,9 +184,13 @@ void CCodeEditCtrl::DrawLineNumberMargin(CDC* pDC, const CRect& rect)
     int row = GetRowOfOffset(first, FALSE, FALSE);
     int visibleRow = GetVisibleRowOfRow(row, FALSE);
     int offset = GetLineStart(first, TRUE);
+    // Numbers outside the clip box would not show.
+    CRect clip;
+    pDC->GetClipBox(&clip);
     while (row <= lastRow && offset >= 0) {
         int top = (visibleRow - m_nFirstVisibleRow) * m_nRowHeight;
-        DrawLineNumber(pDC, CRect(rect.left, top, rect.right, top + m_nRowHeight), row);
+        if (top < clip.bottom && top + m_nRowHeight > clip.top)
+            DrawLineNumber(pDC, CRect(rect.left, top, rect.right, top + m_nRowHeight), row);
         AdvanceToNextVisibleRow(row, visibleRow, offset);
     }
     pDC->SetBkMode(oldMode);

@@ -58,7 +58,7 @@ BOOL CCodeEditCtrl::ScrollTo(int nBar, UINT nCode, int nPos)
         m_nHiddenRowsAbove = HasCollapsedBlocks() ? GetRowOfOffset(m_nFirstVisibleOffset, TRUE, FALSE) - wanted : 0;
     }
     position = wanted;
-    SetScrollPos(nBar, position, TRUE);
+    SetScrollPosQuietly(nBar, position);
     return TRUE;
 }
 

@@ -69,7 +69,14 @@ int CCodeEditCtrl::DrawTextRun(CDC* pDC, const CString& text, const CRect& rect,
 {
     COLORREF back = pDC->GetBkColor();
     int width = MeasureTabbedRun(pDC, text, text.GetLength(), rect.left, nTabOrigin);
-    pDC->FillSolidRect(CRect(rect.left, rect.top, rect.left + width, rect.top + m_nRowHeight), back);
+    CRect fill(rect.left, rect.top, rect.left + width, rect.top + m_nRowHeight);
+    if (text.Find(L'\t') < 0) {
+        // The same fill and text in one call.
+        ::ExtTextOutW(pDC->GetSafeHdc(), rect.left, rect.top + m_nLineSpacing / 2, ETO_OPAQUE, &fill, text,
+                      static_cast<UINT>(text.GetLength()), nullptr);
+        return width;
+    }
+    pDC->FillSolidRect(fill, back);
     int oldMode = pDC->SetBkMode(TRANSPARENT);
     int tabWidth = m_nTabWidth;
     pDC->TabbedTextOut(rect.left, rect.top + m_nLineSpacing / 2, text, text.GetLength(), 1, &tabWidth, nTabOrigin);

@@ -137,6 +137,22 @@ int CCodeTextModel::CountNewlines(int nFrom, int nTo) const
     return count;
 }
 
+int CCodeTextModel::CountNewlinesBefore(int nOffset) const
+{
+    if (m_nMarkOffset > m_strText.GetLength())
+        m_nMarkOffset = m_nMarkRow = 0;
+    int count;
+    if (nOffset >= m_nMarkOffset)
+        count = m_nMarkRow + CountNewlines(m_nMarkOffset, nOffset);
+    else if (m_nMarkOffset - nOffset < nOffset)
+        count = m_nMarkRow - CountNewlines(nOffset, m_nMarkOffset);
+    else
+        count = CountNewlines(0, nOffset);
+    m_nMarkOffset = nOffset;
+    m_nMarkRow = count;
+    return count;
+}
+
 int CCodeTextModel::CountVisibleNewlines(int nFrom, int nTo) const
 {
     int count = 0;
@@ -158,6 +174,9 @@ int CCodeTextModel::GetRowOfOffset(int nOffset, BOOL bFromStart, BOOL bSkipColla
         int row = m_nFirstVisibleRow + (bSkipCollapsed ? 0 : m_nHiddenRowsAbove);
         return row + count(m_nFirstVisibleOffset);
     }
+    // Without collapsed blocks every row is visible.
+    if (!bSkipCollapsed || !HasCollapsedBlocks())
+        return CountNewlinesBefore(end);
     return count(0);
 }
 
@@ -317,6 +336,10 @@ void CCodeTextModel::InsertRaw(int nOffset, const CString& text)
     int newlines = CountCharInString(text, L'\n');
     m_strText.Insert(nOffset, text);
     m_nLastRow += newlines;
+    if (nOffset < m_nMarkOffset) {
+        m_nMarkOffset += text.GetLength();
+        m_nMarkRow += newlines;
+    }
     // The first visible row keeps showing the same text.
     if (nOffset < m_nFirstVisibleOffset) {
         m_nFirstVisibleOffset += text.GetLength();
@@ -329,6 +352,11 @@ void CCodeTextModel::DeleteRaw(int nStart, int nEnd)
     if (nEnd <= nStart)
         return;
     int newlines = CountNewlines(nStart, nEnd);
+    if (nStart < m_nMarkOffset) {
+        // A mark inside the deleted text moves to its start.
+        m_nMarkRow -= nEnd <= m_nMarkOffset ? newlines : CountNewlines(nStart, m_nMarkOffset);
+        m_nMarkOffset = nEnd <= m_nMarkOffset ? m_nMarkOffset - (nEnd - nStart) : nStart;
+    }
     m_strText.Delete(nStart, nEnd - nStart);
     m_nLastRow -= newlines;
     if (nStart < m_nFirstVisibleOffset) {
@@ -336,12 +364,14 @@ void CCodeTextModel::DeleteRaw(int nStart, int nEnd)
         // text was when that reached into it.
         int offset = nEnd >= m_nFirstVisibleOffset ? nStart : m_nFirstVisibleOffset - (nEnd - nStart);
         m_nFirstVisibleOffset = GetLineStart(offset, TRUE);
-        m_nFirstVisibleRow = CountNewlines(0, m_nFirstVisibleOffset) - m_nHiddenRowsAbove;
+        m_nFirstVisibleRow = CountNewlinesBefore(m_nFirstVisibleOffset) - m_nHiddenRowsAbove;
     }
 }
 
 void CCodeTextModel::ReplaceCharRaw(int nOffset, wchar_t ch)
 {
+    if (nOffset < m_nMarkOffset)
+        m_nMarkRow += (ch == L'\n') - (m_strText[nOffset] == L'\n');
     m_strText.SetAt(nOffset, ch);
 }
 
@@ -349,6 +379,7 @@ void CCodeTextModel::SetTextRaw(const CString& text)
 {
     m_strText = text;
     m_nLastRow = CountCharInString(text, L'\n');
+    m_nMarkOffset = m_nMarkRow = 0;
     ResetViewStart();
 }
 

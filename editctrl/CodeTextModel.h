@@ -10,7 +10,8 @@
 // Invariants (kept by InsertRaw, DeleteRaw and ReplaceCharRaw, the only writers):
 // - m_nLastRow is the number of "\n" in m_strText;
 // - m_nFirstVisibleOffset is the start of row m_nFirstVisibleRow + m_nHiddenRowsAbove,
-//   also after an edit above it.
+//   also after an edit above it;
+// - the row mark counts the "\n" before its offset.
 //
 // bSkipCollapsed arguments: a collapsed outline block counts as part of the row that holds
 // its start. No block is collapsed while outlining is off, and then the flag changes nothing.
@@ -131,6 +132,16 @@ public:
 protected:
     int AdvanceColumn(int nColumn, wchar_t ch) const;
     int CountNewlines(int nFrom, int nTo) const;
+    // The number of "\n" before nOffset, counted from the row mark (or from the text
+    // start when that is nearer), which then moves to nOffset.
+    int CountNewlinesBefore(int nOffset) const;
     // The same, passing over the line feeds inside collapsed blocks.
     int CountVisibleNewlines(int nFrom, int nTo) const;
+
+private:
+    // The row mark: m_nMarkRow "\n" lie before m_nMarkOffset. Kept by the writers like the
+    // first visible row, so that rows counted "from the start" near the last one asked
+    // for (the caret's, on every edit) cost a few lines, not the whole text.
+    mutable int m_nMarkOffset = 0;
+    mutable int m_nMarkRow = 0;
 };

@@ -4,6 +4,27 @@
 
 BOOL NewMemDC::s_bMemDrawAllowed = TRUE;
 
+namespace {
+
+// The memory bitmap of the last paint on this thread, kept for the next paint of the
+// same size and format: a new bitmap of a window's size costs more (its memory is
+// mapped page by page as the background is filled) than repainting a row. Only what a
+// paint draws is copied to the screen, so what the bitmap held before never shows.
+struct CachedBitmap {
+    HBITMAP bitmap = nullptr;
+    int width = 0, height = 0, bitsPerPixel = 0, planes = 0;
+    ~CachedBitmap() { Drop(); }
+    void Drop()
+    {
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+};
+thread_local CachedBitmap t_cachedBitmap;
+
+} // namespace
+
 NewMemDC::NewMemDC(CDC* pDC, CWnd* pWnd, int nUnused, double dZoom)
     : m_pDC(pDC), m_nUnused(nUnused), m_dZoom(dZoom > 0 ? dZoom : 1.0)
 {
@@ -14,10 +35,19 @@ NewMemDC::NewMemDC(CDC* pDC, CWnd* pWnd, int nUnused, double dZoom)
     m_rect.bottom += ::GetScrollPos(pWnd->GetSafeHwnd(), SB_VERT);
     if (!s_bMemDrawAllowed || !m_memDC.CreateCompatibleDC(pDC))
         return;
-    if (!m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height())) {
+    const int bitsPerPixel = ::GetDeviceCaps(pDC->GetSafeHdc(), BITSPIXEL);
+    const int planes = ::GetDeviceCaps(pDC->GetSafeHdc(), PLANES);
+    CachedBitmap& cached = t_cachedBitmap;
+    if (cached.bitmap && cached.width == m_rect.Width() && cached.height == m_rect.Height() &&
+        cached.bitsPerPixel == bitsPerPixel && cached.planes == planes) {
+        m_bitmap.Attach(cached.bitmap);
+        cached.bitmap = nullptr;
+    } else if (!m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height())) {
         m_memDC.DeleteDC();
         return;
     }
+    m_nBitsPerPixel = bitsPerPixel;
+    m_nPlanes = planes;
     m_hOldBitmap = m_memDC.SelectObject(m_bitmap);
     m_bMemDraw = TRUE;
 }
@@ -50,4 +80,11 @@ NewMemDC::~NewMemDC()
     }
     m_memDC.SelectObject(m_hOldBitmap);
     m_memDC.DeleteDC();
+    CachedBitmap& cached = t_cachedBitmap;
+    cached.Drop();
+    cached.bitmap = static_cast<HBITMAP>(m_bitmap.Detach());
+    cached.width = m_rect.Width();
+    cached.height = m_rect.Height();
+    cached.bitsPerPixel = m_nBitsPerPixel;
+    cached.planes = m_nPlanes;
 }

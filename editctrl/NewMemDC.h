@@ -2,7 +2,8 @@
 // window's client area (widened by its scroll positions); the destructor copies the
 // picture to the target, only the clip box when the clip region is one rectangle, and
 // scaled by the zoom factor when that is not 1. When no memory bitmap can be made,
-// drawing goes straight to the target.
+// drawing goes straight to the target. The bitmap is kept for the thread's next paint
+// of the same size.
 #pragma once
 
 #include "framework/gdi/Bitmap.h"
@@ -30,6 +31,7 @@ private:
     CBitmap m_bitmap;
     HGDIOBJ m_hOldBitmap = nullptr;
     CRect m_rect;
+    int m_nBitsPerPixel = 0, m_nPlanes = 0; // the target's format, which the bitmap matches
     int m_nUnused;
     double m_dZoom;
 };

@@ -1,7 +1,8 @@
 // The SIMD path of bicubic resizing for 8-bit images of 1, 3 or 4 channels, on SSE3
 // (and on AVX2 for 3 and 4 channels): the same kernel and edge taps as
 // CISBicubicResizeT, in single precision, with the columns' taps and weights made once
-// per resize and the target cut into row bands on the pool.
+// per resize, each source row weighted horizontally once per band, and the target cut
+// into row bands on the pool.
 //
 // Every target sample is ((wy0 h0 + wy1 h1) + (wy2 h2 + wy3 h3)) with h_j = ((wx0 s0 +
 // wx1 s1) + (wx2 s2 + wx3 s3)) over the 4 x 4 neighbourhood, each product and sum in
@@ -74,7 +75,8 @@ public:
 
 // Error-first (see ImgOp.h): 5 for mismatched or empty views, the same buffer as source
 // and target or another channel count, 71 without the processor support, 1 without
-// memory for the tables, and the pool's codes. The target is unchanged on 5 and 71.
+// memory for the tables or a kernel's four weighted rows, and the pool's codes. The
+// target is unchanged on 5 and 71.
 class CISBicubicSIMDOp {
 public:
     int error = 0;

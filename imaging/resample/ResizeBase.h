@@ -269,13 +269,12 @@ inline std::pair<UINT, UINT> ISBandColumns(const RECT* band, UINT width)
 // The library pool's RunJobs.
 int ISRunPoolJobs(ISJobProc proc, CISArray<CISThreadData*>& jobs);
 
-// Cuts the target into ISGetSliceCount() row (or column) bands, fills one record of
-// type Record per band with fill(record, band) and runs them on the pool. The pool's
-// code, or 1 when the records cannot be had.
+// Cuts the target into `slices` row (or column) bands, ISGetSliceCount() unless given,
+// fills one record of type Record per band with fill(record, band) and runs them on the
+// pool. The pool's code, or 1 when the records cannot be had.
 template <typename Record, typename Fill>
-int ISRunBands(ISJobProc proc, bool byRows, UINT width, UINT height, Fill&& fill)
+int ISRunBands(ISJobProc proc, bool byRows, UINT width, UINT height, Fill&& fill, UINT slices = ISGetSliceCount())
 {
-    const UINT slices = ISGetSliceCount();
     CISArray<Record> records;
     CISArray<CISThreadData*> jobs;
     CISArray<RECT> bands;

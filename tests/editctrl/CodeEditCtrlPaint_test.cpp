@@ -222,6 +222,30 @@ TEST(EditPaint, HyperlinksAreFoundAndDrawnInTheirColour)
     EXPECT_EQ(0, painted.Count(Cells(f.edit, 17, 19), f.edit.m_clrHyperlink));
 }
 
+TEST(EditPaint, APaintOfSomeRowsDrawsThemAsTheWholePaintDoesAndKeepsTheLinksAbove)
+{
+    EditFixture f(400, 200);
+    f.edit.SetWordColor(L"int", kBlue, CODE_EDIT_DEFAULT_COLOR, TRUE);
+    f.edit.AddColorBlock(L"/*", L"*/", TRUE, kGreen, CODE_EDIT_DEFAULT_COLOR, TRUE, FALSE);
+    f.SetText(L"see http://x.org\n/* open\nint a;\nstill */ int b;\tint c; mailto:a@b\nlast int\n");
+    CPainted whole(f.edit);
+    ASSERT_EQ(2u, f.edit.GetHyperlinks().size());
+    const int h = f.edit.GetRowHeight();
+    // Rows 3 and 4: the comment opened on row 1 still colours row 3 up to its close.
+    const CRect rows(0, 3 * h, whole.Width(), 5 * h);
+    CPainted part(f.edit, rows);
+    int differ = 0;
+    for (int y = rows.top; y < rows.bottom; ++y)
+        for (int x = 0; x < whole.Width(); ++x)
+            differ += part.At(x, y) != whole.At(x, y);
+    EXPECT_EQ(0, differ);
+    EXPECT_GT(part.Count(rows, kGreen), 10);
+    // The link on row 0, above the rows painted, is still known.
+    ASSERT_EQ(2u, f.edit.GetHyperlinks().size());
+    EXPECT_EQ(4, f.edit.GetHyperlinks()[0].m_nOffset);
+    EXPECT_EQ(L"mailto:a@b", std::wstring(f.edit.GetHyperlinks()[1].m_strURL.GetString()));
+}
+
 TEST(EditPaint, MarginsTakeTheirColoursAndNumbersOnlyWhereTheyFit)
 {
     EditFixture f;

@@ -73,6 +73,35 @@ TEST(EditScroll, TheVerticalRangeIsTheRowsPlusAPageAndStopsPastTheLastRow)
     EXPECT_EQ(2, f.edit.GetFirstVisibleRow());
 }
 
+// The bars are set without their own repaint, and repainted (invalidated) exactly when
+// their thumb moves.
+TEST(EditScroll, ABarIsRepaintedWhenItsThumbMovesAndOnlyThen)
+{
+    EditFixture f(300, 200);
+    f.SetText(NumberedLines(5000));
+    // Only a shown window keeps an update region.
+    f.host.ShowWindow(SW_SHOWNOACTIVATE);
+    HWND bar = f.edit.GetScrollBarCtrl(SB_VERT)->m_hWnd;
+    auto invalid = [&] { return ::GetUpdateRect(bar, nullptr, FALSE) != FALSE; };
+    f.edit.MoveCaretToOffset(f.edit.GetTextLength(), TRUE, FALSE);
+    ::ValidateRect(bar, nullptr);
+    // One row more of 5000, and the view one row further, leave the thumb where it was.
+    f.edit.InsertText(L"one more\n", f.edit.GetTextLength(), FALSE, FALSE, FALSE, FALSE, TRUE);
+    SCROLLINFO info = BarInfo(f.edit, SB_VERT);
+    EXPECT_EQ(5001 + static_cast<int>(info.nPage), info.nMax);
+    EXPECT_FALSE(invalid());
+    // Scrolled to the middle, the thumb moves.
+    EXPECT_TRUE(f.edit.ScrollTo(SB_VERT, SB_THUMBPOSITION, 2500));
+    EXPECT_EQ(2500, BarInfo(f.edit, SB_VERT).nPos);
+    EXPECT_TRUE(invalid());
+    ::ValidateRect(bar, nullptr);
+    // Most of the text deleted, the range shrinks and the thumb grows.
+    f.edit.SetSelection(0, f.edit.GetTextLength() - 20, FALSE, FALSE);
+    f.edit.DeleteChar(FALSE, FALSE);
+    EXPECT_LT(BarInfo(f.edit, SB_VERT).nMax, 100);
+    EXPECT_TRUE(invalid());
+}
+
 TEST(EditScroll, TheThumbPositionComesFromTheBar)
 {
     EditFixture f(300, 200);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -210,6 +211,43 @@ TEST(CodeTextModel, TabTextIsIndentSizeAsTabsAndSpaces)
     EXPECT_EQ(L"\t  ", W(model.TabText(0)));
     model.m_bKeepTabs = FALSE;
     EXPECT_EQ(L"      ", W(model.TabText(0)));
+}
+
+// Rows counted from the text start go from the last offset asked for when that is
+// nearer; every raw edit keeps that shortcut true, wherever the edit lies from it.
+TEST(CodeTextModel, RowsFromTheStartStayRightAfterEditsAroundTheLastOffsetAskedFor)
+{
+    const struct {
+        const char* name;
+        int asked;       // the offset asked for before the edit
+        char kind;       // insert, delete or replace
+        int at, end;
+        const wchar_t* text;
+    } edits[] = {
+        {"insert lines before it", 9, 'i', 2, 0, L"x\ny\n"},
+        {"insert at it", 5, 'i', 5, 0, L"\n\n"},
+        {"insert after it", 3, 'i', 8, 0, L"\nz"},
+        {"delete lines before it", 10, 'd', 1, 6, nullptr},
+        {"delete across it", 6, 'd', 2, 10, nullptr},
+        {"delete after it", 2, 'd', 4, 12, nullptr},
+        {"replace a line feed before it", 9, 'r', 4, 0, L"q"},
+        {"replace a character before it by a line feed", 9, 'r', 3, 0, L"\n"},
+    };
+    for (const auto& e : edits) {
+        CCodeTextModel model = ModelOf(L"a\nbb\n\nccc\nd\n\ne");
+        model.GetRowOfOffset(e.asked, TRUE, FALSE);
+        if (e.kind == 'i')
+            model.InsertRaw(e.at, e.text);
+        else if (e.kind == 'd')
+            model.DeleteRaw(e.at, e.end);
+        else
+            model.ReplaceCharRaw(e.at, e.text[0]);
+        const std::wstring text = W(model.GetTextBuffer());
+        // From the end down, so that each count starts from the one before.
+        for (int offset = static_cast<int>(text.size()); offset >= 0; --offset)
+            EXPECT_EQ(std::count(text.begin(), text.begin() + offset, L'\n'), model.GetRowOfOffset(offset, TRUE, FALSE))
+                << e.name << ", offset " << offset;
+    }
 }
 
 struct RawEditCase {

@@ -66,6 +66,19 @@ void EditFixture::SetText(const std::wstring& text)
 
 CPainted::CPainted(CWnd& wnd)
 {
+    Paint(wnd, [&](HDC dc) { wnd.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); });
+}
+
+CPainted::CPainted(CCodeEditCtrl& edit, const RECT& clip)
+{
+    Paint(edit, [&](HDC dc) {
+        ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        edit.DrawContent(CDC::FromHandle(dc), &clip);
+    });
+}
+
+void CPainted::Paint(CWnd& wnd, const std::function<void(HDC)>& draw)
+{
     CRect client;
     wnd.GetClientRect(&client);
     m_width = client.Width();
@@ -80,7 +93,7 @@ CPainted::CPainted(CWnd& wnd)
     HDC dc = ::CreateCompatibleDC(nullptr);
     HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
-    wnd.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    draw(dc);
     ::GdiFlush();
     auto pixels = static_cast<const DWORD*>(bits);
     m_pixels.assign(pixels, pixels + m_width * m_height);

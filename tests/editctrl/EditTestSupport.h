@@ -6,6 +6,7 @@
 #include "editctrl/CodeEditCtrl.h"
 #include "framework/gdi/Font.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct EditFixture {
 class CPainted {
 public:
     explicit CPainted(CWnd& wnd);
+    // Only `clip` drawn, by DrawContent into a DC clipped to it; the rest stays black.
+    CPainted(CCodeEditCtrl& edit, const RECT& clip);
     COLORREF At(int x, int y) const;
     // Pixels of exactly this colour inside the rectangle.
     int Count(const RECT& rect, COLORREF color) const;
@@ -73,6 +76,8 @@ public:
     int Height() const { return m_height; }
 
 private:
+    void Paint(CWnd& wnd, const std::function<void(HDC)>& draw);
+
     int m_width = 0, m_height = 0;
     std::vector<DWORD> m_pixels;   // 0x00RRGGBB, top-down
 };

@@ -264,6 +264,22 @@ std::vector<Case> AllCases()
                 c.targetPad = 1;
                 add(c);
             }
+    // 8-bit bicubic rows long enough for the SIMD kernels' full vector widths and whole
+    // 16-byte pixel loads, enlarged and reduced, on the calling thread and in row bands.
+    for (UINT channels : {1u, 3u, 4u})
+        for (Size s : {Size{37, 23, 83, 61}, Size{83, 61, 37, 23}, Size{64, 9, 141, 40}})
+            for (UINT flags : {0u, static_cast<UINT>(kISNoThreadsFlag)})
+                for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuAVX2)}) {
+                    Case c;
+                    c.channels = channels;
+                    c.mode = kISResizeBicubic;
+                    c.size = s;
+                    c.sourcePad = channels == 3 ? 0 : 1;
+                    c.targetPad = 2;
+                    c.flags = flags;
+                    c.features = features;
+                    add(c);
+                }
     for (UINT columns : {20u, 21u})
         for (UINT flags : {0u, static_cast<UINT>(kISNoThreadsFlag)})
             for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuSSE3 | ISCpuAVX2)}) {
