@@ -111,29 +111,6 @@ void CParvettoView::OnUpdateViewStyle(CCmdUI* pCmdUI)
     pCmdUI->SetRadio((m_wndList.GetStyle() & LVS_TYPEMASK) == ListStyleOf(pCmdUI->m_nID));
 }
 
-// The thumbnail browser is not part of this program yet: the size is kept for it.
-void CParvettoView::OnThumbSize(UINT nID)
-{
-    m_nThumbSize = static_cast<int>(nID - ID_THUMB_SMALL);
-    WriteViewSetting(L"ThumbSize", m_nThumbSize);
-}
-
-void CParvettoView::OnUpdateThumbSize(CCmdUI* pCmdUI)
-{
-    pCmdUI->SetCheck(m_nThumbSize == static_cast<int>(pCmdUI->m_nID - ID_THUMB_SMALL));
-}
-
-void CParvettoView::OnNextThumbSize()
-{
-    m_nThumbSize = m_nThumbSize >= 0 && m_nThumbSize < 2 ? m_nThumbSize + 1 : 0;
-    WriteViewSetting(L"ThumbSize", m_nThumbSize);
-}
-
-void CParvettoView::OnUpdateNextThumbSize(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(FALSE);   // only while thumbnails are shown
-}
-
 void CParvettoView::OnEnterPassword()
 {
     if (!GetDocument()->EnterPassword(GetCurrentFolder()))
@@ -141,6 +118,7 @@ void CParvettoView::OnEnterPassword()
     // Names now show deciphered.
     RefreshList();
     SyncTreeToList();
+    BrowseThumbnails(GetCurrentFolder(), true);
 }
 
 bool CParvettoView::TakeSelection(LPCWSTR emptyMessage)
