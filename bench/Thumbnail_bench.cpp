@@ -60,6 +60,16 @@ std::wstring MakeMixedFolder(const std::wstring& photos, int& count, int& encryp
     return mixed;
 }
 
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (value(kernel) + value(user)) / 1e7;
+}
+
 bool WantedLoaded(const CMultipleSelectorBrowser& browser, int& wanted)
 {
     wanted = 0;
@@ -131,19 +141,33 @@ int wmain()
     delete browser;
     DestroyWindow(host);
 
-    // Every photo of the folder through the loader's work, on one thread.
+    // Every photo of the folder through the loader's work, on one thread; plain and
+    // encrypted photos timed apart too, in wall-clock and processor time.
     CThumbnailMaker maker;
     CISImageEx thumbnail;
     int made = 0;
+    double wall[2] = {}, processor[2] = {};
+    int kinds[2] = {};
     start = Clock::now();
-    for (const CString& path : paths)
+    for (const CString& path : paths) {
+        const int kind = IsEncryptedFilePath(path) ? 1 : 0;
+        const auto one = Clock::now();
+        const double before = ThreadSeconds();
         made += maker.Make(path, boxWidth, boxHeight, thumbnail) ? 1 : 0;
+        processor[kind] += ThreadSeconds() - before;
+        wall[kind] += Seconds(one);
+        ++kinds[kind];
+    }
     const double all = Seconds(start);
 
     std::printf("  thumbnails of %d photos (%d encrypted), box %ux%u\n", count, encrypted, boxWidth, boxHeight);
     std::printf("  first screen (%d thumbnails)       %6.2f s\n", visible, firstScreen);
     std::printf("  all %d, one thread (%d made)    %6.2f s  (%.1f ms a photo)\n", static_cast<int>(paths.size()), made,
                 all, paths.empty() ? 0.0 : all * 1000 / paths.size());
+    for (int kind = 0; kind < 2; ++kind)
+        std::printf("    %-9s %3d: %6.1f ms a photo, %6.1f ms of processor time\n", kind ? "encrypted" : "plain",
+                    kinds[kind], kinds[kind] ? wall[kind] * 1000 / kinds[kind] : 0.0,
+                    kinds[kind] ? processor[kind] * 1000 / kinds[kind] : 0.0);
     std::printf("  scroll frame                        %6.2f ms median, %.2f ms slowest of %d\n",
                 frames[frames.size() / 2], frames.back(), static_cast<int>(frames.size()));
     std::fflush(stdout);

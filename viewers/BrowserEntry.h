@@ -30,6 +30,7 @@ struct CThumbSlot {
     CISImageEx m_image;      // 24 bits a pixel once loaded
     BYTE m_bLoaded = 0;
     BYTE m_bWanted = 0;      // the slot's entry was visible at the last paint
+    BYTE m_bTaken = 0;       // a decoder is making the current request
     // Changes whenever the slot is given another path or reset, so that a picture the
     // loader made for an earlier request is recognised and dropped.
     std::atomic<unsigned> m_generation{0};

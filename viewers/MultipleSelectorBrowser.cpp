@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
 BEGIN_MESSAGE_MAP(CMultipleSelectorBrowser, CWnd)
 ON_WM_PAINT()
@@ -42,6 +43,8 @@ private:
 
 // The loader does nothing while the box is this small or smaller.
 constexpr UINT kMinBox = 5;
+// Helper decoders besides the loader thread: one less than the processors, at most 3.
+constexpr DWORD kMaxHelpers = 3;
 // Waits of 100 ms for the loader to end when the window goes, before the hard stop.
 constexpr int kStopWaits = 30;
 
@@ -50,11 +53,21 @@ constexpr int kStopWaits = 30;
 CMultipleSelectorBrowser::CMultipleSelectorBrowser() : m_pLoaderWnd(this)
 {
     InitializeCriticalSection(&m_slotLock);
-    m_wakeLoader = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Manual reset: every idle decoder wakes for a new request.
+    m_wakeLoader = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_hHandCursor = LoadCursorW(nullptr, IDC_HAND);
     m_slots.reserve(kSlotCount);
     for (int i = 0; i < kSlotCount; ++i)
         m_slots.push_back(std::make_unique<CThumbSlot>());
+    // Built here, on the UI thread: a cipher object clears the cipher's global stop
+    // request when it is made.
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const DWORD helpers = std::min(kMaxHelpers, system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors - 1 : 0);
+    for (DWORD i = 0; i <= helpers; ++i) {
+        m_decoders.push_back(std::make_unique<CThumbDecoder>());
+        m_decoders.back()->browser = this;
+    }
     m_strPicturesFolder = GetSpecialFolderPath(CSIDL_MYPICTURES);
     m_strDesktopFolder = GetSpecialFolderPath(CSIDL_DESKTOP);
 }
@@ -212,6 +225,7 @@ void CMultipleSelectorBrowser::RequestThumbnail(const CString& path)
         slot.m_keyPath = path;
         slot.m_bLoaded = 0;
         slot.m_bWanted = 1;
+        slot.m_bTaken = 0;
         ++slot.m_generation;
         m_ringIndex = (m_ringIndex + 1) % kSlotCount;
     }
@@ -225,6 +239,7 @@ void CMultipleSelectorBrowser::ResetThumbnails()
         slot->m_keyPath.Empty();
         slot->m_bLoaded = 0;
         slot->m_bWanted = 0;
+        slot->m_bTaken = 0;
         ++slot->m_generation;
     }
 }
@@ -239,16 +254,20 @@ void CMultipleSelectorBrowser::ResetThumbnailsAndImages()
 
 // ---- Loader ----
 
-int CMultipleSelectorBrowser::TakeNextRequest(int below, CString& path, unsigned& generation)
+int CMultipleSelectorBrowser::TakeNextRequest(CString& path, unsigned& generation, UINT& boxWidth, UINT& boxHeight)
 {
     CSlotLock lock(m_slotLock);
     if (m_thumbWidth <= kMinBox || m_thumbHeight <= kMinBox)
         return -1;
-    for (int i = std::min(below, kSlotCount) - 1; i >= 0; --i) {
-        const CThumbSlot& slot = *m_slots[static_cast<size_t>(i)];
-        if (!slot.m_keyPath.IsEmpty() && !slot.m_bLoaded && slot.m_bWanted) {
+    // From the last slot to the first.
+    for (int i = kSlotCount - 1; i >= 0; --i) {
+        CThumbSlot& slot = *m_slots[static_cast<size_t>(i)];
+        if (!slot.m_keyPath.IsEmpty() && !slot.m_bLoaded && slot.m_bWanted && !slot.m_bTaken) {
+            slot.m_bTaken = 1;
             path = slot.m_keyPath;
             generation = slot.m_generation;
+            boxWidth = m_thumbWidth;
+            boxHeight = m_thumbHeight;
             return i;
         }
     }
@@ -257,53 +276,57 @@ int CMultipleSelectorBrowser::TakeNextRequest(int below, CString& path, unsigned
 
 int CMultipleSelectorBrowser::LoaderProgress(UINT, UINT, void* user)
 {
-    auto* browser = static_cast<CMultipleSelectorBrowser*>(user);
+    const auto* decoder = static_cast<const CThumbDecoder*>(user);
+    const CMultipleSelectorBrowser* browser = decoder->browser;
     if (browser->m_bStop)
         return 0;
-    // A slot given to another path meanwhile: its picture would be dropped anyway.
-    const int slot = browser->m_loadingSlot;
-    if (slot >= 0 && browser->m_slots[static_cast<size_t>(slot)]->m_generation != browser->m_loadingGeneration)
+    // A slot given to another request meanwhile: its picture would be dropped anyway.
+    const int slot = decoder->slot;
+    if (slot >= 0 && browser->m_slots[static_cast<size_t>(slot)]->m_generation != decoder->generation)
         return 0;
     return 1;
 }
 
-void CMultipleSelectorBrowser::Run()
+void CMultipleSelectorBrowser::DecodeLoop(CThumbDecoder& decoder)
 {
     const HWND self = m_hWnd;
-    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, this);
+    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, &decoder);
     while (!m_bStop) {
-        // One pass over the slots, from the last to the first.
-        int below = kSlotCount;
-        while (!m_bStop) {
-            CString path;
-            unsigned generation = 0;
-            UINT boxWidth = 0, boxHeight = 0;
-            {
-                CSlotLock lock(m_slotLock);
-                boxWidth = m_thumbWidth;
-                boxHeight = m_thumbHeight;
-            }
-            const int index = TakeNextRequest(below, path, generation);
-            if (index < 0)
-                break;
-            below = index;
-            m_loadingGeneration = generation;
-            m_loadingSlot = index;
-            CThumbResult result;
-            result.generation = generation;
-            m_maker.Make(path, boxWidth, boxHeight, result.image);
-            m_loadingSlot = -1;
-            if (m_bStop)
-                break;
-            // The UI thread takes the picture over (or drops a stale one) while this
-            // thread waits; whatever is left is wiped when `result` goes.
-            ::SendMessageW(self, WM_THUMB_READY, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&result));
+        // Cleared before looking, so that a request made after the look wakes the wait.
+        ResetEvent(m_wakeLoader);
+        CString path;
+        unsigned generation = 0;
+        UINT boxWidth = 0, boxHeight = 0;
+        const int index = TakeNextRequest(path, generation, boxWidth, boxHeight);
+        if (index < 0) {
+            WaitForSingleObject(m_wakeLoader, 100);
+            continue;
         }
+        decoder.generation = generation;
+        decoder.slot = index;
+        CThumbResult result;
+        result.generation = generation;
+        decoder.maker.Make(path, boxWidth, boxHeight, result.image);
+        decoder.slot = -1;
         if (m_bStop)
             break;
-        WaitForSingleObject(m_wakeLoader, 100);
+        // The UI thread takes the picture over (or drops a stale one) while this thread
+        // waits; whatever is left is wiped when `result` goes.
+        ::SendMessageW(self, WM_THUMB_READY, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&result));
     }
     VevArevoz::ISSetProgressCallback(nullptr, nullptr);
+}
+
+void CMultipleSelectorBrowser::Run()
+{
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < m_decoders.size(); ++i)
+        helpers.emplace_back([this, i] { DecodeLoop(*m_decoders[i]); });
+    DecodeLoop(*m_decoders[0]);
+    // A helper inside SendMessage ends once the UI thread, which waits for this thread
+    // with message dispatching, has handled its picture.
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 LRESULT CMultipleSelectorBrowser::OnThumbReady(WPARAM wParam, LPARAM lParam)

@@ -1,15 +1,18 @@
 // CMultipleSelectorBrowser: the thumbnail view of one folder, a child window that the
 // main view lays over its file list. Sub-folders come first, then the folder's pictures
 // with thumbnails; encrypted files and folders show under their stored (deciphered)
-// names. Thumbnails are made on the browser's own loader thread into a ring of 200
-// slots; only slots of cells visible at the last paint are loaded.
+// names. Thumbnails are made by the browser's loader into a ring of 200 slots; only
+// slots of cells visible at the last paint are loaded.
 //
-// Threads: everything runs on the UI thread except Run. The loader reads a slot's key
-// and flags under m_slotLock, makes the picture privately and hands it over with a
-// synchronous WM_THUMB_READY; the UI thread stores it only when the slot still holds
-// the same request (its generation). So the loader never writes anything the painter
-// reads. It is stopped through the image library's progress callback, which cancels a
-// decode in progress as soon as the stop flag is set or its slot is given away.
+// Threads: everything runs on the UI thread except the loader. Its thread (Run) decodes,
+// and so do a few helper threads that it starts and joins, one picture each at a time,
+// so that a screen of photographs fills in about the time of a few. A decoder takes a
+// request (a slot's key, generation and box) under m_slotLock, makes the picture
+// privately and hands it over with a synchronous WM_THUMB_READY; the UI thread stores it
+// only when the slot still holds the same request (its generation). So no decoder
+// writes anything the painter reads. The loader is stopped through the image library's
+// progress callback, which cancels a decode in progress as soon as the stop flag is set
+// or its slot is given away.
 //
 // The browser tells its parent about the user's actions with synchronous messages that
 // carry no path: the parent reads m_strCurrentItem and m_strCurrentFolder.
@@ -42,6 +45,18 @@ class CDC;
 struct CThumbResult {
     CISImageEx image;
     unsigned generation = 0;   // the slot's generation when the request was taken
+};
+
+class CMultipleSelectorBrowser;
+
+// One decoding thread of the loader (the loader thread itself, or one of its helpers):
+// its thumbnail maker and the request it is working on, which its progress callback
+// checks.
+struct CThumbDecoder {
+    CMultipleSelectorBrowser* browser = nullptr;
+    CThumbnailMaker maker;
+    std::atomic<int> slot{-1};
+    std::atomic<unsigned> generation{0};
 };
 
 class CMultipleSelectorBrowser : public CWnd, public CThread {
@@ -81,10 +96,12 @@ public:
 
     // The loader's body: thumbnails for the wanted slots, until m_bStop.
     void Run() override;
-    // The loader thread's progress callback in the image library (`user`: the
-    // browser): 0, which cancels the decode, once the loader is asked to stop or the
-    // slot it is making has been given to another request.
+    // The decoders' progress callback in the image library (`user`: the CThumbDecoder):
+    // 0, which cancels the decode, once the loader is asked to stop or the slot being
+    // made has been given to another request.
     static int LoaderProgress(UINT done, UINT total, void* user);
+    // The decoders (the first is the loader thread's own); fixed at construction.
+    std::vector<std::unique_ptr<CThumbDecoder>> m_decoders;
 
     CWnd* m_pLoaderWnd;
     UINT m_thumbWidth = 100, m_thumbHeight = 100;
@@ -130,9 +147,6 @@ public:
     bool HandleKey(UINT key, bool altOrCtrl);
 
     LRESULT OnThumbReady(WPARAM wParam, LPARAM lParam);
-    // The slot the loader is making and the generation it had, for the cancel test.
-    std::atomic<int> m_loadingSlot{-1};
-    std::atomic<unsigned> m_loadingGeneration{0};
 
 protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -186,16 +200,17 @@ private:
     bool LoadEnlarged(const CString& path, const CRect& area);
 
     // Loader.
-    // Under the lock: the wanted, unloaded slot to make next (-1: none) with its path
-    // and generation.
-    int TakeNextRequest(int below, CString& path, unsigned& generation);
+    // Under the lock: the wanted, unloaded slot that no decoder has taken (-1: none),
+    // marked as taken, with its path, generation and the box to fit.
+    int TakeNextRequest(CString& path, unsigned& generation, UINT& boxWidth, UINT& boxHeight);
+    // One decoder's loop, until m_bStop.
+    void DecodeLoop(CThumbDecoder& decoder);
     void StopLoader();
 
     std::vector<std::unique_ptr<CThumbSlot>> m_slots;
     int m_ringIndex = 0;
     std::vector<std::unique_ptr<CBrowserEntry>> m_entries;
     CFileCipher m_fileCipher;   // the UI thread's: stored names
-    CThumbnailMaker m_maker;    // the loader's
     CRITICAL_SECTION m_slotLock;
     HANDLE m_wakeLoader = nullptr;
     HCURSOR m_hHandCursor = nullptr;

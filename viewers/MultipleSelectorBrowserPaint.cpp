@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -357,50 +358,90 @@ void CMultipleSelectorBrowser::FillGradient(CDC* dc, const CRect& rect, COLORREF
         dc->FillSolidRect(rect, top);
         return;
     }
-    CRect clip;
-    if (dc->GetClipBox(&clip) == ERROR || clip.IsRectEmpty())
-        clip = rect;
-    const int start = horizontal ? rect.left : rect.top;
+    // One colour a row (or column), computed once into a strip one pixel thick that is
+    // stretched over the rectangle in one call: a row at a time costs a call a row.
     const int extent = horizontal ? rect.Width() : rect.Height();
-    const int first = std::max(start, static_cast<int>(horizontal ? clip.left : clip.top));
-    const int last = std::min(start + extent, static_cast<int>(horizontal ? clip.right : clip.bottom));
+    std::vector<DWORD> strip(static_cast<size_t>(extent));
     auto mix = [](int a, int b, double t) { return std::min(255, static_cast<int>(a * t + b * (1 - t))); };
-    for (int position = first; position < last; ++position) {
-        const double t = 1.0 - static_cast<double>(position - start) / extent;
-        const COLORREF colour = RGB(mix(GetRValue(top), GetRValue(bottom), t), mix(GetGValue(top), GetGValue(bottom), t),
-                                    mix(GetBValue(top), GetBValue(bottom), t));
-        const CRect line = horizontal ? CRect(position, rect.top, position + 1, rect.bottom)
-                                      : CRect(rect.left, position, rect.right, position + 1);
-        dc->FillSolidRect(line, colour);
+    for (int position = 0; position < extent; ++position) {
+        const double t = 1.0 - static_cast<double>(position) / extent;
+        strip[static_cast<size_t>(position)] = static_cast<DWORD>(mix(GetRValue(top), GetRValue(bottom), t)) << 16 |
+                                               static_cast<DWORD>(mix(GetGValue(top), GetGValue(bottom), t)) << 8 |
+                                               static_cast<DWORD>(mix(GetBValue(top), GetBValue(bottom), t));
     }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = horizontal ? extent : 1;
+    info.bmiHeader.biHeight = horizontal ? 1 : -extent;   // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int oldMode = SetStretchBltMode(*dc, COLORONCOLOR);
+    StretchDIBits(*dc, rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, info.bmiHeader.biWidth,
+                  horizontal ? 1 : extent, strip.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(*dc, oldMode);
 }
+
+namespace {
+
+// Multiplies every pixel of `rect` on the DC by factor(x, y) / 256, through a 32-bit
+// copy of the area (one read and one write instead of two calls a pixel).
+template <class Factor>
+void Darken(CDC* dc, const CRect& rect, Factor factor)
+{
+    if (rect.IsRectEmpty())
+        return;
+    HDC work = CreateCompatibleDC(*dc);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), rect.Width(), -rect.Height(), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(*dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!work || !bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (work)
+            DeleteDC(work);
+        return;
+    }
+    HGDIOBJ old = SelectObject(work, bitmap);
+    BitBlt(work, 0, 0, rect.Width(), rect.Height(), *dc, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    auto* pixels = static_cast<BYTE*>(bits);
+    for (int y = 0; y < rect.Height(); ++y) {
+        for (int x = 0; x < rect.Width(); ++x) {
+            const int f = factor(rect.left + x, rect.top + y);
+            BYTE* pixel = pixels + (static_cast<size_t>(y) * rect.Width() + x) * 4;
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = static_cast<BYTE>(pixel[channel] * f / 256);
+        }
+    }
+    BitBlt(*dc, rect.left, rect.top, rect.Width(), rect.Height(), work, 0, 0, SRCCOPY);
+    SelectObject(work, old);
+    DeleteObject(bitmap);
+    DeleteDC(work);
+}
+
+} // namespace
 
 void CMultipleSelectorBrowser::DrawShadow(CDC* dc, const CRect& rect, int width)
 {
     if (width <= 0)
         return;
-    auto darken = [&](int x, int y, int factor) {
-        const COLORREF colour = GetPixel(*dc, x, y);
-        if (colour == CLR_INVALID)
-            return;
-        SetPixel(*dc, x, y,
-                 RGB(GetRValue(colour) * factor / 256, GetGValue(colour) * factor / 256, GetBValue(colour) * factor / 256));
-    };
-    auto factorAt = [&](double distance) {
+    // Rises from 102 at the inner edge to 255 at the outer one.
+    auto factorAt = [width](double distance) {
         return std::min(255, 102 + static_cast<int>(distance * 255 / width * 0.6));
     };
-    // Right band (from `width` below the top) and bottom band (from `width` in from the left).
-    for (int d = 0; d < width; ++d) {
-        const int factor = factorAt(d);
-        for (int y = rect.top + width; y < rect.bottom; ++y)
-            darken(rect.right + d, y, factor);
-        for (int x = rect.left + width; x < rect.right; ++x)
-            darken(x, rect.bottom + d, factor);
-    }
-    // The corner square, by the distance from its inner corner.
-    for (int dy = 0; dy < width; ++dy)
-        for (int dx = 0; dx < width; ++dx)
-            darken(rect.right + dx, rect.bottom + dy, factorAt(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+    // The band along the right edge (from `width` below the top), the band along the
+    // bottom edge (from `width` in from the left), and the corner square between them,
+    // by the distance from its inner corner.
+    Darken(dc, CRect(rect.right, rect.top + width, rect.right + width, rect.bottom),
+           [&](int x, int) { return factorAt(x - rect.right); });
+    Darken(dc, CRect(rect.left + width, rect.bottom, rect.right, rect.bottom + width),
+           [&](int, int y) { return factorAt(y - rect.bottom); });
+    Darken(dc, CRect(rect.right, rect.bottom, rect.right + width, rect.bottom + width), [&](int x, int y) {
+        const int dx = x - rect.right, dy = y - rect.bottom;
+        return factorAt(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    });
 }
 
 void CMultipleSelectorBrowser::FillDisc(CDC* dc, int diameter, int centreX, int centreY, COLORREF colour)

@@ -343,17 +343,18 @@ TEST_F(BrowserFiles, StopAndStaleSlotsCancelTheDecode)
     CThumbnailMaker maker;
     CISImageEx thumbnail;
     const std::wstring big = Sample(L"box1600x1200.jpg");
-    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, &browser);
+    CThumbDecoder& decoder = *browser.m_decoders[0];
+    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, &decoder);
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
 
     // A slot given to another request meanwhile.
     browser.RequestThumbnail(L"C:\\first.jpg");
-    browser.m_loadingSlot = 0;
-    browser.m_loadingGeneration = browser.GetSlot(0).m_generation.load();
+    decoder.slot = 0;
+    decoder.generation = browser.GetSlot(0).m_generation.load();
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
     browser.ResetThumbnails();
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
-    browser.m_loadingSlot = -1;
+    decoder.slot = -1;
 
     browser.m_bStop = true;
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));

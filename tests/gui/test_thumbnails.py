@@ -1,0 +1,280 @@
+"""The thumbnail browser in the running program: "Show Thumbnails" lays it over the file
+list with folders first and then the pictures, encrypted ones under their stored names
+once the password is set; Thumb Size changes the cells; typing filters; clicks select,
+a double-click enters a folder (and the list follows) or opens a picture; a right-click
+shows a picture enlarged; the bar, a drag, the wheel and the keys scroll. Everything is
+checked on screenshots by exact colours: the pictures are solid colours of their own."""
+import os
+import shutil
+import subprocess
+import unittest
+
+from PIL import Image
+
+import quorvel_gui as gui
+
+ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
+ID_ENTER_PASSWORD = 32779
+ID_VIEW_THUMBNAILS = 32821
+ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
+BROWSER_ID = 123456
+LVM_GETNEXTITEM, LVNI_SELECTED = 0x100C, 2
+PASSWORD = 'thumbnail password'
+
+RED, BLUE, GREEN, YELLOW = (230, 20, 20), (20, 40, 220), (10, 200, 40), (240, 220, 0)
+# The browser's own colours (Windows COLORREF values turned into R, G, B).
+SEARCH_BAND = (0x50, 0x55, 0x64)
+ENLARGED_FRAME = (0x50, 0x55, 0x64)
+ENCRYPTED_CAPTION = (0xDD, 0x37, 0x59)
+FOCUS_FILL = (0x98, 0xC6, 0xF3)
+THUMB, THUMB_HOT, THUMB_DRAGGED = (0xA2, 0xA7, 0xB4), (0x31, 0x98, 0xFF), (0x2A, 0x81, 0xD8)
+SHADOW_EDGE = None   # darkened white, checked by its grey level
+
+
+def solid(path, colour, size=(240, 160)):
+    Image.new('RGB', size, colour).save(path)
+
+
+def box_of(image, colour, area):
+    """The bounding box of the pixels of exactly `colour` inside `area`, or None."""
+    crop = image.crop(area)
+    mask = Image.new('L', crop.size, 0)
+    mask.putdata([255 if p == colour else 0 for p in crop.getdata()])
+    found = mask.getbbox()
+    if not found:
+        return None
+    return (found[0] + area[0], found[1] + area[1], found[2] + area[0], found[3] + area[1])
+
+
+def count_of(image, colour, area):
+    return sum(1 for p in image.crop(area).getdata() if p == colour)
+
+
+class ThumbnailTest(gui.ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.folder = os.path.join(gui.WORK, 'thumbs')
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(os.path.join(self.folder, 'inner'))
+        solid(os.path.join(self.folder, 'red.png'), RED)
+        solid(os.path.join(self.folder, 'blue.png'), BLUE)
+        solid(os.path.join(self.folder, 'inner', 'deep.png'), YELLOW)
+        with open(os.path.join(self.folder, 'notes.txt'), 'w') as f:
+            f.write('not a picture')
+        # An encrypted picture whose stored name is "green-secret.png".
+        plain = os.path.join(gui.WORK, 'thumbs-plain')
+        shutil.rmtree(plain, ignore_errors=True)
+        os.makedirs(plain)
+        solid(os.path.join(plain, 'green-secret.png'), GREEN)
+        code, _ = gui.run_wine([ENCRYPT, gui.windows_path(os.path.join(plain, 'green-secret.png')),
+                                gui.windows_path(os.path.join(self.folder, '3a{0123456789-ABCD}.dat')), PASSWORD])
+        self.assertEqual(0, code)
+        shutil.rmtree(plain)
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(self.folder))
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # Helpers
+    def browser(self):
+        for w in self.driver.children(self.program.hwnd):
+            if w.id == BROWSER_ID:
+                return w
+        return None
+
+    def shot(self, name=None):
+        image = gui.screenshot(os.path.join(gui.WORK, (name or 'thumbs-screen') + '.png'))
+        return image
+
+    def area(self):
+        r = self.browser().rect
+        return (r[0], r[1], r[2], r[3])
+
+    def wait_colour(self, colour, present=True, timeout=20):
+        def check():
+            found = box_of(self.shot(), colour, self.area())
+            return (found is not None) == present
+        return gui.wait_until(check, timeout, 0.3)
+
+    def address(self):
+        box = self.program.child('ComboBoxEx32', 59393)
+        return [w.text for w in self.driver.children(box.hwnd) if w.cls == 'Edit'][0]
+
+    def click_at(self, x, y, button=1, repeat=1):
+        gui.xdotool('mousemove', x, y)
+        if repeat > 1:
+            gui.xdotool('click', '--repeat', repeat, '--delay', '80', button)
+        else:
+            gui.xdotool('click', button)
+
+    def centre(self, box):
+        return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+    def enter_password(self):
+        self.program.command(ID_ENTER_PASSWORD)
+        self.driver.wait_window('Set Password', 10000)
+        gui.xdotool('type', '--delay', '20', PASSWORD)
+        gui.xdotool('key', 'Return')
+
+    def temp_files(self):
+        code, out = gui.run_wine(['cmd', '/c', 'echo', '%TEMP%'])
+        temp = out.strip().splitlines()[-1]
+        code, out = gui.run_wine(['winepath', '-u', temp])
+        unix = out.strip().splitlines()[-1]
+        found = set()
+        for root, dirs, files in os.walk(unix):
+            found.update(os.path.join(root, name) for name in dirs + files)
+        return found
+
+    def folder_files(self):
+        found = set()
+        for root, dirs, files in os.walk(self.folder):
+            found.update(os.path.join(root, name) for name in dirs + files)
+        return found
+
+    # Tests
+    def test_browse_size_filter_select_enter_enlarge_and_close(self):
+        temp_before, folder_before = self.temp_files(), self.folder_files()
+        self.program = gui.Program(self.driver, 'thumbs')
+        listview = self.program.child('SysListView32', 1)
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
+        self.assertFalse(self.driver.window(listview.hwnd).visible)
+
+        # Without the password the encrypted picture is not listed; with it, it shows
+        # under its stored name (in the encrypted caption colour), between blue and red.
+        self.assertTrue(self.wait_colour(RED) and self.wait_colour(BLUE))
+        image = self.shot()
+        self.assertIsNone(box_of(image, GREEN, self.area()))
+        self.enter_password()
+        self.assertTrue(self.wait_colour(GREEN), 'the encrypted picture shows no thumbnail')
+        image = self.shot('thumbs-open')
+        area = self.area()
+        red, blue, green = (box_of(image, c, area) for c in (RED, BLUE, GREEN))
+        self.assertLess(blue[0], green[0])
+        self.assertLess(green[0], red[0])
+        self.assertIsNotNone(box_of(image, ENCRYPTED_CAPTION, area))
+        # Folders first: the folder tiles lie left of the first picture.
+        self.assertLess(area[0] + 2 * 150, blue[0] + 200)
+
+        # Thumb Size: wider cells, wider thumbnails; the setting is stored.
+        widths = [red[2] - red[0]]
+        for command, stored in ((ID_THUMB_LARGE, 1), (ID_THUMB_XLARGE, 2)):
+            self.program.command(command)
+            self.assertEqual(stored, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+            self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > widths[-1] + 20)(
+                box_of(self.shot(), RED, self.area())), 20, 0.3), 'the thumbnails did not grow')
+            widths.append(box_of(self.shot(), RED, self.area())[2] - box_of(self.shot(), RED, self.area())[0])
+        self.shot('thumbs-xlarge')
+        self.program.command(ID_THUMB_SIZE)   # the toolbar's "Thumbnail Size" cycles back to Small
+        self.assertEqual(0, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+        self.assertTrue(gui.wait_until(lambda: (lambda b: b and abs(b[2] - b[0] - widths[0]) <= 2)(
+            box_of(self.shot(), RED, self.area())), 20, 0.3))
+
+        # Typing filters (the mouse over the browser): only red stays, under the search bar.
+        area = self.area()
+        gui.xdotool('mousemove', area[0] + 40, area[3] - 40)
+        gui.xdotool('type', '--delay', '60', 'red')
+        self.assertTrue(self.wait_colour(BLUE, present=False))
+        image = self.shot('thumbs-search')
+        self.assertIsNotNone(box_of(image, RED, area))
+        self.assertIsNotNone(box_of(image, SEARCH_BAND, (area[0], area[1], area[2], area[1] + 20)))
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(self.wait_colour(BLUE))
+
+        # A click selects the red picture (its cell takes the focus colour).
+        red = box_of(self.shot(), RED, self.area())
+        self.click_at(*self.centre(red))
+        self.assertTrue(self.wait_colour(FOCUS_FILL))
+
+        # A right-click shows it enlarged in a dark frame; a click closes it.
+        self.click_at(*self.centre(red), button=3)
+        self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > 300)(
+            box_of(self.shot(), RED, self.area())), 20, 0.3), 'no enlarged picture')
+        image = self.shot('thumbs-enlarged')
+        self.assertGreater(count_of(image, ENLARGED_FRAME, self.area()), 2000)
+        self.click_at(self.area()[0] + 30, self.area()[1] + 30)
+        self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] < 200)(
+            box_of(self.shot(), RED, self.area())), 20, 0.3))
+
+        # A double-click on "inner" enters it, and the list follows.
+        inner_path = gui.windows_path(os.path.join(self.folder, 'inner'))
+        area = self.area()
+        cell = (area[2] - area[0] - 10) // ((area[2] - area[0] - 10) // 170)
+        self.click_at(area[0] + cell + cell // 2, area[1] + 40, repeat=2)
+        self.assertTrue(gui.wait_until(lambda: self.address().rstrip('\\') == inner_path), self.address())
+        self.assertTrue(self.wait_colour(YELLOW))
+        self.assertIsNone(box_of(self.shot('thumbs-inner'), RED, self.area()))
+        # ".." goes back up.
+        self.click_at(area[0] + cell // 2, area[1] + 40, repeat=2)
+        self.assertTrue(gui.wait_until(lambda: self.address().rstrip('\\') == gui.windows_path(self.folder)),
+                        self.address())
+        self.assertTrue(self.wait_colour(RED))
+
+        # Closing returns to the list with the browser's item selected.
+        red = box_of(self.shot(), RED, self.area())
+        self.click_at(*self.centre(red))
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is None))
+        self.assertTrue(self.driver.window(listview.hwnd).visible)
+        names = [text for _, text in self.driver.list_items(listview.hwnd)]
+        selected = self.driver.send(listview.hwnd, LVM_GETNEXTITEM, -1, LVNI_SELECTED)
+        self.assertGreaterEqual(selected, 0)
+        self.assertEqual('red.png', names[selected])
+
+        # Browsing encrypted pictures left nothing behind.
+        self.assertEqual(temp_before, self.temp_files())
+        self.assertEqual(folder_before, self.folder_files())
+
+    def test_scrolling_by_wheel_keys_drag_and_bar(self):
+        many = os.path.join(self.folder, 'many')
+        os.makedirs(many)
+        for i in range(60):
+            solid(os.path.join(many, 'p%02d.png' % i), RED if i % 2 else BLUE, (60, 40))
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(many))
+        self.program = gui.Program(self.driver, 'thumbs-scroll')
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
+        self.assertTrue(self.wait_colour(RED))
+        area = self.area()
+        bar = (area[2] - 9, area[1], area[2] - 1, area[3])
+
+        def thumb_top():
+            image = self.shot()
+            for colour in (THUMB, THUMB_HOT, THUMB_DRAGGED):
+                found = box_of(image, colour, bar)
+                if found:
+                    return found[1]
+            return None
+
+        top = thumb_top()
+        self.assertIsNotNone(top, 'no scroll bar thumb')
+        middle = ((area[0] + area[2]) // 2, (area[1] + area[3]) // 2)
+        gui.xdotool('mousemove', *middle)
+        # The wheel: one row a notch.
+        gui.xdotool('click', '5')
+        self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > top, 10, 0.3))
+        after_wheel = thumb_top()
+        # End: the thumb goes to the bottom (after the bounce); Home back to the top.
+        gui.xdotool('key', 'End')
+        self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > area[3] - area[1] - 60, 10, 0.3))
+        self.shot('thumbs-end')
+        gui.xdotool('key', 'Home')
+        self.assertTrue(gui.wait_until(lambda: thumb_top() == top, 10, 0.3))
+        # A drag upwards scrolls down.
+        gui.xdotool('mousedown', '1')
+        for step in range(1, 11):
+            gui.xdotool('mousemove', middle[0], middle[1] - step * 20)
+        gui.xdotool('mouseup', '1')
+        self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > top, 10, 0.3))
+        # A press on the bar's track moves the thumb there.
+        gui.xdotool('key', 'Home')
+        self.assertTrue(gui.wait_until(lambda: thumb_top() == top, 10, 0.3))
+        self.click_at(area[2] - 5, area[3] - 30)
+        self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > area[3] - area[1] - 120, 10, 0.3))
+        self.assertGreater(after_wheel, top)
+
+
+if __name__ == '__main__':
+    unittest.main()
