@@ -90,10 +90,15 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
     out.Close();
 
     if (mode == 1 && crcFlag && (stored[0] | stored[1] | stored[2] | stored[3])) {
-        // Read back what was written: this also catches a write that went wrong.
-        CCrc32Digest().ComputeFile(destination, computed);
-        if (memcmp(computed, stored, 4) != 0)
-            result = -6;
+        // Read back what was written: this also catches a write that went wrong. Only a
+        // complete decryption is tested; a failed write (-3), a stop (-8) or a file cut
+        // short (-1) keeps its own result, since calling it a CRC error would send the
+        // user to repair a file that is sound.
+        if (result == 0) {
+            CCrc32Digest().ComputeFile(destination, computed);
+            if (memcmp(computed, stored, 4) != 0)
+                result = -6;
+        }
         if (crc)
             memcpy(crc, stored, 4);
     }

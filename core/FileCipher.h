@@ -45,8 +45,9 @@ public:
     // Mode 0 encrypts, any other mode decrypts. `name` receives the source's name
     // (encrypting) or the stored name (decrypting). `crc` (4 bytes or null) receives
     // the stored CRC when decrypting with the CRC flag. With the flag, encryption
-    // stores the source's CRC and decryption tests it (-6). On failure the
-    // destination stays as far as it was written; removing it is the caller's task.
+    // stores the source's CRC and a complete decryption tests it (-6); any other
+    // failure is reported as itself. On failure the destination stays as far as it
+    // was written; removing it is the caller's task.
     int ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag);
     // Decrypts into a file that other processes may read (not write) while it is
     // written; no CRC test.

@@ -53,6 +53,11 @@ public:
     // that already holds it is left alone (true). The depth limit is -1 afterwards.
     bool CopyOrMove(LPCWSTR source, LPCWSTR target);
 
+    // Copies a file to a new name beside `target` and renames the complete copy over
+    // `target`, replacing an existing file only with `replace`. On failure the partial
+    // copy is wiped, `target` is as it was, and GetLastError() tells why.
+    static bool CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace);
+
     // True when the file opens for reading with read sharing.
     static bool CanOpenForRead(LPCWSTR path);
     // 0 missing, 1 file, 2 folder, -1 the attribute query failed otherwise.

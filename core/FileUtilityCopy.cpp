@@ -43,6 +43,17 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// A new empty file with an unused name in the folder of `target`; empty when none can
+// be made.
+CString CreateSiblingTempFile(const CString& target)
+{
+    CString folder = target.Left(std::max(target.ReverseFind(L'\\'), target.ReverseFind(L'/')) + 1);
+    wchar_t name[MAX_PATH];
+    if (!GetTempFileNameW(folder.IsEmpty() ? L"." : folder.GetString(), L"~qv", 0, name))
+        return CString();
+    return name;
+}
+
 UniqueHandle OpenLinkItself(const CString& path, DWORD access)
 {
     HANDLE h = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -111,17 +122,30 @@ CString CFileUtility::MakeCopyName(const CString& path)
     return head + name;
 }
 
+// A copy straight onto the target would truncate an older file first and, when the
+// drive fills up or goes away, leave a partial file under the target's name. The copy
+// goes to a new name beside the target instead, and only a complete copy is renamed
+// over it. The partial copy is wiped: it may be plaintext.
+bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace)
+{
+    const CString temp = CreateSiblingTempFile(target);
+    if (temp.IsEmpty())
+        return false;
+    if (CopyFileW(source, temp, FALSE) && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return true;
+    const DWORD error = GetLastError();
+    SecureDelete(temp);
+    SetLastError(error);
+    return false;
+}
+
 void CFileUtility::CopyOneFileOrThrow(const CString& source, CString target, bool move)
 {
-    BOOL copied;
     if (!m_bOverwrite) {
         while (CanOpenForRead(target))
             target = MakeCopyName(target);
-        copied = CopyFileW(source, target, TRUE);
-    } else {
-        copied = CopyFileW(source, target, FALSE);
     }
-    if (!copied)
+    if (!CopyIntoPlace(source, target, m_bOverwrite != 0))
         throw new CFExeption(GetLastError());
     if (move)
         RemoveTreeOrThrow(source);

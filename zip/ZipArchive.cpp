@@ -1,6 +1,7 @@
 // Opening, closing, settings and entry names of the archive engine.
 #include "zip/ZipArchive.h"
 
+#include "core/PathName.h"
 #include "core/TextConversion.h"
 #include "zip/ZipException.h"
 #include "zip/ZipMemFile.h"
@@ -316,8 +317,9 @@ bool ZipIsSafeRelativeName(const CString& name)
         while (end < name.GetLength() && name[end] != L'\\' && name[end] != L'/')
             ++end;
         CString part = name.Mid(start, end - start);
-        // Windows drops trailing dots and spaces: "..", ". ." and "..." all climb.
-        if (!part.IsEmpty() && part != L"." && part.SpanIncluding(L". ") == part)
+        // Windows drops trailing dots and spaces: "..", ". ." and "..." all climb, and
+        // "a." would be created as "a" in a short path but kept in a "\\?\" one.
+        if (!part.IsEmpty() && part != L"." && !IsPlainFileName(part))
             return false;
         start = end + 1;
     }

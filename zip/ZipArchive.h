@@ -156,7 +156,10 @@ private:
     CZipCompressor::COptionsMap m_compressorOptions;
 };
 
-// Entry names that are safe to extract under a folder: relative, without a drive,
-// ":" or control characters, and without components that climb out (".." or names
-// of dots and spaces only, which Windows reads as ".." or ".").
+// Entry names that are safe to extract under a folder: relative, and every component
+// one plain file name by the rule for names read from outside (no drive, ":",
+// wildcard or control character, no "..", no device name such as CON or aux.txt, no
+// trailing dot or space). Empty and "." components name no file and pass. The rule
+// does not depend on the destination: below a long one the system would create
+// names that it refuses in a short one.
 bool ZipIsSafeRelativeName(const CString& name);

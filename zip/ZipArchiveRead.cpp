@@ -1,6 +1,7 @@
 // Reading entries: the entry read cycle, testing and extraction.
 #include "zip/ZipArchive.h"
 
+#include "core/FileUtility.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFile.h"
 #include "zip/ZipPathComponent.h"
@@ -159,17 +160,34 @@ int CZipArchive::FinishExtractedFile(CZipFile& file, const CString& path)
 
 namespace {
 
-// The temporary file of an extraction: removed unless it was moved into place.
+// The temporary file of an extraction: removed unless it was moved into place. The
+// plaintext of an encrypted entry (one that failed its check, or whose extraction
+// stopped) is overwritten before it goes.
 struct TempExtraction {
     CString path;
     CZipFile file;
+    bool wipe = false;
     ~TempExtraction()
     {
         file.Abort();
-        if (!path.IsEmpty())
-            ZipDeleteDiskFile(0, path, false);
+        if (path.IsEmpty())
+            return;
+        if (wipe)
+            CFileUtility::SecureDelete(ZipLongPathForm(path, false));
+        ZipDeleteDiskFile(0, path, false);
     }
 };
+
+// True when a safe relative name (ZipIsSafeRelativeName) has no component but "."
+// and empty ones: "/" and "./" name the destination folder itself.
+bool NamesOnlyTheFolder(const CString& relative)
+{
+    CString rest = relative;
+    rest.Remove(L'.');
+    rest.Remove(L'\\');
+    rest.Remove(L'/');
+    return rest.IsEmpty();
+}
 
 } // namespace
 
@@ -183,7 +201,8 @@ bool CZipArchive::UnpackEntry(WORD index, LPCWSTR folder, bool fullPath, LPCWSTR
     CZipFileHeader* header = m_centralDir.GetHeader(index);
     CString entryName = header->GetEntryName(false);
     // Nothing is written outside the destination folder.
-    if (!ZipIsSafeRelativeName(DestinationPath(entryName, nullptr, fullPath, newName)))
+    const CString relative = DestinationPath(entryName, nullptr, fullPath, newName);
+    if (!ZipIsSafeRelativeName(relative))
         RaiseArchiveError(CZipException::damagedArchive);
     CString target = DestinationPath(entryName, folder, fullPath, newName);
     CZipActionCallback* callback = GetCallback(CZipActionCallback::kindExtract);
@@ -193,8 +212,22 @@ bool CZipArchive::UnpackEntry(WORD index, LPCWSTR folder, bool fullPath, LPCWSTR
     if (header->IsFolderEntry()) {
         if (callback)
             callback->SetReportTotal(0);
-        ZipCreateFolderChain(target);
-        SetFileAttributesW(ZipLongPathForm(target, true), header->GetSystemAttributes());
+        // The entry's attributes (hidden, system, read-only) go only on a folder made
+        // here: never on the destination itself, nor on a folder or file that was
+        // already there. A file in the way, or a folder that cannot be made, fails
+        // the entry.
+        if (!NamesOnlyTheFolder(relative)) {
+            int kind = ZipPathKind(target);
+            if (kind == 1) {
+                SetLastError(ERROR_ALREADY_EXISTS);
+                RaiseZipError(CZipException::fileError, target);
+            }
+            if (kind == 0) {
+                if (!ZipCreateFolderChain(target))
+                    RaiseZipError(CZipException::fileError, target);
+                SetFileAttributesW(ZipLongPathForm(target, true), header->GetSystemAttributes());
+            }
+        }
         if (callback)
             callback->EndReport();
         return true;
@@ -231,6 +264,7 @@ bool CZipArchive::UnpackEntry(WORD index, LPCWSTR folder, bool fullPath, LPCWSTR
     // The entry goes to a temporary file beside the target, which replaces the target
     // only after the CRC check passed: a failed entry leaves the old file untouched.
     TempExtraction temp;
+    temp.wipe = header->IsEncrypted();
     temp.path = ZipCreateSiblingTempFile(target);
     if (temp.path.IsEmpty())
         AfxThrowFileException(CFileException::accessDenied, static_cast<LONG>(GetLastError()), target);

@@ -114,10 +114,27 @@ void CZipCentralDir::ReadHeaders()
     m_pStorage->SeekTo(m_info.m_centralDirDisk, m_info.m_offset);
     ClearHeaders();
     m_headers.reserve(m_info.m_totalEntries);
+    // The records read must fill the directory exactly. The end record's 16-bit count
+    // wraps for an archive of more than 65,535 entries written without the 64-bit
+    // records: more records than the count are refused, never silently dropped.
+    ULONGLONG consumed = 0;
     for (WORD i = 0; i < m_info.m_totalEntries; ++i) {
         m_headers.push_back(new CZipFileHeader(this));
-        if (!m_headers.back()->ReadCentral(m_pStorage))
+        DWORD recordSize = 0;
+        if (!m_headers.back()->ReadCentral(m_pStorage, recordSize))
             RaiseDirError(CZipException::damagedArchive);
+        consumed += recordSize;
+        if (consumed > m_info.m_size)
+            RaiseDirError(CZipException::damagedArchive);
+    }
+    if (consumed < m_info.m_size) {
+        BYTE signature[4] = {};
+        if (m_info.m_size - consumed >= sizeof signature) {
+            m_pStorage->ReadBytes(signature, sizeof signature, true);
+            if (memcmp(signature, kZipCentralSignature, sizeof signature) == 0)
+                RaiseDirError(CZipException::tooManyEntries);
+        }
+        RaiseDirError(CZipException::damagedArchive);
     }
     std::sort(m_headers.begin(), m_headers.end(), [](const CZipFileHeader* a, const CZipFileHeader* b) {
         if (a->m_diskStart != b->m_diskStart)

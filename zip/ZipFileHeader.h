@@ -41,8 +41,9 @@ public:
     virtual ~CZipFileHeader() = default;
     CZipFileHeader& operator=(const CZipFileHeader& other);
 
-    // Record I/O; the readers return false for a malformed record.
-    bool ReadCentral(CZipStorage* storage);
+    // Record I/O; the readers return false for a malformed record. ReadCentral gives
+    // the bytes the record takes in the central directory.
+    bool ReadCentral(CZipStorage* storage, DWORD& recordSize);
     bool ReadLocal(CZipCentralDir* centralDir);
     void WriteLocal(CZipStorage* storage);
     DWORD WriteCentral(CZipStorage* storage);

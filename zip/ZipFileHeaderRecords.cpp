@@ -39,9 +39,10 @@ void CZipFileHeader::ReadNtfsTimes()
     }
 }
 
-bool CZipFileHeader::ReadCentral(CZipStorage* storage)
+bool CZipFileHeader::ReadCentral(CZipStorage* storage, DWORD& recordSize)
 {
     BYTE b[46];
+    recordSize = 0;
     storage->ReadBytes(b, 46, true);
     if (memcmp(b, kZipCentralSignature, 4) != 0)
         return false;
@@ -58,6 +59,7 @@ bool CZipFileHeader::ReadCentral(CZipStorage* storage)
     WORD nameLength = ZipGet16(b + 28);
     WORD extraLength = ZipGet16(b + 30);
     WORD commentLength = ZipGet16(b + 32);
+    recordSize = 46u + nameLength + extraLength + commentLength;
     m_diskStart = ZipGet16(b + 34);
     m_internalAttributes = ZipGet16(b + 36);
     m_externalAttributes = ZipGet32(b + 38);

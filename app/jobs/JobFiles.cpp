@@ -69,7 +69,9 @@ bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace)
         return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
         return false;
-    if (!::CopyFileW(temp, target, replace ? FALSE : TRUE))
+    // Another drive: a full or removed drive must leave neither a partial file under
+    // the target's name nor a damaged older file.
+    if (!CFileUtility::CopyIntoPlace(temp, target, replace))
         return false;
     WipeTempFile(temp);
     return true;

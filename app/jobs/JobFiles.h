@@ -35,8 +35,10 @@ CString LongUncPath(const CString& path);
 CString FreeFileName(const CString& folder, const CString& name);
 
 // Moves a finished temporary file over `target`. `replace` lets it replace an existing
-// file. Across volumes the file is copied and the temporary wiped, never just deleted:
-// it may hold plaintext. False, with the temporary left in place, on failure.
+// file. Across volumes the file is copied to a new name beside the target and renamed
+// over it when complete, and the temporary is wiped, never just deleted: it may hold
+// plaintext. False on failure, with the temporary left in place, an older file under
+// the target's name untouched and no partial copy left.
 bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace);
 
 // Overwrites and deletes a temporary file that held plaintext (nothing when it is

@@ -144,16 +144,23 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
         AfxMessageBox(L"Error when checking package. \nThe original files will not be removed for safety.", MB_OK);
     // A failed archive is left for inspection, but never in place of an older one: that
     // one was packed into the failed archive and is kept like every other packed file.
+    // The new archive replaces an older one only once it is complete in the folder: a
+    // full or removed drive leaves the older archive as it was.
+    bool placed = true;
     if (ok || CFileUtility::GetPathKind(archive) == 0) {
-        if (!::CopyFileW(tempArchive, archive, FALSE) && ok) {
+        if (!CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
+            placed = false;
             AfxMessageBox(L"Error - the archive could not be copied into the folder.\nThe original files will not be "
-                          L"removed.",
+                          L"removed.\nThe new archive is kept at: " +
+                              CString(tempArchive),
                           MB_OK | MB_ICONERROR);
             ok = false;
         }
     }
-    // The temporary archive is a second copy of everything packed, outside the folder.
-    WipeTempFile(tempArchive);
+    // The temporary archive is a second copy of everything packed, outside the folder;
+    // it goes unless it is the only copy of the new archive.
+    if (placed)
+        WipeTempFile(tempArchive);
     if (!ok)
         return false;
 

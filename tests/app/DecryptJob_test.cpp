@@ -6,6 +6,7 @@
 #include "core/FileCipher.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/SmallDrive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -183,6 +184,43 @@ TEST_F(DecryptJob, ADestinationThatCannotBeWrittenLeavesTheFileEncrypted)
                                         "20|Finished with 1 Errors", "1|Skipped 1 items"}),
               LogFrom(2));
     EXPECT_EQ(encrypted, ReadTree(m_root));
+}
+
+// A temporary folder on a drive that fills up is a write failure, not a damaged file
+// (the CRC test runs only after a complete decryption); the partial plaintext is gone.
+TEST_F(DecryptJob, AFullTemporaryDriveIsAWriteFailureNotDamage)
+{
+    CSmallDrive drive(256 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    MakeEncrypted({{L"a.txt", std::string(600000, 'p')}});
+    const Tree encrypted = ReadTree(m_root);
+    SetEnvironmentVariableW(L"TMP", (drive.Root() + L"\\").c_str());
+    RunJob(OP_DECRYPT_FOLDER, m_root);
+    const std::vector<std::string> log = LogFrom(2);
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|ERROR code -3 - Can't create output file",
+                                        "2|ERROR - Decoding Filename failed"}),
+              std::vector<std::string>(log.begin(), log.begin() + std::min<size_t>(3, log.size())));
+    EXPECT_TRUE(encrypted == ReadTree(m_root)) << "the encrypted file changed";
+    EXPECT_TRUE(ReadTree(drive.Root()).empty());
+}
+
+// A folder on another drive than the temporary folder, and that drive fills up: the
+// decrypted file cannot be placed, no partial plaintext is left under its name, and the
+// file stays encrypted.
+TEST_F(DecryptJob, AFullDriveLeavesNoPartialPlaintext)
+{
+    CSmallDrive drive(1536 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring folder = drive.Root() + L"\\data";
+    MakeEncrypted({{L"a.txt", std::string(600000, 'p')}}, folder);
+    const Tree encrypted = ReadTree(folder);
+    drive.FillLeaving(300000);
+    RunJob(OP_DECRYPT_FOLDER, folder);
+    EXPECT_THAT(Log(), testing::Contains("2|ERROR - FAILED to create Decrypted File in the destination folder"));
+    EXPECT_TRUE(encrypted == ReadTree(folder)) << ReadTree(folder).size() << " files";
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // A deciphered folder name that is taken is an error; the rename is tried anyway, then

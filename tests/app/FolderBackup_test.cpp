@@ -4,6 +4,7 @@
 // be packed stay where they are.
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/SmallDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,32 @@ TEST_F(FolderBackup, TheCheckComparesEntriesWithTheirFiles)
     WriteFileBytes(archive, data);
     EXPECT_FALSE(doc->CheckArchive(m_root.c_str(), archive.c_str())) << "an entry does not test good";
     EXPECT_EQ(data, ReadFileBytes(archive)) << "never written to";
+}
+
+// The new archive replaces an older "compressed.zip" only once it is complete in the
+// folder: on a drive that fills up the older archive keeps its bytes (it may hold files
+// that nothing else holds), nothing packed is removed, and the new archive stays in the
+// temporary folder, whose path the message gives.
+TEST_F(FolderBackup, AFullDriveKeepsTheOlderArchiveTheFilesAndTheNewArchive)
+{
+    CSmallDrive drive(1024 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    UsePassword(L"");
+    const std::wstring folder = drive.Root() + L"\\backup";
+    const Bytes a = RandomBytes(300000, 9), older = RandomBytes(200000, 10);
+    Tree tree = {{L"a.bin", std::string(a.begin(), a.end())}, {L"b.txt", "b"}};
+    tree[L"compressed.zip"] = std::string(older.begin(), older.end());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    MakeTree(folder, tree);
+    // Random bytes do not deflate: the new archive needs about 500,000 bytes.
+    drive.FillLeaving(300000);
+    const std::wstring temp = TempArchive();
+    EXPECT_FALSE(doc->ZipFolder(folder.c_str(), temp.c_str()));
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(std::string::npos, m_messages[0].find("The new archive is kept at: " + Utf8(temp))) << m_messages[0];
+    EXPECT_TRUE(tree == ReadTree(folder)) << "the folder changed";
+    EXPECT_TRUE(AsEntries(tree) == Entries(temp)) << "the new archive is not complete";
 }
 
 TEST_F(FolderBackup, RemoveTempFileReportsOnlyWhenAsked)

@@ -1,13 +1,15 @@
 // The jobs' file steps that the job tests cannot reach on one volume: network paths in
 // their long form, and a temporary file moved to another volume, which is copied and
-// then wiped.
+// then wiped, and which leaves that volume as it was when it is full.
 #include "app/jobs/JobFiles.h"
 #include "tests/support/HostTool.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,44 @@ TEST(JobFiles, ATemporaryFileMovedToAnotherVolumeIsWipedBehind)
     EXPECT_EQ(6u, behind.size());
     EXPECT_NE((Bytes{'s', 'e', 'c', 'r', 'e', 't'}), behind);
     RunHostTool({"/bin/rm", "-rf", shm});
+}
+
+// A move to a drive that fills up: the decrypted plaintext (never replacing) and the
+// ciphertext that replaces an older encrypted copy both fail without a partial file on
+// the drive, the older copy keeps its bytes, and the temporary file stays for the job.
+TEST(JobFiles, AMoveToAFullDriveLeavesItAsItWas)
+{
+    CSmallDrive drive(512 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring folder = TestFolder(), temp = folder + L"\\ENC1.tmp";
+    const Bytes content = RandomBytes(1200000, 5), older = RandomBytes(100000, 6);
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "ciphertext over an older copy" : "plaintext");
+        const std::wstring target = drive.Root() + (replace ? L"\\xx{0123456789-ABCD}.dat" : L"\\a.txt");
+        WriteFileBytes(temp, content);
+        if (replace)
+            WriteFileBytes(target, older);
+        EXPECT_FALSE(MoveTempFile(temp.c_str(), target.c_str(), replace));
+        EXPECT_EQ(content, ReadFileBytes(temp));
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((drive.Root() + L"\\*").c_str(), &found);
+        std::vector<std::wstring> names;
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                names.push_back(found.cFileName);
+            while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+        std::erase_if(names, [](const std::wstring& n) { return n == L"." || n == L".."; });
+        if (replace) {
+            EXPECT_EQ(std::vector<std::wstring>{target.substr(3)}, names);
+            EXPECT_EQ(older, ReadFileBytes(target));
+            DeleteFileW(target.c_str());
+        } else {
+            EXPECT_TRUE(names.empty()) << Utf8(names.empty() ? L"" : names[0]);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Crc32Digest.h"
 
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/SmallDrive.h"
 
 #include <windows.h>
 
@@ -96,8 +97,8 @@ TEST_F(FileCipherResultTest, NotReadableUnderTheKeyIsMinusOne)
     EXPECT_STREQ(L"", CFileCipher().ReadStoredName(enc.c_str()));
 }
 
-// A file cut inside its data gives its complete blocks and -1; with a stored CRC the
-// CRC test runs over what was written and gives -6.
+// A file cut inside its data gives its complete blocks and -1, also with a stored CRC:
+// the CRC test runs only after a complete decryption.
 TEST_F(FileCipherResultTest, TruncatedDataKeepsCompleteBlocks)
 {
     const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";
@@ -111,7 +112,7 @@ TEST_F(FileCipherResultTest, TruncatedDataKeepsCompleteBlocks)
     EXPECT_EQ(3 * 128, FileSize(out));
     Bytes head = ReadFileBytes(out), original = RandomBytes(1000, 11);
     EXPECT_TRUE(Bytes(original.begin(), original.begin() + 384) == head);
-    EXPECT_EQ(-6, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, nullptr, TRUE));
+    EXPECT_EQ(-1, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, nullptr, TRUE));
 }
 
 TEST_F(FileCipherResultTest, MemoryLimit)
@@ -162,6 +163,24 @@ TEST_F(FileCipherResultTest, DestinationThatCannotBeWrittenIsMinusThree)
         EXPECT_EQ(-3, CFileCipher().ProcessFile(enc.c_str(), destination.c_str(), 1, name, nullptr, TRUE));
         EXPECT_EQ(-3, CFileCipher().DecryptToSharedFile(enc.c_str(), destination.c_str(), name));
     }
+}
+
+// A destination drive that fills up is a write failure (-3), also with a stored CRC:
+// a full drive is not reported as a damaged file.
+TEST_F(FileCipherResultTest, AFullDestinationDriveIsMinusThree)
+{
+    CSmallDrive drive(256 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = drive.Root() + L"\\out.bin";
+    EncryptSample(dir, enc, 600000);
+    CFileCipher cipher;
+    CString name;
+    BYTE crc[4] = {};
+    EXPECT_EQ(-3, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, crc, TRUE));
+    EXPECT_NE(0, crc[0] | crc[1] | crc[2] | crc[3]) << "the stored CRC is still handed out";
+    EXPECT_EQ(-3, cipher.DecryptToSharedFile(enc.c_str(), out.c_str(), name));
+    DeleteFileW(out.c_str());
 }
 
 // Sizes come from the file system, tried on sparse files: an encryption source above
@@ -245,11 +264,13 @@ TEST_F(FileCipherResultTest, StopDuringTheDataIsMinusEight)
     const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";
     EncryptSample(dir, enc, 200000);
     const Bytes encrypted = ReadFileBytes(enc), plain = RandomBytes(200000, 11);
+    // With the CRC flag the stop stays a stop: it is not tested as damage.
     struct Case {
         const char* label;
         int mode;
         const Bytes& input;
-    } cases[] = {{"encrypt", 0, plain}, {"decrypt", 1, encrypted}};
+        BOOL crcFlag;
+    } cases[] = {{"encrypt", 0, plain, FALSE}, {"decrypt", 1, encrypted, FALSE}, {"decrypt, CRC", 1, encrypted, TRUE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CFileCipher cipher;
@@ -257,7 +278,7 @@ TEST_F(FileCipherResultTest, StopDuringTheDataIsMinusEight)
         int result = 0;
         std::thread worker([&] {
             CString name;
-            result = cipher.ProcessFile(pipe.Path().c_str(), out.c_str(), c.mode, name, nullptr, FALSE);
+            result = cipher.ProcessFile(pipe.Path().c_str(), out.c_str(), c.mode, name, nullptr, c.crcFlag);
             pipe.ReleaseConnect();
         });
         pipe.Connect();

@@ -1,6 +1,7 @@
 #include "core/FileUtility.h"
 
 #include "tests/support/FileTree.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,31 @@ TEST(CFileUtility, CopyingAFileIntoAFolderOrOntoAFile)
     EXPECT_EQ("new", ReadTree(dir)[L"to\\a.txt"]);
     EXPECT_TRUE(util.CopyOrMove((dir + L"\\b.txt").c_str(), (dir + L"\\other.txt").c_str()));
     EXPECT_EQ("b", ReadTree(dir)[L"other.txt"]);
+}
+
+// A copy onto a drive that fills up fails and leaves the drive as it was: an older file
+// under the target's name keeps its bytes, and no partial copy stays behind under any
+// name.
+TEST(CFileUtility, ACopyOntoAFullDriveLeavesTheOlderFile)
+{
+    CSmallDrive drive(256 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring dir = TestFolder(), to = drive.Root() + L"\\to";
+    const Bytes big = RandomBytes(600000, 3);
+    WriteFileBytes(dir + L"\\a.txt", big);
+    const Tree before = {{L"a.txt", std::string(50000, 'o')}};
+    for (BYTE overwrite : {1, 0}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "new name");
+        CreateDirectoryW(to.c_str(), nullptr);
+        MakeTree(to, before);
+        CFileUtility util;
+        util.m_bOverwrite = overwrite;
+        EXPECT_FALSE(util.CopyOrMove((dir + L"\\a.txt").c_str(), to.c_str()));
+        EXPECT_NE(0u, util.m_errorCode);
+        const Tree after = ReadTree(to);
+        EXPECT_TRUE(before == after) << after.size() << " files";
+    }
 }
 
 TEST(CFileUtility, CopyingAFolderTree)

@@ -84,6 +84,25 @@ TEST(ZipRefusals, BadArchivesRaiseTheirErrorAndStayUnchanged)
         {"name with a stream", "plain([('a.txt:evil', b'evil')])\n", nullptr, atUnpack, CZipException::damagedArchive},
         {"name with control characters", "plain([('a\\x01.txt', b'evil')])\n", nullptr, atUnpack,
          CZipException::damagedArchive},
+        // The end record's count must account for every record of the directory.
+        {"count short of the directory", "plain([('a.txt', b'a'), ('b.txt', b'b'), ('c.txt', b'c')])\n"
+                                         "patch(-14, '<H', 1)\npatch(-12, '<H', 1)\n",
+         nullptr, atOpen, CZipException::tooManyEntries},
+        {"count wrapped past 65,535",
+         // 65,537 entries with the 64-bit end records replaced by a plain end record
+         // that holds the count modulo 65,536, as some tools write it.
+         "with zipfile.ZipFile(path, 'w', zipfile.ZIP_STORED) as z:\n"
+         "    for i in range(65537): z.writestr(str(i), b'')\n"
+         "d = open(path, 'rb').read(); z64 = d.rindex(b'PK\\x06\\x06')\n"
+         "size, offset = struct.unpack_from('<QQ', d, z64 + 40)\n"
+         "open(path, 'wb').write(d[:z64] + struct.pack('<4s4H2IH', b'PK\\x05\\x06', 0, 0, 1, 1, size, offset, 0))\n",
+         nullptr, atOpen, CZipException::tooManyEntries},
+        {"directory longer than its records",
+         "plain([('a.txt', b'a')])\n"
+         "d = open(path, 'rb').read(); e = d.rindex(b'PK\\x05\\x06')\n"
+         "size = struct.unpack_from('<I', d, e + 12)[0]\n"
+         "open(path, 'wb').write(d[:e] + bytes(10) + d[e:])\npatch(-10, '<I', size + 10)\n",
+         nullptr, atOpen, CZipException::damagedArchive},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -119,6 +138,41 @@ TEST(ZipRefusals, BadArchivesRaiseTheirErrorAndStayUnchanged)
         if (std::filesystem::exists(folder + L"\\dest\\inner")) {
             EXPECT_TRUE(std::filesystem::is_empty(folder + L"\\dest\\inner")) << "a partial file was left";
         }
+    }
+}
+
+// Every component of an extracted name must be one plain file name, below a short
+// destination and below one beyond 260 characters alike (where the system would create
+// names that Windows programs cannot open or delete): device names with or without an
+// extension, trailing dots and spaces, wildcards. Nothing is created for them.
+TEST(ZipRefusals, NamesWindowsRefusesAreRefusedWhateverTheDestination)
+{
+    const char* names[] = {"CON", "con.txt", "sub/AUX", "Com1.log", "lpt9/x.txt", "lpt1/", "dir./f.txt",
+                           "space ", "dir /f.txt", "what?.txt", "folder /"};
+    const std::wstring folder = TestFolder(), archive = folder + L"\\names.zip";
+    std::string python = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n";
+    for (const char* name : names)
+        python += std::string("    z.writestr('") + name + "', b'' if '" + name + "'.endswith('/') else b'x')\n";
+    HostToolResult made = RunHostPython(python, {HostPath(archive)});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    const std::wstring shortDestination = folder + L"\\short";
+    const std::wstring longDestination =
+        folder + L"\\" + std::wstring(120, L'l') + L"\\" + std::wstring(120, L'o') + L"\\" + std::wstring(60, L'n');
+    ASSERT_GT(longDestination.size(), 260u);
+    for (const std::wstring& destination : {shortDestination, longDestination}) {
+        SCOPED_TRACE(destination.size());
+        CZipArchive zip;
+        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly));
+        ASSERT_EQ(std::size(names), zip.GetEntryCount());
+        for (WORD i = 0; i < zip.GetEntryCount(); ++i) {
+            EXPECT_EQ(CZipException::damagedArchive,
+                      ZipErrorOf([&] { zip.UnpackEntry(i, destination.c_str(), true); }))
+                << names[i];
+            zip.EndEntryRead(nullptr, true);
+        }
+        zip.FinishAndClose();
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::exists(L"\\\\?\\" + destination, error)) << "nothing was created";
     }
 }
 

@@ -256,12 +256,12 @@ void CheckCipher(const fs::path& input, const Bytes& bytes, const fs::path& scra
     int result = cipher.ProcessFile(source.c_str(), plain.c_str(), 1, name, nullptr, FALSE);
     CheckFileDecryption("ProcessFile", result, ExpectedResult(model), plain, model, name, storedName);
 
-    // With the CRC flag, a stored CRC is tested against what was written, also after
-    // a failure once header block 2 had been read.
+    // With the CRC flag, a stored CRC is tested against what was written after a
+    // complete decryption; a failure keeps its own result.
     BYTE crc[4] = {0xA5, 0xA5, 0xA5, 0xA5};
     result = cipher.ProcessFile(source.c_str(), checked.c_str(), 1, name, crc, TRUE);
     int expected = ExpectedResult(model);
-    if (CrcStored(model) && CrcOf(fuzz::ReadBytes(checked)) != StoredCrc(model))
+    if (expected == 0 && CrcStored(model) && CrcOf(fuzz::ReadBytes(checked)) != StoredCrc(model))
         expected = -6;
     CheckFileDecryption("ProcessFile with the CRC flag", result, expected, checked, model, name, storedName);
     const BYTE none[4] = {};
