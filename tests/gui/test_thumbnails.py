@@ -19,6 +19,7 @@ ID_VIEW_THUMBNAILS = 32821
 ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
 BROWSER_ID = 123456
 LVM_GETNEXTITEM, LVNI_SELECTED = 0x100C, 2
+WM_SYSCOMMAND, SC_MAXIMIZE = 0x0112, 0xF030
 PASSWORD = 'thumbnail password'
 
 RED, BLUE, GREEN, YELLOW = (230, 20, 20), (20, 40, 220), (10, 200, 40), (240, 220, 0)
@@ -108,6 +109,16 @@ class ThumbnailTest(gui.ProgramTest):
         else:
             gui.xdotool('click', button)
 
+    def maximise(self):
+        self.driver.post(self.program.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE)
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(self.program.hwnd).rect[2] > 1200))
+        self.program.wait_idle()
+
+    def cell_width(self):
+        """The cells' width at the Small size (170)."""
+        width = self.area()[2] - self.area()[0]
+        return (width - 10) // max(1, (width - 10) // 170)
+
     def centre(self, box):
         return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
 
@@ -137,6 +148,7 @@ class ThumbnailTest(gui.ProgramTest):
     def test_browse_size_filter_select_enter_enlarge_and_close(self):
         temp_before, folder_before = self.temp_files(), self.folder_files()
         self.program = gui.Program(self.driver, 'thumbs')
+        self.maximise()
         listview = self.program.child('SysListView32', 1)
         self.program.command(ID_VIEW_THUMBNAILS)
         self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
@@ -152,25 +164,29 @@ class ThumbnailTest(gui.ProgramTest):
         image = self.shot('thumbs-open')
         area = self.area()
         red, blue, green = (box_of(image, c, area) for c in (RED, BLUE, GREEN))
-        self.assertLess(blue[0], green[0])
-        self.assertLess(green[0], red[0])
+        # In reading order after the two folder cells ("..", "inner"): blue, green, red.
+        order = sorted([(blue[1] // 50, blue[0], 'blue'), (green[1] // 50, green[0], 'green'),
+                        (red[1] // 50, red[0], 'red')])
+        self.assertEqual(['blue', 'green', 'red'], [name for _, _, name in order])
         self.assertIsNotNone(box_of(image, ENCRYPTED_CAPTION, area))
-        # Folders first: the folder tiles lie left of the first picture.
-        self.assertLess(area[0] + 2 * 150, blue[0] + 200)
+        cell = self.cell_width()
+        self.assertGreaterEqual(blue[0] - area[0], 2 * cell - 5 if blue[1] < area[1] + 20 else 0)
 
-        # Thumb Size: wider cells, wider thumbnails; the setting is stored.
-        widths = [red[2] - red[0]]
+        # Thumb Size: wider cells, wider thumbnails (the blue one, the first picture, stays
+        # on screen); the setting is stored.
+        widths = [blue[2] - blue[0]]
         for command, stored in ((ID_THUMB_LARGE, 1), (ID_THUMB_XLARGE, 2)):
             self.program.command(command)
             self.assertEqual(stored, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
             self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > widths[-1] + 20)(
-                box_of(self.shot(), RED, self.area())), 20, 0.3), 'the thumbnails did not grow')
-            widths.append(box_of(self.shot(), RED, self.area())[2] - box_of(self.shot(), RED, self.area())[0])
+                box_of(self.shot(), BLUE, self.area())), 20, 0.3), 'the thumbnails did not grow')
+            found = box_of(self.shot(), BLUE, self.area())
+            widths.append(found[2] - found[0])
         self.shot('thumbs-xlarge')
         self.program.command(ID_THUMB_SIZE)   # the toolbar's "Thumbnail Size" cycles back to Small
         self.assertEqual(0, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
         self.assertTrue(gui.wait_until(lambda: (lambda b: b and abs(b[2] - b[0] - widths[0]) <= 2)(
-            box_of(self.shot(), RED, self.area())), 20, 0.3))
+            box_of(self.shot(), BLUE, self.area())), 20, 0.3))
 
         # Typing filters (the mouse over the browser): only red stays, under the search bar.
         area = self.area()
@@ -201,7 +217,7 @@ class ThumbnailTest(gui.ProgramTest):
         # A double-click on "inner" enters it, and the list follows.
         inner_path = gui.windows_path(os.path.join(self.folder, 'inner'))
         area = self.area()
-        cell = (area[2] - area[0] - 10) // ((area[2] - area[0] - 10) // 170)
+        cell = self.cell_width()
         self.click_at(area[0] + cell + cell // 2, area[1] + 40, repeat=2)
         self.assertTrue(gui.wait_until(lambda: self.address().rstrip('\\') == inner_path), self.address())
         self.assertTrue(self.wait_colour(YELLOW))
@@ -234,6 +250,7 @@ class ThumbnailTest(gui.ProgramTest):
             solid(os.path.join(many, 'p%02d.png' % i), RED if i % 2 else BLUE, (60, 40))
         gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(many))
         self.program = gui.Program(self.driver, 'thumbs-scroll')
+        self.maximise()
         self.program.command(ID_VIEW_THUMBNAILS)
         self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
         self.assertTrue(self.wait_colour(RED))
@@ -274,6 +291,25 @@ class ThumbnailTest(gui.ProgramTest):
         self.click_at(area[2] - 5, area[3] - 30)
         self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > area[3] - area[1] - 120, 10, 0.3))
         self.assertGreater(after_wheel, top)
+
+        # The elastic bounce: dragged down past the top, the grid follows the mouse while
+        # the button is held (white above the first row), and springs back on release.
+        gui.xdotool('key', 'Home')
+        self.assertTrue(gui.wait_until(lambda: thumb_top() == top, 10, 0.3))
+
+        def first_row_top():
+            found = box_of(self.shot(), BLUE, area)
+            return found[1] - area[1] if found else None
+
+        resting = first_row_top()
+        gui.xdotool('mousemove', *middle)
+        gui.xdotool('mousedown', '1')
+        for step in range(1, 11):
+            gui.xdotool('mousemove', middle[0], middle[1] + step * 20)
+        self.assertTrue(gui.wait_until(lambda: (first_row_top() or 0) >= resting + 150, 10, 0.3))
+        self.shot('thumbs-overshoot')
+        gui.xdotool('mouseup', '1')
+        self.assertTrue(gui.wait_until(lambda: first_row_top() == resting, 10, 0.2))
 
 
 if __name__ == '__main__':
