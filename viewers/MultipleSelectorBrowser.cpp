@@ -95,22 +95,12 @@ BOOL CMultipleSelectorBrowser::CreateAndShow(const CRect& rect, CWnd* parent)
     return TRUE;
 }
 
-int CMultipleSelectorBrowser::ClientWidth() const
+CRect CMultipleSelectorBrowser::ClientRect() const
 {
-    if (!m_hWnd)
-        return 0;
     CRect client;
-    GetClientRect(&client);
-    return client.Width();
-}
-
-int CMultipleSelectorBrowser::ClientHeight() const
-{
-    if (!m_hWnd)
-        return 0;
-    CRect client;
-    GetClientRect(&client);
-    return client.Height();
+    if (m_hWnd)
+        GetClientRect(&client);
+    return client;
 }
 
 void CMultipleSelectorBrowser::LoadTiles()
@@ -124,7 +114,7 @@ void CMultipleSelectorBrowser::SetupThumbnailCells()
     if (!m_spinner.IsValid())
         m_spinnerFrame = m_spinner.LoadFromResource(kSpinnerResource, L"PNG") == 0 ? 0 : -1;
     LoadTiles();
-    const int width = ClientWidth();
+    const int width = ClientRect().Width();
     {
         CSlotLock lock(m_slotLock);
         m_thumbWidth = static_cast<UINT>(std::max(0, m_grid.CellWidth(width) - 10));
@@ -154,7 +144,7 @@ BOOL CMultipleSelectorBrowser::RecalcLayout()
 {
     if (!m_hWnd)
         return FALSE;
-    const int width = ClientWidth();
+    const int width = ClientRect().Width();
     m_grid.RecalcColumns(width);
     CSlotLock lock(m_slotLock);
     m_thumbWidth = static_cast<UINT>(std::max(0, m_grid.CellWidth(width) - 10));
@@ -257,7 +247,7 @@ void CMultipleSelectorBrowser::ResetThumbnailsAndImages()
 int CMultipleSelectorBrowser::TakeNextRequest(CString& path, unsigned& generation, UINT& boxWidth, UINT& boxHeight)
 {
     CSlotLock lock(m_slotLock);
-    if (m_thumbWidth <= kMinBox || m_thumbHeight <= kMinBox)
+    if (m_bPaused || m_thumbWidth <= kMinBox || m_thumbHeight <= kMinBox)
         return -1;
     // From the last slot to the first.
     for (int i = kSlotCount - 1; i >= 0; --i) {
@@ -278,7 +268,7 @@ int CMultipleSelectorBrowser::LoaderProgress(UINT, UINT, void* user)
 {
     const auto* decoder = static_cast<const CThumbDecoder*>(user);
     const CMultipleSelectorBrowser* browser = decoder->browser;
-    if (browser->m_bStop)
+    if (browser->m_bStop || browser->m_bPaused)
         return 0;
     // A slot given to another request meanwhile: its picture would be dropped anyway.
     const int slot = decoder->slot;
@@ -304,17 +294,51 @@ void CMultipleSelectorBrowser::DecodeLoop(CThumbDecoder& decoder)
         }
         decoder.generation = generation;
         decoder.slot = index;
+        if (m_bPaused) {
+            // Paused meanwhile: PauseLoading may have looked at this decoder already.
+            decoder.slot = -1;
+            CSlotLock lock(m_slotLock);
+            m_slots[static_cast<size_t>(index)]->m_bTaken = 0;
+            continue;
+        }
         CThumbResult result;
         result.generation = generation;
         decoder.maker.Make(path, boxWidth, boxHeight, result.image);
         decoder.slot = -1;
         if (m_bStop)
             break;
+        if (m_bPaused) {
+            // Cancelled for a job: made again once the loader resumes.
+            CSlotLock lock(m_slotLock);
+            m_slots[static_cast<size_t>(index)]->m_bTaken = 0;
+            continue;
+        }
         // The UI thread takes the picture over (or drops a stale one) while this thread
         // waits; whatever is left is wiped when `result` goes.
         ::SendMessageW(self, WM_THUMB_READY, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&result));
     }
     VevArevoz::ISSetProgressCallback(nullptr, nullptr);
+}
+
+void CMultipleSelectorBrowser::PauseLoading()
+{
+    m_bPaused = true;
+    // Until no decoder holds a file; the waits dispatch messages, so a decoder that
+    // hands a picture over meanwhile is answered.
+    for (int i = 0; i < kStopWaits * 10; ++i) {
+        bool busy = false;
+        for (const auto& decoder : m_decoders)
+            busy = busy || decoder->slot >= 0;
+        if (!busy || !IsRunning())
+            return;
+        WaitForThread(10);
+    }
+}
+
+void CMultipleSelectorBrowser::ResumeLoading()
+{
+    m_bPaused = false;
+    SetEvent(m_wakeLoader);
 }
 
 void CMultipleSelectorBrowser::Run()

@@ -78,6 +78,10 @@ public:
     void BrowseFolder(LPCWSTR path);
     BOOL RecalcLayout();
     void ResetThumbnails();
+    // A job is about to change files: the loader stops reading them (a decode in
+    // progress is cancelled and waited for) until the next BrowseFolder.
+    void PauseLoading();
+    void ResumeLoading();
     // Scrolls one row per message; FALSE when the window does not exist.
     BOOL ScrollByWheel(UINT flags, short delta, int x, int y);
     // Opens the enlarged view of an entry, or closes it when it is open.
@@ -100,6 +104,7 @@ public:
     // 0, which cancels the decode, once the loader is asked to stop or the slot being
     // made has been given to another request.
     static int LoaderProgress(UINT done, UINT total, void* user);
+    std::atomic<bool> m_bPaused{false};
     // The decoders (the first is the loader thread's own); fixed at construction.
     std::vector<std::unique_ptr<CThumbDecoder>> m_decoders;
 
@@ -194,8 +199,8 @@ private:
     void SendToParent(UINT message, WPARAM wParam = 0);
     bool IsOnTrack(CPoint point) const;
     void TrackPressOnScrollBar(CPoint point);
-    int ClientWidth() const;
-    int ClientHeight() const;
+    // Empty while the window does not exist.
+    CRect ClientRect() const;
     // The enlarged view's picture: read from the file, or decrypted into memory.
     bool LoadEnlarged(const CString& path, const CRect& area);
 

@@ -21,7 +21,7 @@ constexpr int kMaxSearch = 11;
 
 int CMultipleSelectorBrowser::HitTest(int x, int y) const
 {
-    return m_grid.HitTest(ClientWidth(), CPoint(x, y));
+    return m_grid.HitTest(ClientRect().Width(), CPoint(x, y));
 }
 
 void CMultipleSelectorBrowser::SendToParent(UINT message, WPARAM wParam)
@@ -229,7 +229,7 @@ BOOL CMultipleSelectorBrowser::PreTranslateMessage(MSG* pMsg)
 
 bool CMultipleSelectorBrowser::HandleKey(UINT key, bool altOrCtrl)
 {
-    const int width = ClientWidth(), height = ClientHeight();
+    const int width = ClientRect().Width(), height = ClientRect().Height();
     bool scrolled = true;
     switch (key) {
     case VK_HOME:

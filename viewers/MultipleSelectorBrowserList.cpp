@@ -162,6 +162,7 @@ void CMultipleSelectorBrowser::BrowseFolder(LPCWSTR path)
     CWaitCursor wait;
     ClearEntries();
     ResetThumbnailsAndImages();
+    ResumeLoading();
     m_strSearch.Empty();
     if (m_hWnd)
         SetFocus();

@@ -62,6 +62,9 @@ public:
     void OnJobDone();
     // Closes the folder watch (a job starts, the view goes).
     void StopFolderWatch();
+    // A job starts: the thumbnail browser stops reading files until the job has ended.
+    void PauseThumbnails();
+    void ResumeThumbnails();
     void SetRefreshPending() { m_bRefreshPending = 1; }
     // The list's current folder path; empty for a virtual folder or none.
     CString GetCurrentFolder() const;

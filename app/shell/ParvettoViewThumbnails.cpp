@@ -102,6 +102,18 @@ void CParvettoView::OnUpdateNextThumbSize(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pThumbBrowser != nullptr);
 }
 
+void CParvettoView::PauseThumbnails()
+{
+    if (m_pThumbBrowser)
+        m_pThumbBrowser->PauseLoading();
+}
+
+void CParvettoView::ResumeThumbnails()
+{
+    if (m_pThumbBrowser)
+        m_pThumbBrowser->ResumeLoading();
+}
+
 LRESULT CParvettoView::OnShowFolder(WPARAM, LPARAM)
 {
     // The root view (drives) has no folder the list could show.

@@ -471,6 +471,31 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
     EXPECT_TRUE(stale.image.IsValid());
 }
 
+TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
+{
+    for (int i = 0; i < 12; ++i)
+        Copy(L"box1000x750.jpg", (L"photo" + std::to_wstring(i) + L".jpg").c_str());
+    m_browser->BrowseFolder(m_dir.c_str());
+    Paint();
+    m_browser->PauseLoading();
+    // Nothing is being read now, and nothing more is loaded while paused.
+    for (const auto& decoder : m_browser->m_decoders)
+        EXPECT_EQ(-1, decoder->slot.load());
+    auto loadedCount = [&] {
+        int count = 0;
+        for (int i = 0; i < CMultipleSelectorBrowser::kSlotCount; ++i)
+            count += m_browser->GetSlot(i).m_bLoaded;
+        return count;
+    };
+    const int before = loadedCount();
+    PumpUntil([] { return false; }, 400);
+    Paint();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(before, loadedCount());
+    m_browser->ResumeLoading();
+    EXPECT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
+}
+
 TEST_F(BrowserWindow, ManyEntriesScrollAndPaintTheThumb)
 {
     for (int i = 0; i < 30; ++i)
