@@ -12,9 +12,11 @@
 #include "viewers/ThumbnailMaker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +162,25 @@ int wmain()
     }
     const double all = Seconds(start);
 
+    // The same through as many decoders as the browser's loader runs, each on its own
+    // thread taking the next photo, as the loader's decoders take the next request.
+    const int decoders = static_cast<int>(CMultipleSelectorBrowser().m_decoders.size());
+    std::atomic<size_t> next{0};
+    start = Clock::now();
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < decoders; ++t)
+            threads.emplace_back([&] {
+                CThumbnailMaker own;
+                CISImageEx picture;
+                for (size_t i = next++; i < paths.size(); i = next++)
+                    own.Make(paths[i], boxWidth, boxHeight, picture);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    const double parallel = Seconds(start);
+
     std::printf("  thumbnails of %d photos (%d encrypted), box %ux%u\n", count, encrypted, boxWidth, boxHeight);
     std::printf("  first screen (%d thumbnails)       %6.2f s\n", visible, firstScreen);
     std::printf("  all %d, one thread (%d made)    %6.2f s  (%.1f ms a photo)\n", static_cast<int>(paths.size()), made,
@@ -168,8 +189,9 @@ int wmain()
         std::printf("    %-9s %3d: %6.1f ms a photo, %6.1f ms of processor time\n", kind ? "encrypted" : "plain",
                     kinds[kind], kinds[kind] ? wall[kind] * 1000 / kinds[kind] : 0.0,
                     kinds[kind] ? processor[kind] * 1000 / kinds[kind] : 0.0);
-    std::printf("  scroll frame                        %6.2f ms median, %.2f ms slowest of %d\n",
-                frames[frames.size() / 2], frames.back(), static_cast<int>(frames.size()));
+    std::printf("  all %d, the loader's %d decoders       %6.2f s\n", static_cast<int>(paths.size()), decoders, parallel);
+    std::printf("  scroll frame                        %6.2f ms median, %.2f ms at 90%%, %.2f ms slowest of %d\n",
+                frames[frames.size() / 2], frames[frames.size() * 9 / 10], frames.back(), static_cast<int>(frames.size()));
     std::fflush(stdout);
     img_ShutdownLibrary();
     return 0;
