@@ -26,14 +26,14 @@ uint64_t BufferBytes(UINT width, UINT height, UINT bpp)
     return static_cast<uint64_t>(width) * height * (bpp / 8);
 }
 
-void WipeBeforeFree(BYTE* pixels, size_t size)
+} // namespace
+
+void WipePixelsBeforeFree(BYTE* pixels, size_t size)
 {
     SecureZeroMemory(pixels, size);
     if (g_freeHook)
         g_freeHook(pixels, size);
 }
-
-} // namespace
 
 void SetImageFreeHook(ImageFreeHook hook) { g_freeHook = hook; }
 
@@ -48,11 +48,11 @@ void CISImageEx::Release()
         if (m_globalPixels) {
             // The block may be larger than the picture (the reader's rounding): wipe all of it.
             const size_t blockSize = GlobalSize(m_globalPixels);
-            WipeBeforeFree(m_globalPixels, blockSize > size ? blockSize : size);
+            WipePixelsBeforeFree(m_globalPixels, blockSize > size ? blockSize : size);
             GlobalFree(m_globalPixels);
         }
     } else if (m_ownPixels) {
-        WipeBeforeFree(m_ownPixels, size);
+        WipePixelsBeforeFree(m_ownPixels, size);
         delete[] m_ownPixels;
     }
     m_ownPixels = m_globalPixels = nullptr;

@@ -54,6 +54,9 @@ constexpr int kImgResizeTwoPass = 20;
 // before it is freed; null (the default) for none. For tests.
 using ImageFreeHook = void (*)(const BYTE* pixels, size_t size);
 void SetImageFreeHook(ImageFreeHook hook);
+// Wipes a pixel buffer that is about to be freed and reports it to the hook; every
+// window that keeps decoded pixels frees its buffers through it.
+void WipePixelsBeforeFree(BYTE* pixels, size_t size);
 
 inline UINT BytesForBits(UINT bits) { return (bits + 7) / 8; }
 

@@ -1,7 +1,7 @@
-// CMemDC2: an off-screen drawing surface over a target device context. Drawing goes to
-// a bitmap in the target's coordinates (the window origin is moved to the rectangle's
-// top-left) and is copied to the target in one step when the object goes, so a window
-// that paints through it never flickers. On a printer DC it draws directly.
+// CMemDC2: an off-screen drawing surface over a rectangle of a target device context.
+// Drawing goes into a compatible bitmap that uses the target's coordinates; when the
+// object goes, the bitmap is copied to the target (scaled by the zoom when it is not 1).
+// On a printer's device context it draws straight into the target instead.
 #pragma once
 
 #include "framework/gdi/Bitmap.h"
@@ -14,13 +14,14 @@ public:
     CMemDC2(const CMemDC2&) = delete;
     CMemDC2& operator=(const CMemDC2&) = delete;
 
-    // The copy to the target is scaled by this factor (1.0: an unscaled BitBlt).
-    double m_zoom = 1.0;
+    // True while drawing goes off screen (false on a printer, or when the surface could
+    // not be made and drawing goes straight to the target).
+    bool IsOffScreen() const { return m_bMemDC != FALSE; }
 
-private:
     CBitmap m_bitmap;
     HGDIOBJ m_oldBitmap = nullptr;
-    CDC* m_target;
+    CDC* m_pDC;
     CRect m_rect;
-    BOOL m_bMemory;
+    BOOL m_bMemDC;
+    double m_zoom = 1.0;
 };

@@ -1,5 +1,5 @@
-// CPreviewBar: the main frame's "Image Preview" pane; it hosts one CPreviewWnd filling
-// its client area and forwards the frame's requests to it.
+// CPreviewBar: the main frame's "Image Preview" pane; it hosts one CPreviewWnd (with
+// its GIF player) filling its client area and forwards the frame's requests to it.
 #pragma once
 
 #include "framework/DockablePane.h"
@@ -12,7 +12,8 @@ public:
 
     void ClearPreview() { m_preview.ReleaseImageIfIdle(); }
     void ShowFile(LPCWSTR path) { m_preview.ShowFile(path); }
-    void ShowEncryptedFile(LPCWSTR path, LPCWSTR password) { m_preview.ShowEncryptedFile(path, password); }
+    // Decrypted with the program's current file key.
+    void ShowEncryptedFile(LPCWSTR path) { m_preview.ShowEncryptedFile(path); }
     void StopLoading() { m_preview.StopLoaders(); }
 
     CPreviewWnd m_preview;

@@ -1,12 +1,16 @@
 #include "viewers/PreviewWnd.h"
 
 #include "core/FileCipher.h"
-#include "framework/gdi/PaintDC.h"
 #include "framework/MessageMap.h"
-
-#include <cstring>
+#include "framework/base/Trace.h"
+#include "framework/gdi/PaintDC.h"
+#include "imaging/base/ThreadState.h"
+#include "viewers/MemDC2.h"
+#include "viewers/PicturePlacement.h"
 
 BEGIN_MESSAGE_MAP(CPreviewWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
@@ -18,7 +22,19 @@ namespace {
 
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
+std::atomic<CPreviewWnd::ProgressHook> g_progressHook{nullptr};
+
+// Whether the last four characters of a name, in lower case, are ".gif".
+bool IsGifName(const CString& name)
+{
+    CString tail = name.Right(4);
+    tail.MakeLower();
+    return tail == L".gif";
+}
+
 } // namespace
+
+void CPreviewWnd::SetProgressHook(ProgressHook hook) { g_progressHook = hook; }
 
 CPreviewWnd::~CPreviewWnd()
 {
@@ -33,21 +49,47 @@ BOOL CPreviewWnd::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
                         rect, parent, id);
 }
 
+int CPreviewWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // Without its player the window still shows pictures; a GIF then stays empty.
+    CRect client(0, 0, lpCreateStruct->cx, lpCreateStruct->cy);
+    if (m_gif.Create(WS_CHILD | WS_CLIPCHILDREN, client, this, kPlayerId))
+        m_gif.ShowWindow(SW_HIDE);
+    return 0;
+}
+
+void CPreviewWnd::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    if (m_gif.m_hWnd)
+        m_gif.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPreviewWnd::SetFitToWindow(BOOL fit)
+{
+    m_bFitToWindow = fit;
+    m_gif.m_bFitToWindow = fit;
+}
+
 void CPreviewWnd::ShowFile(LPCWSTR path)
 {
     m_strPending = path;
     SetTimer(kRequestTimer, 10);
 }
 
-void CPreviewWnd::ShowEncryptedFile(LPCWSTR path, LPCWSTR /*password*/) { ShowFile(path); }
+void CPreviewWnd::ShowEncryptedFile(LPCWSTR path) { ShowFile(path); }
 
 void CPreviewWnd::ReleaseImageIfIdle()
 {
-    if (!IsRunning()) {
-        m_image.Release();
-        if (m_hWnd)
-            Invalidate();
-    }
+    if (IsRunning())
+        return;
+    m_image.Release();
+    if (m_gif.m_hWnd)
+        m_gif.StopAndHide();
+    if (m_hWnd)
+        Invalidate();
 }
 
 void CPreviewWnd::StopLoaders()
@@ -57,6 +99,7 @@ void CPreviewWnd::StopLoaders()
         while (WaitForThread(100)) {
         }
     }
+    m_gif.StopPlayer();
 }
 
 void CPreviewWnd::OnTimer(UINT_PTR nIDEvent)
@@ -65,6 +108,8 @@ void CPreviewWnd::OnTimer(UINT_PTR nIDEvent)
     if (!IsRunning()) {
         KillTimer(kRetryTimer);
         m_strPath = m_strPending;
+        if (m_gif.m_hWnd)
+            m_gif.StopAndHide();
         Start();
     } else {
         SetTimer(kRetryTimer, 200);
@@ -81,87 +126,99 @@ void CPreviewWnd::OnDestroy()
 
 BOOL CPreviewWnd::OnEraseBkgnd(CDC*) { return FALSE; }
 
+int CPreviewWnd::ContinueUnlessStopped(UINT, UINT, void* user)
+{
+    auto* window = static_cast<CPreviewWnd*>(user);
+    if (ProgressHook hook = g_progressHook)
+        hook(window);
+    return window->m_bStop ? 0 : 1;
+}
+
 void CPreviewWnd::Run()
 {
+    TRACE(L"preview: loading");
     m_bBusy = TRUE;
-    RedrawWindow(nullptr, nullptr, kRedrawNow);
+    // Only invalidated from here: the UI thread paints when it gets to it.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
     const CString path = m_strPath;
     CRect client;
     GetClientRect(&client);
-    m_loaded.Release();
-    m_keepImage = false;
-    bool loaded = false;
-    if (IsEncryptedFilePath(path)) {
-        CFileCipher cipher; // wipes the plaintext when it goes
-        CString original;
-        if (cipher.DecryptToMemory(path, original) != 0) {
-            // Not readable under the current key: the previous picture stays.
-            m_keepImage = true;
-        } else if (cipher.m_pDecrypted && cipher.m_nDecryptedSize > 0) {
-            if (m_bFitToWindow)
-                m_loaded.SetTargetBox(client.Width(), client.Height());
-            loaded = m_loaded.LoadFromMemory(cipher.m_pDecrypted, cipher.m_nDecryptedSize, kImgUnknown, 0,
-                                             original) == 0;
-            m_loadedDecrypted = 1;
-        } else {
-            m_loadedDecrypted = 1;
-        }
+    VevArevoz::ISSetProgressCallback(ContinueUnlessStopped, this);
+    LoadOutcome outcome = Load(path, client);
+    VevArevoz::ISSetProgressCallback(nullptr, nullptr);
+    if (m_bStop) {
+        m_loaded.Release();
+        outcome = kLoadStopped;
+        TRACE(L"preview: load stopped");
     } else {
-        if (m_bFitToWindow)
-            m_loaded.SetTargetBox(client.Width(), client.Height());
-        else
-            m_loaded.SetTargetBox(0, 0);
-        loaded = m_loaded.LoadFromFile(path, kImgUnknown, 0) == 0;
-        m_loadedDecrypted = 0;
-    }
-    if (!m_keepImage) {
-        if (loaded && m_loaded.IsValid())
-            loaded = m_loaded.ConvertTo24Bit() == 0;
-        if (!loaded)
-            m_loaded.Release();
+        TRACE(L"preview: loaded");
     }
     // The UI thread takes the result over while this thread waits.
-    SendMessage(WM_PREVIEW_LOADED);
+    SendMessage(WM_PREVIEW_LOADED, outcome);
     m_bBusy = FALSE;
-    RedrawWindow(nullptr, nullptr, kRedrawNow);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
 }
 
-LRESULT CPreviewWnd::OnPreviewLoaded(WPARAM, LPARAM)
+CPreviewWnd::LoadOutcome CPreviewWnd::Load(const CString& path, const CRect& client)
 {
-    if (!m_keepImage) {
-        if (m_loaded.IsValid())
-            m_image.TakeOver(m_loaded);
-        else
-            m_image.Release();
-        m_bDecrypted = m_loadedDecrypted;
+    m_loaded.Release();
+    if (m_bFitToWindow)
+        m_loaded.SetTargetBox(client.Width(), client.Height());
+    else
+        m_loaded.SetTargetBox(0, 0);
+    bool loaded = false;
+    if (IsEncryptedFilePath(path)) {
+        m_loadedDecrypted = 1;
+        CFileCipher cipher; // wipes the plaintext when it goes
+        CString original;
+        // A file that does not decrypt under the current key shows nothing: the
+        // previous picture belongs to another file.
+        if (cipher.DecryptToMemory(path, original) != 0 || !cipher.m_pDecrypted || cipher.m_nDecryptedSize == 0 ||
+            cipher.m_nDecryptedSize > 0xFFFFFFFFull)
+            return kLoadShowPicture;
+        if (IsGifName(original))
+            return kLoadPlayGif;
+        loaded = m_loaded.LoadFromMemory(cipher.m_pDecrypted, static_cast<DWORD>(cipher.m_nDecryptedSize),
+                                         kImgUnknown, 0, original) == 0;
+    } else {
+        m_loadedDecrypted = 0;
+        if (IsGifName(path))
+            return kLoadPlayGif;
+        loaded = m_loaded.LoadFromFile(path, kImgUnknown, 0) == 0;
     }
+    if (loaded && m_loaded.IsValid())
+        loaded = m_loaded.ConvertTo24Bit() == 0;
+    if (!loaded)
+        m_loaded.Release();
+    return kLoadShowPicture;
+}
+
+LRESULT CPreviewWnd::OnPreviewLoaded(WPARAM outcome, LPARAM)
+{
+    m_bDecrypted = m_loadedDecrypted;
+    if (outcome == kLoadShowPicture && !m_bStop && m_loaded.IsValid()) {
+        m_image.TakeOver(m_loaded);
+    } else {
+        m_image.Release();
+        m_loaded.Release();
+    }
+    if (outcome == kLoadPlayGif && !m_bStop && m_gif.m_hWnd)
+        m_gif.PlayFile(m_strPath);
+    Invalidate();
     return 0;
 }
 
 void CPreviewWnd::PaintTo(CDC* dc, const CRect& client) const
 {
-    HBRUSH background = CreateSolidBrush(kBackground);
-    ::FillRect(*dc, &client, background);
-    DeleteObject(background);
+    dc->FillSolidRect(client, kBackground);
     if (!m_image.IsValid() || client.IsRectEmpty())
         return;
     const int width = static_cast<int>(m_image.GetWidth()), height = static_cast<int>(m_image.GetHeight());
-    const int clientWidth = client.Width(), clientHeight = client.Height();
-    if (width >= clientWidth || height >= clientHeight || m_bFitToWindow) {
-        // Fit, keeping the aspect ratio, centred.
-        const double aspect = static_cast<double>(height) / width;
-        int targetWidth = clientWidth;
-        int targetHeight = static_cast<int>(clientWidth * aspect);
-        if (targetHeight > clientHeight) {
-            targetHeight = clientHeight;
-            targetWidth = static_cast<int>(clientHeight / aspect);
-        }
-        const int left = client.left + clientWidth / 2 - targetWidth / 2;
-        const int top = client.top + clientHeight / 2 - targetHeight / 2;
-        m_image.StretchDraw(dc, CRect(left, top, left + targetWidth, top + targetHeight));
-    } else {
-        m_image.Draw(dc, CPoint(client.left + clientWidth / 2 - width / 2, client.top + clientHeight / 2 - height / 2));
-    }
+    const CRect target = PlacePicture(width, height, client, m_bFitToWindow);
+    if (target.Width() == width && target.Height() == height)
+        m_image.Draw(dc, target.TopLeft());
+    else
+        m_image.StretchDraw(dc, target);
 }
 
 void CPreviewWnd::OnPaint()
@@ -170,13 +227,6 @@ void CPreviewWnd::OnPaint()
     CRect client;
     GetClientRect(&client);
     // Drawn off screen first so that the background never flickers over the picture.
-    CDC memory;
-    memory.CreateCompatibleDC(&paint);
-    HBITMAP bitmap = CreateCompatibleBitmap(paint, client.Width(), client.Height());
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    CMemDC2 memory(&paint, client);
     PaintTo(&memory, client);
-    BitBlt(paint, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    memory.DeleteDC();
 }

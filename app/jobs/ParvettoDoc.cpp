@@ -57,6 +57,8 @@ CParvettoDoc::CParvettoDoc()
 
 CParvettoDoc::~CParvettoDoc()
 {
+    // The viewer would clear a pointer in a document that has gone.
+    CloseImageViewer();
     SaveSettings();
     if (IsRunning()) {
         g_stopRequest = 1;

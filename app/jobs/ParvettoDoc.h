@@ -114,6 +114,12 @@ public:
     void OnSelectionChanged(LPCWSTR path, LPCWSTR displayName);
     // Opens the secure text editor (kind 0) or image viewer (kind 1) on a file. Returns 0.
     bool OpenInSecureViewer(LPCWSTR path, int kind);
+    // The secure image viewer on a picture, plain or encrypted (shown with the file key
+    // in effect, under its original name); it replaces a viewer that is open, at the
+    // same place. m_pImageViewer points to it while it is open.
+    void OpenImageViewer(LPCWSTR path);
+    // Closes the secure image viewer when one is open, storing its place.
+    void CloseImageViewer();
 
     // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
     // `folder` into the archive `tempArchive`, tests it, copies it into the folder as
@@ -205,7 +211,8 @@ protected:
     void EndPass(int errors, int skipped, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
-    // Clears (and hides) the main frame's preview before a dialog or a job.
+    // Stops the main frame's preview loaders, then clears and hides the preview, before
+    // a dialog or a job.
     void ClearPreview();
     // Runs PasswordLock / PasswordUnlock pre-filled from the document and, on OK, copies
     // the answers back and sets the keys. True on OK.

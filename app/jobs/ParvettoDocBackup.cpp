@@ -75,6 +75,7 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
         AfxMessageBox(L"For security reasons adding root folder into single protected archive is forbidden", MB_OK);
         return false;
     }
+    ClearPreview();
     CWaitCursor wait;
     RemoveTempFile(tempArchive, true);
 
@@ -232,6 +233,7 @@ bool CParvettoDoc::UnzipArchive(LPCWSTR folder, LPCWSTR archive)
         AfxMessageBox(L"incorrect header file", MB_OK);
         return false;
     }
+    ClearPreview();
     try {
         // Read-only: unpacking never writes to the archive.
         m_zip.OpenOrCreate(archive, CZipStorage::modeOpenReadOnly, 0);

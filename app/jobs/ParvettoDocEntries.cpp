@@ -68,10 +68,11 @@ void CParvettoDoc::ForgetPassword()
 
 void CParvettoDoc::ClearPreview()
 {
-    // Stopping the preview's loaders belongs to the secure viewers; the frame clears
-    // and hides the pane.
-    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    // No loader reads a file the job or the dialog is about to change.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        pFrame->StopPreview();
         pFrame->ShowPreview(L"");
+    }
 }
 
 bool CParvettoDoc::EnterPassword(LPCWSTR)

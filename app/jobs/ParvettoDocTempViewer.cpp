@@ -77,7 +77,7 @@ bool CParvettoDoc::OpenInSecureViewer(LPCWSTR path, int kind)
         // The secure text editor window takes the text here (bytes, count, display
         // name) once the secure viewers are built; until then nothing is shown.
     }
-    // Kind 1 opens the secure image viewer on the path (m_pImageViewer), which comes
-    // with the secure viewers too.
+    if (kind == 1)
+        OpenImageViewer(path);
     return false;
 }

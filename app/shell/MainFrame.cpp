@@ -278,19 +278,26 @@ void CMainFrame::OnFolderChanged(LPCWSTR lpszPath)
 
 void CMainFrame::ShowPreview(LPCWSTR lpszPath)
 {
+    m_wndPreview.ClearPreview();
     if (!lpszPath || !*lpszPath) {
         if (m_wndPreview.IsVisible())
             ShowPane(&m_wndPreview, FALSE, FALSE, FALSE);
         return;
     }
     ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
+    m_wndPreview.ShowFile(lpszPath);
 }
 
-void CMainFrame::ShowEncryptedPreview(LPCWSTR, LPCWSTR)
+void CMainFrame::ShowEncryptedPreview(LPCWSTR lpszPath, LPCWSTR)
 {
-    // The pane decrypts the image itself with the file key in effect; no password
-    // travels with the request.
     ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
+    m_wndPreview.ShowEncryptedFile(lpszPath);
+}
+
+void CMainFrame::StopPreview()
+{
+    if (m_wndPreview.m_hWnd)
+        m_wndPreview.StopLoading();
 }
 
 CFindComboButton* CMainFrame::GetFindCombo() const

@@ -15,6 +15,7 @@
 #include "framework/ReBar.h"
 #include "framework/StatusBar.h"
 #include "framework/ToolBar.h"
+#include "viewers/PreviewBar.h"
 
 #include <functional>
 
@@ -38,8 +39,12 @@ public:
     void OnFolderChanged(LPCWSTR lpszPath);
     // An empty path clears and hides the Image Preview pane; a path shows the pane with it.
     void ShowPreview(LPCWSTR lpszPath);
-    // Shows the Image Preview pane with an encrypted image; `name` is its original name.
+    // Shows the Image Preview pane with an encrypted image (`name`: its original name),
+    // decrypted with the file key in effect: no password travels with the request.
     void ShowEncryptedPreview(LPCWSTR lpszPath, LPCWSTR name);
+    // Stops the pane's picture loader and GIF player and waits until both have ended;
+    // every job does this first, so that no loader reads a file the job changes.
+    void StopPreview();
     // The find box with command 103 on any toolbar; the one whose edit field has the focus.
     CFindComboButton* GetFindCombo() const;
     CFindComboButton* GetFocusedFindCombo() const;
@@ -64,7 +69,7 @@ public:
 
     const CString& GetCurrentPath() const { return m_currentPath; }
     CFolderBar& GetFolderBar() { return m_wndFolders; }
-    CDockablePane& GetPreviewPane() { return m_wndPreview; }
+    CPreviewBar& GetPreviewPane() { return m_wndPreview; }
     CAddressBox& GetAddressBox() { return m_wndAddress; }
 
 protected:
@@ -75,8 +80,9 @@ protected:
     void OnUpdateViewFolders(CCmdUI* pCmdUI);
     void OnAddressEnter();
     void OnAddressSelect();
-    // Before the window goes: the temporary plaintext copies no program holds any more
-    // are wiped; the others are remembered for the next start, and the user is told.
+    // Before the window goes: the preview's loaders are stopped and an open secure image
+    // viewer is closed; the temporary plaintext copies no program holds any more are
+    // wiped; the others are remembered for the next start, and the user is told.
     void OnClose();
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
     // Runs `action` on every file view of the active document.
@@ -91,8 +97,8 @@ protected:
     CMFCReBar m_wndReBar;
     CFolderBar m_wndFolders;
     CAddressBox m_wndAddress;
-    // The "Image Preview" pane; the preview window it hosts is drawn by the secure viewers.
-    CDockablePane m_wndPreview;
+    // The "Image Preview" pane.
+    CPreviewBar m_wndPreview;
     CProgressDlg* m_pProgressDlg = nullptr;   // owned
     bool m_bTerminating = false;              // TerminateWorker waits for the worker
 

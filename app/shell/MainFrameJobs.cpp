@@ -160,7 +160,9 @@ int CMainFrame::TerminateWorker()
 
 void CMainFrame::OnClose()
 {
+    StopPreview();
     if (auto* doc = dynamic_cast<CParvettoDoc*>(GetActiveDocument())) {
+        doc->CloseImageViewer();
         CTempWipeList& wipes = doc->m_tempWipes;
         wipes.WipeReleased();
         wipes.Save();

@@ -131,6 +131,11 @@ protected:
     // The browser lists `folder`; unless `again`, not when it shows that folder already.
     void BrowseThumbnails(const CString& folder, bool again);
     LRESULT OnShowFolder(WPARAM wParam, LPARAM lParam);
+    // While the browser is shown its current item is the selection (also stored as the
+    // list's selected path); false when it is not shown.
+    bool TakeThumbnailItem();
+    // What the browser shows with a thumbnail and opens in the image viewer.
+    static bool IsThumbnailPicture(const CString& path);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     void OnThumbSize(UINT nID);
     void OnUpdateThumbSize(CCmdUI* pCmdUI);
@@ -159,6 +164,10 @@ protected:
     // "Settings...": the settings dialog, pre-filled and stored back on OK.
     void OnSettings();
     LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
+    // The list's selection changed: with "Autopreview" on, the document previews it.
+    LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);
+    // Opens the list's selected path in a secure viewer (wParam 0 text, 1 image).
+    LRESULT OnOpenSecure(WPARAM wParam, LPARAM lParam);
     // "DeCrypt Current Folder To...": enabled, does nothing.
     void OnDecryptFolderTo();
     // The folder picker of "Move To" (32826) and "Copy To" (32827), which no menu or

@@ -230,6 +230,31 @@ void CParvettoView::OnUnzipFolder()
         GetDocument()->UnzipArchive(GetCurrentFolder(), archive);
 }
 
+LRESULT CParvettoView::OnListSelChange(WPARAM, LPARAM)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    // The thumbnail browser's item has no displayed name: the document reads it.
+    const bool browser = TakeThumbnailItem();
+    if (m_bAutoPreview && pDoc)
+        pDoc->OnSelectionChanged(m_wndList.m_selectedPath, browser ? CString() : m_wndList.m_selectedName);
+    return 0;
+}
+
+LRESULT CParvettoView::OnOpenSecure(WPARAM wParam, LPARAM)
+{
+    CParvettoDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return 0;
+    if (TakeThumbnailItem() && !IsThumbnailPicture(m_wndList.m_selectedPath)) {
+        // A video in the browser: the image viewer would show nothing; it opens with its
+        // own application, through a temporary decrypted copy when it is encrypted.
+        OpenTempDecrypted(m_wndList.m_selectedPath);
+        return 0;
+    }
+    pDoc->OpenInSecureViewer(m_wndList.m_selectedPath, static_cast<int>(wParam));
+    return 0;
+}
+
 namespace {
 
 // Flips a viewer setting and stores it at once.

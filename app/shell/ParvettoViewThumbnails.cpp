@@ -2,6 +2,7 @@
 // its sizes, and following the folder it moves into.
 #include "app/shell/ParvettoView.h"
 #include "app/shell/ParvettoViewSettings.h"
+#include "core/FileCipher.h"
 #include "framework/CmdUI.h"
 #include "res/Resource.h"
 #include "viewers/MultipleSelectorBrowser.h"
@@ -112,6 +113,20 @@ void CParvettoView::ResumeThumbnails()
 {
     if (m_pThumbBrowser)
         m_pThumbBrowser->ResumeLoading();
+}
+
+bool CParvettoView::TakeThumbnailItem()
+{
+    if (!m_pThumbBrowser)
+        return false;
+    m_wndList.m_selectedPath = m_pThumbBrowser->m_strCurrentItem;
+    return true;
+}
+
+bool CParvettoView::IsThumbnailPicture(const CString& path)
+{
+    // Encrypted files are listed only when their stored name is a picture's.
+    return IsEncryptedFilePath(path) || IsPictureFileName(path);
 }
 
 LRESULT CParvettoView::OnShowFolder(WPARAM, LPARAM)

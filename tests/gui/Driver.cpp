@@ -12,6 +12,8 @@
 //   focus HWND                     the focus and active windows of HWND's thread
 //   post HWND MSG WPARAM LPARAM    PostMessage (numbers in decimal or 0x hex)
 //   send HWND MSG WPARAM LPARAM    SendMessage without pointers; its result
+//   move HWND X Y WIDTH HEIGHT     moves and sizes a window (screen coordinates for a
+//                                  top-level window)
 //   toolbar HWND                   per button: command, style, state, image, rectangle
 //   rebar HWND                     per band: child hwnd, style, text
 //   combo-items HWND               the texts of a combo box's list
@@ -456,6 +458,11 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
                                  SMTO_ABORTIFHUNG, 5000, &result))
             return reply.Fail("SendMessage failed");
         reply.Add(std::to_string(static_cast<long long>(static_cast<LONG_PTR>(result))));
+    } else if (cmd == "move") {
+        if (!SetWindowPos(ParseHwnd(args.at(1)), nullptr, static_cast<int>(ParseNumber(args.at(2))),
+                          static_cast<int>(ParseNumber(args.at(3))), static_cast<int>(ParseNumber(args.at(4))),
+                          static_cast<int>(ParseNumber(args.at(5))), SWP_NOZORDER | SWP_NOACTIVATE))
+            return reply.Fail("SetWindowPos failed");
     } else if (cmd == "toolbar") {
         Toolbar(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "rebar") {

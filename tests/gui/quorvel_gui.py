@@ -10,8 +10,10 @@ import glob
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -150,6 +152,39 @@ def screenshot(path=None):
         return image.convert('RGB')
 
 
+class Throttle:
+    """Lets a process run only a small share of the time (stopped and continued in turn),
+    so that a job it runs lasts long enough to be watched while it works, however fast the
+    machine decrypts."""
+
+    def __init__(self, pid, run=0.004, pause=0.046):
+        self.pid, self.run, self.pause = pid, run, pause
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.cycle, daemon=True)
+
+    def cycle(self):
+        try:
+            while not self.done.is_set():
+                os.kill(self.pid, signal.SIGSTOP)
+                time.sleep(self.pause)
+                os.kill(self.pid, signal.SIGCONT)
+                time.sleep(self.run)
+        except ProcessLookupError:
+            pass   # the process has ended
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
+        try:
+            os.kill(self.pid, signal.SIGCONT)
+        except ProcessLookupError:
+            pass
+
+
 class DriverError(Exception):
     pass
 
@@ -233,6 +268,9 @@ class Driver:
 
     def send(self, hwnd, msg, wparam=0, lparam=0):
         return int(self.ask('send', hwnd, msg, wparam, lparam)[0])
+
+    def move(self, hwnd, x, y, width, height):
+        self.ask('move', hwnd, x, y, width, height)
 
     def toolbar(self, hwnd):
         buttons = []

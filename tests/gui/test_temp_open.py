@@ -7,8 +7,6 @@ so it shows that they were overwritten, not only unlinked."""
 import os
 import random
 import shutil
-import signal
-import threading
 import time
 import unittest
 
@@ -37,33 +35,6 @@ def overwritten(seen, plain):
     step = max(1, len(seen) // 100000)
     same = sum(1 for i in range(0, len(seen), step) if seen[i] == plain[i])
     return same < (len(seen) // step) // 16
-
-
-class Throttle:
-    """Lets a process run only a small share of the time (stopped and continued in turn),
-    so that a job it runs lasts long enough to be watched while it works, however fast the
-    machine decrypts."""
-
-    def __init__(self, pid, run=0.004, pause=0.046):
-        self.pid, self.run, self.pause = pid, run, pause
-        self.done = threading.Event()
-        self.thread = threading.Thread(target=self.cycle, daemon=True)
-
-    def cycle(self):
-        while not self.done.is_set():
-            os.kill(self.pid, signal.SIGSTOP)
-            time.sleep(self.pause)
-            os.kill(self.pid, signal.SIGCONT)
-            time.sleep(self.run)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.done.set()
-        self.thread.join()
-        os.kill(self.pid, signal.SIGCONT)
 
 
 class TempOpenTest(gui.ProgramTest):
@@ -248,7 +219,7 @@ class TempOpenTest(gui.ProgramTest):
         self.double_click('movie.mkv*')
         progress = self.driver.wait_window(PROGRESS, 10000)
         # Slowed down, the job is still writing when the program first looks at the copy.
-        with Throttle(self.program.proc.pid):
+        with gui.Throttle(self.program.proc.pid):
             size, digest, path = self.wait_opened(timeout=60)
             self.assertLess(int(size), len(plain), 'the player started before the end')
             log = [w for w in self.driver.children(progress) if w.id == 1010][0]

@@ -14,6 +14,9 @@ from PIL import Image
 import quorvel_gui as gui
 
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
+STANDIN = os.environ.get('QUORVEL_STANDIN', '')
+HANDLER = 'QuorvelThumbVideo'
+PREVIEW_ID = 1234567
 ID_ENTER_PASSWORD = 32779
 ID_VIEW_THUMBNAILS = 32821
 ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
@@ -52,6 +55,15 @@ def count_of(image, colour, area):
 
 
 class ThumbnailTest(gui.ProgramTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # The stand-in application (StandInViewer.cpp) plays ".mpg" files in this prefix.
+        cls.control = os.path.join(gui.WORK, 'thumbs-standin')
+        command = '"%s" "%%1" "%s"' % (gui.windows_path(STANDIN), gui.windows_path(cls.control))
+        gui.reg('add', r'HKCR\.mpg', '/ve', '/d', HANDLER, '/f')
+        gui.reg('add', r'HKCR\%s\shell\open\command' % HANDLER, '/ve', '/d', command, '/f')
+
     def setUp(self):
         super().setUp()
         self.folder = os.path.join(gui.WORK, 'thumbs')
@@ -74,8 +86,11 @@ class ThumbnailTest(gui.ProgramTest):
         gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(self.folder))
 
     def tearDown(self):
+        if os.path.isdir(self.control):
+            open(os.path.join(self.control, 'release'), 'w').close()
         super().tearDown()
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.control, ignore_errors=True)
 
     # Helpers
     def browser(self):
@@ -240,6 +255,61 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertEqual('red.png', names[selected])
 
         # Browsing encrypted pictures left nothing behind.
+        self.assertEqual(temp_before, self.temp_files())
+        self.assertEqual(folder_before, self.folder_files())
+
+    def preview_shows(self, colour):
+        def check():
+            pane = [w for w in self.driver.children(self.program.hwnd) if w.id == PREVIEW_ID]
+            if not pane or not pane[0].visible:
+                return False
+            return box_of(self.shot(), colour, pane[0].rect) is not None
+        return gui.wait_until(check, 20, 0.3)
+
+    def test_clicks_preview_and_double_clicks_open_pictures_and_videos(self):
+        shutil.rmtree(self.control, ignore_errors=True)
+        os.makedirs(self.control)
+        with open(os.path.join(self.folder, 'clip.mpg'), 'wb') as f:
+            f.write(b'\0\0\1\xba' + bytes(range(256)) * 40)
+        temp_before, folder_before = self.temp_files(), self.folder_files()
+        self.program = gui.Program(self.driver, 'thumbs-open')
+        self.maximise()
+        self.enter_password()
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
+        self.assertTrue(self.wait_colour(GREEN) and self.wait_colour(RED))
+
+        # A click previews the picture in the Image Preview pane, plain or encrypted.
+        for colour in (RED, GREEN):
+            self.click_at(*self.centre(box_of(self.shot(), colour, self.area())))
+            self.assertTrue(self.preview_shows(colour), 'the pane does not show %s' % (colour,))
+        self.shot('thumbs-preview')
+
+        # A double-click opens the picture in the secure image viewer (the encrypted one
+        # under its stored name).
+        for colour, title in ((RED, 'Secure Viewer: red.png'), (GREEN, 'Secure Viewer: green-secret.png')):
+            self.click_at(*self.centre(box_of(self.shot(), colour, self.area())), repeat=2)
+            viewer = self.driver.wait_window(title, 10000)
+            pane = [w for w in self.driver.children(viewer) if w.id == PREVIEW_ID][0]
+            self.assertTrue(gui.wait_until(lambda: box_of(self.shot(), colour, pane.rect) is not None, 20, 0.3))
+            self.driver.post(viewer, gui.WM_CLOSE)
+            self.assertTrue(gui.wait_until(lambda: title not in [w['title'] for w in self.driver.top_windows()]))
+
+        # A video has no thumbnail (the tile of a file that is not a picture) and opens
+        # with its own application, not in the image viewer.
+        area = self.area()
+        cell = self.cell_width()
+        columns = (area[2] - area[0] - 10) // cell
+        index = 3   # after "..", inner and blue.png (by name: clip.mpg, green-secret.png, red.png)
+        left = area[0] + (index % columns) * cell
+        top = area[1] + (index // columns) * int(cell * 0.75)
+        self.click_at(left + cell // 2, top + 40, repeat=2)
+        opened = os.path.join(self.control, 'opened.txt')
+        self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the video did not open')
+        with open(opened, encoding='utf-8') as f:
+            self.assertTrue(f.read().rstrip().endswith(gui.windows_path(os.path.join(self.folder, 'clip.mpg'))))
+        self.assertNotIn('Secure Viewer: clip.mpg', [w['title'] for w in self.driver.top_windows()])
+        self.program.stop()
         self.assertEqual(temp_before, self.temp_files())
         self.assertEqual(folder_before, self.folder_files())
 

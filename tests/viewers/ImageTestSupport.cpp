@@ -56,6 +56,9 @@ save(smooth((40, 24)).convert('L'), 'gray.jpg', quality=90)
 for w, h in ((1600, 1200), (1000, 750), (300, 200)):
     save(smooth((w, h)), 'box%dx%d.jpg' % (w, h), quality=50)
 save(Image.new('RGB', (8, 4), (10, 200, 30)), 'solid.png')
+# Two frames, red then blue, each with a delay of 0, repeating for ever.
+frames = [Image.new('RGB', (6, 4), colour) for colour in ((255, 0, 0), (0, 0, 255))]
+frames[0].save(os.path.join(out, 'anim.gif'), save_all=True, append_images=frames[1:], duration=0, loop=0)
 # A PNG under a bitmap's name, and bytes no reader knows.
 save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
 with open(os.path.join(out, 'unknown.bin'), 'wb') as f:

@@ -1,7 +1,8 @@
 // The preview window: pictures loaded on its worker thread from plain and encrypted
-// files (the latter only through memory), the latest request winning, the previous
-// picture kept when a file does not decrypt, painting checked by pixel, and the
-// window closed while it loads.
+// files (the latter only through memory), the latest request winning, the preview
+// cleared when a file does not decrypt, pictures handed to the window only by message,
+// loads cancelled inside the image library, GIFs played by its child window, painting
+// checked by pixel, and the window closed while it loads.
 #include "viewers/PreviewWnd.h"
 
 #include "core/FileCipher.h"
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+
 namespace {
 
-size_t g_unwiped = 0, g_wiped = 0;
+// The GIF player frees its own buffers on its thread.
+std::atomic<size_t> g_unwiped{0}, g_wiped{0};
 
 void CountFree(const BYTE* pixels, size_t size)
 {
@@ -41,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        CPreviewWnd::SetProgressHook(nullptr);
         if (m_preview && m_preview->m_hWnd)
             m_preview->DestroyWindow();
         m_preview.reset();
@@ -69,8 +75,8 @@ TEST_F(PreviewTest, EncryptedPictureOnlyThroughMemory)
     const std::wstring temp = privateTemp.Path();
     const std::set<std::wstring> before = FilesUnder(temp), beside = FilesUnder(m_dir);
 
-    m_preview->m_bFitToWindow = FALSE;
-    m_preview->ShowEncryptedFile(encrypted.c_str(), L"preview password");
+    m_preview->SetFitToWindow(FALSE);
+    m_preview->ShowEncryptedFile(encrypted.c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
     EXPECT_EQ(1, m_preview->m_bDecrypted);
     EXPECT_EQ(24u, m_preview->m_image.GetBitsPerPixel());
@@ -84,32 +90,85 @@ TEST_F(PreviewTest, EncryptedPictureOnlyThroughMemory)
     EXPECT_EQ(0u, g_unwiped);
 }
 
-TEST_F(PreviewTest, FailuresKeepOrClearThePicture)
+TEST_F(PreviewTest, FailuresClearThePicture)
 {
     const std::wstring first = Encrypt(L"solid.png");
     const std::wstring second = Encrypt(L"rgb.png");
-    m_preview->ShowEncryptedFile(first.c_str(), L"");
+    m_preview->ShowEncryptedFile(first.c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
     EXPECT_EQ(8u, m_preview->m_image.GetWidth());
 
-    // Another key: the file does not decrypt and the picture stays.
+    // Another key: the file does not decrypt, and the picture of the file before does
+    // not stand in for it.
     UseKey(L"another password");
-    m_preview->ShowEncryptedFile(second.c_str(), L"");
+    m_preview->ShowEncryptedFile(second.c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_strPath == second.c_str() && !m_preview->IsRunning(); }, 10000));
     PumpPending();
-    EXPECT_EQ(8u, m_preview->m_image.GetWidth());
+    EXPECT_FALSE(m_preview->m_image.IsValid());
 
-    // A plain file that is no picture leaves the preview empty.
+    // A plain file that is no picture leaves the preview empty too.
+    UseKey(L"preview password");
+    m_preview->ShowEncryptedFile(first.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
     m_preview->ShowFile(Sample(L"unknown.bin").c_str());
     ASSERT_TRUE(PumpUntil([&] { return !m_preview->m_image.IsValid(); }, 10000));
     EXPECT_EQ(0, m_preview->m_bDecrypted);
     EXPECT_EQ(0u, g_unwiped);
 }
 
+// The loader holds inside the image library until the test lets it go.
+std::atomic<bool> g_inLoad{false}, g_letGo{false};
+
+void HoldUntilLetGo(CPreviewWnd* window)
+{
+    g_inLoad = true;
+    while (!g_letGo && !window->m_bStop)
+        Sleep(1);
+}
+
+// A load in progress leaves the picture shown alone: the new one arrives with the
+// loader's message, so a paint in between still draws the old one whole.
+TEST_F(PreviewTest, NewPictureArrivesOnlyByMessage)
+{
+    m_preview->ShowFile(Sample(L"solid.png").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
+    g_inLoad = g_letGo = false;
+    CPreviewWnd::SetProgressHook(HoldUntilLetGo);
+    m_preview->ShowFile(Sample(L"rgb.png").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return g_inLoad.load(); }, 10000));
+
+    // No message is handled from here on: the loader finishes and waits for the window.
+    g_letGo = true;
+    const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount() - start < 10000)
+        Sleep(5);
+    ASSERT_TRUE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE);
+    EXPECT_EQ(8u, m_preview->m_image.GetWidth());
+
+    ASSERT_TRUE(PumpUntil([&] { return !m_preview->IsRunning(); }, 10000));
+    EXPECT_EQ(13u, m_preview->m_image.GetWidth());
+}
+
+// Stopping the loader cancels the decoding at the image library's next progress report:
+// the thread ends by itself, with no picture.
+TEST_F(PreviewTest, StopCancelsTheLoadInsideTheLibrary)
+{
+    g_inLoad = g_letGo = false;
+    CPreviewWnd::SetProgressHook(HoldUntilLetGo);
+    m_preview->SetFitToWindow(FALSE);
+    m_preview->ShowFile(Sample(L"box1600x1200.jpg").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return g_inLoad.load(); }, 10000));
+    m_preview->StopLoaders();
+    EXPECT_FALSE(m_preview->IsRunning());
+    PumpPending();
+    EXPECT_FALSE(m_preview->m_image.IsValid());
+    EXPECT_EQ(0u, g_unwiped);
+}
+
 // Requests made while a load runs wait for it; only the last one is loaded.
 TEST_F(PreviewTest, LatestRequestWins)
 {
-    m_preview->m_bFitToWindow = FALSE;
+    m_preview->SetFitToWindow(FALSE);
     m_preview->ShowFile(Sample(L"box1600x1200.jpg").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->IsRunning() || m_preview->m_image.IsValid(); }, 10000));
     m_preview->ShowFile(Sample(L"rgb.png").c_str());
@@ -121,6 +180,39 @@ TEST_F(PreviewTest, LatestRequestWins)
     EXPECT_EQ(4u, m_preview->m_image.GetHeight());
 }
 
+// A 60 by 40 surface painted by `paint`; At gives a pixel's colour.
+class Painted {
+public:
+    template <class Paint>
+    explicit Painted(Paint paint)
+    {
+        m_memory.CreateCompatibleDC(nullptr);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
+        m_bitmap = CreateDIBSection(m_memory, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+        m_old = SelectObject(m_memory, m_bitmap);
+        paint(&m_memory, CRect(0, 0, 60, 40));
+        GdiFlush();
+    }
+    ~Painted()
+    {
+        SelectObject(m_memory, m_old);
+        DeleteObject(m_bitmap);
+        m_memory.DeleteDC();
+    }
+    COLORREF At(int x, int y) const
+    {
+        const DWORD v = static_cast<DWORD*>(m_bits)[y * 60 + x];
+        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+    }
+
+private:
+    CDC m_memory;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void* m_bits = nullptr;
+};
+
 // A plain JPEG fitted to the window decodes scaled; painted, it is centred with the
 // aspect kept and the rest is background.
 TEST_F(PreviewTest, FitsAndPaints)
@@ -128,28 +220,15 @@ TEST_F(PreviewTest, FitsAndPaints)
     m_preview->ShowFile(Sample(L"solid.png").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
 
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    m_preview->PaintTo(&memory, CRect(0, 0, 60, 40));
-    GdiFlush();
-    auto at = [&](int x, int y) {
-        const DWORD v = static_cast<DWORD*>(bits)[y * 60 + x];
-        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-    };
-    // 8 by 4 fitted into 60 by 40: 60 by 30, from row 5 to row 34.
-    EXPECT_EQ(CPreviewWnd::kBackground, at(30, 4));
-    EXPECT_EQ(RGB(10, 200, 30), at(30, 5));
-    EXPECT_EQ(RGB(10, 200, 30), at(0, 20));
-    EXPECT_EQ(RGB(10, 200, 30), at(59, 34));
-    EXPECT_EQ(CPreviewWnd::kBackground, at(30, 35));
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    memory.DeleteDC();
+    {
+        const Painted painted([&](CDC* dc, const CRect& client) { m_preview->PaintTo(dc, client); });
+        // 8 by 4 fitted into 60 by 40: 60 by 30, from row 5 to row 34.
+        EXPECT_EQ(CPreviewWnd::kBackground, painted.At(30, 4));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(30, 5));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(0, 20));
+        EXPECT_EQ(RGB(10, 200, 30), painted.At(59, 34));
+        EXPECT_EQ(CPreviewWnd::kBackground, painted.At(30, 35));
+    }
 
     m_preview->ShowFile(Sample(L"box1000x750.jpg").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.GetWidth() != 8 && !m_preview->IsRunning(); }, 10000));
@@ -158,13 +237,98 @@ TEST_F(PreviewTest, FitsAndPaints)
 
 TEST_F(PreviewTest, ClosedWhileLoading)
 {
-    m_preview->m_bFitToWindow = FALSE;
+    m_preview->SetFitToWindow(FALSE);
     m_preview->ShowFile(Sample(L"box1600x1200.jpg").c_str());
     ASSERT_TRUE(PumpUntil([&] { return m_preview->IsRunning() || m_preview->m_image.IsValid(); }, 10000));
     EXPECT_TRUE(m_preview->DestroyWindow());
     EXPECT_FALSE(m_preview->IsRunning());
     m_preview.reset();
     EXPECT_EQ(0u, g_unwiped);
+}
+
+// The window's own visible style (the test's host window itself is never shown).
+bool Shown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The colour of the frame the player shows, at its first pixel.
+COLORREF ShownColour(const CPreviewAniGifWnd& gif)
+{
+    const BYTE* rgb = gif.m_pFrameRGB;
+    return rgb ? RGB(rgb[0], rgb[1], rgb[2]) : CLR_INVALID;
+}
+
+// A GIF goes to the player, plain or encrypted (then through memory only); its frames
+// alternate, each reaches the window by message, and every frame buffer is wiped when
+// it goes.
+TEST_F(PreviewTest, GifsPlayPlainAndEncrypted)
+{
+    const std::wstring encrypted = Encrypt(L"anim.gif");
+    const PrivateTempFolder privateTemp(m_dir);
+    const std::set<std::wstring> before = FilesUnder(privateTemp.Path()), beside = FilesUnder(m_dir);
+    CPreviewAniGifWnd& gif = m_preview->m_gif;
+    ASSERT_TRUE(gif.m_hWnd);
+    for (const std::wstring& path : {Sample(L"anim.gif"), encrypted}) {
+        SCOPED_TRACE(CStringA(path.c_str()).GetString());
+        m_preview->ShowFile(Sample(L"solid.png").c_str());
+        ASSERT_TRUE(PumpUntil([&] { return m_preview->m_image.IsValid() && !m_preview->IsRunning(); }, 10000));
+        EXPECT_FALSE(Shown(gif.m_hWnd));
+
+        m_preview->ShowFile(path.c_str());
+        std::set<COLORREF> seen;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                seen.insert(ShownColour(gif));
+                return seen.count(RGB(255, 0, 0)) && seen.count(RGB(0, 0, 255));
+            },
+            10000));
+        EXPECT_TRUE(Shown(gif.m_hWnd));
+        EXPECT_FALSE(m_preview->m_image.IsValid());
+        EXPECT_EQ(6, gif.m_nFrameWidth);
+
+        // Without messages handled the frame shown stays as it is while the player goes on.
+        const UINT frames = gif.m_nFramesShown;
+        const COLORREF shown = ShownColour(gif);
+        Sleep(300);
+        EXPECT_EQ(frames, gif.m_nFramesShown);
+        EXPECT_EQ(shown, ShownColour(gif));
+        EXPECT_TRUE(PumpUntil([&] { return gif.m_nFramesShown > frames; }, 5000));
+
+        // Painted: the 6 by 4 frame fitted into 60 by 40, from row 0 to row 39.
+        const Painted painted([&](CDC* dc, const CRect& client) { gif.PaintTo(dc, client); });
+        EXPECT_EQ(ShownColour(gif), painted.At(30, 0));
+        EXPECT_EQ(ShownColour(gif), painted.At(0, 39));
+    }
+    EXPECT_EQ(1, m_preview->m_bDecrypted);
+    EXPECT_EQ(before, FilesUnder(privateTemp.Path()));
+    EXPECT_EQ(beside, FilesUnder(m_dir));
+
+    const size_t wiped = g_wiped;
+    m_preview->ReleaseImageIfIdle();
+    EXPECT_FALSE(Shown(gif.m_hWnd));
+    EXPECT_FALSE(gif.IsRunning());
+    EXPECT_EQ(nullptr, gif.m_pFrameRGB);
+    EXPECT_GT(g_wiped.load(), wiped);
+    EXPECT_EQ(0u, g_unwiped);
+}
+
+TEST_F(PreviewTest, ClosedWhilePlaying)
+{
+    m_preview->ShowFile(Sample(L"anim.gif").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return m_preview->m_gif.m_nFramesShown > 2; }, 10000));
+    EXPECT_TRUE(m_preview->DestroyWindow());
+    EXPECT_FALSE(m_preview->m_gif.IsRunning());
+    m_preview.reset();
+    EXPECT_EQ(0u, g_unwiped);
+}
+
+// A frame stays for its delay; a delay of 0 shows it for 50 ms, not for no time at all.
+TEST(PreviewAniGifWnd, FrameDurations)
+{
+    const struct {
+        int delay;
+        DWORD ms;
+    } cases[] = {{0, 50}, {-1, 50}, {1, 10}, {7, 70}, {100, 1000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ms, CPreviewAniGifWnd::FrameDuration(c.delay)) << c.delay;
 }
 
 } // namespace
@@ -182,12 +346,16 @@ TEST(PreviewBar, HostsThePreview)
                                CPreviewBar::kPaneId, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN));
         HWND preview = GetDlgItem(bar.m_hWnd, CPreviewBar::kPreviewId);
         ASSERT_EQ(bar.m_preview.m_hWnd, preview);
+        HWND player = GetDlgItem(preview, CPreviewWnd::kPlayerId);
+        ASSERT_EQ(bar.m_preview.m_gif.m_hWnd, player);
         bar.SetWindowPos(nullptr, 0, 0, 180, 120, SWP_NOZORDER | SWP_NOACTIVATE);
         CRect client, child;
         GetClientRect(bar.m_hWnd, &client);
-        GetClientRect(preview, &child);
-        EXPECT_EQ(client.Width(), child.Width());
-        EXPECT_EQ(client.Height(), child.Height());
+        for (HWND inside : {preview, player}) {
+            GetClientRect(inside, &child);
+            EXPECT_EQ(client.Width(), child.Width());
+            EXPECT_EQ(client.Height(), child.Height());
+        }
 
         bar.ShowFile(Sample(L"solid.png").c_str());
         ASSERT_TRUE(PumpUntil([&] { return bar.m_preview.m_image.IsValid() && !bar.m_preview.IsRunning(); }));
