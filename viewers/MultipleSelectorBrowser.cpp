@@ -304,18 +304,25 @@ void CMultipleSelectorBrowser::DecodeLoop(CThumbDecoder& decoder)
         CThumbResult result;
         result.generation = generation;
         decoder.maker.Make(path, boxWidth, boxHeight, result.image);
-        decoder.slot = -1;
-        if (m_bStop)
+        if (m_bStop) {
+            decoder.slot = -1;
             break;
+        }
         if (m_bPaused) {
             // Cancelled for a job: made again once the loader resumes.
-            CSlotLock lock(m_slotLock);
-            m_slots[static_cast<size_t>(index)]->m_bTaken = 0;
+            {
+                CSlotLock lock(m_slotLock);
+                m_slots[static_cast<size_t>(index)]->m_bTaken = 0;
+            }
+            decoder.slot = -1;
             continue;
         }
         // The UI thread takes the picture over (or drops a stale one) while this thread
-        // waits; whatever is left is wiped when `result` goes.
+        // waits; whatever is left is wiped when `result` goes. The decoder counts as busy
+        // until then, so that PauseLoading answers this hand-over before it returns and
+        // nothing arrives while the job runs.
         ::SendMessageW(self, WM_THUMB_READY, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&result));
+        decoder.slot = -1;
     }
     VevArevoz::ISSetProgressCallback(nullptr, nullptr);
 }
