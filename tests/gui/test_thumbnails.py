@@ -319,6 +319,9 @@ class ThumbnailTest(gui.ProgramTest):
         for i in range(60):
             solid(os.path.join(many, 'p%02d.png' % i), RED if i % 2 else BLUE, (60, 40))
         gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(many))
+        # The end of a drag selects the entry pressed; without Autopreview no pane opens
+        # beside the browser and narrows it while the bar is watched.
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'Autopreview', 'REG_DWORD', 0)
         self.program = gui.Program(self.driver, 'thumbs-scroll')
         self.maximise()
         self.program.command(ID_VIEW_THUMBNAILS)
