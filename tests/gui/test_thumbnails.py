@@ -2,8 +2,9 @@
 list with folders first and then the pictures, encrypted ones under their stored names
 once the password is set; Thumb Size changes the cells; typing filters; clicks select,
 a double-click enters a folder (and the list follows) or opens a picture; a right-click
-shows a picture enlarged; the bar, a drag, the wheel and the keys scroll. Everything is
-checked on screenshots by exact colours: the pictures are solid colours of their own."""
+shows a picture enlarged; encrypted cells paint their gradient, the enlarged view its
+shadow and the scroll bar's thumb its round ends; the bar, a drag, the wheel and the
+keys scroll. Everything is checked on screenshots by exact colours: the pictures are solid colours of their own."""
 import os
 import shutil
 import subprocess
@@ -32,7 +33,6 @@ ENLARGED_FRAME = (0x50, 0x55, 0x64)
 ENCRYPTED_CAPTION = (0xDD, 0x37, 0x59)
 FOCUS_FILL = (0x98, 0xC6, 0xF3)
 THUMB, THUMB_HOT, THUMB_DRAGGED = (0xA2, 0xA7, 0xB4), (0x31, 0x98, 0xFF), (0x2A, 0x81, 0xD8)
-SHADOW_EDGE = None   # darkened white, checked by its grey level
 
 
 def solid(path, colour, size=(240, 160)):
@@ -176,9 +176,17 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertIsNone(box_of(image, GREEN, self.area()))
         self.enter_password()
         self.assertTrue(self.wait_colour(GREEN), 'the encrypted picture shows no thumbnail')
+        gui.xdotool('mousemove', 5, 5)   # no cell hovered
         image = self.shot('thumbs-open')
         area = self.area()
         red, blue, green = (box_of(image, c, area) for c in (RED, BLUE, GREEN))
+        # The encrypted cell fades from white at its top to pink at its bottom, beside
+        # the picture; a plain picture's cell stays white.
+        column = [image.getpixel((green[0] - 2, y)) for y in range(green[1], green[3])]
+        self.assertTrue(all(a[1] >= b[1] for a, b in zip(column, column[1:])), column)
+        self.assertGreater(column[0][1] - column[-1][1], 15)
+        self.assertTrue(all(p[0] > p[1] for p in column[len(column) // 2:]), column)
+        self.assertEqual({(255, 255, 255)}, {image.getpixel((blue[0] - 2, y)) for y in range(blue[1], blue[3])})
         # In reading order after the two folder cells ("..", "inner"): blue, green, red.
         order = sorted([(blue[1] // 50, blue[0], 'blue'), (green[1] // 50, green[0], 'green'),
                         (red[1] // 50, red[0], 'red')])
@@ -225,6 +233,14 @@ class ThumbnailTest(gui.ProgramTest):
             box_of(self.shot(), RED, self.area())), 20, 0.3), 'no enlarged picture')
         image = self.shot('thumbs-enlarged')
         self.assertGreater(count_of(image, ENLARGED_FRAME, self.area()), 2000)
+        # Its frame casts a grey shadow to the right and below, fading out over 10 pixels.
+        frame = box_of(image, ENLARGED_FRAME, self.area())
+        middle = self.centre(frame)
+        for near, far in (((frame[2] + 2, middle[1]), (frame[2] + 14, middle[1])),
+                          ((middle[0], frame[3] + 2), (middle[0], frame[3] + 14))):
+            shade = image.getpixel(near)
+            self.assertTrue(shade[0] == shade[1] == shade[2] and 60 < shade[0] < 200, shade)
+            self.assertEqual((255, 255, 255), image.getpixel(far))
         self.click_at(self.area()[0] + 30, self.area()[1] + 30)
         self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] < 200)(
             box_of(self.shot(), RED, self.area())), 20, 0.3))
@@ -342,6 +358,12 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertIsNotNone(top, 'no scroll bar thumb')
         middle = ((area[0] + area[2]) // 2, (area[1] + area[3]) // 2)
         gui.xdotool('mousemove', *middle)
+        # The thumb has round ends: its first row is narrower than its middle.
+        self.assertTrue(gui.wait_until(lambda: box_of(self.shot(), THUMB, bar) is not None, 10, 0.3))
+        image = self.shot()
+        thumb = box_of(image, THUMB, bar)
+        row = lambda y: count_of(image, THUMB, (bar[0], y, bar[2], y + 1))
+        self.assertLess(row(thumb[1]), row((thumb[1] + thumb[3]) // 2))
         # The wheel: one row a notch.
         gui.xdotool('click', '5')
         self.assertTrue(gui.wait_until(lambda: (thumb_top() or 0) > top, 10, 0.3))
