@@ -123,17 +123,24 @@ int wmain()
     browser->UpdateWindow();
     const double firstScreen = Seconds(start);
 
-    // Scrolling: one wheel step a frame, painted at once (thumbnails of rows coming in
-    // are still being made meanwhile).
-    std::vector<double> frames;
-    for (int i = 0; i < 60; ++i) {
-        browser->ScrollByWheel(0, i < 30 ? -120 : 120, 0, 0);
-        const auto frame = Clock::now();
-        browser->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        frames.push_back(Seconds(frame) * 1000);
-        Pump();
-    }
-    std::sort(frames.begin(), frames.end());
+    // Scrolling: one wheel step a frame, painted at once; 30 rows down and back. First
+    // while thumbnails of the rows coming in are being made, then with the loader paused
+    // (the painting alone).
+    auto scroll = [&] {
+        std::vector<double> frames;
+        for (int i = 0; i < 60; ++i) {
+            browser->ScrollByWheel(0, i < 30 ? -120 : 120, 0, 0);
+            const auto frame = Clock::now();
+            browser->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            frames.push_back(Seconds(frame) * 1000);
+            Pump();
+        }
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    };
+    const std::vector<double> frames = scroll();
+    browser->PauseLoading();
+    const std::vector<double> idleFrames = scroll();
     const UINT boxWidth = browser->m_thumbWidth, boxHeight = browser->m_thumbHeight;
     std::vector<CString> paths;
     for (int i = 0; i < browser->GetEntryCount(); ++i)
@@ -190,8 +197,10 @@ int wmain()
                     kinds[kind], kinds[kind] ? wall[kind] * 1000 / kinds[kind] : 0.0,
                     kinds[kind] ? processor[kind] * 1000 / kinds[kind] : 0.0);
     std::printf("  all %d, the loader's %d decoders       %6.2f s\n", static_cast<int>(paths.size()), decoders, parallel);
-    std::printf("  scroll frame                        %6.2f ms median, %.2f ms at 90%%, %.2f ms slowest of %d\n",
-                frames[frames.size() / 2], frames[frames.size() * 9 / 10], frames.back(), static_cast<int>(frames.size()));
+    for (const auto* times : {&frames, &idleFrames})
+        std::printf("  scroll frame, %-21s %6.2f ms median, %.2f ms at 90%%, %.2f ms slowest of %d\n",
+                    times == &frames ? "loader at work" : "loader paused", (*times)[times->size() / 2],
+                    (*times)[times->size() * 9 / 10], times->back(), static_cast<int>(times->size()));
     std::fflush(stdout);
     img_ShutdownLibrary();
     return 0;
