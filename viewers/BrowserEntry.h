@@ -5,6 +5,7 @@
 
 #include "framework/base/String.h"
 #include "viewers/ISImageEx.h"
+#include "viewers/ThumbBitmap.h"
 
 #include <atomic>
 
@@ -23,11 +24,14 @@ struct CBrowserEntry {
 
 // One thumbnail of the loader's ring. The key, flags and generation are written on the
 // UI thread under the browser's slot lock; the loader reads them under the same lock.
-// The image is only ever touched on the UI thread: the loader hands its pictures over
-// by message.
+// The pictures are only ever touched on the UI thread: the loader hands them over by
+// message.
 struct CThumbSlot {
     CString m_keyPath;       // empty: free
-    CISImageEx m_image;      // 24 bits a pixel once loaded
+    // Once loaded: the thumbnail ready to draw; the 24-bit picture only when that
+    // bitmap could not be made.
+    CThumbBitmap m_bitmap;
+    CISImageEx m_image;
     BYTE m_bLoaded = 0;
     BYTE m_bWanted = 0;      // the slot's entry was visible at the last paint
     BYTE m_bTaken = 0;       // a decoder is making the current request

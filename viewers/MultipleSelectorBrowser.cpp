@@ -238,8 +238,10 @@ void CMultipleSelectorBrowser::ResetThumbnailsAndImages()
 {
     ResetThumbnails();
     // Only the UI thread touches slot images: the loader hands its pictures over.
-    for (auto& slot : m_slots)
+    for (auto& slot : m_slots) {
+        slot->m_bitmap.Release();
         slot->m_image.Release();
+    }
 }
 
 // ---- Loader ----
@@ -370,6 +372,8 @@ LRESULT CMultipleSelectorBrowser::OnThumbReady(WPARAM wParam, LPARAM lParam)
     if (slot.m_generation != result->generation || slot.m_bLoaded)
         return 0;
     slot.m_image.TakeOver(result->image);
+    if (slot.m_bitmap.Make(slot.m_image))
+        slot.m_image.Release();
     {
         CSlotLock lock(m_slotLock);
         slot.m_bLoaded = 1;

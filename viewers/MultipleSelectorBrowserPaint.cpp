@@ -232,11 +232,13 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
         }
         return;
     }
+    const CThumbBitmap& bitmap = found->m_bitmap;
     const CISImageEx& image = found->m_image;
-    if (!image.IsValid() || image.GetWidth() == 0 || image.GetHeight() == 0)
+    const int imageWidth = bitmap.IsValid() ? bitmap.GetWidth() : static_cast<int>(image.GetWidth());
+    const int imageHeight = bitmap.IsValid() ? bitmap.GetHeight() : static_cast<int>(image.GetHeight());
+    if ((!bitmap.IsValid() && !image.IsValid()) || imageWidth == 0 || imageHeight == 0)
         return;
     const CRect area(cell.left + 4, cell.top + 4, cell.right - 4, cell.bottom - 14);
-    const int imageWidth = static_cast<int>(image.GetWidth()), imageHeight = static_cast<int>(image.GetHeight());
     const double aspect = static_cast<double>(imageWidth) / imageHeight;
     int fitWidth = area.Width();
     int fitHeight = static_cast<int>(fitWidth / aspect);
@@ -248,8 +250,11 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
     const int drawWidth = larger ? fitWidth : imageWidth, drawHeight = larger ? fitHeight : imageHeight;
     const int left = area.left + (area.Width() - drawWidth) / 2;
     const int top = area.top + (area.Height() - drawHeight) / 2 + 1;
-    if (larger)
-        image.StretchDraw(dc, CRect(left, top, left + drawWidth, top + drawHeight));
+    const CRect target(left, top, left + drawWidth, top + drawHeight);
+    if (bitmap.IsValid())
+        bitmap.StretchDraw(*dc, target);
+    else if (larger)
+        image.StretchDraw(dc, target);
     else
         image.Draw(dc, CPoint(left, top));
     if (gif) {

@@ -441,7 +441,7 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
     ASSERT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
     int loaded = 0;
     for (int i = 0; i < CMultipleSelectorBrowser::kSlotCount; ++i)
-        loaded += m_browser->GetSlot(i).m_image.IsValid() ? 1 : 0;
+        loaded += m_browser->GetSlot(i).m_bitmap.IsValid() ? 1 : 0;
     EXPECT_EQ(4, loaded);   // b.png, the encrypted picture, movie.mpg (a tile), photo.JPEG
 
     const auto canvas = Paint();
