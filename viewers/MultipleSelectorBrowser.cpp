@@ -136,6 +136,9 @@ void CMultipleSelectorBrowser::SetupThumbnailCells()
                 m_parentTile.ResizeTo(CSize(fitWidth, fitHeight), 0);
         }
     }
+    m_folderTileBitmap.Make(m_folderTile);
+    m_parentTileBitmap.Make(m_parentTile);
+    m_spinnerBitmap.Make(m_spinner);
     if (!IsRunning())
         Start();
 }

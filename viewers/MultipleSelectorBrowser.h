@@ -118,6 +118,9 @@ public:
     // The images drawn for folders and "..", released by the view before a new size.
     CISImageEx m_folderTile, m_parentTile;
     CISImageEx m_spinner;
+    // The same three ready to draw, made by SetupThumbnailCells (empty when an image is
+    // not 24 bits a pixel: the image itself is drawn then).
+    CThumbBitmap m_folderTileBitmap, m_parentTileBitmap, m_spinnerBitmap;
     int m_spinnerFrame = 0;       // -1: the strip is missing, draw the image whole
     DWORD m_spinnerTick = 0;
 

@@ -182,10 +182,14 @@ void CMultipleSelectorBrowser::DrawEntryCell(CDC* dc, const CRect& cell, int ind
 
     if (folder) {
         const CISImageEx& tile = entry->IsParent() ? m_parentTile : m_folderTile;
+        const CThumbBitmap& bitmap = entry->IsParent() ? m_parentTileBitmap : m_folderTileBitmap;
         if (tile.IsValid()) {
             const int left = cell.left + (cell.Width() - static_cast<int>(tile.GetWidth())) / 2;
             const int top = cell.top + (cell.Height() - kCaptionHeight - static_cast<int>(tile.GetHeight())) / 2;
-            tile.Draw(dc, CPoint(left, top));
+            if (bitmap.IsValid())
+                bitmap.Draw(*dc, left, top);
+            else
+                tile.Draw(dc, CPoint(left, top));
         }
         return;
     }
@@ -224,7 +228,10 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
             m_spinner.Draw(dc, at);
             return;
         }
-        m_spinner.DrawStripFrame(dc, at, m_spinnerFrame, kSpinnerFrames);
+        if (m_spinnerBitmap.IsValid())
+            m_spinnerBitmap.DrawStripFrame(*dc, at.x, at.y, m_spinnerFrame, kSpinnerFrames);
+        else
+            m_spinner.DrawStripFrame(dc, at, m_spinnerFrame, kSpinnerFrames);
         const DWORD now = GetTickCount();
         if (now - m_spinnerTick > kSpinnerStep) {
             m_spinnerTick = now;

@@ -54,6 +54,20 @@ void CThumbBitmap::Draw(HDC dc, int x, int y) const
 
 void CThumbBitmap::StretchDraw(HDC dc, const RECT& rect) const
 {
+    DrawArea(dc, rect, 0, m_width);
+}
+
+void CThumbBitmap::DrawStripFrame(HDC dc, int x, int y, int index, int count) const
+{
+    const int frameWidth = count > 0 ? m_width / count : 0;
+    if (frameWidth <= 0)
+        return;
+    index = index < 0 ? 0 : index >= count ? count - 1 : index;
+    DrawArea(dc, RECT{x, y, x + frameWidth, y + m_height}, index * frameWidth, frameWidth);
+}
+
+void CThumbBitmap::DrawArea(HDC dc, const RECT& rect, int sourceLeft, int sourceWidth) const
+{
     if (!m_bitmap)
         return;
     HDC source = CreateCompatibleDC(dc);
@@ -61,11 +75,11 @@ void CThumbBitmap::StretchDraw(HDC dc, const RECT& rect) const
         return;
     HGDIOBJ old = SelectObject(source, m_bitmap);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width == m_width && height == m_height) {
-        BitBlt(dc, rect.left, rect.top, width, height, source, 0, 0, SRCCOPY);
+    if (width == sourceWidth && height == m_height) {
+        BitBlt(dc, rect.left, rect.top, width, height, source, sourceLeft, 0, SRCCOPY);
     } else {
         const int mode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, rect.left, rect.top, width, height, source, 0, 0, m_width, m_height, SRCCOPY);
+        StretchBlt(dc, rect.left, rect.top, width, height, source, sourceLeft, 0, sourceWidth, m_height, SRCCOPY);
         SetStretchBltMode(dc, mode);
     }
     SelectObject(source, old);

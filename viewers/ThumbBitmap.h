@@ -24,8 +24,13 @@ public:
     int GetHeight() const { return m_height; }
     void Draw(HDC dc, int x, int y) const;
     void StretchDraw(HDC dc, const RECT& rect) const;
+    // Frame `index` of a strip of `count` frames side by side.
+    void DrawStripFrame(HDC dc, int x, int y, int index, int count) const;
 
 private:
+    // Columns sourceLeft .. sourceLeft + sourceWidth of the bitmap, into `rect`.
+    void DrawArea(HDC dc, const RECT& rect, int sourceLeft, int sourceWidth) const;
+
     HBITMAP m_bitmap = nullptr;
     void* m_bits = nullptr;
     int m_width = 0, m_height = 0;
