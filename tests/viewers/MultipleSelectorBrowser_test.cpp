@@ -539,4 +539,48 @@ TEST(BrowserDrawing, GradientAndShadow)
     DeleteDC(dc);
 }
 
+// A thumbnail turned into a bitmap keeps its colours, draws one frame of a strip, and
+// takes only 24-bit pictures.
+TEST(BrowserDrawing, ThumbBitmapColoursAndStripFrames)
+{
+    CISImageEx strip;
+    ASSERT_EQ(0, strip.Allocate(30, 4, 24));
+    const COLORREF colours[] = {RGB(200, 10, 20), RGB(5, 150, 60), RGB(30, 40, 250)};
+    for (UINT frame = 0; frame < 3; ++frame)
+        for (UINT y = 0; y < 4; ++y)
+            for (UINT x = frame * 10; x < frame * 10 + 10; ++x) {
+                BYTE* pixel = strip.GetPixels() + y * strip.GetRowBytes() + x * 3;
+                pixel[0] = GetRValue(colours[frame]);
+                pixel[1] = GetGValue(colours[frame]);
+                pixel[2] = GetBValue(colours[frame]);
+            }
+    CThumbBitmap ready;
+    ASSERT_TRUE(ready.Make(strip));
+    EXPECT_EQ(30, ready.GetWidth());
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -10, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, target);
+    PatBlt(dc, 0, 0, 60, 10, WHITENESS);
+    ready.Draw(dc, 0, 0);
+    ready.DrawStripFrame(dc, 40, 0, 1, 3);
+    EXPECT_EQ(colours[0], GetPixel(dc, 0, 0));
+    EXPECT_EQ(colours[2], GetPixel(dc, 29, 3));
+    EXPECT_EQ(colours[1], GetPixel(dc, 40, 0));
+    EXPECT_EQ(colours[1], GetPixel(dc, 49, 3));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 50, 0));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 40, 4));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+
+    CISImageEx grey;
+    ASSERT_EQ(0, grey.Allocate(4, 4, 8));
+    EXPECT_FALSE(ready.Make(grey));
+    EXPECT_FALSE(ready.IsValid());
+}
+
 } // namespace
