@@ -23,6 +23,7 @@ ID_VIEW_THUMBNAILS = 32821
 ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
 BROWSER_ID = 123456
 LVM_GETNEXTITEM, LVNI_SELECTED = 0x100C, 2
+TBSTATE_CHECKED, TBSTATE_ENABLED = 0x01, 0x04
 WM_SYSCOMMAND, SC_MAXIMIZE = 0x0112, 0xF030
 PASSWORD = 'thumbnail password'
 
@@ -129,6 +130,30 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: self.driver.window(self.program.hwnd).rect[2] > 1200))
         self.program.wait_idle()
 
+    def button_state(self, command_id):
+        toolbar = self.program.child('ToolbarWindow32', 59392)
+        for button in self.driver.toolbar(toolbar.hwnd):
+            if button['id'] == command_id:
+                return button
+        raise AssertionError('no button %d' % command_id)
+
+    def states_become(self, expected):
+        """Waits until the toolbar shows {command: (enabled, checked)}; it takes its
+        states at idle time, which a pointer move over the view brings."""
+        def check():
+            x, y = self.driver.window(self.program.child('SysListView32', 1).hwnd).center()
+            gui.xdotool('mousemove', x, y)
+            for command, (enabled, checked) in expected.items():
+                state = self.button_state(command)['state']
+                if bool(state & TBSTATE_ENABLED) != enabled or bool(state & TBSTATE_CHECKED) != checked:
+                    return False
+            return True
+        return gui.wait_until(check, 10, 0.3)
+
+    def click_button(self, command_id):
+        rect = self.button_state(command_id)['rect']
+        self.click_at((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
+
     def cell_width(self):
         """The cells' width at the Small size (170)."""
         width = self.area()[2] - self.area()[0]
@@ -165,9 +190,13 @@ class ThumbnailTest(gui.ProgramTest):
         self.program = gui.Program(self.driver, 'thumbs')
         self.maximise()
         listview = self.program.child('SysListView32', 1)
-        self.program.command(ID_VIEW_THUMBNAILS)
+        # The Thumbnails button opens the browser; "Thumbnail Size" works only while it
+        # is open.
+        self.assertTrue(self.states_become({ID_VIEW_THUMBNAILS: (True, False), ID_THUMB_SIZE: (False, False)}))
+        self.click_button(ID_VIEW_THUMBNAILS)
         self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
         self.assertFalse(self.driver.window(listview.hwnd).visible)
+        self.assertTrue(self.states_become({ID_VIEW_THUMBNAILS: (True, True), ID_THUMB_SIZE: (True, False)}))
 
         # Without the password the encrypted picture is not listed; with it, it shows
         # under its stored name (in the encrypted caption colour), between blue and red.
@@ -262,7 +291,7 @@ class ThumbnailTest(gui.ProgramTest):
         # Closing returns to the list with the browser's item selected.
         red = box_of(self.shot(), RED, self.area())
         self.click_at(*self.centre(red))
-        self.program.command(ID_VIEW_THUMBNAILS)
+        self.click_button(ID_VIEW_THUMBNAILS)
         self.assertTrue(gui.wait_until(lambda: self.browser() is None))
         self.assertTrue(self.driver.window(listview.hwnd).visible)
         names = [text for _, text in self.driver.list_items(listview.hwnd)]
