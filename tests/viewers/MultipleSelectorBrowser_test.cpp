@@ -512,16 +512,38 @@ TEST_F(BrowserWindow, ManyEntriesScrollAndPaintTheThumb)
     ASSERT_TRUE(PumpUntil([&] { return m_browser->m_grid.m_offset == m_browser->m_grid.m_minOffset; }, 5000));
 }
 
+// A white 32-bit surface to draw on.
+class Surface {
+public:
+    Surface(int width, int height) : dc(CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_old = SelectObject(dc, m_bitmap);
+        PatBlt(dc, 0, 0, width, height, WHITENESS);
+    }
+    ~Surface()
+    {
+        SelectObject(dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(dc);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    HDC dc;
+
+private:
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
 TEST(BrowserDrawing, GradientAndShadow)
 {
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    Surface surface(100, 100);
+    HDC dc = surface.dc;
     CDC* pDC = CDC::FromHandle(dc);
-    pDC->FillSolidRect(CRect(0, 0, 100, 100), RGB(255, 255, 255));
     CMultipleSelectorBrowser::FillGradient(pDC, CRect(0, 0, 10, 50), RGB(200, 0, 0), RGB(0, 100, 0), FALSE);
     EXPECT_EQ(RGB(200, 0, 0), GetPixel(dc, 5, 0));
     EXPECT_EQ(RGB(100, 50, 0), GetPixel(dc, 5, 25));
@@ -534,9 +556,6 @@ TEST(BrowserDrawing, GradientAndShadow)
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 70, 40));
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 // A thumbnail turned into a bitmap keeps its colours, draws one frame of a strip, and
@@ -558,13 +577,8 @@ TEST(BrowserDrawing, ThumbBitmapColoursAndStripFrames)
     ASSERT_TRUE(ready.Make(strip));
     EXPECT_EQ(30, ready.GetWidth());
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -10, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, target);
-    PatBlt(dc, 0, 0, 60, 10, WHITENESS);
+    Surface surface(60, 10);
+    HDC dc = surface.dc;
     ready.Draw(dc, 0, 0);
     ready.DrawStripFrame(dc, 40, 0, 1, 3);
     EXPECT_EQ(colours[0], GetPixel(dc, 0, 0));
@@ -573,9 +587,6 @@ TEST(BrowserDrawing, ThumbBitmapColoursAndStripFrames)
     EXPECT_EQ(colours[1], GetPixel(dc, 49, 3));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 50, 0));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 40, 4));
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
 
     CISImageEx grey;
     ASSERT_EQ(0, grey.Allocate(4, 4, 8));
