@@ -131,6 +131,10 @@
 
 // The secure viewers' windows (res/ViewerDialogs.rc).
 #define IDD_FULL_IMAGE_VIEW 334
+// The thumbnail browser's images, of type "PNG" (drawn by res/tools/draw_browser_images.py).
+#define IDR_BROWSER_SPINNER 334
+#define IDR_BROWSER_FOLDER 335
+#define IDR_BROWSER_PARENT 336
 
 // The secure text editor (res/EditorWindow.rc): its dialog, menu and toolbar, the controls
 // of its find row, its File commands, and the syntax schemes (resources of type

@@ -84,7 +84,9 @@ int CISImageEx::Allocate(UINT width, UINT height, UINT bpp)
     const uint64_t size = BufferBytes(width, height, bpp);
     if (size > kMaxBufferBytes)
         return ISErrNoMemory;
-    BYTE* pixels = new (std::nothrow) BYTE[size ? static_cast<size_t>(size) : 1];
+    // Cleared: a picture that is never drawn into (a failed read or resize) shows
+    // black, not what the memory held before.
+    BYTE* pixels = new (std::nothrow) BYTE[size ? static_cast<size_t>(size) : 1]();
     if (!pixels)
         return ISErrNoMemory;
     m_ownPixels = pixels;

@@ -19,13 +19,19 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
     CProgressDlg* dlg = m_pProgressDlg;
     switch (lParam) {
     case NOTIFY_BEGIN:
-        // The job's own renames would otherwise make the views refresh over and over.
-        ForEachFileView([](CParvettoView* view) { view->StopFolderWatch(); });
+        // The job's own renames would otherwise make the views refresh over and over;
+        // and no thumbnail loader may hold a file the job is about to change.
+        ForEachFileView([](CParvettoView* view) {
+            view->StopFolderWatch();
+            view->PauseThumbnails();
+        });
         BeginJobDisplay();
         break;
     case NOTIFY_END:
         if (dlg)
             EndJobDisplay(wParam != 0);
+        // Every job ends so; one that changed the folder also lists it again (NOTIFY_DONE).
+        ForEachFileView([](CParvettoView* view) { view->ResumeThumbnails(); });
         break;
     case NOTIFY_TOTAL:
         if (dlg) {

@@ -9,6 +9,7 @@
 #include "framework/base/Trace.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
+#include "viewers/MultipleSelectorBrowser.h"
 
 IMPLEMENT_DYNCREATE(CParvettoView, CView)
 
@@ -18,12 +19,16 @@ BEGIN_MESSAGE_MAP(CParvettoView, CView)
     ON_WM_SETFOCUS()
     ON_WM_ERASEBKGND()
     ON_WM_TIMER()
+    ON_WM_MOUSEWHEEL()
     ON_REGISTERED_MESSAGE(AFX_WM_CHANGE_CURRENT_FOLDER, &CParvettoView::OnChangeCurrentFolder)
     ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND, &CParvettoView::OnAfterShellCommand)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CParvettoView::OnIdleUpdateCmdUI)
     ON_MESSAGE(WM_LIST_COMMAND, &CParvettoView::OnListCommand)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CParvettoView::OnListSelChange)
     ON_MESSAGE(WM_OPEN_SECURE, &CParvettoView::OnOpenSecure)
+    ON_MESSAGE(WM_SHOW_FOLDER, &CParvettoView::OnShowFolder)
+    ON_COMMAND(ID_VIEW_THUMBNAILS, &CParvettoView::OnViewThumbnails)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_THUMBNAILS, &CParvettoView::OnUpdateViewThumbnails)
     ON_COMMAND(ID_FOLDER_UP, &CParvettoView::OnFolderUp)
     ON_UPDATE_COMMAND_UI(ID_FOLDER_UP, &CParvettoView::OnUpdateFolderUp)
     ON_COMMAND(ID_GOTO_BACK, &CParvettoView::OnBack)
@@ -79,6 +84,12 @@ CParvettoView::CParvettoView()
 CParvettoView::~CParvettoView()
 {
     StopFolderWatch();
+    if (m_pThumbBrowser) {
+        if (m_pThumbBrowser->m_hWnd)
+            m_pThumbBrowser->DestroyWindow();
+        delete m_pThumbBrowser;
+        m_pThumbBrowser = nullptr;
+    }
     TRACE(L"exit: view destroyed");
 }
 
@@ -110,12 +121,18 @@ void CParvettoView::OnSize(UINT nType, int cx, int cy)
     CView::OnSize(nType, cx, cy);
     if (m_wndList.m_hWnd)
         m_wndList.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pThumbBrowser && m_pThumbBrowser->m_hWnd)
+        m_pThumbBrowser->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CParvettoView::OnSetFocus(CWnd* pOldWnd)
 {
     CView::OnSetFocus(pOldWnd);
-    m_wndList.SetFocus();
+    // The keys go to what the view shows.
+    if (m_pThumbBrowser && m_pThumbBrowser->m_hWnd)
+        m_pThumbBrowser->SetFocus();
+    else
+        m_wndList.SetFocus();
 }
 
 BOOL CParvettoView::OnEraseBkgnd(CDC*)

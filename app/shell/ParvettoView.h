@@ -13,6 +13,7 @@
 #include "framework/View.h"
 
 class CCmdUI;
+class CMultipleSelectorBrowser;
 class CParvettoDoc;
 
 class CParvettoView : public CView {
@@ -61,9 +62,14 @@ public:
     void OnJobDone();
     // Closes the folder watch (a job starts, the view goes).
     void StopFolderWatch();
+    // A job starts: the thumbnail browser stops reading files until the job has ended.
+    void PauseThumbnails();
+    void ResumeThumbnails();
     void SetRefreshPending() { m_bRefreshPending = 1; }
     // The list's current folder path; empty for a virtual folder or none.
     CString GetCurrentFolder() const;
+    // The thumbnail browser while it is shown over the list; null otherwise.
+    CMultipleSelectorBrowser* GetThumbBrowser() const { return m_pThumbBrowser; }
     // The change handle of the folder watch; null when none is held.
     HANDLE GetFolderWatch() const { return m_hChangeHandle; }
 
@@ -116,6 +122,21 @@ protected:
     void OnFind();
     void OnViewStyle(UINT nID);
     void OnUpdateViewStyle(CCmdUI* pCmdUI);
+    // "Show Thumbnails": the thumbnail browser over the list, or the list again.
+    void OnViewThumbnails();
+    void OnUpdateViewThumbnails(CCmdUI* pCmdUI);
+    void CloseThumbnails();
+    // Stores ThumbSize and gives the open browser cells of that size.
+    void ApplyThumbSize();
+    // The browser lists `folder`; unless `again`, not when it shows that folder already.
+    void BrowseThumbnails(const CString& folder, bool again);
+    LRESULT OnShowFolder(WPARAM wParam, LPARAM lParam);
+    // While the browser is shown its current item is the selection (also stored as the
+    // list's selected path); false when it is not shown.
+    bool TakeThumbnailItem();
+    // What the browser shows with a thumbnail and opens in the image viewer.
+    static bool IsThumbnailPicture(const CString& path);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     void OnThumbSize(UINT nID);
     void OnUpdateThumbSize(CCmdUI* pCmdUI);
     void OnNextThumbSize();
@@ -178,6 +199,7 @@ protected:
     CStringArray m_history;
     int m_historyIndex = -1;
     CMyMFCShellListCtrl m_wndList;
+    CMultipleSelectorBrowser* m_pThumbBrowser = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

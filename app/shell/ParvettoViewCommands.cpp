@@ -111,29 +111,6 @@ void CParvettoView::OnUpdateViewStyle(CCmdUI* pCmdUI)
     pCmdUI->SetRadio((m_wndList.GetStyle() & LVS_TYPEMASK) == ListStyleOf(pCmdUI->m_nID));
 }
 
-// The thumbnail browser is not part of this program yet: the size is kept for it.
-void CParvettoView::OnThumbSize(UINT nID)
-{
-    m_nThumbSize = static_cast<int>(nID - ID_THUMB_SMALL);
-    WriteViewSetting(L"ThumbSize", m_nThumbSize);
-}
-
-void CParvettoView::OnUpdateThumbSize(CCmdUI* pCmdUI)
-{
-    pCmdUI->SetCheck(m_nThumbSize == static_cast<int>(pCmdUI->m_nID - ID_THUMB_SMALL));
-}
-
-void CParvettoView::OnNextThumbSize()
-{
-    m_nThumbSize = m_nThumbSize >= 0 && m_nThumbSize < 2 ? m_nThumbSize + 1 : 0;
-    WriteViewSetting(L"ThumbSize", m_nThumbSize);
-}
-
-void CParvettoView::OnUpdateNextThumbSize(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(FALSE);   // only while thumbnails are shown
-}
-
 void CParvettoView::OnEnterPassword()
 {
     if (!GetDocument()->EnterPassword(GetCurrentFolder()))
@@ -141,6 +118,7 @@ void CParvettoView::OnEnterPassword()
     // Names now show deciphered.
     RefreshList();
     SyncTreeToList();
+    BrowseThumbnails(GetCurrentFolder(), true);
 }
 
 bool CParvettoView::TakeSelection(LPCWSTR emptyMessage)
@@ -255,16 +233,28 @@ void CParvettoView::OnUnzipFolder()
 LRESULT CParvettoView::OnListSelChange(WPARAM, LPARAM)
 {
     CParvettoDoc* pDoc = GetDocument();
+    // The thumbnail browser's item has no displayed name: the document reads it.
+    const bool browser = TakeThumbnailItem();
     if (m_bAutoPreview && pDoc)
-        pDoc->OnSelectionChanged(m_wndList.m_selectedPath, m_wndList.m_selectedName);
+        pDoc->OnSelectionChanged(m_wndList.m_selectedPath, browser ? CString() : m_wndList.m_selectedName);
     return 0;
 }
 
 LRESULT CParvettoView::OnOpenSecure(WPARAM wParam, LPARAM)
 {
     CParvettoDoc* pDoc = GetDocument();
-    if (pDoc && !m_wndList.m_selectedPath.IsEmpty())
-        pDoc->OpenInSecureViewer(m_wndList.m_selectedPath, static_cast<int>(wParam));
+    if (!pDoc)
+        return 0;
+    const bool fromBrowser = TakeThumbnailItem();
+    if (m_wndList.m_selectedPath.IsEmpty())
+        return 0;
+    if (fromBrowser && !IsThumbnailPicture(m_wndList.m_selectedPath)) {
+        // A video in the browser: the image viewer would show nothing; it opens with its
+        // own application, through a temporary decrypted copy when it is encrypted.
+        OpenTempDecrypted(m_wndList.m_selectedPath);
+        return 0;
+    }
+    pDoc->OpenInSecureViewer(m_wndList.m_selectedPath, static_cast<int>(wParam));
     return 0;
 }
 

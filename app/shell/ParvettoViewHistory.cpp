@@ -46,6 +46,7 @@ LRESULT CParvettoView::OnChangeCurrentFolder(WPARAM, LPARAM)
     CMainFrame* pFrame = MainFrame();
     if (pFrame && pFrame->m_hWnd)
         pFrame->OnFolderChanged(folder);
+    BrowseThumbnails(folder, false);
     if (CParvettoDoc* pDoc = GetDocument())
         pDoc->m_lastPreviewPath.Empty();   // the next selection previews again
 
@@ -132,6 +133,7 @@ void CParvettoView::OnJobDone()
 {
     RefreshList();
     SetTimer(kWatchTimer, 500);
+    BrowseThumbnails(GetCurrentFolder(), true);
 }
 
 void CParvettoView::OnRefresh()

@@ -20,6 +20,7 @@
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
+#include "viewers/MultipleSelectorBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +449,55 @@ TEST_F(MainView, ThumbnailSizeCyclesAndIsStored)
     EXPECT_EQ((std::vector<int>{0, 0, 0}), checks());
     nextSize();
     EXPECT_EQ(0u, ReadSetting(L"ThumbSize"));
+}
+
+TEST_F(MainView, ThumbnailsLieOverTheListFollowItsFolderAndCloseOnTheirItem)
+{
+    const std::wstring folder = Folder(L"thumbs"), inner = Folder(L"thumbs\\inner");
+    const std::wstring picture = folder + L"\\a.png";
+    WriteFileBytes(picture, {1, 2, 3});
+    Show(folder);
+    Command(ID_VIEW_THUMBNAILS);
+    CMultipleSelectorBrowser* browser = view->GetThumbBrowser();
+    ASSERT_NE(nullptr, browser);
+    EXPECT_TRUE(browser->GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(List().GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(1, State(ID_VIEW_THUMBNAILS).second);
+    EXPECT_TRUE(State(ID_THUMB_SIZE).first);
+    EXPECT_EQ(CString(folder.c_str()) + L"\\", browser->m_strCurrentFolder);
+    EXPECT_EQ(3, browser->GetEntryCount());   // "..", inner, a.png
+    EXPECT_EQ(170, browser->m_grid.m_requestedWidth);
+    Command(ID_THUMB_XLARGE);
+    EXPECT_EQ(360, browser->m_grid.m_requestedWidth);
+    Command(ID_THUMB_SIZE);
+    EXPECT_EQ(170, browser->m_grid.m_requestedWidth);
+
+    // The browser enters a folder and tells the view: the list follows.
+    browser->BrowseFolder(inner.c_str());
+    view->SendMessage(WM_SHOW_FOLDER, 1);
+    EXPECT_EQ(0, Current().CompareNoCase(inner.c_str()));
+    EXPECT_EQ(CString(inner.c_str()) + L"\\", browser->m_strCurrentFolder);
+    // The list moves elsewhere: the browser follows.
+    Show(folder);
+    EXPECT_EQ(CString(folder.c_str()) + L"\\", browser->m_strCurrentFolder);
+
+    // A job pauses its loader until the job's end.
+    Notify(NOTIFY_BEGIN);
+    EXPECT_TRUE(browser->m_bPaused);
+    Notify(NOTIFY_END, 0);
+    EXPECT_FALSE(browser->m_bPaused);
+    Notify(NOTIFY_DONE);
+
+    // Closing shows the list again with the browser's item selected.
+    browser = view->GetThumbBrowser();
+    browser->m_strCurrentItem = picture.c_str();
+    Command(ID_VIEW_THUMBNAILS);
+    EXPECT_EQ(nullptr, view->GetThumbBrowser());
+    EXPECT_TRUE(List().GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(State(ID_THUMB_SIZE).first);
+    const std::vector<CString> selected = Selected();
+    ASSERT_EQ(1u, selected.size());
+    EXPECT_EQ(0, selected[0].CompareNoCase(picture.c_str()));
 }
 
 TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissing)

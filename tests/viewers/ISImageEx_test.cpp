@@ -35,6 +35,16 @@ TEST(ImageStorage, AllocateAssignTakeOver)
         EXPECT_EQ(d.size, image.GetBufferSize());
         EXPECT_EQ(static_cast<int>(d.colours), image.GetColorCount());
     }
+    // A new buffer is cleared, even where freed memory held something: a picture that
+    // is never drawn into shows black, not stale (possibly decrypted) pixels.
+    for (int round = 0; round < 4; ++round) {
+        BYTE* stale = new BYTE[300 * 200 * 3];
+        memset(stale, 0xA5, 300 * 200 * 3);
+        delete[] stale;
+        ASSERT_EQ(0, image.Allocate(300, 200, 24));
+        for (UINT i = 0; i < image.GetBufferSize(); ++i)
+            ASSERT_EQ(0, image.GetPixels()[i]) << i;
+    }
     EXPECT_EQ(1, image.Allocate(0x10000, 0x10000, 32)); // 16 GiB: refused, not wrapped
     EXPECT_FALSE(image.IsValid());
 
