@@ -14,7 +14,6 @@ import time
 import zlib
 
 import quorvel_gui as gui
-from test_temp_open import Throttle
 
 ID_ENTER_PASSWORD = 32779
 PASSWORD = 'editor password'
@@ -278,7 +277,7 @@ class TextEditorTest(gui.ProgramTest):
         self.keys('End')
         self.typed(' EDITED')
         # Slowed down, the save is watched while it writes the new file beside the old one.
-        with Throttle(self.program.proc.pid):
+        with gui.Throttle(self.program.proc.pid):
             self.keys('ctrl+s')
             new_files = lambda: [n for n in names if n.startswith(disk) and n != disk]
             self.assertTrue(gui.wait_until(new_files, 30), 'the new file was never seen')
