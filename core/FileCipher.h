@@ -95,7 +95,7 @@ private:
     int EncryptStream(CCipherFileHandle& source, CCipherFileHandle& destination, const DWORD key[4],
                       const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4], bool crcLast);
     int EncryptData(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
-                    CCrc32Digest* digest);
+                    uint64_t length, CCrc32Digest* digest);
     // Without a destination the plaintext goes to m_pDecrypted. `digest` (may be null)
     // receives the plaintext written to the destination.
     int DecryptStream(CCipherFileHandle& source, CCipherFileHandle* destination, const DWORD key[4],

@@ -26,15 +26,18 @@ namespace {
 constexpr size_t kRunBlocks = 8192;
 
 // Three run buffers (one being read, one transformed, one written), allocated once per
-// call; small built-in ones when memory is short.
+// call and no larger than the data needs (a small file takes little to clear); small
+// built-in ones when memory is short.
 class CBlockRuns {
 public:
     static constexpr int kCount = 3;
 
-    CBlockRuns()
+    explicit CBlockRuns(uint64_t dataBytes)
     {
-        m_words = new (std::nothrow) uint32_t[kCount * kRunBlocks * kCipherBlockWords];
-        m_blocks = m_words ? kRunBlocks : kSmallBlocks;
+        const size_t want = static_cast<size_t>(
+            std::clamp<uint64_t>(dataBytes / kCipherBlockSize + 1, kSmallBlocks, kRunBlocks));
+        m_words = want > kSmallBlocks ? new (std::nothrow) uint32_t[kCount * want * kCipherBlockWords] : nullptr;
+        m_blocks = m_words ? want : kSmallBlocks;
         if (!m_words)
             m_words = m_small;
     }
@@ -117,7 +120,7 @@ int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& des
         return -3;
 
     CCrc32Digest digest;
-    int result = EncryptData(source, destination, blockKey, crcLast ? &digest : nullptr);
+    int result = EncryptData(source, destination, blockKey, length, crcLast ? &digest : nullptr);
     if (result == 0 && crcLast) {
         BYTE computed[4];
         digest.GetBigEndianBytes(computed);
@@ -129,11 +132,12 @@ int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& des
 }
 
 int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
-                             CCrc32Digest* digest)
+                             uint64_t length, CCrc32Digest* digest)
 {
     // Whole blocks as they come; a last partial block is padded with random bytes. The
-    // block count follows the bytes read, not the length field.
-    CBlockRuns runs;
+    // block count follows the bytes read, not the length field (which only sizes the
+    // runs).
+    CBlockRuns runs(length);
     CCipherBlockTask task(key, true, &g_cipherStop);
     const size_t want = runs.Blocks() * kCipherBlockSize;
     int current = 0, written = -1;
@@ -223,7 +227,7 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
 int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
                                uint64_t length, CCrc32Digest* digest)
 {
-    CBlockRuns runs;
+    CBlockRuns runs(length);
     CCipherBlockTask task(key, false, &g_cipherStop);
     // Writes the first `count` plaintext bytes of a run, taking their CRC first.
     auto put = [&](int run, size_t count) {
