@@ -136,8 +136,8 @@ int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& desti
 {
     // Whole blocks as they come; a last partial block is padded with random bytes. The
     // block count follows the bytes read, not the length field (which only sizes the
-    // runs).
-    CBlockRuns runs(length);
+    // runs of a file on disk; a pipe's size says nothing).
+    CBlockRuns runs(source.IsSeekable() ? length : UINT64_MAX);
     CCipherBlockTask task(key, true, &g_cipherStop);
     const size_t want = runs.Blocks() * kCipherBlockSize;
     int current = 0, written = -1;

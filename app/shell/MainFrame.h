@@ -78,8 +78,8 @@ protected:
     // Before the window goes: the temporary plaintext copies no program holds any more
     // are wiped; the others are remembered for the next start, and the user is told.
     void OnClose();
-    // Registers the frame as the receiver of queued job notifications; OnDestroy
-    // withdraws it.
+    // Withdraws the frame as the receiver of queued job notifications (OnCreate makes
+    // it the receiver); what is still queued is dropped.
     void OnDestroy();
     // A synchronous notification: what is queued comes first, then this one with
     // g_jobText.

@@ -134,6 +134,8 @@ void CMainFrame::EndJobDisplay(BOOL showLog, const CString& header)
 
 int CMainFrame::RequestStop()
 {
+    // Lines the job sent before the click come before the answer to it.
+    TakeQueuedNotifications();
     const bool again = g_stopRequest != 0;
     g_stopRequest = 1;
     g_cipherStop = 1;
@@ -154,6 +156,7 @@ int CMainFrame::TerminateWorker()
 {
     if (m_bTerminating)
         return 0;
+    TakeQueuedNotifications();
     g_stopRequest = 1;
     g_cipherStop = 1;
     // The end text names the job being terminated.
