@@ -242,6 +242,9 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
         wholeLeft -= got;
         return std::make_pair(got, got < want);
     };
+    // A pipe is not read ahead: each run is written before the next is waited for, so
+    // that the plaintext grows as the data arrives (a player may be reading it).
+    const bool readAhead = source.IsSeekable();
     int current = 0, written = -1;
     size_t writeBytes = 0;
     auto [got, shortRead] = read(current);
@@ -251,7 +254,7 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
         const bool writeOk = written < 0 || put(written, writeBytes);
         const int next = (current + 1) % CBlockRuns::kCount;
         std::pair<size_t, bool> ahead{0, false};
-        if (writeOk && !last)
+        if (readAhead && writeOk && !last)
             ahead = read(next);
         const size_t done = task.Wait();
         if (!writeOk)
@@ -265,8 +268,14 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
                 return -1;
             break;
         }
-        written = current;
-        writeBytes = done * kCipherBlockSize;
+        if (readAhead) {
+            written = current;
+            writeBytes = done * kCipherBlockSize;
+        } else {
+            if (!put(current, done * kCipherBlockSize))
+                return -3;
+            ahead = read(next);
+        }
         current = next;
         std::tie(got, shortRead) = ahead;
     }
