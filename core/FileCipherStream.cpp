@@ -142,13 +142,15 @@ int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& desti
     const size_t want = runs.Blocks() * kCipherBlockSize;
     int current = 0, written = -1;
     size_t got = source.Read(runs.Bytes(current), want), writeBytes = 0;
+    // Each run's CRC is taken as soon as it is read: for the runs after the first, while
+    // the pool transforms the one before.
+    if (digest)
+        digest->AddData(runs.Bytes(current), got);
     for (;;) {
         // A failed read is not the end of the file: stopping there would write a file
         // shorter than its length field and report success.
         if (source.ReadFailed())
             return -2;
-        if (digest)
-            digest->AddData(runs.Bytes(current), got);
         const bool last = got < want;
         const size_t whole = got / kCipherBlockSize, tail = got % kCipherBlockSize;
         task.Start(runs.Words(current), whole);
@@ -156,8 +158,11 @@ int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& desti
         const bool writeOk = written < 0 || destination.Write(runs.Bytes(written), writeBytes);
         const int next = (current + 1) % CBlockRuns::kCount;
         size_t nextGot = 0;
-        if (writeOk && !last)
+        if (writeOk && !last) {
             nextGot = source.Read(runs.Bytes(next), want);
+            if (digest)
+                digest->AddData(runs.Bytes(next), nextGot);
+        }
         size_t done = task.Wait();
         if (!writeOk)
             return -3;
