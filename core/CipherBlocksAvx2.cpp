@@ -1,6 +1,7 @@
 // Eight blocks at a time in AVX2 registers, the same scheme as the SSE2 kernel with
-// an 8x8 transpose (its own inverse), two such groups interleaved. Only these functions are compiled for AVX2;
-// the dispatcher calls them when the processor and the system support it.
+// an 8x8 transpose (its own inverse), two such groups interleaved. Only these
+// functions are compiled for AVX2; the dispatcher calls them when the processor and
+// the system support it.
 #include "core/CipherBlocks.h"
 
 #include "core/CipherBlocksLanes.h"
