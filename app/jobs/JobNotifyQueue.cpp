@@ -17,10 +17,12 @@ void CJobNotifyQueue::SetReceiver(HWND receiver)
 bool CJobNotifyQueue::Push(int kind, WPARAM value, const CString& text)
 {
     Node* node = new Node{{kind, value, text}, m_newest.load()};
+    // Counted before it is linked in: a worker terminated in between leaves the count
+    // one high (a needless wake-up later), never below what the receiver takes.
+    ++m_pushed;
     // The notes form a list from the newest back; one exchange links a note in.
     while (!m_newest.compare_exchange_weak(node->next, node)) {
     }
-    ++m_pushed;
     return !m_wakePending.exchange(true);
 }
 
