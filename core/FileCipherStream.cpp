@@ -1,8 +1,9 @@
 // Writing and reading the encrypted file format in one pass. Data moves in runs of up
 // to 8192 blocks (1 MiB): while the thread pool transforms one run, this thread writes
 // the run before it and reads the run after it, so that the block transform costs
-// little on top of the file I/O. The CRC of the plaintext is taken on the way (of what
-// was read when encrypting, of what is written when decrypting). The block kernels test
+// little on top of the file I/O. The CRC of the plaintext is taken on the way, by the
+// pool's threads next to the transform (of what was read when encrypting, of what is
+// written when decrypting), the parts' CRCs joined in order. The block kernels test
 // g_cipherStop before every group of blocks they process together (eight, four or one),
 // so a stopped file still ends at a block boundary; a last partial block is done
 // without that test. Every buffer that held plaintext or a decrypted header is wiped
@@ -142,10 +143,6 @@ int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& desti
     const size_t want = runs.Blocks() * kCipherBlockSize;
     int current = 0, written = -1;
     size_t got = source.Read(runs.Bytes(current), want), writeBytes = 0;
-    // Each run's CRC is taken as soon as it is read: for the runs after the first, while
-    // the pool transforms the one before.
-    if (digest)
-        digest->AddData(runs.Bytes(current), got);
     for (;;) {
         // A failed read is not the end of the file: stopping there would write a file
         // shorter than its length field and report success.
@@ -153,20 +150,21 @@ int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& desti
             return -2;
         const bool last = got < want;
         const size_t whole = got / kCipherBlockSize, tail = got % kCipherBlockSize;
-        task.Start(runs.Words(current), whole);
+        task.Start(runs.Words(current), whole, digest != nullptr);
         // While the pool works: the run before goes out, the run after comes in.
         const bool writeOk = written < 0 || destination.Write(runs.Bytes(written), writeBytes);
         const int next = (current + 1) % CBlockRuns::kCount;
         size_t nextGot = 0;
-        if (writeOk && !last) {
+        if (writeOk && !last)
             nextGot = source.Read(runs.Bytes(next), want);
-            if (digest)
-                digest->AddData(runs.Bytes(next), nextGot);
-        }
         size_t done = task.Wait();
         if (!writeOk)
             return -3;
         const bool stopped = done < whole;
+        if (digest && !stopped) {
+            digest->AddCrc(task.RunCrc(), whole * kCipherBlockSize);
+            digest->AddData(runs.Bytes(current) + whole * kCipherBlockSize, tail);
+        }
         if (!stopped && tail) {
             SecureRandomBytes(runs.Bytes(current) + got, kCipherBlockSize - tail);
             EncryptCipherBlocks(key, runs.Words(current) + whole * kCipherBlockWords, 1);
@@ -234,12 +232,8 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
 {
     CBlockRuns runs(length);
     CCipherBlockTask task(key, false, &g_cipherStop);
-    // Writes the first `count` plaintext bytes of a run, taking their CRC first.
-    auto put = [&](int run, size_t count) {
-        if (digest)
-            digest->AddData(runs.Bytes(run), count);
-        return count == 0 || destination.Write(runs.Bytes(run), count);
-    };
+    // Writes the first `count` plaintext bytes of a run.
+    auto put = [&](int run, size_t count) { return count == 0 || destination.Write(runs.Bytes(run), count); };
     uint64_t wholeLeft = length / kCipherBlockSize;
     auto read = [&](int run) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(wholeLeft, runs.Blocks()));
@@ -255,7 +249,7 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
     auto [got, shortRead] = read(current);
     for (;;) {
         const bool last = shortRead || wholeLeft == 0;
-        task.Start(runs.Words(current), got);
+        task.Start(runs.Words(current), got, digest != nullptr);
         const bool writeOk = written < 0 || put(written, writeBytes);
         const int next = (current + 1) % CBlockRuns::kCount;
         std::pair<size_t, bool> ahead{0, false};
@@ -264,6 +258,8 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
         const size_t done = task.Wait();
         if (!writeOk)
             return -3;
+        if (digest && done == got)
+            digest->AddCrc(task.RunCrc(), got * kCipherBlockSize);
         if (done < got || last) {
             if (!put(current, done * kCipherBlockSize))
                 return -3;
@@ -290,6 +286,8 @@ int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& des
         if (source.Read(runs.Bytes(0), kCipherBlockSize) != kCipherBlockSize)
             return -1;
         DecryptCipherBlocks(key, runs.Words(0), 1);
+        if (digest)
+            digest->AddData(runs.Bytes(0), rest);
         if (!put(0, rest))
             return -3;
     }

@@ -3,6 +3,7 @@
 #include "core/CipherBlockTask.h"
 
 #include "core/CpuFeatures.h"
+#include "core/Crc32Digest.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Kernels, CipherBlocksPaths,
                                            PathCase{"all", ~0u}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// The task on the thread pool gives the bytes of the direct transform, for runs short
-// enough to be done at once and long ones cut into parts; a stop set before it starts
-// leaves every block as it was.
+// The task on the thread pool gives the bytes of the direct transform and the CRC of
+// the plaintext, for runs short enough to be done at once and long ones cut into parts;
+// a stop set before it starts leaves every block as it was.
 TEST(CipherBlockTask, MatchesTheDirectTransformAndHonoursTheStop)
 {
     const std::vector<uint32_t> fileKey = Words(1, 1), iv = Words(1, 2);
@@ -94,14 +95,17 @@ TEST(CipherBlockTask, MatchesTheDirectTransformAndHonoursTheStop)
         std::vector<uint32_t> expected = plain, actual = plain;
         EncryptCipherBlocks(key, expected.data(), count);
         CipherStopFlag stop{0};
+        const uint32_t plainCrc = Crc32Update(0, plain.data(), plain.size() * 4);
         CCipherBlockTask encrypt(key, true, &stop);
-        encrypt.Start(actual.data(), count);
+        encrypt.Start(actual.data(), count, true);
         EXPECT_EQ(count, encrypt.Wait());
         EXPECT_TRUE(expected == actual);
+        EXPECT_EQ(plainCrc, encrypt.RunCrc());
         CCipherBlockTask decrypt(key, false, &stop);
-        decrypt.Start(actual.data(), count);
+        decrypt.Start(actual.data(), count, true);
         EXPECT_EQ(count, decrypt.Wait());
         EXPECT_TRUE(actual == plain);
+        EXPECT_EQ(plainCrc, decrypt.RunCrc());
 
         stop = 1;
         encrypt.Start(actual.data(), count);
