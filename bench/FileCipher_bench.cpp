@@ -2,7 +2,8 @@
 // a 256 MB file encrypted and decrypted file to file next to a copy of the same file
 // with the system's CopyFileW, in the same run. scripts/bench creates the file (its
 // Windows path in QUORVEL_BENCH_FILE) and times the native cp of it afterwards;
-// without the variable the file is made here. Best of three rounds each; the file
+// without the variable the file is made here. Best of three rounds each (seven for the
+// short in-memory runs, whose figures a busy machine scatters most); the file
 // stays in the page cache throughout, so the file figures compare work per byte on
 // top of the same cached I/O, not disk speed.
 #include "core/CipherBlocks.h"
@@ -21,10 +22,10 @@
 namespace {
 
 template <typename F>
-double BestMBps(F&& run, uint64_t bytes, const wchar_t* cleanup = nullptr)
+double BestMBps(F&& run, uint64_t bytes, const wchar_t* cleanup = nullptr, int rounds = 3)
 {
     double best = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (cleanup)
             DeleteFileW(cleanup);
         auto start = std::chrono::steady_clock::now();
@@ -49,16 +50,21 @@ void InMemory()
         uint32_t mask;
     } paths[] = {{"scalar", 0}, {"SSE2 x4", kCpuSse2}, {"AVX2 x8", ~0u}};
     const bool avx2 = CoreCpuFeatures() & kCpuAvx2;
+    double sse2Decrypt = 0;
     for (const Path& path : paths) {
         if (path.mask == ~0u && !avx2) {
             printf("  %-8s  not available on this processor\n", path.label);
             continue;
         }
         SetCoreCpuFeatureMask(path.mask);
-        double enc = BestMBps([&] { EncryptCipherBlocks(key, words.data(), blocks); }, words.size() * 4);
-        double dec = BestMBps([&] { DecryptCipherBlocks(key, words.data(), blocks); }, words.size() * 4);
-        printf("  %-8s  encrypt %6.0f MB/s   decrypt %6.0f MB/s%s\n", path.label, enc, dec,
-               words == original ? "" : "  ROUND TRIP FAILED");
+        double enc = BestMBps([&] { EncryptCipherBlocks(key, words.data(), blocks); }, words.size() * 4, nullptr, 7);
+        double dec = BestMBps([&] { DecryptCipherBlocks(key, words.data(), blocks); }, words.size() * 4, nullptr, 7);
+        printf("  %-8s  encrypt %6.0f MB/s   decrypt %6.0f MB/s", path.label, enc, dec);
+        if (path.mask == kCpuSse2)
+            sse2Decrypt = dec;
+        else if (path.mask == ~0u && sse2Decrypt > 0)
+            printf("  (decrypt %.2f x SSE2)", dec / sse2Decrypt);
+        printf("%s\n", words == original ? "" : "  ROUND TRIP FAILED");
     }
     SetCoreCpuFeatureMask(~0u);
 }
@@ -129,7 +135,7 @@ int wmain()
     printf("  CopyFileW (Wine)             %6.0f MB/s\n", copyRate);
     printf("  encrypt with CRC             %6.0f MB/s  (%.2f x the copy time)\n", encRate, copyRate / encRate);
     printf("  encrypt without CRC          %6.0f MB/s\n", encNoCrc);
-    printf("  decrypt with CRC test        %6.0f MB/s\n", decRate);
+    printf("  decrypt with CRC test        %6.0f MB/s  (%.2f x the encryption speed)\n", decRate, decRate / encRate);
     if (failures)
         printf("  %d OPERATIONS FAILED\n", failures);
 

@@ -1,6 +1,7 @@
 // Packs and tests a 200 MB mixed tree (compressible text, incompressible data, many
 // small files, folders) with the ZIP library, next to Info-ZIP's `zip -6 -r` followed
-// by `unzip -t` on the same tree in the same run.
+// by `unzip -t` on the same tree in the same run. The files are deflated ahead on other
+// threads, as the program's folder backup does.
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 #include "zip/ZipArchive.h"
@@ -89,6 +90,10 @@ int wmain()
     zip.ConfigureBuffers(1500000, 65536, 32768);
     zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate);
     zip.AssignRootFolder(root.c_str());
+    std::vector<CString> paths;
+    for (const std::wstring& item : items)
+        paths.push_back((root + L"\\" + item).c_str());
+    zip.DeflateAhead(paths, 6);
     for (const std::wstring& item : items) {
         CZipAddRequest request((root + L"\\" + item).c_str(), false);
         request.m_level = 6;
@@ -116,9 +121,9 @@ int wmain()
     double oursSize = static_cast<double>(fs::file_size(archive)) / 1048576.0;
     double theirsSize = static_cast<double>(fs::file_size(base + L"\\theirs.zip")) / 1048576.0;
     printf("pack + test, level 6: library %.2f s + %.2f s = %.2f s (%.1f MB); zip -6 -r + unzip -t %.2f s + %.2f s = "
-           "%.2f s (%.1f MB); ratio %.2f%s\n",
+           "%.2f s (%.1f MB); ratio %.2f, test alone %.2f x unzip -t%s\n",
            packed, tested, packed + tested, oursSize, zipped, unzipped, zipped + unzipped, theirsSize,
-           (packed + tested) / (zipped + unzipped),
+           (packed + tested) / (zipped + unzipped), tested / unzipped,
            ok && z.exitCode == 0 && t.exitCode == 0 ? "" : "  FAILED");
     fs::remove_all(base, ec);
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 // Eight blocks at a time in AVX2 registers, the same scheme as the SSE2 kernel with
-// an 8x8 transpose (its own inverse). Only these functions are compiled for AVX2;
-// the dispatcher calls them when the processor and the system support it.
+// an 8x8 transpose (its own inverse), two such groups interleaved. Only these
+// functions are compiled for AVX2; the dispatcher calls them when the processor and
+// the system support it.
 #include "core/CipherBlocks.h"
 
 #include "core/CipherBlocksLanes.h"
@@ -33,43 +34,72 @@ typedef uint32_t V8 __attribute__((vector_size(32)));
     }
 }
 
+// Loads group g (eight blocks from `b`) into lanes: v[8t + i] lane j is word 8t + i of
+// block j.
+[[gnu::target("avx2")]] inline void LoadGroup(const __m256i* b, V8* v)
+{
+    __m256i r[8];
+    // b[4 * j + t] is words 8t..8t+7 of block j.
+    for (int t = 0; t < 4; ++t) {
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_loadu_si256(b + 4 * j + t);
+        Transpose8(r);
+        for (int i = 0; i < 8; ++i)
+            v[8 * t + i] = (V8)r[i];
+    }
+}
+
+[[gnu::target("avx2")]] inline void StoreGroup(__m256i* b, const V8* v)
+{
+    __m256i r[8];
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 8; ++i)
+            r[i] = (__m256i)v[8 * t + i];
+        Transpose8(r);
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_si256(b + 4 * j + t, r[j]);
+    }
+    SecureZeroMemory(r, sizeof r);
+}
+
+// Two groups (sixteen blocks) at a time, interleaved; a last single group alone.
 template <bool Encrypt>
 [[gnu::target("avx2")]] size_t Run(const CipherBlockKey& k, uint32_t* words, size_t count, const CipherStopFlag* stop)
 {
     const size_t whole = count / 8;
     if (!whole)
         return 0;
-    V8 key[4], mask[32], v[32];
+    V8 key[4], mask[32], a[32], b[32];
     for (int i = 0; i < 4; ++i)
         key[i] = V8{} + k.key[i];
     for (int i = 0; i < 32; ++i)
         mask[i] = V8{} + k.mask[i];
-    __m256i r[8];
     size_t g = 0;
-    for (; g < whole && !cipher_lanes::Stopped(stop); ++g) {
-        auto* b = reinterpret_cast<__m256i*>(words + g * 8 * kCipherBlockWords);
-        // b[4 * j + t] is words 8t..8t+7 of block j.
-        for (int t = 0; t < 4; ++t) {
-            for (int j = 0; j < 8; ++j)
-                r[j] = _mm256_loadu_si256(b + 4 * j + t);
-            Transpose8(r);
-            for (int i = 0; i < 8; ++i)
-                v[8 * t + i] = (V8)r[i];
-        }
-        if (Encrypt)
-            cipher_lanes::EncryptLanes(v, key, mask);
-        else
-            cipher_lanes::DecryptLanes(v, key, mask);
-        for (int t = 0; t < 4; ++t) {
-            for (int i = 0; i < 8; ++i)
-                r[i] = (__m256i)v[8 * t + i];
-            Transpose8(r);
-            for (int j = 0; j < 8; ++j)
-                _mm256_storeu_si256(b + 4 * j + t, r[j]);
+    while (g < whole && !cipher_lanes::Stopped(stop)) {
+        auto* first = reinterpret_cast<__m256i*>(words + g * 8 * kCipherBlockWords);
+        if (g + 1 < whole) {
+            auto* second = first + 8 * kCipherBlockSize / sizeof(__m256i);
+            LoadGroup(first, a);
+            LoadGroup(second, b);
+            if (Encrypt)
+                cipher_lanes::EncryptLanes2(a, b, key, mask);
+            else
+                cipher_lanes::DecryptLanes2(a, b, key, mask);
+            StoreGroup(first, a);
+            StoreGroup(second, b);
+            g += 2;
+        } else {
+            LoadGroup(first, a);
+            if (Encrypt)
+                cipher_lanes::EncryptLanes(a, key, mask);
+            else
+                cipher_lanes::DecryptLanes(a, key, mask);
+            StoreGroup(first, a);
+            g += 1;
         }
     }
-    SecureZeroMemory(v, sizeof v);
-    SecureZeroMemory(r, sizeof r);
+    SecureZeroMemory(a, sizeof a);
+    SecureZeroMemory(b, sizeof b);
     SecureZeroMemory(key, sizeof key);
     SecureZeroMemory(mask, sizeof mask);
     return g * 8;

@@ -59,4 +59,53 @@ template <typename V>
         v[p] ^= mask[p];
 }
 
+// The same rounds over two independent sets of lanes at once. Each set is one long
+// chain of dependent steps (every step needs the word the step before produced), so a
+// single set leaves the processor waiting on latencies; interleaving two keeps its
+// vector units busy.
+
+template <typename V>
+[[gnu::always_inline]] inline void EncryptLanes2(V* a, V* b, const V* key, const V* mask)
+{
+    for (int p = 0; p < 32; ++p) {
+        a[p] ^= mask[p];
+        b[p] ^= mask[p];
+    }
+    uint32_t sum = 0;
+    V za = a[31], zb = b[31];
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        sum += kDelta;
+        unsigned e = (sum >> 2) & 3;
+        V s = V{} + sum;
+        for (int p = 0; p < 32; ++p) {
+            V k = key[(p & 3) ^ e];
+            V ya = a[(p + 1) & 31], yb = b[(p + 1) & 31];
+            za = a[p] += (((za >> 5) ^ (ya << 2)) + ((ya >> 3) ^ (za << 4))) ^ ((s ^ ya) + (k ^ za));
+            zb = b[p] += (((zb >> 5) ^ (yb << 2)) + ((yb >> 3) ^ (zb << 4))) ^ ((s ^ yb) + (k ^ zb));
+        }
+    }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void DecryptLanes2(V* a, V* b, const V* key, const V* mask)
+{
+    uint32_t sum = kDecryptSum;
+    V ya = a[0], yb = b[0];
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        unsigned e = (sum >> 2) & 3;
+        V s = V{} + sum;
+        for (int p = 31; p >= 0; --p) {
+            V k = key[(p & 3) ^ e];
+            V za = a[(p - 1) & 31], zb = b[(p - 1) & 31];
+            ya = a[p] -= (((za >> 5) ^ (ya << 2)) + ((ya >> 3) ^ (za << 4))) ^ ((s ^ ya) + (k ^ za));
+            yb = b[p] -= (((zb >> 5) ^ (yb << 2)) + ((yb >> 3) ^ (zb << 4))) ^ ((s ^ yb) + (k ^ zb));
+        }
+        sum -= kDelta;
+    }
+    for (int p = 0; p < 32; ++p) {
+        a[p] ^= mask[p];
+        b[p] ^= mask[p];
+    }
+}
+
 } // namespace cipher_lanes

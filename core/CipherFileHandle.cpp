@@ -86,6 +86,18 @@ bool CCipherFileHandle::Write(const void* buffer, size_t count)
     return true;
 }
 
+bool CCipherFileHandle::WriteAt(uint64_t offset, const void* buffer, size_t count)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(m_handle, to, nullptr, FILE_BEGIN) && Write(buffer, count);
+}
+
+bool CCipherFileHandle::IsSeekable() const
+{
+    return m_handle != INVALID_HANDLE_VALUE && GetFileType(m_handle) == FILE_TYPE_DISK;
+}
+
 bool CipherFileSize(LPCWSTR path, uint64_t& size)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;

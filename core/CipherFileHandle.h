@@ -29,6 +29,11 @@ public:
     bool ReadFailed() const { return m_readFailed; }
     // False when fewer than `count` bytes were written.
     bool Write(const void* buffer, size_t count);
+    // Writes at `offset` from the start; false when the file cannot seek there or the
+    // write falls short.
+    bool WriteAt(uint64_t offset, const void* buffer, size_t count);
+    // True for a file on a disk (not a pipe or a device), where WriteAt works.
+    bool IsSeekable() const;
 
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;

@@ -82,6 +82,55 @@ void CCrc32Digest::AddData(const void* data, size_t count)
     m_value = Crc32Update(m_value, data, count);
 }
 
+void CCrc32Digest::AddCrc(uint32_t crc, uint64_t count)
+{
+    m_value = Crc32Combine(m_value, crc, count);
+}
+
+namespace {
+
+// a * b modulo the polynomial, both in the reflected bit order (the top bit is x^0).
+// `a` is never zero here: it is a power of x.
+uint32_t MultiplyModP(uint32_t a, uint32_t b)
+{
+    uint32_t m = 1u << 31, p = 0;
+    for (;;) {
+        if (a & m) {
+            p ^= b;
+            if ((a & (m - 1)) == 0)
+                return p;
+        }
+        m >>= 1;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+}
+
+// x^(2^k) modulo the polynomial, k = 0..31.
+std::array<uint32_t, 32> MakePowers()
+{
+    std::array<uint32_t, 32> t{};
+    uint32_t p = 1u << 30;  // x^1
+    for (uint32_t& entry : t) {
+        entry = p;
+        p = MultiplyModP(p, p);
+    }
+    return t;
+}
+
+} // namespace
+
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondLength)
+{
+    static const std::array<uint32_t, 32> powers = MakePowers();
+    // x^(8 * length): the first CRC moved past the second part's bits.
+    uint32_t shift = 1u << 31;  // x^0
+    for (unsigned k = 3; secondLength; secondLength >>= 1, ++k) {
+        if (secondLength & 1)
+            shift = MultiplyModP(powers[k & 31], shift);
+    }
+    return MultiplyModP(shift, first) ^ second;
+}
+
 void CCrc32Digest::GetBigEndianBytes(BYTE out[4]) const
 {
     out[0] = static_cast<BYTE>(m_value >> 24);

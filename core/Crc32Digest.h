@@ -14,6 +14,9 @@ public:
 
     void Reset() { m_value = 0; }
     void AddData(const void* data, size_t count);
+    // Continues with `count` bytes whose own CRC (from zero) is `crc`, as if they had
+    // been added with AddData: pieces taken on other threads are joined in order.
+    void AddCrc(uint32_t crc, uint64_t count);
     uint32_t GetValue() const { return m_value; }
     void GetBigEndianBytes(BYTE out[4]) const;
 
@@ -31,3 +34,6 @@ private:
 // Continues a finalised CRC-32 over more bytes (slicing-by-8; also used by the
 // recovery record and the ZIP library).
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t count);
+
+// The CRC of A followed by B, from the CRC of A, the CRC of B and B's length.
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondLength);

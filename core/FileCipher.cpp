@@ -66,8 +66,6 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
     if (SourceTooLarge(source, encrypt ? kEncryptLimit : kSourceLimit, size))
         return -5;
     BYTE computed[4] = {}, stored[4] = {};
-    if (encrypt && crcFlag)
-        CCrc32Digest().ComputeFile(source, computed);  // stays zero when unreadable
     if (g_cipherStop)
         return -8;
 
@@ -75,27 +73,34 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
     int result = OpenFiles(in, out, source, destination, false);
     if (result)
         return result;
+    CCrc32Digest written;
     if (encrypt) {
+        // The CRC is taken while the data is read and written into the header last; a
+        // destination that cannot seek back (a pipe) gets it from a pass of its own
+        // first (it stays zero when the source cannot be read).
+        const bool crcLast = crcFlag && out.IsSeekable();
+        if (crcFlag && !crcLast)
+            CCrc32Digest().ComputeFile(source, computed);
         name = source + PathNameStart(source);
         BYTE bytes[kStoredNameMax];
         int count = StoredNameBytes(name, bytes);
         CKeyCopy key;
-        result = EncryptStream(in, out, key.key, bytes, count, size, computed);
+        result = EncryptStream(in, out, key.key, bytes, count, size, computed, crcLast);
     } else {
         if (crc)
             memset(crc, 0, 4);
-        result = DecryptWith(in, &out, name, stored);
+        result = DecryptWith(in, &out, name, stored, mode == 1 && crcFlag ? &written : nullptr);
     }
     in.Close();
     out.Close();
 
     if (mode == 1 && crcFlag && (stored[0] | stored[1] | stored[2] | stored[3])) {
-        // Read back what was written: this also catches a write that went wrong. Only a
-        // complete decryption is tested; a failed write (-3), a stop (-8) or a file cut
-        // short (-1) keeps its own result, since calling it a CRC error would send the
-        // user to repair a file that is sound.
+        // The CRC of the plaintext as it was handed to the destination. Only a complete
+        // decryption is tested; a failed write (-3), a stop (-8) or a file cut short (-1)
+        // keeps its own result, since calling it a CRC error would send the user to
+        // repair a file that is sound.
         if (result == 0) {
-            CCrc32Digest().ComputeFile(destination, computed);
+            written.GetBigEndianBytes(computed);
             if (memcmp(computed, stored, 4) != 0)
                 result = -6;
         }
@@ -127,7 +132,7 @@ int CFileCipher::EncryptFromMemory(const BYTE* data, uint64_t size, LPCWSTR name
     BYTE bytes[kStoredNameMax];
     int count = StoredNameBytes(name ? name : L"", bytes);
     CKeyCopy key;
-    return EncryptStream(in, out, key.key, bytes, count, size, computed);
+    return EncryptStream(in, out, key.key, bytes, count, size, computed, false);
 }
 
 int CFileCipher::DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name)
@@ -163,12 +168,13 @@ int CFileCipher::DecryptToMemory(LPCWSTR source, CString& name)
     return DecryptWith(in, nullptr, name, crc);
 }
 
-int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4])
+int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4],
+                             CCrc32Digest* digest)
 {
     BYTE bytes[kStoredNameMax];
     int count = 0;
     CKeyCopy key;
-    int result = DecryptStream(source, destination, key.key, bytes, count, crc);
+    int result = DecryptStream(source, destination, key.key, bytes, count, crc, digest);
     if (result == 0)
         Utf8ToText(bytes, count, name);
     return result;

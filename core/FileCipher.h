@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class CCipherFileHandle;
+class CCrc32Digest;
 struct CipherBlockKey;
 
 class CFileCipher {
@@ -93,15 +94,22 @@ public:
     DWORD m_nDecryptedSize = 0;
 
 private:
+    // With `crcLast` the CRC of the data read is written into header block 2 at the
+    // end (the destination must be seekable); otherwise `crc` is stored as given.
     int EncryptStream(CCipherFileHandle& source, CCipherFileHandle& destination, const DWORD key[4],
-                      const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4]);
-    // Without a destination the plaintext goes to m_pDecrypted.
+                      const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4], bool crcLast);
+    int EncryptData(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
+                    uint64_t length, CCrc32Digest* digest);
+    // Without a destination the plaintext goes to m_pDecrypted. `digest` (may be null)
+    // receives the plaintext written to the destination.
     int DecryptStream(CCipherFileHandle& source, CCipherFileHandle* destination, const DWORD key[4],
-                      BYTE* name, int& nameCount, BYTE crc[4]);
-    int DecryptData(CCipherFileHandle& source, CCipherFileHandle* destination, const CipherBlockKey& key,
-                    uint64_t length);
+                      BYTE* name, int& nameCount, BYTE crc[4], CCrc32Digest* digest);
+    int DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
+                      uint64_t length, CCrc32Digest* digest);
+    int DecryptToBuffer(CCipherFileHandle& source, const CipherBlockKey& key, uint64_t length);
     // DecryptStream under g_fileKey; on success `name` receives the stored name.
-    int DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4]);
+    int DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4],
+                    CCrc32Digest* digest = nullptr);
     void ReleaseDecrypted();
 };
 

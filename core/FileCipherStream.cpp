@@ -1,50 +1,65 @@
-// Writing and reading the encrypted file format. Data moves in runs of up to 8192
-// blocks (1 MiB) so that the block kernels see many blocks at once; they test
-// g_cipherStop before every group of blocks they process together (eight, four or
-// one), so a stopped file still ends at a block boundary. Every buffer that held
-// plaintext or a decrypted header is wiped before it is released.
+// Writing and reading the encrypted file format in one pass. Data moves in runs of up
+// to 8192 blocks (1 MiB): while the thread pool transforms one run, this thread writes
+// the run before it and reads the run after it, so that the block transform costs
+// little on top of the file I/O. The CRC of the plaintext is taken on the way, by the
+// pool's threads next to the transform (of what was read when encrypting, of what is
+// written when decrypting), the parts' CRCs joined in order. The block kernels test
+// g_cipherStop before every group of blocks they process together (eight, four or one),
+// so a stopped file still ends at a block boundary; a last partial block is done
+// without that test. Every buffer that held plaintext or a decrypted header is wiped
+// before it is released.
 #include "core/FileCipher.h"
 
+#include "core/CipherBlockTask.h"
 #include "core/CipherBlocks.h"
 #include "core/CipherFileHandle.h"
+#include "core/Crc32Digest.h"
 #include "core/SecureRandom.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
 
 namespace {
 
 constexpr size_t kRunBlocks = 8192;
 
-// The run buffer: allocated once per call; a small built-in one when memory is short.
-class CBlockRun {
+// Three run buffers (one being read, one transformed, one written), allocated once per
+// call and no larger than the data needs (a small file takes little to clear); small
+// built-in ones when memory is short.
+class CBlockRuns {
 public:
-    CBlockRun()
+    static constexpr int kCount = 3;
+
+    explicit CBlockRuns(uint64_t dataBytes)
     {
-        m_words = new (std::nothrow) uint32_t[kRunBlocks * kCipherBlockWords];
-        m_blocks = m_words ? kRunBlocks : kSmallBlocks;
+        const size_t want = static_cast<size_t>(
+            std::clamp<uint64_t>(dataBytes / kCipherBlockSize + 1, kSmallBlocks, kRunBlocks));
+        m_words = want > kSmallBlocks ? new (std::nothrow) uint32_t[kCount * want * kCipherBlockWords] : nullptr;
+        m_blocks = m_words ? want : kSmallBlocks;
         if (!m_words)
             m_words = m_small;
     }
-    ~CBlockRun()
+    ~CBlockRuns()
     {
-        SecureZeroMemory(m_words, m_blocks * kCipherBlockSize);
+        SecureZeroMemory(m_words, kCount * m_blocks * kCipherBlockSize);
         if (m_words != m_small)
             delete[] m_words;
     }
-    CBlockRun(const CBlockRun&) = delete;
-    CBlockRun& operator=(const CBlockRun&) = delete;
+    CBlockRuns(const CBlockRuns&) = delete;
+    CBlockRuns& operator=(const CBlockRuns&) = delete;
 
-    uint32_t* Words() const { return m_words; }
-    BYTE* Bytes() const { return reinterpret_cast<BYTE*>(m_words); }
+    uint32_t* Words(int run) const { return m_words + run * m_blocks * kCipherBlockWords; }
+    BYTE* Bytes(int run) const { return reinterpret_cast<BYTE*>(Words(run)); }
     size_t Blocks() const { return m_blocks; }
 
 private:
     static constexpr size_t kSmallBlocks = 32;
     uint32_t* m_words;
     size_t m_blocks;
-    uint32_t m_small[kSmallBlocks * kCipherBlockWords];
+    uint32_t m_small[kCount * kSmallBlocks * kCipherBlockWords];
 };
 
 // Reads the IV block and header block 1 and deciphers the header; false when either
@@ -61,10 +76,22 @@ bool ReadFirstBlocks(CCipherFileHandle& source, uint32_t iv[kCipherBlockWords], 
     return true;
 }
 
+// Header block 2 enciphered: 1, the CRC bytes one to a word, 0, then `filler`'s words.
+void SealCrcBlock(const CipherBlockKey& key, const uint32_t filler[kCipherBlockWords], const BYTE crc[4],
+                  uint32_t out[kCipherBlockWords])
+{
+    memcpy(out, filler, kCipherBlockSize);
+    out[0] = 1;
+    for (int i = 0; i < 4; ++i)
+        out[1 + i] = crc[i];
+    out[5] = 0;
+    EncryptCipherBlocks(key, out, 1);
+}
+
 } // namespace
 
 int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& destination, const DWORD key[4],
-                               const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4])
+                               const BYTE* name, int nameCount, uint64_t length, const BYTE crc[4], bool crcLast)
 {
     uint32_t block[kCipherBlockWords];
     SecureRandomBytes(block, sizeof block);
@@ -85,46 +112,78 @@ int CFileCipher::EncryptStream(CCipherFileHandle& source, CCipherFileHandle& des
     if (!destination.Write(block, sizeof block))
         return -3;
 
-    // Header block 2: 1, the CRC bytes one to a word, 0; random filler.
-    SecureRandomBytes(block, sizeof block);
-    block[0] = 1;
-    for (int i = 0; i < 4; ++i)
-        block[1 + i] = crc[i];
-    block[5] = 0;
-    EncryptCipherBlocks(blockKey, block, 1);
+    // Header block 2: 1, the CRC bytes one to a word, 0; random filler. A CRC taken on
+    // the way is written over it at the end.
+    uint32_t filler[kCipherBlockWords];
+    SecureRandomBytes(filler, sizeof filler);
+    SealCrcBlock(blockKey, filler, crc, block);
     if (!destination.Write(block, sizeof block))
         return -3;
 
-    // Data: whole blocks as they come; a last partial block is padded with random
-    // bytes. The block count follows the bytes read, not the length field.
-    CBlockRun run;
+    CCrc32Digest digest;
+    int result = EncryptData(source, destination, blockKey, length, crcLast ? &digest : nullptr);
+    if (result == 0 && crcLast) {
+        BYTE computed[4];
+        digest.GetBigEndianBytes(computed);
+        SealCrcBlock(blockKey, filler, computed, block);
+        if (!destination.WriteAt(2 * kCipherBlockSize, block, sizeof block))
+            result = -3;
+    }
+    return result;
+}
+
+int CFileCipher::EncryptData(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
+                             uint64_t length, CCrc32Digest* digest)
+{
+    // Whole blocks as they come; a last partial block is padded with random bytes. The
+    // block count follows the bytes read, not the length field (which only sizes the
+    // runs of a file on disk; a pipe's size says nothing).
+    CBlockRuns runs(source.IsSeekable() ? length : UINT64_MAX);
+    CCipherBlockTask task(key, true, &g_cipherStop);
+    const size_t want = runs.Blocks() * kCipherBlockSize;
+    int current = 0, written = -1;
+    size_t got = source.Read(runs.Bytes(current), want), writeBytes = 0;
     for (;;) {
-        const size_t want = run.Blocks() * kCipherBlockSize;
-        size_t got = source.Read(run.Bytes(), want);
-        // A failed read is not the end of the file: stopping there would write a
-        // file shorter than its length field and report success.
+        // A failed read is not the end of the file: stopping there would write a file
+        // shorter than its length field and report success.
         if (source.ReadFailed())
             return -2;
-        size_t whole = got / kCipherBlockSize;
-        size_t done = EncryptCipherBlocks(blockKey, run.Words(), whole, &g_cipherStop);
+        const bool last = got < want;
+        const size_t whole = got / kCipherBlockSize, tail = got % kCipherBlockSize;
+        task.Start(runs.Words(current), whole, digest != nullptr);
+        // While the pool works: the run before goes out, the run after comes in.
+        const bool writeOk = written < 0 || destination.Write(runs.Bytes(written), writeBytes);
+        const int next = (current + 1) % CBlockRuns::kCount;
+        size_t nextGot = 0;
+        if (writeOk && !last)
+            nextGot = source.Read(runs.Bytes(next), want);
+        size_t done = task.Wait();
+        if (!writeOk)
+            return -3;
         const bool stopped = done < whole;
-        size_t tail = got % kCipherBlockSize;
+        if (digest && !stopped) {
+            digest->AddCrc(task.RunCrc(), whole * kCipherBlockSize);
+            digest->AddData(runs.Bytes(current) + whole * kCipherBlockSize, tail);
+        }
         if (!stopped && tail) {
-            SecureRandomBytes(run.Bytes() + got, kCipherBlockSize - tail);
-            EncryptCipherBlocks(blockKey, run.Words() + whole * kCipherBlockWords, 1);
+            SecureRandomBytes(runs.Bytes(current) + got, kCipherBlockSize - tail);
+            EncryptCipherBlocks(key, runs.Words(current) + whole * kCipherBlockWords, 1);
             ++done;
         }
-        if (done && !destination.Write(run.Bytes(), done * kCipherBlockSize))
-            return -3;
-        if (stopped)
-            return -8;
-        if (got < want)
-            return 0;
+        if (stopped || last) {
+            if (done && !destination.Write(runs.Bytes(current), done * kCipherBlockSize))
+                return -3;
+            return stopped ? -8 : 0;
+        }
+        written = current;
+        writeBytes = done * kCipherBlockSize;
+        current = next;
+        got = nextGot;
     }
 }
 
 int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* destination, const DWORD key[4],
-                               BYTE* name, int& nameCount, BYTE crc[4])
+                               BYTE* name, int& nameCount, BYTE crc[4], CCrc32Digest* digest)
 {
     uint32_t iv[kCipherBlockWords], block[kCipherBlockWords];
     const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
@@ -158,7 +217,8 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
             DecryptCipherBlocks(blockKey, block, 1);
             for (int i = 0; i < 4; ++i)
                 crc[i] = static_cast<BYTE>(block[1 + i]);
-            result = DecryptData(source, destination, blockKey, length);
+            result = destination ? DecryptToFile(source, *destination, blockKey, length, digest)
+                                 : DecryptToBuffer(source, blockKey, length);
         }
     }
     // Partial plaintext of a failed decryption to memory is never handed out.
@@ -167,40 +227,117 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
     return result;
 }
 
-int CFileCipher::DecryptData(CCipherFileHandle& source, CCipherFileHandle* destination, const CipherBlockKey& key,
-                             uint64_t length)
+int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
+                               uint64_t length, CCrc32Digest* digest)
 {
-    CBlockRun run;
-    uint64_t remaining = length;
-    while (remaining >= kCipherBlockSize) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(remaining / kCipherBlockSize, run.Blocks()));
-        BYTE* target = destination ? run.Bytes() : m_pDecrypted + m_nDecryptedPos;
-        size_t got = source.Read(target, want * kCipherBlockSize) / kCipherBlockSize;
-        size_t done = DecryptCipherBlocks(key, reinterpret_cast<uint32_t*>(target), got, &g_cipherStop);
-        const bool stopped = done < got;
-        if (destination) {
-            if (done && !destination->Write(target, done * kCipherBlockSize))
+    CBlockRuns runs(length);
+    CCipherBlockTask task(key, false, &g_cipherStop);
+    // Writes the first `count` plaintext bytes of a run.
+    auto put = [&](int run, size_t count) { return count == 0 || destination.Write(runs.Bytes(run), count); };
+    uint64_t wholeLeft = length / kCipherBlockSize;
+    auto read = [&](int run) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(wholeLeft, runs.Blocks()));
+        size_t got = source.Read(runs.Bytes(run), want * kCipherBlockSize) / kCipherBlockSize;
+        wholeLeft -= got;
+        return std::make_pair(got, got < want);
+    };
+    // A pipe is not read ahead: each run is written before the next is waited for, so
+    // that the plaintext grows as the data arrives (a player may be reading it).
+    const bool readAhead = source.IsSeekable();
+    int current = 0, written = -1;
+    size_t writeBytes = 0;
+    auto [got, shortRead] = read(current);
+    for (;;) {
+        const bool last = shortRead || wholeLeft == 0;
+        task.Start(runs.Words(current), got, digest != nullptr);
+        const bool writeOk = written < 0 || put(written, writeBytes);
+        const int next = (current + 1) % CBlockRuns::kCount;
+        std::pair<size_t, bool> ahead{0, false};
+        if (readAhead && writeOk && !last)
+            ahead = read(next);
+        const size_t done = task.Wait();
+        if (!writeOk)
+            return -3;
+        if (digest && done == got)
+            digest->AddCrc(task.RunCrc(), got * kCipherBlockSize);
+        if (done < got || last) {
+            if (!put(current, done * kCipherBlockSize))
                 return -3;
-        } else {
-            m_nDecryptedPos += static_cast<DWORD>(done * kCipherBlockSize);
+            if (done < got)
+                return -8;
+            if (shortRead)
+                return -1;
+            break;
         }
-        if (stopped)
-            return -8;
-        if (got < want)
-            return -1;
-        remaining -= got * kCipherBlockSize;
+        if (readAhead) {
+            written = current;
+            writeBytes = done * kCipherBlockSize;
+        } else {
+            if (!put(current, done * kCipherBlockSize))
+                return -3;
+            ahead = read(next);
+        }
+        current = next;
+        std::tie(got, shortRead) = ahead;
     }
-    if (remaining) {
-        if (source.Read(run.Bytes(), kCipherBlockSize) != kCipherBlockSize)
+    // The last block, of which only the bytes up to the length are written.
+    const size_t rest = static_cast<size_t>(length % kCipherBlockSize);
+    if (rest) {
+        if (source.Read(runs.Bytes(0), kCipherBlockSize) != kCipherBlockSize)
             return -1;
-        DecryptCipherBlocks(key, run.Words(), 1);
-        if (destination) {
-            if (!destination->Write(run.Bytes(), static_cast<size_t>(remaining)))
-                return -3;
-        } else {
-            memcpy(m_pDecrypted + m_nDecryptedPos, run.Bytes(), static_cast<size_t>(remaining));
-            m_nDecryptedPos += static_cast<DWORD>(remaining);
+        DecryptCipherBlocks(key, runs.Words(0), 1);
+        if (digest)
+            digest->AddData(runs.Bytes(0), rest);
+        if (!put(0, rest))
+            return -3;
+    }
+    return 0;
+}
+
+int CFileCipher::DecryptToBuffer(CCipherFileHandle& source, const CipherBlockKey& key, uint64_t length)
+{
+    // The plaintext buffer itself is read into, one run ahead of the transform.
+    CCipherBlockTask task(key, false, &g_cipherStop);
+    const size_t runBlocks = kRunBlocks;
+    uint64_t wholeLeft = length / kCipherBlockSize;
+    size_t readPos = 0;
+    auto read = [&]() {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(wholeLeft, runBlocks));
+        size_t got = source.Read(m_pDecrypted + readPos, want * kCipherBlockSize) / kCipherBlockSize;
+        wholeLeft -= got;
+        readPos += got * kCipherBlockSize;
+        return std::make_pair(got, got < want);
+    };
+    auto [got, shortRead] = read();
+    for (;;) {
+        const bool last = shortRead || wholeLeft == 0;
+        task.Start(reinterpret_cast<uint32_t*>(m_pDecrypted + m_nDecryptedPos), got);
+        std::pair<size_t, bool> ahead{0, false};
+        if (!last)
+            ahead = read();
+        const size_t done = task.Wait();
+        m_nDecryptedPos += static_cast<DWORD>(done * kCipherBlockSize);
+        if (done < got)
+            return -8;
+        if (last) {
+            if (shortRead)
+                return -1;
+            break;
         }
+        std::tie(got, shortRead) = ahead;
+    }
+    const size_t rest = static_cast<size_t>(length % kCipherBlockSize);
+    if (rest) {
+        uint32_t block[kCipherBlockWords];
+        bool ok = source.Read(block, kCipherBlockSize) == kCipherBlockSize;
+        if (ok) {
+            DecryptCipherBlocks(key, block, 1);
+            memcpy(m_pDecrypted + m_nDecryptedPos, block, rest);
+            m_nDecryptedPos += static_cast<DWORD>(rest);
+        }
+        SecureZeroMemory(block, sizeof block);
+        if (!ok)
+            return -1;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "core/PathName.h"
 #include "core/TextConversion.h"
+#include "zip/ZipDeflateAhead.h"
 #include "zip/ZipException.h"
 #include "zip/ZipMemFile.h"
 #include "zip/ZipPathComponent.h"
@@ -38,6 +39,7 @@ CZipArchive::CZipArchive()
 
 CZipArchive::~CZipArchive()
 {
+    m_pAhead.reset();
     delete m_pCompressor;
     delete m_pCryptograph;
     m_centralDir.Release();
@@ -124,6 +126,7 @@ void CZipArchive::AfterOpen(int mode)
 
 CString CZipArchive::FinishAndClose(int mode, bool setArchiveTime)
 {
+    m_pAhead.reset();
     bool hasFile = m_storage.m_pFile && !m_storage.m_pFile->IsUnopened();
     if (!IsOpen() && !(mode != closeNormal && hasFile))
         return CString();

@@ -19,8 +19,11 @@
 #include "zip/ZipStorage.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CZipAbstractFile;
+class CZipDeflateAhead;
 class CZipFile;
 class CZipMemFile;
 
@@ -94,6 +97,11 @@ public:
     WORD GetEntryCount() const { return m_centralDir.GetEntryCount(); }
     bool CopyEntryHeader(CZipFileHeader& header, WORD index) const;
     bool AppendFile(CZipAddRequest& request);
+    // Starts deflating `paths` on other threads, in this order, for the AppendFile calls
+    // that follow: a plain file added without a password or a callback, at `level` and
+    // in pieces of `pieceSize`, then takes its deflate stream instead of deflating it
+    // here. The entries are the same bytes either way. Ends at FinishAndClose.
+    void DeflateAhead(std::vector<CString> paths, int level, DWORD pieceSize = 65536);
     bool BeginEntryWrite(CZipFileHeader& templ, int level, WORD replaceIndex);
     // Feeds data to the entry being written.
     bool WriteEntryData(const void* data, DWORD count);
@@ -154,6 +162,7 @@ private:
     CZipAutoBuffer m_workBuffer;
     DWORD m_workBufferSize = 65536;
     CZipCompressor::COptionsMap m_compressorOptions;
+    std::unique_ptr<CZipDeflateAhead> m_pAhead;
 };
 
 // Entry names that are safe to extract under a folder: relative, and every component

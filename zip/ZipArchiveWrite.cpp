@@ -1,6 +1,7 @@
 // Adding files and folders: the entry write cycle and the direct path of AppendFile.
 #include "zip/ZipArchive.h"
 
+#include "zip/ZipDeflateAhead.h"
 #include "zip/ZipException.h"
 #include "zip/ZipFile.h"
 #include "zip/ZipPlatform.h"
@@ -248,8 +249,14 @@ bool CZipArchive::AppendFile(CZipAddRequest& request)
         callback->BeginReport(name, path);
         callback->SetReportTotal(size);
     }
-    CZipAutoBuffer buffer(request.m_bufferSize);
-    for (;;) {
+    // A file deflated ahead goes in as it is; otherwise it is read and deflated here.
+    CZipDeflatedFile ahead;
+    const bool deflatedAhead = m_pAhead && !request.m_pSource && !callback && !m_pCryptograph &&
+                               m_state == stateWriting && level == m_pAhead->Level() &&
+                               request.m_bufferSize == m_pAhead->PieceSize() && m_pAhead->Take(path, ahead) &&
+                               m_pCompressor->CompressDeflated(ahead.data.data(), ahead.data.size(), ahead.crc, ahead.size);
+    CZipAutoBuffer buffer(deflatedAhead ? 0 : request.m_bufferSize);
+    while (!deflatedAhead) {
         UINT n = source->Read(buffer.GetBuffer(), request.m_bufferSize);
         if (n > 0 && m_state == stateWriting)
             m_pCompressor->Compress(buffer.GetBuffer(), n);
@@ -295,4 +302,11 @@ bool CZipArchive::AppendFile(CZipAddRequest& request)
         }
     }
     return true;
+}
+
+void CZipArchive::DeflateAhead(std::vector<CString> paths, int level, DWORD pieceSize)
+{
+    m_pAhead.reset();
+    if (IsOpen() && !paths.empty())
+        m_pAhead = std::make_unique<CZipDeflateAhead>(std::move(paths), level, pieceSize);
 }

@@ -131,6 +131,7 @@ void CDeflateCompressor::BeginCompression(int level, CZipFileHeader* header, CZi
     m_stream.next_in = nullptr;
     m_stream.avail_in = 0;
     m_totalIn = m_totalOut = 0;
+    m_deflatedElsewhere = false;
     if (header->m_method == 8) {
         CheckCode(deflateInit2_(&m_stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
                                 static_cast<int>(sizeof(z_stream))));
@@ -194,10 +195,29 @@ void CDeflateCompressor::Compress(const void* data, DWORD count)
     }
 }
 
+bool CDeflateCompressor::CompressDeflated(const BYTE* data, size_t count, DWORD crc, ULONGLONG size)
+{
+    if (m_pHeader->m_method != 8 || !m_streamActive || m_pCryptograph || m_totalIn || m_totalOut ||
+        m_compressedLeft || m_pHeader->m_crc32)
+        return false;
+    AddTotals(size, count);
+    m_pHeader->m_crc32 = crc;
+    for (size_t done = 0; done < count;) {
+        DWORD n = static_cast<DWORD>(std::min<size_t>(count - done, m_buffer.GetSize()));
+        m_pStorage->WriteBytes(data + done, n, false);
+        done += n;
+    }
+    m_deflatedElsewhere = true;
+    return true;
+}
+
 void CDeflateCompressor::EndCompression(bool afterException)
 {
     if (!afterException) {
-        if (m_pHeader->m_method == 8) {
+        if (m_pHeader->m_method == 8 && m_deflatedElsewhere) {
+            m_streamActive = false;
+            CheckCode(deflateEnd(&m_stream));
+        } else if (m_pHeader->m_method == 8) {
             int code;
             do {
                 if (m_stream.avail_out == 0) {

@@ -47,6 +47,11 @@ public:
     virtual void Compress(const void* data, DWORD count) = 0;
     virtual DWORD Decompress(void* buffer, DWORD capacity) = 0;
     virtual void EndCompression(bool afterException) {}
+    // Takes the whole entry as a raw deflate stream made elsewhere from `size` bytes of
+    // CRC-32 `crc`, in place of Compress calls; writes it as its own output would be
+    // written. False, with nothing done, when the entry is not a plain deflated one
+    // that has received no data yet.
+    virtual bool CompressDeflated(const BYTE* data, size_t count, DWORD crc, ULONGLONG size) { return false; }
     virtual void EndDecompression(bool afterException) {}
     virtual const COptions* GetOptions() const { return nullptr; }
     virtual void ApplyOptions(const COptions* options) {}
@@ -111,6 +116,7 @@ public:
     void Compress(const void* data, DWORD count) override;
     DWORD Decompress(void* buffer, DWORD capacity) override;
     void EndCompression(bool afterException) override;
+    bool CompressDeflated(const BYTE* data, size_t count, DWORD crc, ULONGLONG size) override;
     void EndDecompression(bool afterException) override;
     const CZipCompressor::COptions* GetOptions() const override { return &m_options; }
     void ApplyOptions(const CZipCompressor::COptions* options) override;
@@ -125,6 +131,7 @@ private:
     COptions m_options;
     z_stream m_stream{};
     bool m_streamActive = false;
+    bool m_deflatedElsewhere = false;  // CompressDeflated gave the whole stream
     ULONGLONG m_totalIn = 0;
     ULONGLONG m_totalOut = 0;
 };

@@ -1,8 +1,9 @@
 // The job state shared by the UI thread and the document's worker, and the message
 // through which a job reports to the main window. No locks: the UI writes the job code
-// (and the document's inputs) before it starts the worker; the worker reports only with
-// SendMessageW, so g_jobText is written and read strictly in turn; the stop flags only
-// ever go from clear to set while a job runs.
+// (and the document's inputs) before it starts the worker; g_jobText is written by the
+// worker only for notifications it sends with SendMessageW, so it is written and read
+// strictly in turn (queued notifications carry their own text, JobNotifyQueue.h); the
+// stop flags only ever go from clear to set while a job runs.
 #pragma once
 
 #include "framework/base/String.h"

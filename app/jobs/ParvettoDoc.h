@@ -32,9 +32,12 @@ public:
     // NOTIFY_DONE (also for a code without a job).
     void Run() override;
 
-    // Notifications to the application's main window. Each sets g_jobText when the
-    // kind carries text, then sends WM_JOB_NOTIFY and returns once the window has
-    // handled it. Without a main window nothing is set or sent.
+    // Notifications to the application's main window. The ones that only inform (log,
+    // total, progress, current file, long operation) go through g_jobNotifyQueue with
+    // their text when the main window takes queued notifications and the caller is not
+    // its thread; the others set g_jobText when the kind carries text, then send
+    // WM_JOB_NOTIFY and return once the window has handled it. Without a main window
+    // nothing is set or sent.
     void NotifyBegin(LPCWSTR title);
     void NotifyEnd(int showLog, LPCWSTR text);
     void NotifyCurrentFile(LPCWSTR path);

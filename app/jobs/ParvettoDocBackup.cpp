@@ -105,6 +105,12 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     m_zip.AssignPassword(nullptr, -1);
     m_zip.AssignRootFolder(root);
 
+    // The files are deflated on other threads ahead of the loop below.
+    std::vector<CString> paths;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        paths.push_back(list[i]->m_path);
+    m_zip.DeflateAhead(std::move(paths), 6, kBufferSize);
+
     // Which entries are in the archive: only those are removed afterwards.
     std::vector<bool> packed(static_cast<size_t>(list.GetSize()), false);
     for (INT_PTR i = 0; i < list.GetSize(); ++i) {

@@ -2,6 +2,7 @@
 // what every pass does at its start and end, and the forced stop.
 #include "app/jobs/ParvettoDoc.h"
 
+#include "app/jobs/JobNotifyQueue.h"
 #include "core/FileKeys.h"
 #include "framework/Wnd.h"
 #include "framework/WinApp.h"
@@ -59,6 +60,18 @@ void CParvettoDoc::SendNotification(int kind, WPARAM value, const CString* text)
     if (!pMainWnd)
         return;
     HWND hMainWnd = pMainWnd->m_hWnd;
+    // What only informs goes through the queue when the main window takes it and this
+    // is not its own thread; the rest waits for the window, as before.
+    const bool informs = kind == NOTIFY_TOTAL || kind == NOTIFY_PROGRESS || kind == NOTIFY_CURRENT_FILE ||
+                         kind == NOTIFY_LOG || kind == NOTIFY_LONG_OPERATION;
+    if (informs && hMainWnd && g_jobNotifyQueue.Receiver() == hMainWnd &&
+        GetWindowThreadProcessId(hMainWnd, nullptr) != GetCurrentThreadId()) {
+        if (g_jobNotifyQueue.Push(kind, value, text ? *text : CString()))
+            ::PostMessageW(hMainWnd, WM_JOB_NOTIFY_BATCH, 0, 0);
+        if (g_jobNotifyQueue.Waiting() > CJobNotifyQueue::kMaxWaiting)
+            ::SendMessageW(hMainWnd, WM_JOB_NOTIFY_BATCH, 0, 0);
+        return;
+    }
     if (text)
         g_jobText = *text;
     if (::IsWindow(hMainWnd))

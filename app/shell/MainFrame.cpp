@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include "app/jobs/JobNotifyQueue.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/ProgressDlg.h"
 #include "app/shell/FindComboButton.h"
@@ -24,6 +25,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_COMMAND(IDOK, &CMainFrame::OnAddressEnter)
     ON_CBN_SELENDOK(AFX_IDW_STATUS_BAR, &CMainFrame::OnAddressSelect)
     ON_MESSAGE(WM_JOB_NOTIFY, &CMainFrame::OnJobNotify)
+    ON_MESSAGE(WM_JOB_NOTIFY_BATCH, &CMainFrame::OnJobNotifyBatch)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -123,6 +126,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_wndPreview.EnableDocking(CBRS_ALIGN_ANY);
     m_wndPreview.DockToWindow(&m_wndFolders, CBRS_ALIGN_BOTTOM);
+
+    // The document's worker queues what only informs for this window, and hands it over
+    // before any question it asks.
+    g_jobNotifyQueue.SetReceiver(m_hWnd);
+    AfxSetQuestionHook(&FlushJobNotifications);
     return 0;
 }
 

@@ -84,11 +84,20 @@ protected:
     // viewer is closed; the temporary plaintext copies no program holds any more are
     // wiped; the others are remembered for the next start, and the user is told.
     void OnClose();
+    // Withdraws the frame as the receiver of queued job notifications (OnCreate makes
+    // it the receiver); what is still queued is dropped.
+    void OnDestroy();
+    // A synchronous notification: what is queued comes first, then this one with
+    // g_jobText.
     LRESULT OnJobNotify(WPARAM wParam, LPARAM lParam);
+    // The wake-up of the queue: every queued notification, in order.
+    LRESULT OnJobNotifyBatch(WPARAM wParam, LPARAM lParam);
+    void TakeQueuedNotifications();
+    void HandleJobNotify(int kind, WPARAM value, const CString& text);
     // Runs `action` on every file view of the active document.
     void ForEachFileView(const std::function<void(CParvettoView*)>& action);
-    void BeginJobDisplay();
-    void EndJobDisplay(BOOL showLog);
+    void BeginJobDisplay(const CString& title);
+    void EndJobDisplay(BOOL showLog, const CString& header);
 
     CString m_currentPath;
     CMFCMenuBar m_wndMenuBar;

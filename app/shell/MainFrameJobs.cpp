@@ -1,5 +1,6 @@
 // The main frame's side of a job: the worker's notifications, Cancel and Terminate, and
 // the temporary plaintext copies left at the end.
+#include "app/jobs/JobNotifyQueue.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogDlg.h"
 #include "app/jobs/LogLine.h"
@@ -15,9 +16,32 @@
 
 LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
 {
+    TakeQueuedNotifications();
+    // A copy: the handler may run a modal loop in which the text is no longer this one's.
+    const CString text = g_jobText;
+    HandleJobNotify(static_cast<int>(lParam), wParam, text);
+    return 0;
+}
+
+LRESULT CMainFrame::OnJobNotifyBatch(WPARAM, LPARAM)
+{
+    TakeQueuedNotifications();
+    return 0;
+}
+
+void CMainFrame::TakeQueuedNotifications()
+{
+    if (g_jobNotifyQueue.Receiver() != m_hWnd)
+        return;
+    for (const JobNotification& note : g_jobNotifyQueue.TakeAll())
+        HandleJobNotify(note.kind, note.value, note.text);
+}
+
+void CMainFrame::HandleJobNotify(int kind, WPARAM wParam, const CString& text)
+{
     // Only NOTIFY_BEGIN makes a display; the kinds that change it are dropped without one.
     CProgressDlg* dlg = m_pProgressDlg;
-    switch (lParam) {
+    switch (kind) {
     case NOTIFY_BEGIN:
         // The job's own renames would otherwise make the views refresh over and over;
         // and no thumbnail loader may hold a file the job is about to change.
@@ -25,11 +49,11 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
             view->StopFolderWatch();
             view->PauseThumbnails();
         });
-        BeginJobDisplay();
+        BeginJobDisplay(text);
         break;
     case NOTIFY_END:
         if (dlg)
-            EndJobDisplay(wParam != 0);
+            EndJobDisplay(wParam != 0, text);
         // Every job ends so; one that changed the folder also lists it again (NOTIFY_DONE).
         ForEachFileView([](CParvettoView* view) { view->ResumeThumbnails(); });
         break;
@@ -45,12 +69,12 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
         break;
     case NOTIFY_CURRENT_FILE:
         if (dlg)
-            dlg->SetStatusText(g_jobText);
+            dlg->SetStatusText(text);
         break;
     case NOTIFY_LOG:
         if (dlg) {
             const LogLineColours colours = LogCodeColours(static_cast<int>(wParam));
-            dlg->AddLogLine(colours.text, colours.background, 0, g_jobText);
+            dlg->AddLogLine(colours.text, colours.background, 0, text);
         }
         break;
     case NOTIFY_DONE:
@@ -66,7 +90,6 @@ LRESULT CMainFrame::OnJobNotify(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return 0;
 }
 
 void CMainFrame::ForEachFileView(const std::function<void(CParvettoView*)>& action)
@@ -82,7 +105,7 @@ void CMainFrame::ForEachFileView(const std::function<void(CParvettoView*)>& acti
     }
 }
 
-void CMainFrame::BeginJobDisplay()
+void CMainFrame::BeginJobDisplay(const CString& title)
 {
     // A display left over is replaced; this may run inside a handler of the old window,
     // which then touches nothing of itself afterwards.
@@ -91,20 +114,20 @@ void CMainFrame::BeginJobDisplay()
         old->DestroyWindow();
         delete old;
     }
-    m_pProgressDlg = new CProgressDlg(g_jobText, nullptr);
+    m_pProgressDlg = new CProgressDlg(title, nullptr);
     if (!m_pProgressDlg->CreateModeless(nullptr))
         return;   // a window-less display: every call on it does nothing
     m_pProgressDlg->SetPos(0);
     m_pProgressDlg->ShowWindow(SW_SHOWNORMAL);
 }
 
-void CMainFrame::EndJobDisplay(BOOL showLog)
+void CMainFrame::EndJobDisplay(BOOL showLog, const CString& header)
 {
     CProgressDlg* dlg = m_pProgressDlg;
     if (showLog) {
         dlg->ShowWindow(SW_HIDE);
         CLogDlg log(this);
-        log.m_header = g_jobText;
+        log.m_header = header;
         log.m_pSource = &dlg->GetLog();
         log.DoModal();
     }
@@ -118,6 +141,8 @@ void CMainFrame::EndJobDisplay(BOOL showLog)
 
 int CMainFrame::RequestStop()
 {
+    // Lines the job sent before the click come before the answer to it.
+    TakeQueuedNotifications();
     const bool again = g_stopRequest != 0;
     g_stopRequest = 1;
     g_cipherStop = 1;
@@ -138,6 +163,7 @@ int CMainFrame::TerminateWorker()
 {
     if (m_bTerminating)
         return 0;
+    TakeQueuedNotifications();
     g_stopRequest = 1;
     g_cipherStop = 1;
     // The end text names the job being terminated.
@@ -153,10 +179,22 @@ int CMainFrame::TerminateWorker()
     m_bTerminating = true;
     doc->StopWorker();
     m_bTerminating = false;
+    // What the worker queued before it went is shown before the closing lines.
+    TakeQueuedNotifications();
     if (m_pProgressDlg)
         m_pProgressDlg->AddLogLine(LC_BLACK, LC_WHITE, 0, L"Thread Closing");
     doc->NotifyEnd(1, title + L" (terminated)");
     return 0;
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (g_jobNotifyQueue.Receiver() == m_hWnd) {
+        g_jobNotifyQueue.SetReceiver(nullptr);
+        g_jobNotifyQueue.TakeAll();   // nothing is left to show them
+        AfxSetQuestionHook(nullptr);
+    }
+    CFrameWndEx::OnDestroy();
 }
 
 void CMainFrame::OnClose()

@@ -1,5 +1,6 @@
 #include "framework/base/MessageBox.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -22,7 +23,14 @@ CString& AppName()
     return name;
 }
 
+std::atomic<void (*)()> g_questionHook{nullptr};
+
 } // namespace
+
+void AfxSetQuestionHook(void (*hook)())
+{
+    g_questionHook = hook;
+}
 
 void AfxSetMessageBoxHandler(CMessageBoxHandler handler)
 {
@@ -32,6 +40,8 @@ void AfxSetMessageBoxHandler(CMessageBoxHandler handler)
 
 int AfxShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
+    if (void (*hook)() = g_questionHook.load())
+        hook();
     CMessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> hold(HandlerLock());

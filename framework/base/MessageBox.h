@@ -12,6 +12,11 @@ using CMessageBoxHandler = std::function<int(HWND owner, const CString& text, co
 // Installs a handler for every thread; an empty handler restores the real message box.
 void AfxSetMessageBoxHandler(CMessageBoxHandler handler);
 
+// Called first by every message box, on the thread that shows it, with or without a
+// handler (the program hands a running job's queued log lines to its display, so that
+// a question from the job comes after them). Null: nothing.
+void AfxSetQuestionHook(void (*hook)());
+
 int AfxShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // A message box with the application's name as its caption.

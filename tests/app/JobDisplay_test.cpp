@@ -1,12 +1,14 @@
 // The job's display with the real main frame: a scripted worker sends the real
 // notifications through the document's Notify functions, and the tests look at the
 // progress window, the log window, Cancel and Terminate.
+#include "app/jobs/JobNotifyQueue.h"
 #include "app/jobs/LogDlg.h"
 #include "app/jobs/LogLine.h"
 #include "app/jobs/ProgressDlg.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
 #include "core/FileKeys.h"
+#include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 #include "tests/app/LogListLines.h"
 #include "tests/app/ScriptedJob.h"
@@ -575,6 +577,63 @@ TEST_F(JobDisplay, ANewJobReplacesALeftoverDisplay)
     doc->Resume();
     ASSERT_TRUE(doc->WaitForEnd());
     EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+// Many lines sent without a pause reach the log through the queue, every one in its
+// place, also past the point where the worker hands them over synchronously; the end
+// comes after all of them, and the counters end where the job left them.
+TEST_F(JobDisplay, ManyLinesArriveInOrderAndBeforeTheEnd)
+{
+    const int lines = static_cast<int>(CJobNotifyQueue::kMaxWaiting) * 2 + 7;
+    std::vector<CString> logged;
+    ASSERT_TRUE(doc->Begin([lines](CScriptedDoc& job) {
+        job.NotifyBegin(L"Many");
+        job.NotifyTotal(lines);
+        for (int i = 0; i < lines; ++i) {
+            CString line;
+            line.Format(L"line %d", i);
+            job.NotifyCurrentFile(line);
+            job.NotifyLog(i % 2 ? LOG_SUCCESS : LOG_STEP, line, LOG_VERBATIM);
+            job.NotifyProgress(i + 1);
+        }
+        job.Pause();
+        job.NotifyEnd(0, L"");
+    }));
+    ASSERT_TRUE(doc->WaitForPause(1, 60000));
+    std::vector<CString> expected = {Line(13, 1, L"Start")};
+    for (int i = 0; i < lines; ++i) {
+        CString line;
+        line.Format(L"line %d", i);
+        expected.push_back(Line(i % 2 ? 3 : 13, 1, line));
+    }
+    EXPECT_EQ(expected, ProgressLines());
+    HWND dialog = Progress()->m_hWnd;
+    EXPECT_EQ(CString(L"100%"), ItemText(dialog, IDC_PROGRESS_PERCENT));
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(dialog, IDC_PROGRESS_STATUS) == CString(L"line ") + CString(std::to_wstring(lines - 1).c_str()); }, 2000));
+    EXPECT_EQ(0u, g_jobNotifyQueue.Waiting());
+    doc->Resume();
+    ASSERT_TRUE(doc->WaitForEnd());
+    EXPECT_EQ(nullptr, Progress());
+}
+
+// A question the worker asks comes after the lines it logged before it.
+TEST_F(JobDisplay, AQuestionFromTheJobComesAfterItsLines)
+{
+    size_t linesAtQuestion = 0;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        linesAtQuestion = ProgressLines().size();
+        return IDOK;
+    });
+    ASSERT_TRUE(doc->Begin([](CScriptedDoc& job) {
+        job.NotifyBegin(L"Asking");
+        for (int i = 0; i < 50; ++i)
+            job.NotifyLog(LOG_STEP, L"before the question", 0);
+        AfxMessageBox(L"Go on?", MB_OK);
+        job.NotifyEnd(0, L"");
+    }));
+    ASSERT_TRUE(doc->WaitForEnd());
+    AfxSetMessageBoxHandler({});
+    EXPECT_EQ(51u, linesAtQuestion);
 }
 
 } // namespace

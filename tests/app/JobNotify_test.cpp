@@ -1,6 +1,7 @@
 // The document's worker: the dispatcher, the notifications as the main window receives
 // them, the forced stop and the wait of the destructor, recorded by the stand-in main
 // window of the job tests.
+#include "app/jobs/JobNotifyQueue.h"
 #include "app/jobs/ParvettoDoc.h"
 #include "app/shell/ParvettoApp.h"
 #include "core/FileKeys.h"
@@ -8,6 +9,8 @@
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -177,6 +180,41 @@ TEST_F(Worker, ClosingDuringAJobSavesTheOptionsThenWaitsForTheWorker)
     EXPECT_EQ(1, CPatientDoc::s_cipherStopAtEnd);
     g_stopRequest = 0;
     g_cipherStop = 0;
+}
+
+// The queue of informing notifications: oldest first, one wake-up while notes wait
+// (the next after the receiver took them), and nothing lost or reordered while a
+// worker appends as the receiver takes.
+TEST(JobNotifyQueue, KeepsTheOrderAndWakesOncePerBatch)
+{
+    CJobNotifyQueue queue;
+    EXPECT_TRUE(queue.Push(NOTIFY_LOG, LOG_STEP, L"first"));
+    EXPECT_FALSE(queue.Push(NOTIFY_PROGRESS, 1, CString()));
+    EXPECT_FALSE(queue.Push(NOTIFY_LOG, LOG_ERROR, L"third"));
+    EXPECT_EQ(3u, queue.Waiting());
+    std::vector<JobNotification> notes = queue.TakeAll();
+    ASSERT_EQ(3u, notes.size());
+    EXPECT_EQ(CString(L"first"), notes[0].text);
+    EXPECT_EQ(NOTIFY_PROGRESS, notes[1].kind);
+    EXPECT_EQ(static_cast<WPARAM>(LOG_ERROR), notes[2].value);
+    EXPECT_EQ(0u, queue.Waiting());
+    EXPECT_TRUE(queue.TakeAll().empty());
+    EXPECT_TRUE(queue.Push(NOTIFY_LOG, LOG_STEP, L"again")) << "a new batch wakes the receiver again";
+
+    CJobNotifyQueue busy;
+    const int count = 20000;
+    std::thread worker([&] {
+        for (int i = 0; i < count; ++i)
+            busy.Push(NOTIFY_PROGRESS, static_cast<WPARAM>(i), CString());
+    });
+    std::vector<WPARAM> seen;
+    while (seen.size() < static_cast<size_t>(count)) {
+        for (const JobNotification& note : busy.TakeAll())
+            seen.push_back(note.value);
+    }
+    worker.join();
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(static_cast<WPARAM>(i), seen[static_cast<size_t>(i)]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/app/ScriptedJob.h"
 
+#include "app/jobs/JobNotifyQueue.h"
 #include "core/FileKeys.h"
 #include "framework/DocTemplate.h"
 #include "framework/FrameWnd.h"
@@ -49,6 +50,8 @@ void CScriptedDoc::Run()
 
 void CScriptedDoc::Pause()
 {
+    // What the script sent before the pause is on show when the UI looks.
+    FlushJobNotifications();
     ++m_pauses;
     WaitForSingleObject(m_resume, INFINITE);
 }

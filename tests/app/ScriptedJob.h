@@ -26,7 +26,8 @@ public:
     bool Begin(Script script);
     void Run() override;
 
-    // Worker side: waits until the UI thread calls Resume.
+    // Worker side: hands the queued notifications to the window, then waits until the
+    // UI thread calls Resume.
     void Pause();
     // UI side: dispatches messages until the worker waits in its `count`-th Pause (from
     // the start of the script); false after `timeoutMs`.

@@ -1,6 +1,9 @@
 #include "core/CipherBlocks.h"
 
+#include "core/CipherBlockTask.h"
+
 #include "core/CpuFeatures.h"
+#include "core/Crc32Digest.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,38 @@ INSTANTIATE_TEST_SUITE_P(Kernels, CipherBlocksPaths,
                          ::testing::Values(PathCase{"scalar", 0}, PathCase{"sse2", kCpuSse2}, PathCase{"avx2", kCpuAvx2},
                                            PathCase{"all", ~0u}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The task on the thread pool gives the bytes of the direct transform and the CRC of
+// the plaintext, for runs short enough to be done at once and long ones cut into parts;
+// a stop set before it starts leaves every block as it was.
+TEST(CipherBlockTask, MatchesTheDirectTransformAndHonoursTheStop)
+{
+    const std::vector<uint32_t> fileKey = Words(1, 1), iv = Words(1, 2);
+    CipherBlockKey key(fileKey.data(), iv.data());
+    for (size_t count : {0, 5, 511, 512, 5003, 8192}) {
+        SCOPED_TRACE(count);
+        const std::vector<uint32_t> plain = Words(count, static_cast<uint32_t>(count + 1));
+        std::vector<uint32_t> expected = plain, actual = plain;
+        EncryptCipherBlocks(key, expected.data(), count);
+        CipherStopFlag stop{0};
+        const uint32_t plainCrc = Crc32Update(0, plain.data(), plain.size() * 4);
+        CCipherBlockTask encrypt(key, true, &stop);
+        encrypt.Start(actual.data(), count, true);
+        EXPECT_EQ(count, encrypt.Wait());
+        EXPECT_TRUE(expected == actual);
+        EXPECT_EQ(plainCrc, encrypt.RunCrc());
+        CCipherBlockTask decrypt(key, false, &stop);
+        decrypt.Start(actual.data(), count, true);
+        EXPECT_EQ(count, decrypt.Wait());
+        EXPECT_TRUE(actual == plain);
+        EXPECT_EQ(plainCrc, decrypt.RunCrc());
+
+        stop = 1;
+        encrypt.Start(actual.data(), count);
+        EXPECT_EQ(0u, encrypt.Wait());
+        EXPECT_TRUE(actual == plain);
+    }
+}
 
 // One block against a value computed independently (encrypted_file.py, key bytes
 // 00..0f, IV bytes 0x80..0xff, block bytes 00..7f).

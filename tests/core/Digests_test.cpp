@@ -183,6 +183,22 @@ TEST(Digests, Crc32KernelsAgreeAtEveryLengthAndAlignment)
         }
 }
 
+// Pieces whose CRCs were taken apart join into the CRC of the whole, at every split.
+TEST(Digests, Crc32PiecesCombineIntoTheWhole)
+{
+    const Bytes data = RandomBytes(70000, 41);
+    const uint32_t whole = Crc32Update(0, data.data(), data.size());
+    for (size_t split : {size_t(0), size_t(1), size_t(127), size_t(128), size_t(4096), size_t(65537), data.size()}) {
+        const uint32_t first = Crc32Update(0, data.data(), split);
+        const uint32_t second = Crc32Update(0, data.data() + split, data.size() - split);
+        EXPECT_EQ(whole, Crc32Combine(first, second, data.size() - split)) << split;
+        CCrc32Digest digest;
+        digest.AddData(data.data(), split);
+        digest.AddCrc(second, data.size() - split);
+        EXPECT_EQ(whole, digest.GetValue()) << split;
+    }
+}
+
 TEST(Digests, SipHashReferenceVectorsInPieces)
 {
     // Key 00..0f and messages 00..n-1 for n = 0..63, as in the authors' test values.

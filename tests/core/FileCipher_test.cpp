@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -106,6 +107,59 @@ TEST_F(FileCipherTest, IndependentReaderReadsOurFilesOnEveryPath)
             EXPECT_TRUE(ReadFileBytes(out) == data);
         }
     }
+}
+
+// A file of several runs (more than one read and write on the way, each run transformed
+// on the thread pool) with its CRC written into the header at the end.
+TEST_F(FileCipherTest, IndependentReaderReadsAFileOfSeveralRuns)
+{
+    const std::wstring dir = TestFolder(), plain = dir + L"\\big.bin", enc = dir + L"\\enc.dat",
+                       out = dir + L"\\py.bin";
+    const Bytes data = RandomBytes((1 << 20) + 300000 + 77, 21);
+    WriteFileBytes(plain, data);
+    CFileCipher cipher;
+    CString name;
+    ASSERT_EQ(0, cipher.ProcessFile(plain.c_str(), enc.c_str(), 0, name, nullptr, TRUE));
+    std::string report = RunFormatTool({"read", HostPath(enc), "correct horse", HostPath(out)});
+    EXPECT_EQ(CrcHex(data), JsonField(report, "crc_hex"));
+    EXPECT_EQ("true", JsonField(report, "crc_ok"));
+    EXPECT_TRUE(ReadFileBytes(out) == data);
+}
+
+// A destination that cannot seek back (a pipe) still gets the CRC: it is taken from
+// the source before the data goes out.
+TEST_F(FileCipherTest, EncryptsIntoAPipeWithItsCrc)
+{
+    const std::wstring dir = TestFolder(), plain = dir + L"\\plain.bin", enc = dir + L"\\enc.dat";
+    const std::wstring pipePath = L"\\\\.\\pipe\\quorvel-test-out-" + std::to_wstring(GetCurrentProcessId());
+    const Bytes data = RandomBytes(200000, 23);
+    WriteFileBytes(plain, data);
+    HANDLE pipe = CreateNamedPipeW(pipePath.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16,
+                                   1 << 16, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    int result = 1;
+    std::thread writer([&] {
+        CFileCipher cipher;
+        CString name;
+        result = cipher.ProcessFile(plain.c_str(), pipePath.c_str(), 0, name, nullptr, TRUE);
+    });
+    BOOL connected = ConnectNamedPipe(pipe, nullptr);
+    EXPECT_TRUE(connected || GetLastError() == ERROR_PIPE_CONNECTED);
+    Bytes received;
+    BYTE buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        received.insert(received.end(), buffer, buffer + got);
+    writer.join();
+    CloseHandle(pipe);
+    ASSERT_EQ(0, result);
+    WriteFileBytes(enc, received);
+    CFileCipher cipher;
+    CString name;
+    BYTE crc[4] = {};
+    EXPECT_EQ(0, cipher.ProcessFile(enc.c_str(), plain.c_str(), 1, name, crc, TRUE));
+    EXPECT_EQ(CrcHex(data), Hex(crc, 4));
+    EXPECT_TRUE(ReadFileBytes(plain) == data);
 }
 
 // Files written by the other implementation decrypt here, also with bytes after the

@@ -39,6 +39,52 @@ TEST(ZipWrite, ArchivesPassTheRealTools)
     }
 }
 
+// Files deflated ahead on other threads give the same archive, byte for byte, as files
+// deflated while they are added: whole pieces, a last short piece, an empty file, a
+// path in the list that is never added, and one added that is not in the list.
+TEST(ZipWrite, DeflatingAheadGivesTheSameBytes)
+{
+    std::wstring folder = TestFolder();
+    Bytes text;
+    for (int i = 0; text.size() < 200000; ++i) {
+        std::string word = "entry " + std::to_string(i % 97) + (i % 13 ? " data" : "\r\n");
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    const FileTree tree = {
+        {L"docs\\", {}},
+        {L"docs\\empty.txt", {}},
+        {L"docs\\piece.bin", RandomBytes(65536, 3)},
+        {L"docs\\text.txt", text},
+        {L"random.bin", RandomBytes(200001, 5)},
+        {L"tiny.txt", {'h', 'i'}},
+        {L"zeros.bin", Bytes(300000, 0)},
+    };
+    WriteTree(folder + L"\\in", tree);
+    auto pack = [&](const std::wstring& archive, bool ahead) {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate));
+        zip.AssignRootFolder((folder + L"\\in").c_str());
+        std::vector<CString> paths;
+        for (const auto& [name, data] : tree) {
+            if (name != L"zeros.bin")
+                paths.push_back((folder + L"\\in\\" + name).c_str());
+        }
+        paths.insert(paths.begin() + 2, (folder + L"\\in\\not added.txt").c_str());
+        if (ahead)
+            zip.DeflateAhead(paths, 6);
+        for (const auto& [name, data] : tree) {
+            CZipAddRequest request((folder + L"\\in\\" + name).c_str(), false);
+            request.m_level = 6;
+            ASSERT_TRUE(zip.AppendFile(request)) << Utf8(name);
+        }
+        zip.FinishAndClose();
+    };
+    pack(folder + L"\\here.zip", false);
+    pack(folder + L"\\ahead.zip", true);
+    EXPECT_TRUE(ReadFileBytes(folder + L"\\here.zip") == ReadFileBytes(folder + L"\\ahead.zip"));
+    EXPECT_EQ("", CheckWithTools(folder + L"\\ahead.zip"));
+}
+
 } // namespace
 
 namespace {
