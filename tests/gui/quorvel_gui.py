@@ -5,6 +5,7 @@ windows; xdotool gives real keyboard and mouse input; ImageMagick's `import` tak
 screenshots, checked for exact colours with Pillow; `wine reg` reads and writes the
 registry.
 """
+import contextlib
 import fcntl
 import glob
 import os
@@ -160,17 +161,35 @@ class Throttle:
     def __init__(self, pid, run=0.004, pause=0.046):
         self.pid, self.run, self.pause = pid, run, pause
         self.done = threading.Event()
+        self.lift = threading.Event()     # asked: let the process run freely for a while
+        self.lifted = threading.Event()   # answered: it runs and is not stopped again
         self.thread = threading.Thread(target=self.cycle, daemon=True)
 
     def cycle(self):
         try:
             while not self.done.is_set():
+                if self.lift.is_set():
+                    self.lifted.set()
+                    time.sleep(self.run)
+                    continue
+                self.lifted.clear()
                 os.kill(self.pid, signal.SIGSTOP)
                 time.sleep(self.pause)
                 os.kill(self.pid, signal.SIGCONT)
                 time.sleep(self.run)
         except ProcessLookupError:
-            pass   # the process has ended
+            self.lifted.set()   # the process has ended
+
+    @contextlib.contextmanager
+    def lifted_for(self):
+        """Lets the process run freely while the block asks its windows something, so
+        that the answers do not wait on the throttle."""
+        self.lift.set()
+        self.lifted.wait()
+        try:
+            yield
+        finally:
+            self.lift.clear()
 
     def __enter__(self):
         self.thread.start()

@@ -219,12 +219,17 @@ class TempOpenTest(gui.ProgramTest):
         self.double_click('movie.mkv*')
         progress = self.driver.wait_window(PROGRESS, 10000)
         # Slowed down, the job is still writing when the program first looks at the copy.
-        with gui.Throttle(self.program.proc.pid):
+        with gui.Throttle(self.program.proc.pid) as throttle:
             size, digest, path = self.wait_opened(timeout=60)
             self.assertLess(int(size), len(plain), 'the player started before the end')
-            log = [w for w in self.driver.children(progress) if w.id == 1010][0]
-            self.assertIn('Asynchronous playback is ON: Streaming of partial file started',
-                          [text[2:] for _, text in self.driver.listbox_items(log.hwnd)])
+            # The line is written before the player is started; a reading of the log from
+            # another process can come back short while the job adds lines, so it is read
+            # until it shows the line.
+            with throttle.lifted_for():
+                log = [w for w in self.driver.children(progress) if w.id == 1010][0]
+                wanted = 'Asynchronous playback is ON: Streaming of partial file started'
+                lines = lambda: [text[2:] for _, text in self.driver.listbox_items(log.hwnd)]
+                self.assertTrue(gui.wait_until(lambda: wanted in lines()), lines())
         unix, link = self.link(path)
         # At the end the monitor watches the file the player holds; it is not opened again.
         self.driver.wait_window(MONITOR, 60000)
