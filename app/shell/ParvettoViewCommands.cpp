@@ -16,6 +16,7 @@
 #include "framework/ShellManager.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
+#include "viewers/MultipleSelectorBrowser.h"
 
 namespace {
 
@@ -125,7 +126,12 @@ bool CParvettoView::TakeSelection(LPCWSTR emptyMessage)
 {
     CParvettoDoc* pDoc = GetDocument();
     pDoc->m_selectedPaths.RemoveAll();
-    m_wndList.GetSelectedPaths(pDoc->m_selectedPaths);
+    // While the thumbnail browser lies over the list, what the user sees selected is the
+    // browser's current item, not the hidden list's selection.
+    if (m_pThumbBrowser)
+        pDoc->m_selectedPaths.Add(m_pThumbBrowser->m_strCurrentItem);
+    else
+        m_wndList.GetSelectedPaths(pDoc->m_selectedPaths);
     // Virtual items have no path.
     for (INT_PTR i = pDoc->m_selectedPaths.GetSize() - 1; i >= 0; --i) {
         if (pDoc->m_selectedPaths[i].IsEmpty())

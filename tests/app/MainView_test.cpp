@@ -530,6 +530,34 @@ TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissin
     EXPECT_EQ(2u, boxes.size());
 }
 
+TEST_F(MainView, WhileThumbnailsShowTheSelectionIsTheBrowsersItem)
+{
+    RecordMessagesAndDialogs();
+    const std::wstring folder = Folder(L"thumbsel");
+    const std::wstring one = folder + L"\\one.png", two = folder + L"\\two.png";
+    WriteFileBytes(one, {1});
+    WriteFileBytes(two, {2});
+    Show(folder);
+    for (int i = 0; i < List().GetItemCount(); ++i)
+        List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    Command(ID_VIEW_THUMBNAILS);
+    CMultipleSelectorBrowser* browser = view->GetThumbBrowser();
+    ASSERT_NE(nullptr, browser);
+    CParvettoDoc* doc = view->GetDocument();
+
+    // Nothing pressed in the browser: the hidden list's selection does not count.
+    Command(ID_ENCRYPT_SELECTED);
+    EXPECT_EQ(std::vector<CString>{L"Select files and/or folders in the list first"}, boxes);
+    EXPECT_TRUE(dialogs.empty());
+
+    browser->m_strCurrentItem = two.c_str();
+    Command(ID_ENCRYPT_SELECTED);
+    EXPECT_EQ(std::vector<UINT>{IDD_PASSWORD_LOCK}, dialogs);
+    ASSERT_EQ(1, doc->m_selectedPaths.GetSize());
+    EXPECT_EQ(0, doc->m_selectedPaths[0].CompareNoCase(two.c_str()));
+    Command(ID_VIEW_THUMBNAILS);
+}
+
 TEST_F(MainView, DecryptSelectedToAsksForTheDestinationStartingAtTheCurrentFolder)
 {
     RecordMessagesAndDialogs();
