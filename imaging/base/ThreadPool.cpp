@@ -13,6 +13,8 @@ namespace {
 // Set on the pool's own threads: a job never queues jobs of its own, since a batch that
 // waits on a worker for other workers could wait for ever.
 thread_local bool t_poolWorker = false;
+// The worker that runs on this thread, null on other threads.
+thread_local CISPoolWorker* t_worker = nullptr;
 
 } // namespace
 
@@ -54,7 +56,9 @@ void CISPoolWorker::Join()
 unsigned CISPoolWorker::ThreadProc(void* worker)
 {
     t_poolWorker = true;
-    static_cast<CISPoolWorker*>(worker)->Loop();
+    t_worker = static_cast<CISPoolWorker*>(worker);
+    t_worker->Loop();
+    t_worker = nullptr;
     return 0;
 }
 
@@ -307,6 +311,39 @@ bool CISThreadPool::ReportBatchProgress(CISArray<CISThreadData*>& jobs)
         sum += jobs[i]->progress.load(std::memory_order_relaxed);
     const UINT mean = static_cast<UINT>(std::clamp(sum / jobs.Count(), 0.0, 100.0));
     return state->progressCallback(mean, 100, state->progressUser) != 0;
+}
+
+CISJobScratch::~CISJobScratch()
+{
+    // A block of its own wipes itself.
+    if (m_worker) {
+        ISWipe(m_data, m_bytes);
+        m_worker->m_scratchLent = false;
+    }
+}
+
+BYTE* CISJobScratch::Take(UINT bytes)
+{
+    if (m_data)
+        return nullptr;
+    CISPoolWorker* worker = t_worker;
+    if (worker && !worker->m_scratchLent) {
+        // A smaller block is replaced; it was wiped when its last job ended.
+        if (worker->m_scratch.Count() < bytes && !worker->m_scratch.Resize(bytes))
+            worker->m_scratch.Free();
+        if (worker->m_scratch.Count() >= bytes && !worker->m_scratch.IsEmpty()) {
+            worker->m_scratchLent = true;
+            m_worker = worker;
+            m_data = worker->m_scratch.Data();
+            m_bytes = bytes;
+            return m_data;
+        }
+    }
+    if (!m_own.Resize(bytes) || m_own.IsEmpty())
+        return nullptr;
+    m_data = m_own.Data();
+    m_bytes = bytes;
+    return m_data;
 }
 
 int ISJobProgressHook(UINT done, UINT total, void* data)

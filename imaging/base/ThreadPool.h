@@ -13,6 +13,7 @@
 
 #include "imaging/base/Array.h"
 #include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
 
 #include <atomic>
 #include <deque>
@@ -65,6 +66,8 @@ public:
     void Join();
 
 private:
+    friend class CISJobScratch;
+
     static unsigned ThreadProc(void* worker);
     void Loop();
 
@@ -74,6 +77,10 @@ private:
     ISEventHandle m_idle; // owned by the pool, like the work and quit events
     ISEventHandle m_work;
     ISEventHandle m_quit;
+    // The block CISJobScratch lends to the worker's jobs: zero or undefined bytes while
+    // it is not lent out.
+    CISScratchBytes m_scratch;
+    bool m_scratchLent = false;
 };
 
 class CISThreadPool {
@@ -102,6 +109,7 @@ public:
 
 private:
     friend class CISPoolWorker;
+class CISJobScratch;
 
     bool CreateWorkers(UINT count);
     int RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs);
@@ -127,6 +135,31 @@ private:
     bool m_stopping = false;
     UINT m_callers = 0;
     ISEventHandle m_noCallers = nullptr; // manual reset; signalled while m_callers is 0
+};
+
+// Scratch bytes of one job. On a pool worker they are the worker's own block, kept from
+// job to job: a block of a few hundred kilobytes taken fresh for every band maps new
+// pages, one page fault each, and its release flushes the translation buffers of every
+// core that runs the process, so bands that take and release their blocks side by side
+// stall one another. Elsewhere, or while the worker's block is taken, the scratch owns a
+// block of its own. The bytes handed out are wiped when the scratch ends; their content
+// at the start is undefined.
+class CISJobScratch {
+public:
+    CISJobScratch() = default;
+    ~CISJobScratch();
+    CISJobScratch(const CISJobScratch&) = delete;
+    CISJobScratch& operator=(const CISJobScratch&) = delete;
+
+    // At least `bytes` bytes, aligned as operator new aligns; null when they cannot be had.
+    // Only the first call of a scratch takes a block.
+    BYTE* Take(UINT bytes);
+
+private:
+    CISScratchBytes m_own;
+    CISPoolWorker* m_worker = nullptr; // the worker whose block is taken
+    BYTE* m_data = nullptr;
+    UINT m_bytes = 0;
 };
 
 // A progress callback for a job on a worker: stores done / total into the record (the
