@@ -44,10 +44,17 @@ using ISJobProc = int (*)(CISThreadData* data);
 // Flag bit that keeps an operation on the calling thread.
 constexpr DWORD kISNoThreadsFlag = 0x100000;
 
+// What the workers share of one RunJobs call: the jobs not yet ended, and the event the
+// last of them sets.
+struct CISPoolBatch {
+    std::atomic<UINT> remaining{0};
+    ISEventHandle done = nullptr; // manual reset
+};
+
 struct CISPoolJob {
     CISThreadData* data = nullptr;
     ISJobProc proc = nullptr;
-    ISEventHandle done = nullptr;
+    CISPoolBatch* batch = nullptr;
     int index = -1;
 };
 
@@ -56,7 +63,7 @@ class CISThreadPool;
 // One worker thread: waits for work or quit, runs queued jobs one at a time.
 class CISPoolWorker {
 public:
-    CISPoolWorker(CISThreadPool* pool, ISEventHandle idle, ISEventHandle work, ISEventHandle quit);
+    CISPoolWorker(CISThreadPool* pool, ISEventHandle work, ISEventHandle quit);
     ~CISPoolWorker(); // joins the thread first: a worker is never deleted while it runs
     CISPoolWorker(const CISPoolWorker&) = delete;
     CISPoolWorker& operator=(const CISPoolWorker&) = delete;
@@ -74,8 +81,7 @@ private:
     CISThreadPool* m_pool;
     CISPoolJob m_current;
     ISThreadHandle m_thread = nullptr;
-    ISEventHandle m_idle; // owned by the pool, like the work and quit events
-    ISEventHandle m_work;
+    ISEventHandle m_work; // owned by the pool, like the quit event
     ISEventHandle m_quit;
     // The block CISJobScratch lends to the worker's jobs: zero or undefined bytes while
     // it is not lent out.
@@ -113,7 +119,7 @@ class CISJobScratch;
 
     bool CreateWorkers(UINT count);
     int RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs);
-    bool QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISArray<ISEventHandle>& done);
+    bool QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISPoolBatch& batch);
     void PushJob(const CISPoolJob& job); // the caller holds the queue lock
     bool PopJob(CISPoolJob& job);
     bool ReportBatchProgress(CISArray<CISThreadData*>& jobs);
@@ -122,7 +128,6 @@ class CISJobScratch;
     DWORD m_pollInterval = 200;
     DWORD m_waitTime = INFINITE;
     std::vector<std::unique_ptr<CISPoolWorker>> m_workers;
-    CISArray<ISEventHandle> m_idleEvents;
     ISEventHandle m_work = nullptr; // manual reset; signalled while jobs may wait
     ISEventHandle m_quit = nullptr; // manual reset; makes every worker leave
     std::deque<CISPoolJob> m_queue;
