@@ -13,6 +13,8 @@ namespace {
 // Set on the pool's own threads: a job never queues jobs of its own, since a batch that
 // waits on a worker for other workers could wait for ever.
 thread_local bool t_poolWorker = false;
+// The worker that runs on this thread, null on other threads.
+thread_local CISPoolWorker* t_worker = nullptr;
 
 } // namespace
 
@@ -21,8 +23,8 @@ CISThreadData::CISThreadData()
 {
 }
 
-CISPoolWorker::CISPoolWorker(CISThreadPool* pool, ISEventHandle idle, ISEventHandle work, ISEventHandle quit)
-    : m_pool(pool), m_idle(idle), m_work(work), m_quit(quit)
+CISPoolWorker::CISPoolWorker(CISThreadPool* pool, ISEventHandle work, ISEventHandle quit)
+    : m_pool(pool), m_work(work), m_quit(quit)
 {
 }
 
@@ -54,21 +56,22 @@ void CISPoolWorker::Join()
 unsigned CISPoolWorker::ThreadProc(void* worker)
 {
     t_poolWorker = true;
-    static_cast<CISPoolWorker*>(worker)->Loop();
+    t_worker = static_cast<CISPoolWorker*>(worker);
+    t_worker->Loop();
+    t_worker = nullptr;
     return 0;
 }
 
 void CISPoolWorker::Loop()
 {
+    // Under Wine every event call is a round trip to the server, which serves one call at
+    // a time: a worker makes as few as it can, the wait for work and the last job's set.
     for (;;) {
-        ISSetEvent(m_idle);
         ISEventHandle wake[2] = {m_quit, m_work};
         uint32_t reason = ISWaitForAnyEvent(wake, 2, INFINITE);
-        ISResetEvent(m_idle);
         if (reason != 1)
             break;
-        if (m_pool->PopJob(m_current) && m_current.data && m_current.proc) {
-            ISResetEvent(m_current.done);
+        if (m_pool->PopJob(m_current) && m_current.data && m_current.proc && m_current.batch) {
             try {
                 m_current.proc(m_current.data);
             } catch (...) {
@@ -76,7 +79,9 @@ void CISPoolWorker::Loop()
                 if (m_current.data->jobError == 0)
                     m_current.data->jobError = ISErrNoMemory;
             }
-            ISSetEvent(m_current.done);
+            // The job's writes are released to the caller with the count.
+            if (m_current.batch->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                ISSetEvent(m_current.batch->done);
         }
         m_current = CISPoolJob();
     }
@@ -110,14 +115,13 @@ void CISThreadPool::Start(DWORD pollInterval, DWORD waitTime, UINT threadCount)
     if (!m_noCallers)
         return;
     CreateWorkers(threadCount);
-    m_running = m_work && m_quit && !m_workers.empty() && !m_idleEvents.IsEmpty();
+    m_running = m_work && m_quit && !m_workers.empty();
 }
 
 bool CISThreadPool::CreateWorkers(UINT count)
 {
-    if (!m_work || !m_quit || !m_idleEvents.Resize(count) || m_idleEvents.IsEmpty())
+    if (!m_work || !m_quit || count == 0)
         return false;
-    m_idleEvents.Fill(nullptr);
     try {
         m_workers.reserve(count);
     } catch (...) {
@@ -125,9 +129,8 @@ bool CISThreadPool::CreateWorkers(UINT count)
     }
     // Every thread is made suspended first, so that none runs before all exist.
     for (UINT i = 0; i < count; ++i) {
-        m_idleEvents[i] = ISCreateEvent(true, true);
-        std::unique_ptr<CISPoolWorker> worker(new (std::nothrow) CISPoolWorker(this, m_idleEvents[i], m_work, m_quit));
-        if (!m_idleEvents[i] || !worker || !worker->Create())
+        std::unique_ptr<CISPoolWorker> worker(new (std::nothrow) CISPoolWorker(this, m_work, m_quit));
+        if (!worker || !worker->Create())
             break;
         m_workers.push_back(std::move(worker));
     }
@@ -158,10 +161,6 @@ void CISThreadPool::Stop()
 
 void CISThreadPool::CloseEvents()
 {
-    for (UINT i = 0; i < m_idleEvents.Count(); ++i)
-        if (m_idleEvents[i])
-            ISCloseEvent(m_idleEvents[i]);
-    m_idleEvents.Free();
     for (ISEventHandle* event : {&m_work, &m_quit, &m_noCallers}) {
         if (*event)
             ISCloseEvent(*event);
@@ -219,44 +218,30 @@ int CISThreadPool::RunJobs(ISJobProc proc, CISArray<CISThreadData*>& jobs)
 int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
 {
     const UINT count = jobs.Count();
-    CISArray<ISEventHandle> done(count);
-    if (done.IsEmpty()) {
+    if (count == 0 || jobs.IsEmpty()) {
         ISDebugTrace("No jobs in thread pool.\n");
         return ISErrBadParam;
     }
-    // A job a worker would skip would never signal its end.
+    // A job a worker would skip would never count its end.
     if (!proc || std::find(jobs.Data(), jobs.Data() + count, nullptr) != jobs.Data() + count)
         return ISErrBadParam;
-    done.Fill(nullptr);
-    auto closeEvents = [&] {
-        for (UINT i = 0; i < count; ++i)
-            if (done[i])
-                ISCloseEvent(done[i]);
-    };
-    for (UINT i = 0; i < count; ++i) {
-        done[i] = ISCreateEvent(false, false);
-        if (!done[i]) {
-            closeEvents();
-            return ISErrNoMemory;
-        }
-    }
-    if (!QueueBatch(proc, jobs, done)) {
-        closeEvents();
+    // One event for the whole batch, set by the job that ends last.
+    CISPoolBatch batch;
+    batch.remaining.store(count, std::memory_order_relaxed);
+    batch.done = ISCreateEvent(true, false);
+    if (!batch.done)
+        return ISErrNoMemory;
+    if (!QueueBatch(proc, jobs, batch)) {
+        ISCloseEvent(batch.done);
         return ISErrNoMemory;
     }
     ISSetEvent(m_work);
 
-    // A wait takes at most kISMaxWaitEvents events, so a long batch is waited for in
-    // groups, in order.
     const bool polling = ISHasProgressCallback();
     const DWORD slice = polling ? m_pollInterval : m_waitTime;
     int result = 0;
-    UINT next = 0;
-    while (next < count && result == 0) {
-        const UINT group = std::min(count - next, kISMaxWaitEvents);
-        if (ISWaitForAllEvents(&done[next], group, slice) != kISWaitTimeout)
-            next += group;
-        else if (!polling)
+    while (result == 0 && ISWaitForAllEvents(&batch.done, 1, slice) == kISWaitTimeout) {
+        if (!polling)
             result = ISErrPoolTimeout;
         else if (!ReportBatchProgress(jobs))
             result = ISErrCancelled;
@@ -265,10 +250,11 @@ int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
         // Every job is asked to stop, and waited for: none may outlive the call.
         for (UINT i = 0; i < count; ++i)
             jobs[i]->cancel.store(1, std::memory_order_relaxed);
-        for (; next < count; next += std::min(count - next, kISMaxWaitEvents))
-            ISWaitForAllEvents(&done[next], std::min(count - next, kISMaxWaitEvents), INFINITE);
+        ISWaitForAllEvents(&batch.done, 1, INFINITE);
     }
-    closeEvents();
+    // Every job's writes are seen through the count, whichever job set the event.
+    batch.remaining.load(std::memory_order_acquire);
+    ISCloseEvent(batch.done);
     if (result != 0)
         return result;
     for (UINT i = 0; i < count; ++i)
@@ -279,14 +265,14 @@ int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
 
 // Queues the batch under one hold of the lock, so that its jobs stay together and in
 // order; false, with nothing of the batch queued, when the queue cannot grow.
-bool CISThreadPool::QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISArray<ISEventHandle>& done)
+bool CISThreadPool::QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISPoolBatch& batch)
 {
     CISLockHold hold(m_queueLock);
     const size_t before = m_queue.size();
     try {
         for (UINT i = 0; i < jobs.Count(); ++i) {
             jobs[i]->jobIndex = static_cast<int>(i);
-            PushJob({jobs[i], proc, done[i], static_cast<int>(i)});
+            PushJob({jobs[i], proc, &batch, static_cast<int>(i)});
         }
     } catch (...) {
         m_queue.resize(before);
@@ -307,6 +293,39 @@ bool CISThreadPool::ReportBatchProgress(CISArray<CISThreadData*>& jobs)
         sum += jobs[i]->progress.load(std::memory_order_relaxed);
     const UINT mean = static_cast<UINT>(std::clamp(sum / jobs.Count(), 0.0, 100.0));
     return state->progressCallback(mean, 100, state->progressUser) != 0;
+}
+
+CISJobScratch::~CISJobScratch()
+{
+    // A block of its own wipes itself.
+    if (m_worker) {
+        ISWipe(m_data, m_bytes);
+        m_worker->m_scratchLent = false;
+    }
+}
+
+BYTE* CISJobScratch::Take(UINT bytes)
+{
+    if (m_data)
+        return nullptr;
+    CISPoolWorker* worker = t_worker;
+    if (worker && !worker->m_scratchLent) {
+        // A smaller block is replaced; it was wiped when its last job ended.
+        if (worker->m_scratch.Count() < bytes && !worker->m_scratch.Resize(bytes))
+            worker->m_scratch.Free();
+        if (worker->m_scratch.Count() >= bytes && !worker->m_scratch.IsEmpty()) {
+            worker->m_scratchLent = true;
+            m_worker = worker;
+            m_data = worker->m_scratch.Data();
+            m_bytes = bytes;
+            return m_data;
+        }
+    }
+    if (!m_own.Resize(bytes) || m_own.IsEmpty())
+        return nullptr;
+    m_data = m_own.Data();
+    m_bytes = bytes;
+    return m_data;
 }
 
 int ISJobProgressHook(UINT done, UINT total, void* data)

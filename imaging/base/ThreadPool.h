@@ -13,6 +13,7 @@
 
 #include "imaging/base/Array.h"
 #include "imaging/base/Platform.h"
+#include "imaging/base/Wipe.h"
 
 #include <atomic>
 #include <deque>
@@ -43,10 +44,17 @@ using ISJobProc = int (*)(CISThreadData* data);
 // Flag bit that keeps an operation on the calling thread.
 constexpr DWORD kISNoThreadsFlag = 0x100000;
 
+// What the workers share of one RunJobs call: the jobs not yet ended, and the event the
+// last of them sets.
+struct CISPoolBatch {
+    std::atomic<UINT> remaining{0};
+    ISEventHandle done = nullptr; // manual reset
+};
+
 struct CISPoolJob {
     CISThreadData* data = nullptr;
     ISJobProc proc = nullptr;
-    ISEventHandle done = nullptr;
+    CISPoolBatch* batch = nullptr;
     int index = -1;
 };
 
@@ -55,7 +63,7 @@ class CISThreadPool;
 // One worker thread: waits for work or quit, runs queued jobs one at a time.
 class CISPoolWorker {
 public:
-    CISPoolWorker(CISThreadPool* pool, ISEventHandle idle, ISEventHandle work, ISEventHandle quit);
+    CISPoolWorker(CISThreadPool* pool, ISEventHandle work, ISEventHandle quit);
     ~CISPoolWorker(); // joins the thread first: a worker is never deleted while it runs
     CISPoolWorker(const CISPoolWorker&) = delete;
     CISPoolWorker& operator=(const CISPoolWorker&) = delete;
@@ -65,15 +73,20 @@ public:
     void Join();
 
 private:
+    friend class CISJobScratch;
+
     static unsigned ThreadProc(void* worker);
     void Loop();
 
     CISThreadPool* m_pool;
     CISPoolJob m_current;
     ISThreadHandle m_thread = nullptr;
-    ISEventHandle m_idle; // owned by the pool, like the work and quit events
-    ISEventHandle m_work;
+    ISEventHandle m_work; // owned by the pool, like the quit event
     ISEventHandle m_quit;
+    // The block CISJobScratch lends to the worker's jobs: zero or undefined bytes while
+    // it is not lent out.
+    CISScratchBytes m_scratch;
+    bool m_scratchLent = false;
 };
 
 class CISThreadPool {
@@ -102,10 +115,11 @@ public:
 
 private:
     friend class CISPoolWorker;
+class CISJobScratch;
 
     bool CreateWorkers(UINT count);
     int RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs);
-    bool QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISArray<ISEventHandle>& done);
+    bool QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISPoolBatch& batch);
     void PushJob(const CISPoolJob& job); // the caller holds the queue lock
     bool PopJob(CISPoolJob& job);
     bool ReportBatchProgress(CISArray<CISThreadData*>& jobs);
@@ -114,7 +128,6 @@ private:
     DWORD m_pollInterval = 200;
     DWORD m_waitTime = INFINITE;
     std::vector<std::unique_ptr<CISPoolWorker>> m_workers;
-    CISArray<ISEventHandle> m_idleEvents;
     ISEventHandle m_work = nullptr; // manual reset; signalled while jobs may wait
     ISEventHandle m_quit = nullptr; // manual reset; makes every worker leave
     std::deque<CISPoolJob> m_queue;
@@ -127,6 +140,31 @@ private:
     bool m_stopping = false;
     UINT m_callers = 0;
     ISEventHandle m_noCallers = nullptr; // manual reset; signalled while m_callers is 0
+};
+
+// Scratch bytes of one job. On a pool worker they are the worker's own block, kept from
+// job to job: a block of a few hundred kilobytes taken fresh for every band maps new
+// pages, one page fault each, and its release flushes the translation buffers of every
+// core that runs the process, so bands that take and release their blocks side by side
+// stall one another. Elsewhere, or while the worker's block is taken, the scratch owns a
+// block of its own. The bytes handed out are wiped when the scratch ends; their content
+// at the start is undefined.
+class CISJobScratch {
+public:
+    CISJobScratch() = default;
+    ~CISJobScratch();
+    CISJobScratch(const CISJobScratch&) = delete;
+    CISJobScratch& operator=(const CISJobScratch&) = delete;
+
+    // At least `bytes` bytes, aligned as operator new aligns; null when they cannot be had.
+    // Only the first call of a scratch takes a block.
+    BYTE* Take(UINT bytes);
+
+private:
+    CISScratchBytes m_own;
+    CISPoolWorker* m_worker = nullptr; // the worker whose block is taken
+    BYTE* m_data = nullptr;
+    UINT m_bytes = 0;
 };
 
 // A progress callback for a job on a worker: stores done / total into the record (the

@@ -282,15 +282,19 @@ bool TwoPasses(const ISSourceView<BYTE>& source, ISTargetView<BYTE>& target, con
     const UINT count = (right - left) * channels;
     // Room for the passes' reach past the band's samples.
     const UINT stride = (count + 32 + 7) & ~7u;
-    CISArray<float> ring;
-    if (!ring.Resize(4 * stride))
+    // On a pool worker the ring is the worker's kept scratch block (see CISJobScratch).
+    if (static_cast<uint64_t>(stride) * 4 * sizeof(float) > 0xFFFFFFFFull)
         return false;
-    std::fill(ring.Data(), ring.Data() + 4 * stride, 0.0f);
+    CISJobScratch scratch;
+    auto* ring = reinterpret_cast<float*>(scratch.Take(static_cast<UINT>(4 * stride * sizeof(float))));
+    if (!ring)
+        return false;
+    std::fill(ring, ring + 4 * stride, 0.0f);
     float* slots[4];
     UINT held[4];
     bool used[4] = {};
     for (int s = 0; s < 4; ++s)
-        slots[s] = ring.Data() + static_cast<size_t>(s) * stride;
+        slots[s] = ring + static_cast<size_t>(s) * stride;
     for (UINT y = first; y < end; ++y) {
         const RowTaps row = TapsOfRow(source, ry, y);
         const float* h[4];

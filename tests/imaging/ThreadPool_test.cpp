@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -326,3 +327,62 @@ TEST(ThreadPool, ProgressHook)
 }
 
 } // namespace
+
+namespace {
+
+// A job that takes a scratch block, reports what it found in it, and leaves its own bytes
+// in it; with `nested`, a second scratch taken while the first is held.
+struct ScratchJob : CISThreadData {
+    BYTE* block = nullptr;
+    bool foundZeros = false;
+    bool nested = false;
+    BYTE* nestedBlock = nullptr;
+};
+
+int ScratchJobProc(CISThreadData* data)
+{
+    auto* job = static_cast<ScratchJob*>(data);
+    CISJobScratch scratch;
+    job->block = scratch.Take(64);
+    if (!job->block)
+        return 1;
+    job->foundZeros = std::all_of(job->block, job->block + 64, [](BYTE b) { return b == 0; });
+    std::fill(job->block, job->block + 64, BYTE{0xAB});
+    if (job->nested) {
+        CISJobScratch inner;
+        job->nestedBlock = inner.Take(64);
+        if (job->nestedBlock)
+            std::fill(job->nestedBlock, job->nestedBlock + 64, BYTE{0xCD});
+    }
+    return 0;
+}
+
+} // namespace
+
+// A worker lends its jobs the same block one after another, wiped between them; a
+// second scratch while the block is lent gets a block of its own, as does a scratch on a
+// thread outside the pool.
+TEST(ThreadPool, WorkerScratchIsKeptAndWipedBetweenJobs)
+{
+    CISThreadPool pool;
+    pool.Start(200, INFINITE, 1);
+    ScratchJob first, second;
+    second.nested = true;
+    for (ScratchJob* job : {&first, &second}) {
+        CISArray<CISThreadData*> batch(1);
+        batch[0] = job;
+        ASSERT_EQ(0, pool.RunJobs(ScratchJobProc, batch));
+    }
+    // Taken while the worker still holds its block.
+    CISJobScratch outside;
+    BYTE* own = outside.Take(64);
+    pool.Stop();
+    ASSERT_NE(nullptr, first.block);
+    EXPECT_EQ(first.block, second.block);
+    EXPECT_TRUE(second.foundZeros);
+    ASSERT_NE(nullptr, second.nestedBlock);
+    EXPECT_NE(second.block, second.nestedBlock);
+    ASSERT_NE(nullptr, own);
+    EXPECT_NE(first.block, own);
+    EXPECT_EQ(nullptr, outside.Take(64)); // one block per scratch
+}
