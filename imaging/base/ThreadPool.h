@@ -115,7 +115,6 @@ public:
 
 private:
     friend class CISPoolWorker;
-class CISJobScratch;
 
     bool CreateWorkers(UINT count);
     int RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs);
