@@ -14,6 +14,7 @@
 
 #include "imaging/Errors.h"
 #include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/Platform.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
@@ -354,6 +355,9 @@ bool ISTIFFReader::ReadDirectStrips(ISTIFFReadContext& context, int* width, int*
         error = ISErrNoMemory;
         return true;
     }
+    // Every byte of the block is written: its pages are brought in ahead, far fewer calls
+    // than the faults of the decoders' first writes.
+    ISPopulatePages(block.Data(), static_cast<size_t>(bytes));
     // RGB rows at 24 bits are the stored rows: strips are decoded into the output itself.
     const StripPlan plan = {tiff,   w,         h,          rows,    static_cast<size_t>(scanline), samples,
                             static_cast<UINT>(depth / 8), layout.stride, rgb && depth == 24, decoder, predictor,
