@@ -27,6 +27,9 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace VevArevoz {
@@ -42,12 +45,30 @@ bool CompressionTaken(uint16_t compression)
            compression == COMPRESSION_PACKBITS;
 }
 
+// Gray bytes as R, G, B: four pixels at a time as three 32-bit words (the bytes store
+// one at a time, each re-read after the last, when the compiler must assume that source
+// and target overlap).
+void GrayToRGB(const BYTE* from, BYTE* to, UINT count)
+{
+    static_assert(std::endian::native == std::endian::little, "the words are built little-endian");
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4, to += 12) {
+        uint32_t g;
+        std::memcpy(&g, from + x, 4);
+        const uint32_t g0 = g & 0xFF, g1 = g >> 8 & 0xFF, g2 = g >> 16 & 0xFF, g3 = g >> 24;
+        const uint32_t words[3] = {g0 * 0x010101u | g1 << 24, g1 * 0x0101u | g2 * 0x01010000u,
+                                   g2 | g3 * 0x01010100u};
+        std::memcpy(to, words, 12);
+    }
+    for (; x < count; ++x, to += 3)
+        to[0] = to[1] = to[2] = from[x];
+}
+
 // `count` pixels of `samples` bytes (1 gray, 3 RGB) as R, G, B or R, G, B, 255.
 void Widen(const BYTE* from, BYTE* to, UINT count, UINT samples, UINT outBytes)
 {
     if (samples == 1 && outBytes == 3) {
-        for (UINT x = 0; x < count; ++x, to += 3)
-            to[0] = to[1] = to[2] = from[x];
+        GrayToRGB(from, to, count);
     } else if (samples == 1) {
         for (UINT x = 0; x < count; ++x, to += 4) {
             to[0] = to[1] = to[2] = from[x];
