@@ -81,6 +81,11 @@ void* ISGlobalReAllocMoveable(void* block, size_t bytes); // null on failure, bl
 void ISGlobalFreeBlock(void* block);
 // True when some byte of [block, block + bytes) cannot be written.
 bool ISIsBadWritePtr(void* block, size_t bytes);
+// Brings the pages that lie wholly inside a block about to be written into memory a
+// stretch at a time, instead of one page fault each as they are first written: a fresh
+// block of many megabytes otherwise pays thousands of faults. Only a hint; where the
+// system declines, the pages come as they are written.
+void ISPopulatePages(void* block, size_t bytes);
 
 // ---- System ------------------------------------------------------------------------
 void ISGetLocalTime(int& hour, int& minute, int& second);

@@ -3,10 +3,12 @@
 // page is UTF-8, and debug output goes to standard error.
 #include "imaging/base/Platform.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,6 +29,22 @@ void* ISGlobalReAllocMoveable(void* block, size_t bytes)
 void ISGlobalFreeBlock(void* block)
 {
     free(block);
+}
+
+void ISPopulatePages(void* block, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    if (!block || page == 0 || bytes > UINTPTR_MAX - start)
+        return;
+    const uintptr_t first = (start + page - 1) / page * page, end = (start + bytes) / page * page;
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 // Probes one byte of every page the way the Win32 call does: the byte is read into a

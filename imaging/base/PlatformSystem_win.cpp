@@ -6,6 +6,9 @@
 
 #include <io.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace VevArevoz {
 
 void* ISGlobalAllocZeroed(size_t bytes)
@@ -21,6 +24,30 @@ void* ISGlobalReAllocMoveable(void* block, size_t bytes)
 void ISGlobalFreeBlock(void* block)
 {
     GlobalFree(block);
+}
+
+void ISPopulatePages(void* block, size_t bytes)
+{
+    // Locking pages brings them in; they stay when unlocked. Only the block's own pages
+    // are locked and unlocked, never one it shares with a neighbour that may be locked
+    // itself, and a megabyte at a time, to stay below the limit of locked memory.
+    static const uintptr_t page = [] {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return static_cast<uintptr_t>(info.dwPageSize ? info.dwPageSize : 4096);
+    }();
+    constexpr uintptr_t kStretch = 1 << 20;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    if (!block || bytes > UINTPTR_MAX - start)
+        return;
+    const uintptr_t first = (start + page - 1) / page * page, end = (start + bytes) / page * page;
+    for (uintptr_t at = first; at < end; at += kStretch) {
+        void* stretch = reinterpret_cast<void*>(at);
+        const SIZE_T size = std::min(kStretch, end - at);
+        if (!VirtualLock(stretch, size))
+            return;
+        VirtualUnlock(stretch, size);
+    }
 }
 
 bool ISIsBadWritePtr(void* block, size_t bytes)

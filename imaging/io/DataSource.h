@@ -45,6 +45,14 @@ public:
     // The source's ANSI name.
     virtual const char* Name() = 0;
     virtual bool IsValid() { return kind != kISSourceClosed; }
+    // The readable bytes when the source holds them in memory, so that a reader may
+    // take stretches of them where they lie instead of copying them out; null (and
+    // `size` 0) for a source that does not.
+    virtual const BYTE* InPlace(DWORD& size)
+    {
+        size = 0;
+        return nullptr;
+    }
 
     int32_t kind = kISSourceClosed;
     BYTE writable = 0;

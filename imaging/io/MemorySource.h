@@ -30,6 +30,11 @@ public:
     bool Close() override;
     const char* Name() override { return "[Memory]"; }
     bool IsValid() override { return kind == kISSourceMemory && m_data && m_size != 0; }
+    const BYTE* InPlace(DWORD& size) override
+    {
+        size = IsValid() ? End() : 0;
+        return size ? m_data : nullptr;
+    }
 
 private:
     // The readable end: the written size of a writable source, else the block's size.

@@ -14,6 +14,7 @@
 
 #include "imaging/Errors.h"
 #include "imaging/base/LibraryGlobals.h"
+#include "imaging/base/Platform.h"
 #include "imaging/base/ThreadPool.h"
 #include "imaging/base/ThreadState.h"
 #include "imaging/base/Wipe.h"
@@ -26,6 +27,9 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace VevArevoz {
@@ -41,12 +45,30 @@ bool CompressionTaken(uint16_t compression)
            compression == COMPRESSION_PACKBITS;
 }
 
+// Gray bytes as R, G, B: four pixels at a time as three 32-bit words (the bytes store
+// one at a time, each re-read after the last, when the compiler must assume that source
+// and target overlap).
+void GrayToRGB(const BYTE* from, BYTE* to, UINT count)
+{
+    static_assert(std::endian::native == std::endian::little, "the words are built little-endian");
+    UINT x = 0;
+    for (; x + 4 <= count; x += 4, to += 12) {
+        uint32_t g;
+        std::memcpy(&g, from + x, 4);
+        const uint32_t g0 = g & 0xFF, g1 = g >> 8 & 0xFF, g2 = g >> 16 & 0xFF, g3 = g >> 24;
+        const uint32_t words[3] = {g0 * 0x010101u | g1 << 24, g1 * 0x0101u | g2 * 0x01010000u,
+                                   g2 | g3 * 0x01010100u};
+        std::memcpy(to, words, 12);
+    }
+    for (; x < count; ++x, to += 3)
+        to[0] = to[1] = to[2] = from[x];
+}
+
 // `count` pixels of `samples` bytes (1 gray, 3 RGB) as R, G, B or R, G, B, 255.
 void Widen(const BYTE* from, BYTE* to, UINT count, UINT samples, UINT outBytes)
 {
     if (samples == 1 && outBytes == 3) {
-        for (UINT x = 0; x < count; ++x, to += 3)
-            to[0] = to[1] = to[2] = from[x];
+        GrayToRGB(from, to, count);
     } else if (samples == 1) {
         for (UINT x = 0; x < count; ++x, to += 4) {
             to[0] = to[1] = to[2] = from[x];
@@ -140,22 +162,38 @@ bool ReadRaw(TIFF* tiff, UINT strip, BYTE* raw, uint64_t size)
            TIFFReadRawStrip(tiff, strip, raw, static_cast<tmsize_t>(size)) == static_cast<tmsize_t>(size);
 }
 
+// A strip's raw bytes where they lie in a source held in memory (`file`, `fileSize`
+// bytes); null when the strip is empty or does not lie wholly inside.
+const BYTE* RawInPlace(TIFF* tiff, UINT strip, const BYTE* file, DWORD fileSize, uint64_t& size)
+{
+    const uint64_t at = TIFFGetStrileOffset(tiff, strip);
+    size = TIFFGetStrileByteCount(tiff, strip);
+    return file && size > 0 && at <= fileSize && size <= fileSize - at ? file + at : nullptr;
+}
+
 // The strips one after the other on this thread, with progress after each. 0, 20 when
 // libtiff cannot decode a strip, 14 when cancelled, 1 without memory.
-int DecodeInTurn(const StripPlan& plan)
+int DecodeInTurn(const StripPlan& plan, CISIO* source)
 {
     CISScratchBytes scratch, raw;
     if (!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline)))
         return ISErrNoMemory;
     DeflateDecoder deflate(plan.decoder == Decoder::Deflate ? libdeflate_alloc_decompressor() : nullptr);
     const bool progress = ISHasProgressCallback();
+    DWORD fileSize = 0;
+    const BYTE* file = source->InPlace(fileSize);
     for (UINT strip = 0; strip < plan.Strips(); ++strip) {
         BYTE* target = plan.Target(strip, scratch.Data());
-        const uint64_t stored = TIFFGetStrileByteCount(plan.tiff, strip);
-        const bool own = plan.decoder != Decoder::LibTiff && stored <= 0x7FFFFFFF &&
-                         (raw.Count() >= stored || raw.Resize(static_cast<UINT>(stored))) &&
-                         ReadRaw(plan.tiff, strip, raw.Data(), stored) &&
-                         plan.DecodeRaw(strip, raw.Data(), static_cast<size_t>(stored), target, deflate.get());
+        bool own = false;
+        if (plan.decoder != Decoder::LibTiff) {
+            uint64_t stored = 0;
+            const BYTE* bytes = RawInPlace(plan.tiff, strip, file, fileSize, stored);
+            if (!bytes && !file && stored <= 0x7FFFFFFF &&
+                (raw.Count() >= stored || raw.Resize(static_cast<UINT>(stored))) &&
+                ReadRaw(plan.tiff, strip, raw.Data(), stored))
+                bytes = raw.Data();
+            own = bytes && plan.DecodeRaw(strip, bytes, static_cast<size_t>(stored), target, deflate.get());
+        }
         if (!own && !plan.DecodeByLibTiff(strip, target))
             return ISErrTIFFDecode;
         plan.Place(strip, target);
@@ -165,11 +203,16 @@ int DecodeInTurn(const StripPlan& plan)
     return ISErrNone;
 }
 
-// One worker's share of the strips: [first, end), their raw bytes at `offsets` in `raw`.
+// A strip's raw bytes; null when they could not be had.
+struct RawStrip {
+    const BYTE* at = nullptr;
+    size_t size = 0;
+};
+
+// One worker's share of the strips: [first, end).
 struct StripJob : CISThreadData {
     const StripPlan* plan = nullptr;
-    const BYTE* raw = nullptr;
-    const uint64_t* offsets = nullptr;
+    const RawStrip* raw = nullptr;
     BYTE* failed = nullptr; // per strip: 1 when libtiff is to decode it
     UINT first = 0;
     UINT end = 0;
@@ -180,16 +223,19 @@ int DecodeJob(CISThreadData* data)
     auto* job = static_cast<StripJob*>(data);
     const StripPlan& plan = *job->plan;
     job->jobError = ISErrNone;
-    CISScratchBytes scratch;
+    // The strip buffer is the worker's kept block: a fresh one for every band would map
+    // new pages, one fault each.
+    CISJobScratch scratch;
+    BYTE* strips = plan.inPlace ? nullptr : scratch.Take(static_cast<UINT>(plan.rows * plan.scanline));
     DeflateDecoder deflate(plan.decoder == Decoder::Deflate ? libdeflate_alloc_decompressor() : nullptr);
-    if ((!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline))))
+    if (!plan.inPlace && !strips)
         return job->jobError = ISErrNoMemory;
     for (UINT strip = job->first; strip < job->end; ++strip) {
         if (job->cancel.load())
             return job->jobError = ISErrCancelled;
-        BYTE* target = plan.Target(strip, scratch.Data());
-        const uint64_t at = job->offsets[strip], size = job->offsets[strip + 1] - at;
-        if (!job->failed[strip] && plan.DecodeRaw(strip, job->raw + at, static_cast<size_t>(size), target, deflate.get()))
+        BYTE* target = plan.Target(strip, strips);
+        const RawStrip& raw = job->raw[strip];
+        if (!job->failed[strip] && plan.DecodeRaw(strip, raw.at, raw.size, target, deflate.get()))
             plan.Place(strip, target);
         else
             job->failed[strip] = 1;
@@ -199,28 +245,43 @@ int DecodeJob(CISThreadData* data)
 }
 
 // The strips on the worker pool, then those the decoders did not take through libtiff.
-// As DecodeInTurn; -1 when the raw strips cannot be had (the caller decodes in turn).
+// A source held in memory is decoded where it lies; from any other the raw strips are
+// read first. As DecodeInTurn; -1 when the raw strips cannot be had (the caller decodes
+// in turn).
 int DecodeOnPool(const StripPlan& plan, CISIO* source)
 {
     const UINT strips = plan.Strips();
     DWORD sourceSize = 0;
-    CISArray<uint64_t> offsets;
+    CISArray<RawStrip> rawStrips;
     CISArray<BYTE> failed;
-    if (!source->GetSize(sourceSize) || !offsets.Resize(strips + 1) || !failed.Resize(strips))
+    if (!source->GetSize(sourceSize) || !rawStrips.Resize(strips) || !failed.Resize(strips))
         return -1;
-    uint64_t total = 0;
-    for (UINT strip = 0; strip < strips; ++strip) {
-        offsets[strip] = total;
-        total += TIFFGetStrileByteCount(plan.tiff, strip);
-        if (total > sourceSize)
-            return -1;
-    }
-    offsets[strips] = total;
     CISScratchBytes raw;
-    if (!raw.Resize(static_cast<UINT>(total)))
-        return -1;
-    for (UINT strip = 0; strip < strips; ++strip)
-        failed[strip] = ReadRaw(plan.tiff, strip, raw.Data() + offsets[strip], offsets[strip + 1] - offsets[strip]) ? 0 : 1;
+    DWORD fileSize = 0;
+    if (const BYTE* file = source->InPlace(fileSize)) {
+        for (UINT strip = 0; strip < strips; ++strip) {
+            uint64_t size = 0;
+            rawStrips[strip].at = RawInPlace(plan.tiff, strip, file, fileSize, size);
+            rawStrips[strip].size = static_cast<size_t>(size);
+            failed[strip] = rawStrips[strip].at ? 0 : 1;
+        }
+    } else {
+        uint64_t total = 0;
+        for (UINT strip = 0; strip < strips; ++strip) {
+            total += TIFFGetStrileByteCount(plan.tiff, strip);
+            if (total > sourceSize)
+                return -1;
+        }
+        if (!raw.Resize(static_cast<UINT>(total)))
+            return -1;
+        uint64_t at = 0;
+        for (UINT strip = 0; strip < strips; ++strip) {
+            const uint64_t size = TIFFGetStrileByteCount(plan.tiff, strip);
+            failed[strip] = ReadRaw(plan.tiff, strip, raw.Data() + at, size) ? 0 : 1;
+            rawStrips[strip] = {raw.Data() + at, static_cast<size_t>(size)};
+            at += size;
+        }
+    }
 
     const UINT slices = ISGetSliceCount();
     CISArray<RECT> bands;
@@ -232,8 +293,7 @@ int DecodeOnPool(const StripPlan& plan, CISIO* source)
     for (UINT i = 0; i < slices; ++i) {
         auto job = std::make_unique<StripJob>();
         job->plan = &plan;
-        job->raw = raw.Data();
-        job->offsets = offsets.Data();
+        job->raw = rawStrips.Data();
         job->failed = failed.Data();
         job->first = static_cast<UINT>(bands[i].top);
         job->end = static_cast<UINT>(bands[i].bottom);
@@ -316,6 +376,9 @@ bool ISTIFFReader::ReadDirectStrips(ISTIFFReadContext& context, int* width, int*
         error = ISErrNoMemory;
         return true;
     }
+    // Every byte of the block is written: its pages are brought in ahead, far fewer calls
+    // than the faults of the decoders' first writes.
+    ISPopulatePages(block.Data(), static_cast<size_t>(bytes));
     // RGB rows at 24 bits are the stored rows: strips are decoded into the output itself.
     const StripPlan plan = {tiff,   w,         h,          rows,    static_cast<size_t>(scanline), samples,
                             static_cast<UINT>(depth / 8), layout.stride, rgb && depth == 24, decoder, predictor,
@@ -324,7 +387,7 @@ bool ISTIFFReader::ReadDirectStrips(ISTIFFReadContext& context, int* width, int*
     if (decoder != Decoder::LibTiff && ISCutIntoBands(0, plan.Strips()))
         result = DecodeOnPool(plan, context.source);
     if (result < 0)
-        result = DecodeInTurn(plan);
+        result = DecodeInTurn(plan, context.source);
     if (result != ISErrNone) {
         error = result;
         ISTIFFDiscard(block, bytes);

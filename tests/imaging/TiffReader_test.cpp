@@ -13,6 +13,7 @@
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/ReaderTests.h"
+#include "tests/imaging/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -307,11 +308,28 @@ TEST(TiffReader, CommonStripsReadDirectly)
         EXPECT_EQ(rgb, three.pixels);
         EXPECT_EQ(rgba, ReadTIFF(File(c.file), 32).pixels);
         EXPECT_EQ(rgb, ReadImageMemory(File(c.file), 0, rgb.size()).pixels);
+        // From a file the raw strips are read out first instead of decoded where they lie.
+        CISIO* source = img_OpenFileSourceW(ScratchFile(L"strips.tif", File(c.file)).c_str());
+        ASSERT_NE(nullptr, source);
+        int width = 0, height = 0;
+        BYTE* fromFile = img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0);
+        EXPECT_EQ(0, img_LastError());
+        img_CloseSource(source);
+        ASSERT_NE(nullptr, fromFile);
+        EXPECT_EQ(rgb, Bytes(fromFile, fromFile + rgb.size()));
+        ISGlobalFreeBlock(fromFile);
     }
-    // A strip that cannot be decoded fails the read as libtiff's conversion does.
+    // A strip that cannot be decoded fails the read as libtiff's conversion does, from
+    // memory and from a file.
     const Decoded bad = ReadTIFF(File("many_lzw_badstrip.tif"), 24);
     EXPECT_EQ(20, bad.error);
     EXPECT_FALSE(bad.returned);
+    CISIO* source = img_OpenFileSourceW(ScratchFile(L"badstrip.tif", File("many_lzw_badstrip.tif")).c_str());
+    ASSERT_NE(nullptr, source);
+    int width = 0, height = 0;
+    EXPECT_EQ(nullptr, img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0));
+    EXPECT_EQ(20, img_LastError());
+    img_CloseSource(source);
 }
 
 TEST(TiffReader, GrayAndPaletteAtEightBits)
