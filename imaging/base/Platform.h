@@ -1,6 +1,6 @@
 // The operating-system services the image library needs, behind one small seam:
-// thread-local slots, locks, events, threads, global memory, the clock, debug output
-// and wide file names. PlatformThreads_win.cpp and PlatformSystem_win.cpp implement it
+// thread-local slots, locks, condition variables, threads, global memory, the clock,
+// debug output and wide file names. PlatformThreads_win.cpp and PlatformSystem_win.cpp implement it
 // with Win32 for the program; the *_posix.cpp twins implement it for the native Linux
 // build that runs the library under the sanitizers and the fuzzer.
 #pragma once
@@ -33,6 +33,7 @@ public:
     void Leave();
 
 private:
+    friend class CISConditionVariable;
     void* m_impl;
 };
 
@@ -48,22 +49,26 @@ private:
     CISCriticalSection& m_lock;
 };
 
-// ---- Events ------------------------------------------------------------------------
-// Manual-reset events stay signalled until reset; auto-reset events are reset by the
-// wait they satisfy. A wait takes at most kISMaxWaitEvents events.
-using ISEventHandle = void*;
-constexpr uint32_t kISMaxWaitEvents = 64;
-constexpr uint32_t kISWaitTimeout = 0x102;
-constexpr uint32_t kISWaitFailed = 0xFFFFFFFFu;
-ISEventHandle ISCreateEvent(bool manualReset, bool signalled); // null on failure
-void ISSetEvent(ISEventHandle event);
-void ISResetEvent(ISEventHandle event);
-void ISCloseEvent(ISEventHandle event);
-// The index of the first signalled event (checked in list order), kISWaitTimeout or
-// kISWaitFailed.
-uint32_t ISWaitForAnyEvent(const ISEventHandle* events, uint32_t count, uint32_t milliseconds);
-// 0 once every event is signalled at the same time, kISWaitTimeout or kISWaitFailed.
-uint32_t ISWaitForAllEvents(const ISEventHandle* events, uint32_t count, uint32_t milliseconds);
+// ---- Condition variable ------------------------------------------------------------
+// A thread waits on it while it holds a critical section (entered once), which the wait
+// releases and takes again before it returns. A wait may also end without a wake, so a
+// waiter checks its condition again. Waking calls into the system only when a thread
+// sleeps on the variable, and neither call is a round trip to Wine's server, as every
+// call on an event is.
+constexpr uint32_t kISWaitForever = 0xFFFFFFFFu;
+class CISConditionVariable {
+public:
+    CISConditionVariable();
+    ~CISConditionVariable();
+    CISConditionVariable(const CISConditionVariable&) = delete;
+    CISConditionVariable& operator=(const CISConditionVariable&) = delete;
+    // False when the milliseconds ran out (kISWaitForever: never).
+    bool Wait(CISCriticalSection& lock, uint32_t milliseconds);
+    void WakeAll();
+
+private:
+    void* m_impl;
+};
 
 // ---- Threads -----------------------------------------------------------------------
 using ISThreadHandle = void*;

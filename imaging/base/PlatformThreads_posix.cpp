@@ -1,7 +1,5 @@
-// Thread-local slot, critical sections, events and threads of the image library on
-// POSIX, for the native Linux build. Events are emulated under one process-wide lock
-// and condition, which makes waiting for several events at once simple and exact; the
-// library waits on a handful of events per batch, so the shared lock costs nothing.
+// Thread-local slot, critical sections, condition variables and threads of the image
+// library on POSIX, for the native Linux build.
 #include "imaging/base/Platform.h"
 
 #include <pthread.h>
@@ -14,42 +12,6 @@
 namespace VevArevoz {
 
 namespace {
-
-struct Event {
-    bool manualReset;
-    bool signalled;
-};
-
-// The lock and condition are never destroyed: pool workers still wait on them while a
-// process that did not stop the pool exits, and destroying a condition with waiters
-// blocks that exit for good.
-std::mutex& EventLock()
-{
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-
-std::condition_variable& EventChanged()
-{
-    static auto* changed = new std::condition_variable;
-    return *changed;
-}
-
-template <typename Ready>
-uint32_t WaitUntil(uint32_t milliseconds, Ready ready)
-{
-    std::unique_lock<std::mutex> hold(EventLock());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        uint32_t result = ready();
-        if (result != kISWaitTimeout)
-            return result;
-        if (milliseconds == 0xFFFFFFFFu)
-            EventChanged().wait(hold);
-        else if (EventChanged().wait_until(hold, deadline) == std::cv_status::timeout)
-            return ready();
-    }
-}
 
 struct Thread {
     pthread_t id;
@@ -116,61 +78,32 @@ void CISCriticalSection::Leave()
     static_cast<std::recursive_mutex*>(m_impl)->unlock();
 }
 
-ISEventHandle ISCreateEvent(bool manualReset, bool signalled)
+CISConditionVariable::CISConditionVariable() : m_impl(new std::condition_variable_any)
 {
-    return new (std::nothrow) Event{manualReset, signalled};
 }
 
-void ISSetEvent(ISEventHandle event)
+CISConditionVariable::~CISConditionVariable()
 {
-    std::lock_guard<std::mutex> hold(EventLock());
-    static_cast<Event*>(event)->signalled = true;
-    EventChanged().notify_all();
+    delete static_cast<std::condition_variable_any*>(m_impl);
 }
 
-void ISResetEvent(ISEventHandle event)
+bool CISConditionVariable::Wait(CISCriticalSection& lock, uint32_t milliseconds)
 {
-    std::lock_guard<std::mutex> hold(EventLock());
-    static_cast<Event*>(event)->signalled = false;
+    auto& condition = *static_cast<std::condition_variable_any*>(m_impl);
+    // The caller holds the lock once; the wait releases and retakes it.
+    std::unique_lock<std::recursive_mutex> hold(*static_cast<std::recursive_mutex*>(lock.m_impl), std::adopt_lock);
+    bool woken = true;
+    if (milliseconds == kISWaitForever)
+        condition.wait(hold);
+    else
+        woken = condition.wait_for(hold, std::chrono::milliseconds(milliseconds)) == std::cv_status::no_timeout;
+    hold.release();
+    return woken;
 }
 
-void ISCloseEvent(ISEventHandle event)
+void CISConditionVariable::WakeAll()
 {
-    delete static_cast<Event*>(event);
-}
-
-uint32_t ISWaitForAnyEvent(const ISEventHandle* events, uint32_t count, uint32_t milliseconds)
-{
-    if (count == 0 || count > kISMaxWaitEvents)
-        return kISWaitFailed;
-    return WaitUntil(milliseconds, [&]() -> uint32_t {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* event = static_cast<Event*>(events[i]);
-            if (event->signalled) {
-                if (!event->manualReset)
-                    event->signalled = false;
-                return i;
-            }
-        }
-        return kISWaitTimeout;
-    });
-}
-
-uint32_t ISWaitForAllEvents(const ISEventHandle* events, uint32_t count, uint32_t milliseconds)
-{
-    if (count == 0 || count > kISMaxWaitEvents)
-        return kISWaitFailed;
-    return WaitUntil(milliseconds, [&]() -> uint32_t {
-        for (uint32_t i = 0; i < count; ++i)
-            if (!static_cast<Event*>(events[i])->signalled)
-                return kISWaitTimeout;
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* event = static_cast<Event*>(events[i]);
-            if (!event->manualReset)
-                event->signalled = false;
-        }
-        return 0;
-    });
+    static_cast<std::condition_variable_any*>(m_impl)->notify_all();
 }
 
 ISThreadHandle ISCreateSuspendedThread(ISThreadProc proc, void* argument)

@@ -1,5 +1,5 @@
-// Thread-local slot, critical sections, events and threads of the image library on
-// Win32.
+// Thread-local slot, critical sections, condition variables and threads of the image
+// library on Win32.
 #include "imaging/base/Platform.h"
 
 #include <windows.h>
@@ -38,15 +38,6 @@ unsigned __stdcall ThreadTrampoline(void* start)
     ThreadStart copy = *static_cast<ThreadStart*>(start);
     delete static_cast<ThreadStart*>(start);
     return copy.proc(copy.argument);
-}
-
-uint32_t WaitResult(DWORD result, uint32_t count)
-{
-    if (result == WAIT_TIMEOUT)
-        return kISWaitTimeout;
-    if (result < WAIT_OBJECT_0 + count)
-        return result - WAIT_OBJECT_0;
-    return kISWaitFailed;
 }
 
 } // namespace
@@ -108,35 +99,26 @@ void CISCriticalSection::Leave()
     LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(m_impl));
 }
 
-ISEventHandle ISCreateEvent(bool manualReset, bool signalled)
+CISConditionVariable::CISConditionVariable() : m_impl(new CONDITION_VARIABLE)
 {
-    return CreateEventW(nullptr, manualReset, signalled, nullptr);
+    InitializeConditionVariable(static_cast<CONDITION_VARIABLE*>(m_impl));
 }
 
-void ISSetEvent(ISEventHandle event)
+// A Win32 condition variable needs no call to end it; only its storage goes.
+CISConditionVariable::~CISConditionVariable()
 {
-    SetEvent(event);
+    delete static_cast<CONDITION_VARIABLE*>(m_impl);
 }
 
-void ISResetEvent(ISEventHandle event)
+bool CISConditionVariable::Wait(CISCriticalSection& lock, uint32_t milliseconds)
 {
-    ResetEvent(event);
+    return SleepConditionVariableCS(static_cast<CONDITION_VARIABLE*>(m_impl),
+                                    static_cast<CRITICAL_SECTION*>(lock.m_impl), milliseconds) != FALSE;
 }
 
-void ISCloseEvent(ISEventHandle event)
+void CISConditionVariable::WakeAll()
 {
-    CloseHandle(event);
-}
-
-uint32_t ISWaitForAnyEvent(const ISEventHandle* events, uint32_t count, uint32_t milliseconds)
-{
-    return WaitResult(WaitForMultipleObjects(count, events, FALSE, milliseconds), count);
-}
-
-uint32_t ISWaitForAllEvents(const ISEventHandle* events, uint32_t count, uint32_t milliseconds)
-{
-    uint32_t result = WaitResult(WaitForMultipleObjects(count, events, TRUE, milliseconds), count);
-    return result < count ? 0 : result;
+    WakeAllConditionVariable(static_cast<CONDITION_VARIABLE*>(m_impl));
 }
 
 ISThreadHandle ISCreateSuspendedThread(ISThreadProc proc, void* argument)

@@ -23,8 +23,7 @@ CISThreadData::CISThreadData()
 {
 }
 
-CISPoolWorker::CISPoolWorker(CISThreadPool* pool, ISEventHandle work, ISEventHandle quit)
-    : m_pool(pool), m_work(work), m_quit(quit)
+CISPoolWorker::CISPoolWorker(CISThreadPool* pool) : m_pool(pool)
 {
 }
 
@@ -64,14 +63,11 @@ unsigned CISPoolWorker::ThreadProc(void* worker)
 
 void CISPoolWorker::Loop()
 {
-    // Under Wine every event call is a round trip to the server, which serves one call at
-    // a time: a worker makes as few as it can, the wait for work and the last job's set.
-    for (;;) {
-        ISEventHandle wake[2] = {m_quit, m_work};
-        uint32_t reason = ISWaitForAnyEvent(wake, 2, INFINITE);
-        if (reason != 1)
-            break;
-        if (m_pool->PopJob(m_current) && m_current.data && m_current.proc && m_current.batch) {
+    // The worker sleeps on a condition variable, not an event: under Wine every event
+    // call is a round trip to the server, which serves one call at a time, while a
+    // condition variable only calls into the system to sleep and to wake a sleeper.
+    while (m_pool->TakeJob(m_current)) {
+        if (m_current.data && m_current.proc && m_current.batch) {
             try {
                 m_current.proc(m_current.data);
             } catch (...) {
@@ -79,9 +75,7 @@ void CISPoolWorker::Loop()
                 if (m_current.data->jobError == 0)
                     m_current.data->jobError = ISErrNoMemory;
             }
-            // The job's writes are released to the caller with the count.
-            if (m_current.batch->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                ISSetEvent(m_current.batch->done);
+            m_pool->EndJob(*m_current.batch);
         }
         m_current = CISPoolJob();
     }
@@ -90,9 +84,12 @@ void CISPoolWorker::Loop()
 CISThreadPool::~CISThreadPool()
 {
     // At process exit the pool only releases its storage; img_ShutdownLibrary has
-    // stopped the workers (a worker that still runs keeps waiting on its events).
+    // stopped the workers. Workers that still run keep waiting on the conditions, which
+    // are therefore left in place.
     for (auto& worker : m_workers)
         worker.release();
+    if (!m_workers.empty())
+        m_conditions.release();
 }
 
 void CISThreadPool::Start()
@@ -109,18 +106,16 @@ void CISThreadPool::Start(DWORD pollInterval, DWORD waitTime, UINT threadCount)
     m_started = 1;
     m_pollInterval = pollInterval;
     m_waitTime = waitTime;
-    m_work = ISCreateEvent(true, false);
-    m_quit = ISCreateEvent(true, false);
-    m_noCallers = ISCreateEvent(true, true);
-    if (!m_noCallers)
+    m_conditions.reset(new (std::nothrow) Conditions);
+    if (!m_conditions)
         return;
     CreateWorkers(threadCount);
-    m_running = m_work && m_quit && !m_workers.empty();
+    m_running = !m_workers.empty();
 }
 
 bool CISThreadPool::CreateWorkers(UINT count)
 {
-    if (!m_work || !m_quit || count == 0)
+    if (!m_conditions || count == 0)
         return false;
     try {
         m_workers.reserve(count);
@@ -129,7 +124,7 @@ bool CISThreadPool::CreateWorkers(UINT count)
     }
     // Every thread is made suspended first, so that none runs before all exist.
     for (UINT i = 0; i < count; ++i) {
-        std::unique_ptr<CISPoolWorker> worker(new (std::nothrow) CISPoolWorker(this, m_work, m_quit));
+        std::unique_ptr<CISPoolWorker> worker(new (std::nothrow) CISPoolWorker(this));
         if (!worker || !worker->Create())
             break;
         m_workers.push_back(std::move(worker));
@@ -148,24 +143,20 @@ void CISThreadPool::Stop()
             return;
         m_stopping = true;
     }
-    // Callers that entered RunJobs before the stop finish their batch first.
-    if (m_noCallers)
-        ISWaitForAllEvents(&m_noCallers, 1, INFINITE);
     CISLockHold hold(m_stateLock);
+    if (!m_conditions)
+        return;
+    // Callers that entered RunJobs before the stop finish their batch first.
+    while (m_callers != 0)
+        m_conditions->callersLeft.Wait(m_stateLock, kISWaitForever);
     m_running = false;
-    if (m_quit)
-        ISSetEvent(m_quit);
-    m_workers.clear();
-    CloseEvents();
-}
-
-void CISThreadPool::CloseEvents()
-{
-    for (ISEventHandle* event : {&m_work, &m_quit, &m_noCallers}) {
-        if (*event)
-            ISCloseEvent(*event);
-        *event = nullptr;
+    {
+        CISLockHold queue(m_queueLock);
+        m_quit = true;
+        m_conditions->jobQueued.WakeAll();
     }
+    m_workers.clear();
+    m_conditions.reset();
 }
 
 bool CISThreadPool::IsRunning()
@@ -187,13 +178,45 @@ void CISThreadPool::PushJob(const CISPoolJob& job)
 
 bool CISThreadPool::PopJob(CISPoolJob& job)
 {
-    CISLockHold hold(m_queueLock);
-    if (m_queue.empty()) {
-        ISResetEvent(m_work);
+    if (m_queue.empty())
         return false;
-    }
     job = m_queue.front();
     m_queue.pop_front();
+    return true;
+}
+
+bool CISThreadPool::TakeJob(CISPoolJob& job)
+{
+    CISLockHold hold(m_queueLock);
+    for (;;) {
+        if (m_quit)
+            return false;
+        if (PopJob(job))
+            return true;
+        m_conditions->jobQueued.Wait(m_queueLock, kISWaitForever);
+    }
+}
+
+// Counts a job of the batch as ended; the last one wakes the batch's caller. The job's
+// writes are released to the caller with the count.
+void CISThreadPool::EndJob(CISPoolBatch& batch)
+{
+    if (batch.remaining.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // The caller may end the batch as soon as it sees `ended`: it is set, and the caller
+    // woken, under the lock the caller waits with, and the batch not touched after.
+    CISLockHold hold(m_queueLock);
+    batch.ended = true;
+    m_conditions->batchEnded.WakeAll();
+}
+
+// True once the batch has ended; false when the milliseconds ran out first.
+bool CISThreadPool::WaitForBatch(CISPoolBatch& batch, DWORD milliseconds)
+{
+    CISLockHold hold(m_queueLock);
+    while (!batch.ended)
+        if (!m_conditions->batchEnded.Wait(m_queueLock, milliseconds))
+            return batch.ended;
     return true;
 }
 
@@ -205,13 +228,12 @@ int CISThreadPool::RunJobs(ISJobProc proc, CISArray<CISThreadData*>& jobs)
         CISLockHold hold(m_stateLock);
         if (!m_running || m_stopping)
             return ISErrPoolNotRunning;
-        if (m_callers++ == 0)
-            ISResetEvent(m_noCallers);
+        ++m_callers;
     }
     int result = RunBatch(proc, jobs);
     CISLockHold hold(m_stateLock);
     if (--m_callers == 0)
-        ISSetEvent(m_noCallers);
+        m_conditions->callersLeft.WakeAll();
     return result;
 }
 
@@ -225,22 +247,16 @@ int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
     // A job a worker would skip would never count its end.
     if (!proc || std::find(jobs.Data(), jobs.Data() + count, nullptr) != jobs.Data() + count)
         return ISErrBadParam;
-    // One event for the whole batch, set by the job that ends last.
+    // The job that ends last marks the batch ended.
     CISPoolBatch batch;
     batch.remaining.store(count, std::memory_order_relaxed);
-    batch.done = ISCreateEvent(true, false);
-    if (!batch.done)
+    if (!QueueBatch(proc, jobs, batch))
         return ISErrNoMemory;
-    if (!QueueBatch(proc, jobs, batch)) {
-        ISCloseEvent(batch.done);
-        return ISErrNoMemory;
-    }
-    ISSetEvent(m_work);
 
     const bool polling = ISHasProgressCallback();
     const DWORD slice = polling ? m_pollInterval : m_waitTime;
     int result = 0;
-    while (result == 0 && ISWaitForAllEvents(&batch.done, 1, slice) == kISWaitTimeout) {
+    while (result == 0 && !WaitForBatch(batch, slice)) {
         if (!polling)
             result = ISErrPoolTimeout;
         else if (!ReportBatchProgress(jobs))
@@ -250,11 +266,10 @@ int CISThreadPool::RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs)
         // Every job is asked to stop, and waited for: none may outlive the call.
         for (UINT i = 0; i < count; ++i)
             jobs[i]->cancel.store(1, std::memory_order_relaxed);
-        ISWaitForAllEvents(&batch.done, 1, INFINITE);
+        WaitForBatch(batch, INFINITE);
     }
-    // Every job's writes are seen through the count, whichever job set the event.
+    // Every job's writes are seen through the count, whichever job ended last.
     batch.remaining.load(std::memory_order_acquire);
-    ISCloseEvent(batch.done);
     if (result != 0)
         return result;
     for (UINT i = 0; i < count; ++i)
@@ -278,6 +293,7 @@ bool CISThreadPool::QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, C
         m_queue.resize(before);
         return false;
     }
+    m_conditions->jobQueued.WakeAll();
     return true;
 }
 

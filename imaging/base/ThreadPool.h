@@ -44,11 +44,11 @@ using ISJobProc = int (*)(CISThreadData* data);
 // Flag bit that keeps an operation on the calling thread.
 constexpr DWORD kISNoThreadsFlag = 0x100000;
 
-// What the workers share of one RunJobs call: the jobs not yet ended, and the event the
-// last of them sets.
+// What the workers share of one RunJobs call: the jobs not yet ended, and whether the
+// last of them has ended (guarded by the pool's queue lock).
 struct CISPoolBatch {
     std::atomic<UINT> remaining{0};
-    ISEventHandle done = nullptr; // manual reset
+    bool ended = false;
 };
 
 struct CISPoolJob {
@@ -63,7 +63,7 @@ class CISThreadPool;
 // One worker thread: waits for work or quit, runs queued jobs one at a time.
 class CISPoolWorker {
 public:
-    CISPoolWorker(CISThreadPool* pool, ISEventHandle work, ISEventHandle quit);
+    explicit CISPoolWorker(CISThreadPool* pool);
     ~CISPoolWorker(); // joins the thread first: a worker is never deleted while it runs
     CISPoolWorker(const CISPoolWorker&) = delete;
     CISPoolWorker& operator=(const CISPoolWorker&) = delete;
@@ -81,8 +81,6 @@ private:
     CISThreadPool* m_pool;
     CISPoolJob m_current;
     ISThreadHandle m_thread = nullptr;
-    ISEventHandle m_work; // owned by the pool, like the quit event
-    ISEventHandle m_quit;
     // The block CISJobScratch lends to the worker's jobs: zero or undefined bytes while
     // it is not lent out.
     CISScratchBytes m_scratch;
@@ -110,26 +108,38 @@ public:
     // first non-zero job error in job order, or: 14 when the caller's progress callback
     // cancelled, 84 on a time-out, 89 when the pool is not running (also on a worker
     // thread of the pool), 5 for no jobs, a null procedure or a null record, 1 when the
-    // events cannot be made.
+    // queue cannot grow.
     int RunJobs(ISJobProc proc, CISArray<CISThreadData*>& jobs);
 
 private:
     friend class CISPoolWorker;
 
+    // The pool's conditions. They are made by Start and released by Stop; a pool that
+    // was never stopped leaves them to the process's end, since its workers still wait
+    // on them.
+    struct Conditions {
+        CISConditionVariable jobQueued;   // a job was queued, or the pool quits
+        CISConditionVariable batchEnded;  // the last job of some batch ended
+        CISConditionVariable callersLeft; // no caller is inside RunJobs any more
+    };
+
     bool CreateWorkers(UINT count);
     int RunBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs);
     bool QueueBatch(ISJobProc proc, CISArray<CISThreadData*>& jobs, CISPoolBatch& batch);
     void PushJob(const CISPoolJob& job); // the caller holds the queue lock
-    bool PopJob(CISPoolJob& job);
+    bool PopJob(CISPoolJob& job);        // the caller holds the queue lock
+    bool TakeJob(CISPoolJob& job);       // waits for a job; false once the pool quits
+    void EndJob(CISPoolBatch& batch);
+    bool WaitForBatch(CISPoolBatch& batch, DWORD milliseconds);
     bool ReportBatchProgress(CISArray<CISThreadData*>& jobs);
-    void CloseEvents();
 
     DWORD m_pollInterval = 200;
     DWORD m_waitTime = INFINITE;
     std::vector<std::unique_ptr<CISPoolWorker>> m_workers;
-    ISEventHandle m_work = nullptr; // manual reset; signalled while jobs may wait
-    ISEventHandle m_quit = nullptr; // manual reset; makes every worker leave
+    std::unique_ptr<Conditions> m_conditions;
+    // Guarded by the queue lock: the jobs, and the order to leave.
     std::deque<CISPoolJob> m_queue;
+    bool m_quit = false;
     CISCriticalSection m_queueLock;
     BYTE m_started = 0;
 
@@ -138,7 +148,6 @@ private:
     bool m_running = false;
     bool m_stopping = false;
     UINT m_callers = 0;
-    ISEventHandle m_noCallers = nullptr; // manual reset; signalled while m_callers is 0
 };
 
 // Scratch bytes of one job. On a pool worker they are the worker's own block, kept from
