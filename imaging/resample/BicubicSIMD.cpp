@@ -481,8 +481,12 @@ BOOL CISBicubicSIMDOp::ISBicubicSIMDResize(const ISSourceView<BYTE>& source, IST
     // one copy on this thread: bands would copy the same rows.
     if (ISSameGeometry(source, target) || !ISCutIntoBands(flags, target.width))
         return ISBicubicSIMDKernel(source, target, &tables, nullptr);
-    // One band for each worker, so that every core of the pool takes a share.
-    const UINT slices = std::max(ISGetSliceCount(), ISLibraryGlobals().pool.WorkerCount());
+    // Four bands for each worker, of at least 8 rows: the pool's threads take them one
+    // after another, so a worker that the system lets wait for a core, which happens
+    // within milliseconds of a wake-up, takes fewer bands instead of holding the batch
+    // up with its one band.
+    const UINT workers = ISLibraryGlobals().pool.WorkerCount();
+    const UINT slices = std::max(ISGetSliceCount(), std::min(4 * workers, target.height / 8));
     error = ISRunBands<bicubicSSEThreadData>(
         &ISBicubicSIMDThreadProc, true, target.width, target.height,
         [&](bicubicSSEThreadData& job, const RECT* band) {

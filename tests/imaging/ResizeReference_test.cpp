@@ -280,6 +280,17 @@ std::vector<Case> AllCases()
                     c.features = features;
                     add(c);
                 }
+    // A target tall enough for the most row bands the SIMD kernels are cut into: four for
+    // each worker of the pool, the last band longer than the others.
+    for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuAVX2)}) {
+        Case c;
+        c.channels = 4;
+        c.mode = kISResizeBicubic;
+        c.size = {60, 40, 70, 300};
+        c.targetPad = 2;
+        c.features = features;
+        add(c);
+    }
     for (UINT columns : {20u, 21u})
         for (UINT flags : {0u, static_cast<UINT>(kISNoThreadsFlag)})
             for (DWORD features : {DWORD{0xFFFFFFFFu}, Without(ISCpuSSE3 | ISCpuAVX2)}) {
