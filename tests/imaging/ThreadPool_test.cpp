@@ -241,6 +241,31 @@ TEST(ThreadPool, StopWaitsForCallersInsideRunJobs)
     EXPECT_EQ(0, result);
 }
 
+TEST(ThreadPool, CallersAtOnceEachWaitForTheirOwnBatch)
+{
+    // Batches of different lengths end in another order than they began: each caller
+    // must come back only once all of its own jobs have ended, with its own error.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&wrong, c] {
+            for (int round = 0; round < 20; ++round) {
+                Batch batch(3 + c, 2, c % 2);
+                batch[1 + c % 2].endError = 40 + c;
+                if (LibraryPool().RunJobs(TestJobProc, batch.pointers) != 40 + c)
+                    ++wrong;
+                for (UINT i = 0; i < batch.jobs.size(); ++i)
+                    if (batch[i].unitsDone != 2)
+                        ++wrong;
+                if (batch.running != 0)
+                    ++wrong;
+            }
+        });
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(0, wrong);
+}
+
 TEST(ThreadPool, CancelReturns14WithNoJobStillRunning)
 {
     static int calls;
