@@ -3,10 +3,10 @@
 // and its gray version, written by Pillow in its strips of 64 KB and by tiffcp in
 // strips of 8 rows with the horizontal predictor. Each file is read as RGB from memory:
 // through img_ReadImage (the way the program opens images) and, on the host, by Pillow
-// (open, load, and for the gray files the conversion to RGB); the best of five runs in
-// megabytes of RGB pixels per second. A ratio above 1 means the reader is faster. The
-// library's worker pool runs, as in the program: LZW and Deflate strips are decoded on
-// it, Pillow decodes on one thread.
+// (open, load, and for the gray files the conversion to RGB); on both sides the best run
+// of at least five and at least a quarter second, in megabytes of RGB pixels per second.
+// A ratio above 1 means the reader is faster. The library's worker pool runs, as in the
+// program: LZW and Deflate strips are decoded on it, Pillow decodes on one thread.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 
@@ -39,12 +39,15 @@ if len(sys.argv) > 2:
     for n in sorted(os.listdir(d)):
         data = open(p(n), 'rb').read()
         best = 0.0
-        for _ in range(5):
+        begin = time.perf_counter()
+        rounds = 0
+        while rounds < 5 or (rounds < 200 and time.perf_counter() - begin < 0.25):
             start = time.perf_counter()
             im = Image.open(io.BytesIO(data)); im.load()
             if im.mode != 'RGB':
                 im = im.convert('RGB')
             best = max(best, im.width * im.height * 3 / 1e6 / (time.perf_counter() - start))
+            rounds += 1
         print(n, best)
     sys.exit(0)
 W = H = 2048

@@ -1,5 +1,6 @@
 """Pillow's bicubic resize on the shapes of the image library's resize benchmark, one
-thread, in megapixels of target per second (the best of five). Prints one line of
+thread, in megapixels of target per second (the best run of at least five and at
+least a quarter second, as the library's own figures are taken). Prints one line of
 name=rate pairs, which scripts/bench hands to imaging_resize_bench as the reference."""
 import time
 
@@ -17,10 +18,13 @@ def photo(width, height, channels):
 
 def rate(image, size):
     best = 0.0
-    for _ in range(5):
+    begin = time.perf_counter()
+    rounds = 0
+    while rounds < 5 or (rounds < 200 and time.perf_counter() - begin < 0.25):
         start = time.perf_counter()
         image.resize(size, Image.BICUBIC)
         best = max(best, size[0] * size[1] / 1e6 / (time.perf_counter() - start))
+        rounds += 1
     return best
 
 
