@@ -106,6 +106,24 @@ protected:
         return false;
     }
 
+    // A folder `name` holding "one" and "two" with `extension`, shown in the list; their
+    // paths.
+    std::pair<std::wstring, std::wstring> ShowTwoFiles(const wchar_t* name, const wchar_t* extension)
+    {
+        const std::wstring folder = Folder(name);
+        std::pair<std::wstring, std::wstring> files{folder + L"\\one" + extension, folder + L"\\two" + extension};
+        WriteFileBytes(files.first, {1});
+        WriteFileBytes(files.second, {2});
+        Show(folder);
+        return files;
+    }
+
+    void SelectAll()
+    {
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
     std::vector<CString> Selected()
     {
         CStringArray paths;
@@ -503,11 +521,7 @@ TEST_F(MainView, ThumbnailsLieOverTheListFollowItsFolderAndCloseOnTheirItem)
 TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissing)
 {
     RecordMessagesAndDialogs();
-    const std::wstring folder = Folder(L"sel");
-    const std::wstring one = folder + L"\\one.txt", two = folder + L"\\two.txt";
-    WriteFileBytes(one, {1});
-    WriteFileBytes(two, {2});
-    Show(folder);
+    const auto [one, two] = ShowTwoFiles(L"sel", L".txt");
 
     Command(ID_ENCRYPT_SELECTED);
     Command(ID_DECRYPT_SELECTED);
@@ -516,8 +530,7 @@ TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissin
               boxes);
     EXPECT_TRUE(dialogs.empty());
 
-    for (int i = 0; i < List().GetItemCount(); ++i)
-        List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    SelectAll();
     Command(ID_ENCRYPT_SELECTED);
     EXPECT_EQ((std::vector<UINT>{IDD_PASSWORD_LOCK}), dialogs);
     CParvettoDoc* doc = view->GetDocument();
@@ -533,13 +546,8 @@ TEST_F(MainView, SelectionCommandsHandTheSelectionToTheDocumentOrSayWhatIsMissin
 TEST_F(MainView, WhileThumbnailsShowTheSelectionIsTheBrowsersItem)
 {
     RecordMessagesAndDialogs();
-    const std::wstring folder = Folder(L"thumbsel");
-    const std::wstring one = folder + L"\\one.png", two = folder + L"\\two.png";
-    WriteFileBytes(one, {1});
-    WriteFileBytes(two, {2});
-    Show(folder);
-    for (int i = 0; i < List().GetItemCount(); ++i)
-        List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    const std::wstring two = ShowTwoFiles(L"thumbsel", L".png").second;
+    SelectAll();
     Command(ID_VIEW_THUMBNAILS);
     CMultipleSelectorBrowser* browser = view->GetThumbBrowser();
     ASSERT_NE(nullptr, browser);

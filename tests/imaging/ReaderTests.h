@@ -19,14 +19,13 @@ struct Decoded {
     int error = -1;
 };
 
-// Runs `read` on a memory source over `file` and copies `bytes(width, height)` bytes of
-// the block it returns before freeing it.
-inline Decoded ReadMemory(const Bytes& file,
+// Runs `read` on `source`, closes it and copies `bytes(width, height)` bytes of the block
+// `read` returns before freeing it. A null source gives error -1.
+inline Decoded ReadSource(VevArevoz::CISIO* source,
                           const std::function<BYTE*(VevArevoz::CISIO*, int*, int*)>& read,
                           const std::function<size_t(int, int)>& bytes)
 {
     Decoded out;
-    VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
     if (!source)
         return out;
     BYTE* block = read(source, &out.width, &out.height);
@@ -39,6 +38,14 @@ inline Decoded ReadMemory(const Bytes& file,
         VevArevoz::ISGlobalFreeBlock(block);
     }
     return out;
+}
+
+// ReadSource over a memory source of `file`.
+inline Decoded ReadMemory(const Bytes& file,
+                          const std::function<BYTE*(VevArevoz::CISIO*, int*, int*)>& read,
+                          const std::function<size_t(int, int)>& bytes)
+{
+    return ReadSource(img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size())), read, bytes);
 }
 
 // img_ReadImage in `mode` over a memory source of `file`, keeping `bytes` bytes.

@@ -156,6 +156,15 @@ Decoded ReadTIFF(const Bytes& file, UINT depth, DWORD flags = 0, RGBQUAD* palett
         [&](int w, int h) { return Delivered(w, h, depth, flags); });
 }
 
+// As ReadTIFF at 24 bits, from a file source over a scratch copy of `file` named `name`.
+Decoded ReadTIFFFile(const wchar_t* name, const Bytes& file)
+{
+    return ReadSource(
+        img_OpenFileSourceW(ScratchFile(name, file).c_str()),
+        [](CISIO* s, int* w, int* h) { return img_ReadTIFF(s, w, h, 24, nullptr, 0, 0); },
+        [](int w, int h) { return Delivered(w, h, 24, 0); });
+}
+
 // A DIB read: the whole block (header, palette, rows).
 Decoded ReadDIB(const Bytes& file, size_t bytes, DWORD flags = kISTIFFDIB)
 {
@@ -309,27 +318,18 @@ TEST(TiffReader, CommonStripsReadDirectly)
         EXPECT_EQ(rgba, ReadTIFF(File(c.file), 32).pixels);
         EXPECT_EQ(rgb, ReadImageMemory(File(c.file), 0, rgb.size()).pixels);
         // From a file the raw strips are read out first instead of decoded where they lie.
-        CISIO* source = img_OpenFileSourceW(ScratchFile(L"strips.tif", File(c.file)).c_str());
-        ASSERT_NE(nullptr, source);
-        int width = 0, height = 0;
-        BYTE* fromFile = img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0);
-        EXPECT_EQ(0, img_LastError());
-        img_CloseSource(source);
-        ASSERT_NE(nullptr, fromFile);
-        EXPECT_EQ(rgb, Bytes(fromFile, fromFile + rgb.size()));
-        ISGlobalFreeBlock(fromFile);
+        const Decoded fromFile = ReadTIFFFile(L"strips.tif", File(c.file));
+        EXPECT_EQ(0, fromFile.error);
+        EXPECT_EQ(rgb, fromFile.pixels);
     }
     // A strip that cannot be decoded fails the read as libtiff's conversion does, from
     // memory and from a file.
     const Decoded bad = ReadTIFF(File("many_lzw_badstrip.tif"), 24);
     EXPECT_EQ(20, bad.error);
     EXPECT_FALSE(bad.returned);
-    CISIO* source = img_OpenFileSourceW(ScratchFile(L"badstrip.tif", File("many_lzw_badstrip.tif")).c_str());
-    ASSERT_NE(nullptr, source);
-    int width = 0, height = 0;
-    EXPECT_EQ(nullptr, img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0));
-    EXPECT_EQ(20, img_LastError());
-    img_CloseSource(source);
+    const Decoded badFromFile = ReadTIFFFile(L"badstrip.tif", File("many_lzw_badstrip.tif"));
+    EXPECT_EQ(20, badFromFile.error);
+    EXPECT_FALSE(badFromFile.returned);
 }
 
 TEST(TiffReader, GrayAndPaletteAtEightBits)
