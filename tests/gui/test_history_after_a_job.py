@@ -26,19 +26,12 @@ class HistoryAfterAJobTest(gui.ProgramTest):
         super().tearDown()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def names(self):
-        return [text for _, text in self.driver.list_items(self.list.hwnd)]
-
-    def address(self):
-        box = self.program.child('ComboBoxEx32', 59393)
-        return [w.text for w in self.driver.children(box.hwnd) if w.cls == 'Edit'][0]
-
     def test_back_shows_the_folder_the_job_renamed(self):
         self.program = gui.Program(self.driver, 'history')
-        self.list = self.program.child('SysListView32', 1)
-        self.assertTrue(gui.wait_until(lambda: self.names() == ['note.txt']), self.names())
+        names, address = self.program.list_names, self.program.address
+        self.assertTrue(gui.wait_until(lambda: names() == ['note.txt']), names())
         self.program.command(ID_FOLDER_UP)
-        self.assertTrue(gui.wait_until(lambda: self.address() == gui.windows_path(self.folder)), self.address())
+        self.assertTrue(gui.wait_until(lambda: address() == gui.windows_path(self.folder)), address())
 
         # "Encrypt Current Folder..." with the default options enciphers the folder names.
         self.program.command(ID_ENCRYPT_FOLDER)
@@ -47,16 +40,15 @@ class HistoryAfterAJobTest(gui.ProgramTest):
         gui.xdotool('key', 'Tab')
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
-        self.assertTrue(gui.wait_until(lambda: 'secret*' in self.names(), 60), self.names())
+        self.assertTrue(gui.wait_until(lambda: 'secret*' in names(), 60), names())
         renamed = [name for name in os.listdir(self.folder) if name.startswith('{')]
         self.assertEqual(1, len(renamed), os.listdir(self.folder))
         self.assertFalse(os.path.exists(os.path.join(self.folder, 'secret')))
 
         gui.xdotool('key', 'alt+Left')
         inside = gui.windows_path(os.path.join(self.folder, renamed[0]))
-        self.assertTrue(gui.wait_until(lambda: self.address() == inside), self.address())
-        self.assertEqual(1, len(self.names()))
-        self.assertRegex(self.names()[0], r'^note\.txt\*$')
+        self.assertTrue(gui.wait_until(lambda: address() == inside), address())
+        self.assertEqual(['note.txt*'], names())
 
 
 if __name__ == '__main__':

@@ -31,14 +31,12 @@ class KeyboardFocusTest(gui.ProgramTest):
         gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(self.folder))
         self.program = gui.Program(self.driver, 'focus')
         self.list = self.program.child('SysListView32', 1)
-        self.assertTrue(gui.wait_until(lambda: self.names() == [name for name, _ in PICTURES]), self.names())
+        names = self.program.list_names
+        self.assertTrue(gui.wait_until(lambda: names() == [name for name, _ in PICTURES]), names())
 
     def tearDown(self):
         super().tearDown()
         shutil.rmtree(self.folder, ignore_errors=True)
-
-    def names(self):
-        return [text for _, text in self.driver.list_items(self.list.hwnd)]
 
     def focus(self):
         return self.driver.focus(self.program.hwnd)[0]
