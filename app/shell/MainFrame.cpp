@@ -292,14 +292,22 @@ void CMainFrame::ShowPreview(LPCWSTR lpszPath)
             ShowPane(&m_wndPreview, FALSE, FALSE, FALSE);
         return;
     }
-    ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
+    ShowPreviewPane();
     m_wndPreview.ShowFile(lpszPath);
 }
 
 void CMainFrame::ShowEncryptedPreview(LPCWSTR lpszPath, LPCWSTR)
 {
-    ShowPane(&m_wndPreview, TRUE, FALSE, TRUE);
+    ShowPreviewPane();
     m_wndPreview.ShowEncryptedFile(lpszPath);
+}
+
+void CMainFrame::ShowPreviewPane()
+{
+    // Shown without activation: the pane follows the selection while the user goes on
+    // in the list or the thumbnail browser, so the keyboard focus stays there (arrow
+    // keys, Enter, typing to filter).
+    ShowPane(&m_wndPreview, TRUE, FALSE, FALSE);
 }
 
 void CMainFrame::StopPreview()

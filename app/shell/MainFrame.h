@@ -38,6 +38,7 @@ public:
     // The view reports every change of folder.
     void OnFolderChanged(LPCWSTR lpszPath);
     // An empty path clears and hides the Image Preview pane; a path shows the pane with it.
+    // Showing the pane never takes the keyboard focus from where it is.
     void ShowPreview(LPCWSTR lpszPath);
     // Shows the Image Preview pane with an encrypted image (`name`: its original name),
     // decrypted with the file key in effect: no password travels with the request.
@@ -80,6 +81,7 @@ protected:
     void OnUpdateViewFolders(CCmdUI* pCmdUI);
     void OnAddressEnter();
     void OnAddressSelect();
+    void ShowPreviewPane();
     // Before the window goes: the preview's loaders are stopped and an open secure image
     // viewer is closed; the temporary plaintext copies no program holds any more are
     // wiped; the others are remembered for the next start, and the user is told.

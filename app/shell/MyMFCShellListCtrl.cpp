@@ -95,6 +95,7 @@ HRESULT CMyMFCShellListCtrl::DisplayFolder(LPAFX_SHELLITEMINFO lpItemInfo)
 HRESULT CMyMFCShellListCtrl::EnumObjects(LPSHELLFOLDER pParentFolder, LPITEMIDLIST pidlParent)
 {
     HRESULT hr = S_OK;
+    m_shownNames.clear();
     IEnumIDList* pEnum = OpenEnumerator(pParentFolder, hr);
     if (!pEnum)
         return hr;
@@ -119,15 +120,21 @@ HRESULT CMyMFCShellListCtrl::EnumObjects(LPSHELLFOLDER pParentFolder, LPITEMIDLI
             if (column == 0) {
                 if ((attributes & SFGAO_FOLDER) && pTree)
                     pTree->SetCachedName(pItem->pidlFQ, text);
+                ShownName& shown = m_shownNames[reinterpret_cast<LPARAM>(pItem)];
+                shown.folder = (attributes & SFGAO_FOLDER) != 0;
+                shown.name = text;
                 if (IsCipheredName(text)) {
                     CString plain = m_nameCipher.DecryptName(text);
-                    if (plain != text)
+                    if (plain != text) {
+                        shown.name = plain;
                         text = plain + L"*";
+                    }
                 } else if (IsEncryptedFileName(text)) {
                     CString stored = m_fileCipher.ReadStoredName(folderPath + text);
                     if (!stored.IsEmpty()) {
                         isImage = EndsAsImageName(stored);
                         typeWord = TypeWordOf(stored);
+                        shown.name = stored;
                         text = stored + L"*";
                     }
                 }
@@ -152,8 +159,7 @@ int CMyMFCShellListCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2, int iCol
         return 0;
     switch (iColumn) {
     case 0:
-        // The shell's order of the names on disk, not of the deciphered ones shown.
-        return CMFCShellListCtrl::OnCompareItems(lParam1, lParam2, 0);
+        return CompareShownNames(lParam1, lParam2);
     case 1:
     case 3: {
         CString path1, path2;
@@ -194,6 +200,21 @@ int CMyMFCShellListCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2, int iCol
     default:
         return 0;
     }
+}
+
+int CMyMFCShellListCtrl::CompareShownNames(LPARAM lParam1, LPARAM lParam2)
+{
+    // Sorting by the names on disk would scatter encrypted items by their enciphered
+    // names, an order the user cannot follow.
+    const auto one = m_shownNames.find(lParam1), two = m_shownNames.find(lParam2);
+    if (one != m_shownNames.end() && two != m_shownNames.end()) {
+        if (one->second.folder != two->second.folder)
+            return one->second.folder ? -1 : 1;
+        const int order = ::lstrcmpiW(one->second.name, two->second.name);
+        if (order != 0)
+            return order;
+    }
+    return CMFCShellListCtrl::OnCompareItems(lParam1, lParam2, 0);
 }
 
 void CMyMFCShellListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)

@@ -12,6 +12,8 @@
 #include "framework/OleDragDrop.h"
 #include "framework/ShellListCtrl.h"
 
+#include <map>
+
 // Private messages to the parent view.
 #define WM_LIST_COMMAND 0x7F4     // wParam: a command to run on the context path
 #define WM_LIST_SELCHANGE 0x7F5   // the selection changed
@@ -108,8 +110,20 @@ protected:
     int ItemAtPoint(CPoint point) const;
     // The Folders tree bound to the list, when there is one.
     CMyMFCShellTreeCtrl* GetRelatedShellTree() const;
+    // The Name column's order: folders first, then the names shown, without their "*",
+    // in any case; equal names in the shell's order of the names on disk.
+    int CompareShownNames(LPARAM lParam1, LPARAM lParam2);
 
     BOOL m_bMenuOpen = FALSE;   // while the shell's context menu is open
+
+    // What the Name column sorts by, for each item of the listing by its record: the
+    // sort runs on the records alone, while the rows move. Filled as the folder is
+    // listed; the records of an earlier listing are gone by then.
+    struct ShownName {
+        CString name;   // as shown, without the "*" of an encrypted item
+        bool folder = false;
+    };
+    std::map<LPARAM, ShownName> m_shownNames;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -110,6 +110,12 @@ protected:
     void OnForward();
     void OnUpdateForward(CCmdUI* pCmdUI);
     void OnHistoryFolder(UINT nID);
+    // The list shows history entry i; an entry whose folder a job has renamed since
+    // shows under the new name, which the entry takes. False when it cannot be shown.
+    bool ShowHistoryEntry(INT_PTR i);
+    // The first entry from i on, in steps of `step`, that can be shown (Back and
+    // Forward pass over folders that are gone).
+    void ShowHistoryFrom(INT_PTR i, int step);
     void OnClearHistory();
     void OnRefresh();
     // The list's folder path, else its display name, else "????".

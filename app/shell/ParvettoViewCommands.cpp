@@ -109,7 +109,9 @@ void CParvettoView::OnViewStyle(UINT nID)
 
 void CParvettoView::OnUpdateViewStyle(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetRadio((m_wndList.GetStyle() & LVS_TYPEMASK) == ListStyleOf(pCmdUI->m_nID));
+    // The five views are one choice: while the thumbnail browser lies over the list,
+    // "Show Thumbnails" carries the mark, not the hidden list's style beside it.
+    pCmdUI->SetRadio(!m_pThumbBrowser && (m_wndList.GetStyle() & LVS_TYPEMASK) == ListStyleOf(pCmdUI->m_nID));
 }
 
 void CParvettoView::OnEnterPassword()

@@ -3,6 +3,8 @@
 #include "app/jobs/ParvettoDoc.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoView.h"
+#include "core/FileUtility.h"
+#include "core/NameCipher.h"
 #include "framework/CmdUI.h"
 #include "framework/WinApp.h"
 #include "res/Resource.h"
@@ -20,6 +22,34 @@ CMyMFCShellTreeCtrl* FolderTree()
     if (!pFrame || !pFrame->GetFolderBar().GetTree().m_hWnd)
         return nullptr;
     return &pFrame->GetFolderBar().GetTree();
+}
+
+// A folder path as the encryption and decryption jobs leave it: every component that
+// no longer exists is looked for under its enciphered name, or under its deciphered
+// name when it is an enciphered one (the jobs rename folders only so). Empty when the
+// folder is not found that way, as for a folder that was removed.
+CString FollowRenamedFolder(const CString& path)
+{
+    const CNameCipher cipher;
+    CString found;
+    int start = 0;
+    while (start <= path.GetLength()) {
+        int end = path.Find(L'\\', start);
+        if (end < 0)
+            end = path.GetLength();
+        const CString name = path.Mid(start, end - start);
+        CString next = found + name;
+        // The drive ("C:") and empty components stay as they are.
+        if (start > 0 && !name.IsEmpty() && CFileUtility::GetPathKind(next) != 2) {
+            const CString other = IsCipheredName(name) ? cipher.DecryptName(name) : cipher.EncryptName(name);
+            next = found + other;
+            if (other == name || CFileUtility::GetPathKind(next) != 2)
+                return CString();
+        }
+        found = end < path.GetLength() ? next + L"\\" : next;
+        start = end + 1;
+    }
+    return found == path ? CString() : found;
 }
 
 } // namespace
@@ -151,10 +181,30 @@ void CParvettoView::OnUpdateFolderUp(CCmdUI* pCmdUI)
     pCmdUI->Enable(!m_wndList.IsDesktop());
 }
 
+bool CParvettoView::ShowHistoryEntry(INT_PTR i)
+{
+    if (SUCCEEDED(m_wndList.DisplayFolder(m_history[i])))
+        return true;
+    const CString renamed = FollowRenamedFolder(m_history[i]);
+    if (renamed.IsEmpty())
+        return false;
+    // The change of folder then finds this entry and makes it the current one.
+    m_history[i] = renamed;
+    return SUCCEEDED(m_wndList.DisplayFolder(renamed));
+}
+
+void CParvettoView::ShowHistoryFrom(INT_PTR i, int step)
+{
+    for (; i >= 0 && i < m_history.GetSize(); i += step) {
+        if (ShowHistoryEntry(i))
+            return;
+    }
+}
+
 void CParvettoView::OnBack()
 {
-    if (AfxGetMainWnd() && m_historyIndex > 0)
-        m_wndList.DisplayFolder(m_history[m_historyIndex - 1]);
+    if (AfxGetMainWnd())
+        ShowHistoryFrom(m_historyIndex - 1, -1);
 }
 
 void CParvettoView::OnUpdateBack(CCmdUI* pCmdUI)
@@ -164,8 +214,8 @@ void CParvettoView::OnUpdateBack(CCmdUI* pCmdUI)
 
 void CParvettoView::OnForward()
 {
-    if (AfxGetMainWnd() && m_historyIndex < m_history.GetSize() - 1)
-        m_wndList.DisplayFolder(m_history[m_historyIndex + 1]);
+    if (AfxGetMainWnd())
+        ShowHistoryFrom(m_historyIndex + 1, 1);
 }
 
 void CParvettoView::OnUpdateForward(CCmdUI* pCmdUI)
@@ -177,7 +227,7 @@ void CParvettoView::OnHistoryFolder(UINT nID)
 {
     const INT_PTR i = static_cast<INT_PTR>(nID) - ID_HISTORY_FIRST;
     if (i >= 0 && i < m_history.GetSize())
-        m_wndList.DisplayFolder(m_history[i]);
+        ShowHistoryEntry(i);
 }
 
 void CParvettoView::OnClearHistory()

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
@@ -112,6 +114,37 @@ TEST_F(Program, TheToolbarsPlaceholderOpensAsTheToolbarMenu)
     EXPECT_TRUE(GetMenuState(toolbars, 1, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_EQ(static_cast<UINT>(ID_VIEW_CUSTOMIZE), GetMenuItemID(toolbars, 2));
     EXPECT_TRUE(GetMenuState(toolbars, 2, MF_BYPOSITION) & MF_GRAYED) << "there is no customisation";
+}
+
+TEST_F(Program, TheViewMenuMarksTheOneViewShown)
+{
+    // The items marked in the View menu, as it opens.
+    auto marked = [&] {
+        HMENU view = OpenPopup(1);
+        std::vector<UINT> ids;
+        for (int i = 0; i < GetMenuItemCount(view); ++i) {
+            if (GetMenuState(view, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+                ids.push_back(GetMenuItemID(view, i));
+        }
+        return ids;
+    };
+    auto command = [&](UINT id) { frame->SendMessage(WM_COMMAND, id); };
+    const std::vector<UINT> folders{ID_VIEW_FOLDERS};
+    auto with = [&](UINT id) {
+        std::vector<UINT> ids = folders;
+        ids.push_back(id);
+        return ids;
+    };
+
+    EXPECT_EQ(with(ID_VIEW_DETAILS), marked());
+    // While the thumbnails lie over the list, they are the view shown, whatever style the
+    // hidden list keeps.
+    command(ID_VIEW_THUMBNAILS);
+    EXPECT_EQ(with(ID_VIEW_THUMBNAILS), marked());
+    command(ID_VIEW_LARGEICON);
+    EXPECT_EQ(with(ID_VIEW_THUMBNAILS), marked());
+    command(ID_VIEW_THUMBNAILS);
+    EXPECT_EQ(with(ID_VIEW_LARGEICON), marked());
 }
 
 TEST_F(Program, CommandsOfTheImageCollectionShowTheirImagesInMenus)

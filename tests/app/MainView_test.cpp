@@ -9,6 +9,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
 #include "app/shell/ParvettoView.h"
+#include "core/NameCipher.h"
 #include "framework/CmdUI.h"
 #include "framework/ComboBox.h"
 #include "framework/Dialog.h"
@@ -230,6 +231,43 @@ TEST_F(MainView, HistoryKeepsTheNineteenMostRecentFolders)
         EXPECT_EQ(CString(folders[i + 6].c_str()), history[i]);
     EXPECT_EQ(18, view->GetHistoryIndex());
     EXPECT_TRUE(State(ID_GOTO_BACK).first);
+}
+
+TEST_F(MainView, BackAndForwardFollowAFolderAJobRenamedAndPassOverOneThatIsGone)
+{
+    struct Keys {
+        CParvettoDoc* doc;
+        ~Keys() { doc->SetPassword(L""); }
+    } keys{view->GetDocument()};
+    keys.doc->SetPassword(L"history password");
+    Command(ID_CLEAR_HISTORY);
+    const std::wstring a = Folder(L"A"), inner = Folder(L"A\\inner"), gone = Folder(L"gone"), b = Folder(L"B");
+    Show(inner);
+    Show(a);
+    // An encryption job enciphers the folder's name, as it renames folders.
+    const std::wstring renamed = a + L"\\" + CNameCipher().EncryptName(L"inner").GetString();
+    ASSERT_NE(inner, renamed);
+    ASSERT_TRUE(MoveFileW(inner.c_str(), renamed.c_str()));
+
+    Command(ID_GOTO_BACK);
+    EXPECT_EQ(CString(renamed.c_str()), Current());
+    EXPECT_EQ((std::vector<CString>{renamed.c_str(), a.c_str()}), History()) << "the entry takes the new name";
+    EXPECT_EQ(0, view->GetHistoryIndex());
+
+    // Deciphering renames it back: Forward and Back follow again.
+    Show(gone);
+    Show(b);
+    ASSERT_TRUE(MoveFileW(renamed.c_str(), inner.c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(gone.c_str()));
+    Command(ID_GOTO_BACK);   // over the folder that is gone
+    EXPECT_EQ(CString(a.c_str()), Current());
+    EXPECT_EQ(1, view->GetHistoryIndex());
+    Command(ID_GOTO_FORWARD);
+    EXPECT_EQ(CString(b.c_str()), Current());
+    Command(ID_GOTO_BACK);
+    Command(ID_GOTO_BACK);
+    EXPECT_EQ(CString(inner.c_str()), Current());
+    EXPECT_EQ((std::vector<CString>{inner.c_str(), a.c_str(), gone.c_str(), b.c_str()}), History());
 }
 
 TEST_F(MainView, ClearingTheHistoryDisablesBackAndForwardUntilTheNextFolder)

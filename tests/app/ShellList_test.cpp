@@ -156,19 +156,24 @@ TEST_F(ShellTest, ListColoursEncryptedItemsAndImages)
     DeleteObject(bitmap);
 }
 
-TEST_F(ShellTest, ListSortsByDiskNameSizeTypeAndDate)
+TEST_F(ShellTest, ListSortsByShownNameSizeTypeAndDate)
 {
     UsePassword(L"sorting");
-    // Stored names in the opposite order of their sizes and dates.
+    // Stored names in the opposite order of their sizes, their dates and their names on
+    // disk.
     struct File {
         const wchar_t* stored;
+        const wchar_t* disk;
         size_t size;
         int age;   // hours before now
-    } files[] = {{L"alpha.zip", 3000, 1}, {L"beta.txt", 2000, 2}, {L"gamma.bin", 1000, 3}};
+    } files[] = {{L"alpha.zip", L"3c{0000000000-0003}.dat", 3000, 1},
+                 {L"beta.txt", L"3b{0000000000-0002}.dat", 2000, 2},
+                 {L"gamma.bin", L"3a{0000000000-0001}.dat", 1000, 3}};
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     for (const File& file : files) {
-        std::wstring path = AddEncryptedFile(m_root, file.stored, file.size);
+        const std::wstring path = m_root + L"\\" + file.disk;
+        ASSERT_TRUE(MoveFileW(AddEncryptedFile(m_root, file.stored, file.size).c_str(), path.c_str()));
         ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
         time.QuadPart -= file.age * 36000000000ull;
         FILETIME modified{time.LowPart, time.HighPart};
@@ -177,30 +182,30 @@ TEST_F(ShellTest, ListSortsByDiskNameSizeTypeAndDate)
         SetFileTime(handle, nullptr, nullptr, &modified);
         CloseHandle(handle);
     }
-    ASSERT_TRUE(CreateDirectoryW((m_root + L"\\folder").c_str(), nullptr));
+    AddPlainFile(m_root + L"\\Charlie.txt");
+    ASSERT_TRUE(CreateDirectoryW((m_root + L"\\apple").c_str(), nullptr));
+    AddEncryptedFolder(m_root, L"delta");   // "{...}" on disk, before "apple"
     ASSERT_EQ(S_OK, m_list.DisplayFolder(m_root.c_str()));
-    ASSERT_EQ(4, m_list.GetItemCount());
+    ASSERT_EQ(6, m_list.GetItemCount());
 
+    // By name: folders first, then the names shown in any case, not the names on disk.
+    const std::vector<std::wstring> byName{L"apple",     L"delta*",      L"alpha.zip*",
+                                           L"beta.txt*", L"Charlie.txt", L"gamma.bin*"};
+    EXPECT_EQ(byName, Column(0));
+
+    // The encrypted files' names, in list order.
     auto shown = [&] {
         std::vector<std::wstring> names;
         for (const std::wstring& name : Column(0))
-            if (name != L"folder")
+            if (name.back() == L'*' && name != L"delta*")
                 names.push_back(name);
         return names;
     };
-    // By name: the names on disk decide, not the stored names shown.
-    std::vector<std::wstring> disk;
-    for (int i = 0; i < m_list.GetItemCount(); ++i) {
-        CString path;
-        ASSERT_TRUE(m_list.GetItemPath(path, i));
-        if (FileName(path) != L"folder")
-            disk.push_back(FileName(path).GetString());
-    }
-    EXPECT_TRUE(std::is_sorted(disk.begin(), disk.end(),
-                               [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; }));
-
     m_list.Sort(1);
-    EXPECT_EQ(L"folder", m_list.GetItemText(0, 0)) << "folders come first by size";
+    std::vector<std::wstring> bySize = Column(0);
+    std::sort(bySize.begin(), bySize.begin() + 2);
+    EXPECT_EQ((std::vector<std::wstring>{L"apple", L"delta*"}), std::vector<std::wstring>(bySize.begin(), bySize.begin() + 2))
+        << "folders come first by size";
     EXPECT_EQ((std::vector<std::wstring>{L"gamma.bin*", L"beta.txt*", L"alpha.zip*"}), shown());
     m_list.Sort(1, FALSE);
     EXPECT_EQ((std::vector<std::wstring>{L"alpha.zip*", L"beta.txt*", L"gamma.bin*"}), shown());
@@ -218,6 +223,11 @@ TEST_F(ShellTest, ListSortsByDiskNameSizeTypeAndDate)
     EXPECT_EQ((std::vector<std::wstring>{L"gamma.bin*", L"beta.txt*", L"alpha.zip*"}), shown());
     m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ((std::vector<std::wstring>{L"alpha.zip*", L"beta.txt*", L"gamma.bin*"}), shown());
+    click.iSubItem = 0;
+    m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(byName, Column(0));
+    m_host.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(std::vector<std::wstring>(byName.rbegin(), byName.rend()), Column(0));
 }
 
 TEST_F(ShellTest, SelectItemByPathShowsTheFolderFirst)

@@ -379,6 +379,15 @@ class Program:
                 return w
         raise AssertionError('no %s child with id %s' % (cls, control_id))
 
+    def list_names(self):
+        """The file list's Name texts, in list order."""
+        return [text for _, text in self.driver.list_items(self.child('SysListView32', 1).hwnd)]
+
+    def address(self):
+        """The text of the address box's edit field."""
+        box = self.child('ComboBoxEx32', 59393)
+        return [w.text for w in self.driver.children(box.hwnd) if w.cls == 'Edit'][0]
+
     def close(self, timeout=30):
         self.driver.post(self.hwnd, WM_CLOSE)
         return self.proc.wait(timeout=timeout)
