@@ -93,12 +93,14 @@ bool HasPreviewExtension(const CString& path)
 
 bool HasExecutableExtension(const CString& path)
 {
-    // Types that Windows runs, or hands to an interpreter or installer, when opened.
+    // Types that Windows runs, or hands to an interpreter or installer, when opened; in
+    // lower case, as the name's extension is compared.
     static const wchar_t* const kExecutable[] = {
         L".exe", L".com", L".bat", L".cmd", L".scr", L".pif", L".lnk", L".url", L".vbs", L".vbe",
         L".js", L".jse", L".wsf", L".wsh", L".ws", L".msi", L".msp", L".mst", L".ps1", L".psm1",
         L".hta", L".cpl", L".msc", L".jar", L".reg", L".inf", L".scf", L".application", L".gadget",
-        L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms"};
+        L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms", L".appx", L".msix",
+        L".appinstaller", L".diagcab", L".website", L".searchconnector-ms", L".wsc", L".sct", L".xll"};
     // The shell ignores trailing dots and blanks of a name.
     CString name = path;
     name.TrimRight(L". ");

@@ -473,7 +473,8 @@ TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)
 TEST_F(TempDecrypt, ExecutableTypesAreKnownByTheirWholeExtension)
 {
     for (const wchar_t* name : {L"a.exe", L"b.tmp.BAT", L"c.cmd", L"d.js", L"e.lnk", L"f.msi", L"g.ps1", L"h.scr",
-                                L"i.vbs", L"j.exe.", L"k.com ", L"l.pif"})
+                                L"i.vbs", L"j.exe.", L"k.com ", L"l.pif", L"m.appx", L"n.MSIX", L"o.AppInstaller",
+                                L"p.diagcab", L"q.Website", L"r.searchConnector-ms", L"s.WSC", L"t.sct", L"u.XLL"})
         EXPECT_TRUE(HasExecutableExtension(name)) << Utf8(name);
     for (const wchar_t* name : {L"a.txt", L"b.mp3", L"c.exe.txt", L"d.json", L"e", L"f.jsx", L"dir.exe\\file"})
         EXPECT_FALSE(HasExecutableExtension(name)) << Utf8(name);
