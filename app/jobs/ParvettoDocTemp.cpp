@@ -140,6 +140,10 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     background = 0;
     large = 0;
     ClearPreview();
+    // A file without the encrypted-name form is opened as it is: no temporary copy, and
+    // no password is needed for it.
+    if (!IsEncryptedFilePath(path))
+        return path;
     if (m_password.IsEmpty()) {
         EnterPassword(path);
         passwordEntered = 1;
@@ -149,9 +153,6 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     SetPassword(m_password);
     CWaitCursor wait;
     CFileCipher cipher;
-    // A file without the encrypted-name form is opened as it is: no temporary copy.
-    if (!IsEncryptedFilePath(path))
-        return path;
     // The temporary name stays reserved by the empty file made for it; the copy beside
     // it carries the original extension, which picks the default application.
     const CString reserved = MakeTempFileName();
