@@ -41,6 +41,24 @@ CString StoredExtension(const CString& stored)
     return extension;
 }
 
+// Results of CFileCipher that the temporary decryption tells apart.
+constexpr int kCipherCannotWrite = -3;
+constexpr int kCipherCrcMismatch = -6;
+constexpr int kCipherStopped = -8;
+
+// Why the decrypted copy could not be written. The copy needs about as much room as the
+// encrypted file (`needed`, 0 when unknown): a drive with less free space than that is
+// full, which says more than a write error.
+CString CopyWriteFailure(const CString& copy, uint64_t needed)
+{
+    const CString folder = copy.Left(copy.ReverseFind(L'\\') + 1);
+    ULARGE_INTEGER available{};
+    if (needed > 0 && ::GetDiskFreeSpaceExW(folder, &available, nullptr, nullptr) && available.QuadPart < needed)
+        return L"The temporary drive is full: the decrypted file does not fit into " + folder +
+               L" - free some space on that drive and try again.";
+    return L"The decrypted file cannot be written into the temporary folder " + folder;
+}
+
 bool FileSize(LPCWSTR path, uint64_t& size)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -166,7 +184,8 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
 
     // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
-    if (FileSize(path, size) && size > kBackgroundSize) {
+    const bool sized = FileSize(path, size);
+    if (sized && size > kBackgroundSize) {
         large = size > kLargeSize ? 1 : 0;
         m_fromPath = path;
         m_toPath = temporary;
@@ -188,10 +207,12 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         result = -1;
     if (result == 0 && CFileUtility::CanOpenForRead(temporary))
         return temporary;
-    if (result == -6)
+    if (result == kCipherCrcMismatch)
         AfxMessageBox(L"CRC failed, the file may be damaged. If the file has a recovery record, you may try to "
                       L"repair it... (Menu Tools)",
                       MB_OK);
+    else if (result == kCipherCannotWrite)
+        AfxMessageBox(CopyWriteFailure(temporary, sized ? size : 0), MB_OK | MB_ICONEXCLAMATION);
     else
         AfxMessageBox(kWrongPassword, MB_OK);
     // Whatever was decrypted before the failure (all of it when only the CRC failed) is
@@ -229,16 +250,22 @@ bool CParvettoDoc::DoTempDecrypt()
             LogText(LOG_ERROR, L"Stop received .... cleaning traces");
             WipeTemporaryFile(target);
         }
-        result = -8;
+        result = kCipherStopped;
     }
     if (result == 0 && name.IsEmpty())
         result = -1;
 
     int keepLog = 0;
     if (result != 0) {
-        LogText(LOG_ERROR, result == -8 ? CString(L"Aborted during decrypting.") : CString(kWrongPassword));
+        uint64_t size = 0;
+        if (result == kCipherStopped)
+            LogText(LOG_ERROR, L"Aborted during decrypting.");
+        else if (result == kCipherCannotWrite)
+            LogText(LOG_ERROR, CopyWriteFailure(target, FileSize(source, size) ? size : 0));
+        else
+            LogText(LOG_ERROR, kWrongPassword);
         // A partial plaintext is of no use to anyone.
-        if (result != -8)
+        if (result != kCipherStopped)
             WipeTemporaryFile(target);
         keepLog = 1;
     } else if (CFileUtility::CanOpenForRead(target)) {

@@ -10,6 +10,7 @@
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/SmallDrive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -260,6 +261,35 @@ TEST_F(TempDecrypt, LargeFileIsDecryptedByTheStreamingJob)
     EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
     EXPECT_TRUE(doc->m_fromPath.IsEmpty());
     EXPECT_TRUE(doc->m_toPath.IsEmpty());
+}
+
+// A temporary folder on a full drive: the decrypted copy cannot be written, and the user
+// is told so, not that the password is wrong; at once and by the streaming job alike,
+// and no plaintext stays on the drive.
+TEST_F(TempDecrypt, AFullTemporaryDriveIsReportedAsFull)
+{
+    CSmallDrive drive(256 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring small = Encrypt(L"letter.txt", RandomBytes(600000, 13));
+    const std::wstring streamed = Encrypt(L"film.qvt", RandomBytes(10000200, 14));
+    SetEnvironmentVariableW(L"TMP", (drive.Root() + L"\\").c_str());
+    const std::string full = "The temporary drive is full: the decrypted file does not fit into " +
+                             Utf8(drive.Root()) + "\\ - free some space on that drive and try again.";
+    int entered, background, large;
+    EXPECT_TRUE(doc->OpenEncryptedFile(small.c_str(), entered, background, large).IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{full}, m_messages);
+    EXPECT_EQ(0, background);
+
+    m_messages.clear();
+    EXPECT_FALSE(doc->OpenEncryptedFile(streamed.c_str(), entered, background, large).IsEmpty());
+    EXPECT_EQ(1, background);
+    WaitForWorker();
+    EXPECT_THAT(Log(), testing::Contains("2|" + full));
+    EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+    EXPECT_TRUE(m_messages.empty());
+    for (const std::wstring& file : FilesIn(drive.Root()))
+        EXPECT_TRUE(ReadFileBytes(file).empty()) << Utf8(file);
 }
 
 TEST_F(TempDecrypt, FastPlaybackIsRequestedForMediaWhenAsyncVideoIsOn)
