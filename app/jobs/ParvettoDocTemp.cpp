@@ -80,6 +80,33 @@ bool EndsWithOneOf(const CString& path, const wchar_t* const (&extensions)[N])
     return false;
 }
 
+// A new name for a decrypted copy: the temporary name `reserved` (kept by the empty file
+// made for it) followed by `extension`; empty when none could be made.
+CString NewCopyName(CParvettoDoc& doc, const CString& extension, CString& reserved)
+{
+    // A name that is on the wipe list may be written again by the program it was handed
+    // to, and is wiped when it is; a name on disk is someone's file. Names passed over
+    // keep their empty files until a free one is found, so none comes back.
+    CStringArray passed;
+    CString copy;
+    for (int attempt = 0; attempt < 16 && copy.IsEmpty(); ++attempt) {
+        reserved = doc.MakeTempFileName();
+        if (reserved.IsEmpty())
+            break;
+        const CString candidate = reserved + extension;
+        if (!doc.m_tempWipes.Contains(reserved) && !doc.m_tempWipes.Contains(candidate) &&
+            (extension.IsEmpty() || CFileUtility::GetPathKind(candidate) == 0))
+            copy = candidate;
+        else
+            passed.Add(reserved);
+    }
+    for (INT_PTR i = 0; i < passed.GetSize(); ++i)
+        ::DeleteFileW(passed[i]);
+    if (copy.IsEmpty())
+        reserved.Empty();
+    return copy;
+}
+
 // The Image Preview pane of the main frame, when the main window is the frame.
 void ShowInPreview(const CString& path, const CString& storedName)
 {
@@ -171,16 +198,15 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     SetPassword(m_password);
     CWaitCursor wait;
     CFileCipher cipher;
-    // The temporary name stays reserved by the empty file made for it; the copy beside
-    // it carries the original extension, which picks the default application.
-    const CString reserved = MakeTempFileName();
-    if (reserved.IsEmpty())
+    // The copy carries the original extension, which picks the default application.
+    CString reserved;
+    const CString temporary = NewCopyName(*this, StoredExtension(cipher.ReadStoredName(path)), reserved);
+    if (temporary.IsEmpty())
         return CString();
-    const CString temporary = reserved + StoredExtension(cipher.ReadStoredName(path));
-    // Both go when the copy goes; until then the list keeps them for the wipe, at the
-    // latest at the program's end.
-    m_tempWipes.Add(temporary);
-    m_tempWipes.Add(reserved);
+    // The empty file goes when the copy goes, at the latest at the program's end. The
+    // copy itself is listed only once it is handed to a program: until then nothing
+    // wipes it, and whoever gives up on it discards it.
+    m_tempWipes.AddUntilGone(reserved);
 
     // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
@@ -196,7 +222,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         m_fromPath.Empty();
         m_toPath.Empty();
         background = large = 0;
-        m_tempWipes.Wipe(temporary);
+        m_tempWipes.Discard(temporary);
         return CString();
     }
 
@@ -217,7 +243,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         AfxMessageBox(kWrongPassword, MB_OK);
     // Whatever was decrypted before the failure (all of it when only the CRC failed) is
     // plaintext nobody will open.
-    m_tempWipes.Wipe(temporary);
+    m_tempWipes.Discard(temporary);
     return CString();
 }
 

@@ -84,16 +84,17 @@ void CParvettoView::OpenTempDecrypted(const CString& path)
 
 void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
 {
-    CParvettoDoc* pDoc = GetDocument();
-    pDoc->m_tempWipes.Add(file);
-    m_fileToWipe = file;
     if (open) {
         if (!MayOpen(file)) {
-            pDoc->m_tempWipes.Wipe(file);
+            DiscardCopy(file);
             return;
         }
         m_wndList.ShellOpen(file);
     }
+    // A program has it from now on: listed until the program ends, since a program that
+    // does not hold the file open may write it again after the wipe.
+    GetDocument()->m_tempWipes.Add(file);
+    m_fileToWipe = file;
     if (HasMediaExtension(file)) {
         CCleanUp monitor(this);
         monitor.m_filePath = file;
@@ -101,6 +102,13 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
     } else {
         SetTimer(kWipeTimer, kWipeDelay, nullptr);
     }
+}
+
+void CParvettoView::DiscardCopy(const CString& file)
+{
+    // What cannot be wiped now (another program has it after all) is wiped once let go.
+    if (!GetDocument()->m_tempWipes.Discard(file))
+        SetTimer(kWipeTimer, kWipeRetry, nullptr);
 }
 
 void CParvettoView::OpenDecodedStream(bool complete)
@@ -114,8 +122,11 @@ void CParvettoView::OpenDecodedStream(bool complete)
     const bool playing = m_playbackState == PLAYBACK_STARTED;
     if (m_playbackState == PLAYBACK_PENDING)
         m_playbackState = PLAYBACK_NONE;
-    if (!CFileUtility::CanOpenForRead(file))
-        return;   // the job wiped it
+    if (!CFileUtility::CanOpenForRead(file)) {
+        // The job wiped it; the empty file that reserved its name goes too.
+        DiscardCopy(file);
+        return;
+    }
     if (complete || playing) {
         // A player that started early may still hold a partial file: it is wiped once
         // the player lets go.
@@ -123,7 +134,7 @@ void CParvettoView::OpenDecodedStream(bool complete)
         return;
     }
     // A stopped or failed job's partial plaintext is never opened.
-    GetDocument()->m_tempWipes.Wipe(file);
+    DiscardCopy(file);
 }
 
 void CParvettoView::OnWipeTimer()

@@ -1,20 +1,28 @@
-"""Files opened with their default application from the running program: a plain video
+"""Files opened with their default application from the running program, beyond the
+first wipe: an editor that does not hold its file writes the decrypted copy again after
+the program wiped it, and the copy goes again at exit and at the next start; a plain video
 in the thumbnail browser opens without the password. The stand-in application
-(StandInViewer.cpp) is the player."""
+(StandInViewer.cpp) is the editor and the player; wipes are shown through hard links made
+from the Linux side, which keep the bytes a wipe wrote."""
 import os
 import shutil
 import unittest
 
 import quorvel_gui as gui
+from test_temp_open import overwritten, random_bytes
 
 STANDIN = os.environ.get('QUORVEL_STANDIN', '')
+ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
+ID_ENTER_PASSWORD = 32779
 ID_VIEW_THUMBNAILS = 32821
 BROWSER_ID = 123456
+PASSWORD = 'saved copy password'
 SET_PASSWORD = 'Set Password'
 
 
 class StandInControl:
-    """The stand-in's control folder: what it opened, and the file that makes it end."""
+    """The stand-in's control folder: what it opened and saved, and the files that make
+    it save or end."""
 
     def __init__(self, name):
         self.folder = os.path.join(gui.WORK, name)
@@ -39,9 +47,10 @@ class StandInControl:
 
 
 class StandInTest(gui.ProgramTest):
-    """The stand-in opens the files of `extension`; each test has a folder and a folder
-    of links of its own, named after `name`, and the program starts in the first."""
-    name = extension = None
+    """The stand-in opens the files of `extension` (given `mode` as its last argument,
+    when there is one); each test has a folder and a folder of links of its own, named
+    after `name`, and the program starts in the first."""
+    name = extension = mode = None
 
     @classmethod
     def setUpClass(cls):
@@ -49,6 +58,8 @@ class StandInTest(gui.ProgramTest):
         cls.control = StandInControl(cls.name + '-standin')
         handler = 'QuorvelTest' + cls.__name__
         command = '"%s" "%%1" "%s"' % (gui.windows_path(STANDIN), gui.windows_path(cls.control.folder))
+        if cls.mode:
+            command += ' ' + cls.mode
         gui.reg('add', r'HKCR\%s' % cls.extension, '/ve', '/d', handler, '/f')
         gui.reg('add', r'HKCR\%s\shell\open\command' % handler, '/ve', '/d', command, '/f')
 
@@ -67,6 +78,71 @@ class StandInTest(gui.ProgramTest):
         super().tearDown()
         for path in (self.folder, self.links):
             shutil.rmtree(path, ignore_errors=True)
+
+
+class SavedCopyTest(StandInTest):
+    name, extension, mode = 'saved-copy', '.qvs', 'save'
+
+    def encrypt(self, stored, data, disk):
+        source = os.path.join(self.links, stored)
+        with open(source, 'wb') as f:
+            f.write(data)
+        code, _ = gui.run_wine([ENCRYPT, gui.windows_path(source), gui.windows_path(os.path.join(self.folder, disk)),
+                                PASSWORD])
+        os.remove(source)
+        self.assertEqual(0, code)
+
+    def link(self, unix):
+        target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
+        os.link(unix, target)
+        return target
+
+    def save(self, count):
+        """The user saves in the editor: the plaintext is written again under the copy's name."""
+        self.control.touch('save')
+        self.assertTrue(gui.wait_until(lambda: len(self.control.lines('saved.txt')) >= count, 20), 'nothing saved')
+
+    def check_wiped(self, unix, link, plain):
+        self.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), 10), 'the copy is still there')
+        with open(link, 'rb') as f:
+            self.assertTrue(overwritten(f.read(), plain), 'the copy was not overwritten before it went')
+
+    def test_a_copy_saved_again_after_the_wipe_goes_at_exit_and_at_the_next_start(self):
+        plain = random_bytes(150000, 41)
+        self.encrypt('draft.qvs', plain, '5c{2468013579-BDF1}.dat')
+        program = gui.Program(self.driver, 'saved-copy')
+        self.program = program
+        program.command(ID_ENTER_PASSWORD)
+        self.driver.wait_window(SET_PASSWORD, 10000)
+        gui.xdotool('type', '--delay', '20', PASSWORD)
+        gui.xdotool('key', 'Return')
+        listview = program.child('SysListView32', 1)
+        items = lambda: dict((text, rect) for rect, text in self.driver.list_items(listview.hwnd))
+        self.assertTrue(gui.wait_until(lambda: 'draft.qvs*' in items()), items())
+        rect = items()['draft.qvs*']
+        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+
+        # The editor reads the copy and lets it go: it is wiped.
+        self.assertTrue(gui.wait_until(lambda: self.control.lines('opened.txt'), 20), 'the editor opened nothing')
+        size, _, path = self.control.lines('opened.txt')[0]
+        self.assertEqual(len(plain), int(size))
+        code, out = gui.run_wine(['winepath', '-u', path])
+        unix = out.strip().splitlines()[-1]
+        self.check_wiped(unix, self.link(unix), plain)
+
+        # Saved in the editor, the plaintext is back under the same name; closing the
+        # program wipes it, and it says nothing of files still open.
+        self.save(1)
+        link = self.link(unix)
+        program.close()
+        self.check_wiped(unix, link, plain)
+
+        # Saved once more after the program ended: the next start wipes it.
+        self.save(2)
+        link = self.link(unix)
+        self.program = gui.Program(self.driver, 'saved-copy-again')
+        self.check_wiped(unix, link, plain)
 
 
 class PlainVideoInBrowserTest(StandInTest):
