@@ -2,7 +2,8 @@
 // decrypts the file into the temporary folder (at once, or as the streaming job for a
 // large file); the view hands the copy to the shell and wipes it once the program has
 // let it go: media files through the Streaming Format Monitor, anything else by the
-// wipe timer. A large media file may start playing while it is still being decrypted.
+// wipe timer; a copy no program opens is wiped at once, and a message names its type. A
+// large media file may start playing while it is still being decrypted.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogLine.h"
@@ -89,7 +90,14 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
             DiscardCopy(file);
             return;
         }
-        m_wndList.ShellOpen(file);
+        if (!m_wndList.ShellOpen(file)) {
+            // Nothing opened it: the plaintext goes before the message waits for the user.
+            DiscardCopy(file);
+            AfxMessageBox(L"No program on this computer opens files of the type \"" +
+                              CString(::PathFindExtensionW(file)) + L"\". The decrypted copy has been wiped.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
     }
     // A program has it from now on: listed until the program ends, since a program that
     // does not hold the file open may write it again after the wipe.
@@ -162,8 +170,11 @@ void CParvettoView::OnPlaybackTimer()
     LogToJobWindow(LOG_HEADING, L"Asynchronous playback is ON: Streaming of partial file started");
     LogToJobWindow(LOG_INFO,
                    L"Continue decrypting... don't move forward the video untill the full decryption finished");
+    // Set first: the end of the job may arrive while the shell starts the player. Without
+    // a player the copy is offered again, and refused with a message, once the job ends.
     m_playbackState = PLAYBACK_STARTED;
-    m_wndList.ShellOpen(m_playingFile);
+    if (!m_wndList.ShellOpen(m_playingFile) && m_playbackState == PLAYBACK_STARTED)
+        m_playbackState = PLAYBACK_NONE;
 }
 
 void CParvettoView::WipeTempFilesLeftBefore()
