@@ -99,13 +99,14 @@ public:
     // deletes it. True only when it is gone, and, when wiped, was overwritten first.
     bool DeleteOriginal(LPCWSTR path);
 
-    // Temporary decryption (UI thread). OpenEncryptedFile asks for the password when
-    // none is set, then gives the path the shell should open: the path itself for a
-    // name without the encrypted form; a temporary file named after the original
-    // extension, decrypted at once (up to 10,000,000 bytes) or by the job
-    // OP_TEMP_DECRYPT, which reports NOTIFY_STREAM_READY (`background` 1, `large` 1
-    // above 20,000,000 bytes); empty when nothing can be opened (a message says why).
-    // Every temporary file it makes joins m_tempWipes.
+    // Temporary decryption (UI thread). OpenEncryptedFile gives the path the shell
+    // should open: the path itself for a name without the encrypted form (no password
+    // asked); else, after asking for the password when none is set, a temporary file
+    // named after the original extension, decrypted at once (up to 10,000,000 bytes) or
+    // by the job OP_TEMP_DECRYPT, which reports NOTIFY_STREAM_READY (`background` 1,
+    // `large` 1 above 20,000,000 bytes); empty when nothing can be opened (a message
+    // says why, and what was written is wiped). The empty file that reserves the copy's
+    // name joins m_tempWipes at once; the copy joins it when it is handed to a program.
     CString OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large);
     // The job: decrypts m_fromPath into m_toPath, which others may read while it grows,
     // and ends with NOTIFY_STREAM_READY instead of NOTIFY_DONE. A stop or a failure

@@ -41,6 +41,24 @@ CString StoredExtension(const CString& stored)
     return extension;
 }
 
+// Results of CFileCipher that the temporary decryption tells apart.
+constexpr int kCipherCannotWrite = -3;
+constexpr int kCipherCrcMismatch = -6;
+constexpr int kCipherStopped = -8;
+
+// Why the decrypted copy could not be written. The copy needs about as much room as the
+// encrypted file (`needed`, 0 when unknown): a drive with less free space than that is
+// full, which says more than a write error.
+CString CopyWriteFailure(const CString& copy, uint64_t needed)
+{
+    const CString folder = copy.Left(copy.ReverseFind(L'\\') + 1);
+    ULARGE_INTEGER available{};
+    if (needed > 0 && ::GetDiskFreeSpaceExW(folder, &available, nullptr, nullptr) && available.QuadPart < needed)
+        return L"The temporary drive is full: the decrypted file does not fit into " + folder +
+               L" - free some space on that drive and try again.";
+    return L"The decrypted file cannot be written into the temporary folder " + folder;
+}
+
 bool FileSize(LPCWSTR path, uint64_t& size)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -60,6 +78,33 @@ bool EndsWithOneOf(const CString& path, const wchar_t* const (&extensions)[N])
         if (tail == extension)
             return true;
     return false;
+}
+
+// A new name for a decrypted copy: the temporary name `reserved` (kept by the empty file
+// made for it) followed by `extension`; empty when none could be made.
+CString NewCopyName(CParvettoDoc& doc, const CString& extension, CString& reserved)
+{
+    // A name that is on the wipe list may be written again by the program it was handed
+    // to, and is wiped when it is; a name on disk is someone's file. Names passed over
+    // keep their empty files until a free one is found, so none comes back.
+    CStringArray passed;
+    CString copy;
+    for (int attempt = 0; attempt < 16 && copy.IsEmpty(); ++attempt) {
+        reserved = doc.MakeTempFileName();
+        if (reserved.IsEmpty())
+            break;
+        const CString candidate = reserved + extension;
+        if (!doc.m_tempWipes.Contains(reserved) && !doc.m_tempWipes.Contains(candidate) &&
+            (extension.IsEmpty() || CFileUtility::GetPathKind(candidate) == 0))
+            copy = candidate;
+        else
+            passed.Add(reserved);
+    }
+    for (INT_PTR i = 0; i < passed.GetSize(); ++i)
+        ::DeleteFileW(passed[i]);
+    if (copy.IsEmpty())
+        reserved.Empty();
+    return copy;
 }
 
 // The Image Preview pane of the main frame, when the main window is the frame.
@@ -93,12 +138,14 @@ bool HasPreviewExtension(const CString& path)
 
 bool HasExecutableExtension(const CString& path)
 {
-    // Types that Windows runs, or hands to an interpreter or installer, when opened.
+    // Types that Windows runs, or hands to an interpreter or installer, when opened; in
+    // lower case, as the name's extension is compared.
     static const wchar_t* const kExecutable[] = {
         L".exe", L".com", L".bat", L".cmd", L".scr", L".pif", L".lnk", L".url", L".vbs", L".vbe",
         L".js", L".jse", L".wsf", L".wsh", L".ws", L".msi", L".msp", L".mst", L".ps1", L".psm1",
         L".hta", L".cpl", L".msc", L".jar", L".reg", L".inf", L".scf", L".application", L".gadget",
-        L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms"};
+        L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms", L".appx", L".msix",
+        L".appinstaller", L".diagcab", L".website", L".searchconnector-ms", L".wsc", L".sct", L".xll"};
     // The shell ignores trailing dots and blanks of a name.
     CString name = path;
     name.TrimRight(L". ");
@@ -138,6 +185,10 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     background = 0;
     large = 0;
     ClearPreview();
+    // A file without the encrypted-name form is opened as it is: no temporary copy, and
+    // no password is needed for it.
+    if (!IsEncryptedFilePath(path))
+        return path;
     if (m_password.IsEmpty()) {
         EnterPassword(path);
         passwordEntered = 1;
@@ -147,23 +198,20 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     SetPassword(m_password);
     CWaitCursor wait;
     CFileCipher cipher;
-    // A file without the encrypted-name form is opened as it is: no temporary copy.
-    if (!IsEncryptedFilePath(path))
-        return path;
-    // The temporary name stays reserved by the empty file made for it; the copy beside
-    // it carries the original extension, which picks the default application.
-    const CString reserved = MakeTempFileName();
-    if (reserved.IsEmpty())
+    // The copy carries the original extension, which picks the default application.
+    CString reserved;
+    const CString temporary = NewCopyName(*this, StoredExtension(cipher.ReadStoredName(path)), reserved);
+    if (temporary.IsEmpty())
         return CString();
-    const CString temporary = reserved + StoredExtension(cipher.ReadStoredName(path));
-    // Both go when the copy goes; until then the list keeps them for the wipe, at the
-    // latest at the program's end.
-    m_tempWipes.Add(temporary);
-    m_tempWipes.Add(reserved);
+    // The empty file goes when the copy goes, at the latest at the program's end. The
+    // copy itself is listed only once it is handed to a program: until then nothing
+    // wipes it, and whoever gives up on it discards it.
+    m_tempWipes.AddUntilGone(reserved);
 
     // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
-    if (FileSize(path, size) && size > kBackgroundSize) {
+    const bool sized = FileSize(path, size);
+    if (sized && size > kBackgroundSize) {
         large = size > kLargeSize ? 1 : 0;
         m_fromPath = path;
         m_toPath = temporary;
@@ -174,7 +222,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         m_fromPath.Empty();
         m_toPath.Empty();
         background = large = 0;
-        m_tempWipes.Wipe(temporary);
+        m_tempWipes.Discard(temporary);
         return CString();
     }
 
@@ -185,15 +233,17 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         result = -1;
     if (result == 0 && CFileUtility::CanOpenForRead(temporary))
         return temporary;
-    if (result == -6)
+    if (result == kCipherCrcMismatch)
         AfxMessageBox(L"CRC failed, the file may be damaged. If the file has a recovery record, you may try to "
                       L"repair it... (Menu Tools)",
                       MB_OK);
+    else if (result == kCipherCannotWrite)
+        AfxMessageBox(CopyWriteFailure(temporary, sized ? size : 0), MB_OK | MB_ICONEXCLAMATION);
     else
         AfxMessageBox(kWrongPassword, MB_OK);
     // Whatever was decrypted before the failure (all of it when only the CRC failed) is
     // plaintext nobody will open.
-    m_tempWipes.Wipe(temporary);
+    m_tempWipes.Discard(temporary);
     return CString();
 }
 
@@ -226,16 +276,22 @@ bool CParvettoDoc::DoTempDecrypt()
             LogText(LOG_ERROR, L"Stop received .... cleaning traces");
             WipeTemporaryFile(target);
         }
-        result = -8;
+        result = kCipherStopped;
     }
     if (result == 0 && name.IsEmpty())
         result = -1;
 
     int keepLog = 0;
     if (result != 0) {
-        LogText(LOG_ERROR, result == -8 ? CString(L"Aborted during decrypting.") : CString(kWrongPassword));
+        uint64_t size = 0;
+        if (result == kCipherStopped)
+            LogText(LOG_ERROR, L"Aborted during decrypting.");
+        else if (result == kCipherCannotWrite)
+            LogText(LOG_ERROR, CopyWriteFailure(target, FileSize(source, size) ? size : 0));
+        else
+            LogText(LOG_ERROR, kWrongPassword);
         // A partial plaintext is of no use to anyone.
-        if (result != -8)
+        if (result != kCipherStopped)
             WipeTemporaryFile(target);
         keepLog = 1;
     } else if (CFileUtility::CanOpenForRead(target)) {

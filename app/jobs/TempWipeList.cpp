@@ -22,6 +22,14 @@ CString TempFolder()
     return folder;   // ends with a backslash
 }
 
+// Wipes a file unless another program holds it open; true when it is gone.
+bool WipeIfReleased(const CString& path)
+{
+    if (CFileUtility::GetPathKind(path) == 0)
+        return true;
+    return IsFileFree(path) && WipeTemporaryFile(path) && CFileUtility::GetPathKind(path) == 0;
+}
+
 } // namespace
 
 bool IsProgramTempFile(const CString& path)
@@ -42,49 +50,72 @@ bool IsProgramTempFile(const CString& path)
 
 void CTempWipeList::Add(const CString& path)
 {
-    if (!path.IsEmpty() && !Contains(path))
-        m_paths.Add(path);
+    Insert(path, true);
+}
+
+void CTempWipeList::AddUntilGone(const CString& path)
+{
+    Insert(path, false);
+}
+
+void CTempWipeList::Insert(const CString& path, bool keep)
+{
+    if (path.IsEmpty())
+        return;
+    for (Entry& entry : m_entries) {
+        if (entry.path.CompareNoCase(path) == 0) {
+            entry.keep = entry.keep || keep;
+            return;
+        }
+    }
+    m_entries.push_back({path, keep});
 }
 
 bool CTempWipeList::Contains(const CString& path) const
 {
-    for (INT_PTR i = 0; i < m_paths.GetSize(); ++i) {
-        if (m_paths[i].CompareNoCase(path) == 0)
+    for (const Entry& entry : m_entries) {
+        if (entry.path.CompareNoCase(path) == 0)
             return true;
     }
     return false;
 }
 
-bool CTempWipeList::Wipe(const CString& path)
+bool CTempWipeList::Discard(const CString& path)
 {
-    if (!WipeOne(path))
-        return false;
     const int dot = path.ReverseFind(L'.');
     if (dot > 0 && Contains(path.Left(dot)))
-        WipeOne(path.Left(dot));
-    return true;
-}
-
-bool CTempWipeList::WipeOne(const CString& path)
-{
-    for (INT_PTR i = m_paths.GetSize() - 1; i >= 0; --i) {
-        if (m_paths[i].CompareNoCase(path) != 0)
-            continue;
-        if (CFileUtility::GetPathKind(path) != 0 && !(IsFileFree(path) && WipeTemporaryFile(path)))
-            return false;
-        m_paths.RemoveAt(i);
-    }
-    return CFileUtility::GetPathKind(path) == 0;
+        WipeIfReleased(path.Left(dot));
+    const bool gone = WipeIfReleased(path);
+    if (!gone)
+        AddUntilGone(path);
+    DropGone();
+    return gone;
 }
 
 int CTempWipeList::WipeReleased()
 {
-    for (INT_PTR i = m_paths.GetSize() - 1; i >= 0; --i) {
-        const CString& path = m_paths[i];
-        if (CFileUtility::GetPathKind(path) == 0 || (IsFileFree(path) && WipeTemporaryFile(path)))
-            m_paths.RemoveAt(i);
+    int remaining = 0;
+    for (const Entry& entry : m_entries) {
+        if (!WipeIfReleased(entry.path))
+            ++remaining;
     }
-    return static_cast<int>(m_paths.GetSize());
+    DropGone();
+    return remaining;
+}
+
+void CTempWipeList::DropGone()
+{
+    std::erase_if(m_entries,
+                  [](const Entry& entry) { return !entry.keep && CFileUtility::GetPathKind(entry.path) == 0; });
+}
+
+void CTempWipeList::GetRemaining(CStringArray& files) const
+{
+    files.RemoveAll();
+    for (const Entry& entry : m_entries) {
+        if (CFileUtility::GetPathKind(entry.path) != 0)
+            files.Add(entry.path);
+    }
 }
 
 void CTempWipeList::Save() const
@@ -92,15 +123,15 @@ void CTempWipeList::Save() const
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return;
-    if (m_paths.GetSize() == 0) {
+    if (m_entries.empty()) {
         pApp->WriteProfileString(kSection, kEntry, nullptr);
         return;
     }
     CString value;
-    for (INT_PTR i = 0; i < m_paths.GetSize(); ++i) {
+    for (const Entry& entry : m_entries) {
         if (!value.IsEmpty())
             value += kSeparator;
-        value += m_paths[i];
+        value += entry.path;
     }
     pApp->WriteProfileString(kSection, kEntry, value);
 }
@@ -118,7 +149,7 @@ void CTempWipeList::Load()
             end = value.GetLength();
         const CString path = value.Mid(start, end - start);
         if (IsProgramTempFile(path))
-            Add(path);
+            AddUntilGone(path);
         start = end + 1;
     }
 }

@@ -206,12 +206,17 @@ void CMainFrame::OnClose()
     if (auto* doc = dynamic_cast<CParvettoDoc*>(GetActiveDocument())) {
         doc->CloseImageViewer();
         CTempWipeList& wipes = doc->m_tempWipes;
+        // A copy a streaming job is still writing was never handed over: the job wipes
+        // it when it is stopped, and, should it end first, the next start does.
+        ForEachFileView([&wipes](CParvettoView* view) { wipes.AddUntilGone(view->m_playingFile); });
         wipes.WipeReleased();
         wipes.Save();
-        if (wipes.GetCount() > 0) {
+        CStringArray left;
+        wipes.GetRemaining(left);
+        if (left.GetSize() > 0) {
             CString files;
-            for (INT_PTR i = 0; i < wipes.GetCount(); ++i)
-                files += wipes.GetAt(i) + L"\n";
+            for (INT_PTR i = 0; i < left.GetSize(); ++i)
+                files += left[i] + L"\n";
             AfxMessageBox(L"These temporary decrypted files are still open in another program and could not be "
                           L"wiped:\n\n" + files + L"\nThey will be wiped the next time Quorvel starts.",
                           MB_OK | MB_ICONWARNING);

@@ -57,8 +57,9 @@ public:
     // Shows the path's folder when the list shows another one, then selects and focuses
     // the item with exactly that path (none when there is no such item). Returns 0.
     int SelectItemByPath(LPCWSTR lpszPath);
-    // The shell's default action on a file; nothing when any step fails.
-    void ShellOpen(LPCWSTR lpszPath);
+    // The shell's default action on a file; nothing when any step fails. True when the
+    // default command ran (a program was started for the file).
+    BOOL ShellOpen(LPCWSTR lpszPath);
     // Puts the path on the clipboard as a dropped file (CF_HDROP).
     void CopyPathToClipboard(LPCWSTR lpszPath);
     // Appends the path of every selected item in list order (empty for virtual items).

@@ -191,22 +191,23 @@ BOOL CMyMFCShellListCtrl::RunDefaultVerb(LPCITEMIDLIST pidlFQ)
     return ::ShellExecuteExW(&execute);
 }
 
-void CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath)
+BOOL CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath)
 {
     if (!lpszPath || !*lpszPath)
-        return;
+        return FALSE;
     CString folder(lpszPath, static_cast<int>(::PathFindFileNameW(lpszPath) - lpszPath));
     CString name = ::PathFindFileNameW(lpszPath);
     LPSHELLFOLDER pDesktop = nullptr;
     if (name.IsEmpty() || FAILED(::SHGetDesktopFolder(&pDesktop)))
-        return;
+        return FALSE;
     LPITEMIDLIST pidlFolder = nullptr, pidlChild = nullptr;
     LPSHELLFOLDER pFolder = nullptr;
+    UINT id = 0;
     if (SUCCEEDED(pDesktop->ParseDisplayName(m_hWnd, nullptr, folder.GetBuffer(), nullptr, &pidlFolder, nullptr)) &&
         SUCCEEDED(pDesktop->BindToObject(pidlFolder, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&pFolder))) &&
         SUCCEEDED(pFolder->ParseDisplayName(m_hWnd, nullptr, name.GetBuffer(), nullptr, &pidlChild, nullptr))) {
         LPITEMIDLIST pidlFQ = ::ILCombine(pidlFolder, pidlChild);
-        UINT id = pidlFQ ? InvokeDefaultCommand(pFolder, pidlChild, pidlFQ) : 0;
+        id = pidlFQ ? InvokeDefaultCommand(pFolder, pidlChild, pidlFQ) : 0;
         ::CoTaskMemFree(pidlFQ);
         if (id)
             SendToParent(AFX_WM_ON_AFTER_SHELL_COMMAND, id);
@@ -218,6 +219,7 @@ void CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath)
     if (pFolder)
         pFolder->Release();
     pDesktop->Release();
+    return id != 0;
 }
 
 HGLOBAL CMyMFCShellListCtrl::MakeDropFiles(const CStringArray& paths)

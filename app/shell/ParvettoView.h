@@ -187,8 +187,11 @@ protected:
     // A decrypted copy handed to its default application (`open`: not opened yet;
     // an executable type is opened only when the user agrees), then wiped once the
     // program lets go: media through the Streaming Format Monitor, anything else by the
-    // wipe timer.
+    // wipe timer. A copy that is declined, or that no program opens (a message names
+    // its type), is wiped at once.
     void OpenTemporaryCopy(const CString& file, bool open);
+    // Wipes a copy no program was given; the wipe timer retries while it is held.
+    void DiscardCopy(const CString& file);
     // The wipe timer: wipes every temporary file no program holds any more, and looks
     // again while some are held.
     void OnWipeTimer();

@@ -2,7 +2,8 @@
 // decrypts the file into the temporary folder (at once, or as the streaming job for a
 // large file); the view hands the copy to the shell and wipes it once the program has
 // let it go: media files through the Streaming Format Monitor, anything else by the
-// wipe timer. A large media file may start playing while it is still being decrypted.
+// wipe timer; a copy no program opens is wiped at once, and a message names its type. A
+// large media file may start playing while it is still being decrypted.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogLine.h"
@@ -84,16 +85,24 @@ void CParvettoView::OpenTempDecrypted(const CString& path)
 
 void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
 {
-    CParvettoDoc* pDoc = GetDocument();
-    pDoc->m_tempWipes.Add(file);
-    m_fileToWipe = file;
     if (open) {
         if (!MayOpen(file)) {
-            pDoc->m_tempWipes.Wipe(file);
+            DiscardCopy(file);
             return;
         }
-        m_wndList.ShellOpen(file);
+        if (!m_wndList.ShellOpen(file)) {
+            // Nothing opened it: the plaintext goes before the message waits for the user.
+            DiscardCopy(file);
+            AfxMessageBox(L"No program on this computer opens files of the type \"" +
+                              CString(::PathFindExtensionW(file)) + L"\". The decrypted copy has been wiped.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
     }
+    // A program has it from now on: listed until the program ends, since a program that
+    // does not hold the file open may write it again after the wipe.
+    GetDocument()->m_tempWipes.Add(file);
+    m_fileToWipe = file;
     if (HasMediaExtension(file)) {
         CCleanUp monitor(this);
         monitor.m_filePath = file;
@@ -101,6 +110,13 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
     } else {
         SetTimer(kWipeTimer, kWipeDelay, nullptr);
     }
+}
+
+void CParvettoView::DiscardCopy(const CString& file)
+{
+    // What cannot be wiped now (another program has it after all) is wiped once let go.
+    if (!GetDocument()->m_tempWipes.Discard(file))
+        SetTimer(kWipeTimer, kWipeRetry, nullptr);
 }
 
 void CParvettoView::OpenDecodedStream(bool complete)
@@ -114,8 +130,11 @@ void CParvettoView::OpenDecodedStream(bool complete)
     const bool playing = m_playbackState == PLAYBACK_STARTED;
     if (m_playbackState == PLAYBACK_PENDING)
         m_playbackState = PLAYBACK_NONE;
-    if (!CFileUtility::CanOpenForRead(file))
-        return;   // the job wiped it
+    if (!CFileUtility::CanOpenForRead(file)) {
+        // The job wiped it; the empty file that reserved its name goes too.
+        DiscardCopy(file);
+        return;
+    }
     if (complete || playing) {
         // A player that started early may still hold a partial file: it is wiped once
         // the player lets go.
@@ -123,7 +142,7 @@ void CParvettoView::OpenDecodedStream(bool complete)
         return;
     }
     // A stopped or failed job's partial plaintext is never opened.
-    GetDocument()->m_tempWipes.Wipe(file);
+    DiscardCopy(file);
 }
 
 void CParvettoView::OnWipeTimer()
@@ -151,8 +170,11 @@ void CParvettoView::OnPlaybackTimer()
     LogToJobWindow(LOG_HEADING, L"Asynchronous playback is ON: Streaming of partial file started");
     LogToJobWindow(LOG_INFO,
                    L"Continue decrypting... don't move forward the video untill the full decryption finished");
+    // Set first: the end of the job may arrive while the shell starts the player. Without
+    // a player the copy is offered again, and refused with a message, once the job ends.
     m_playbackState = PLAYBACK_STARTED;
-    m_wndList.ShellOpen(m_playingFile);
+    if (!m_wndList.ShellOpen(m_playingFile) && m_playbackState == PLAYBACK_STARTED)
+        m_playbackState = PLAYBACK_NONE;
 }
 
 void CParvettoView::WipeTempFilesLeftBefore()

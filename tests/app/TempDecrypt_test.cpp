@@ -10,6 +10,7 @@
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/SmallDrive.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ testing::AssertionResult Overwritten(const Bytes& seen, const Bytes& plain)
 // How a failed or stopped streaming job ends: with the log window, then the views are
 // told (they find no file to open).
 const std::vector<std::string> kFailedEnd = {"end 1 Temporary Decrypt: ", "stream 0"};
+const std::vector<std::string> kSucceededEnd = {"end 0 Temporary Decrypt: ", "stream 1"};
 
 std::vector<std::string> LastTwo(const std::vector<std::string>& lines)
 {
@@ -260,6 +262,54 @@ TEST_F(TempDecrypt, LargeFileIsDecryptedByTheStreamingJob)
     EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
     EXPECT_TRUE(doc->m_fromPath.IsEmpty());
     EXPECT_TRUE(doc->m_toPath.IsEmpty());
+}
+
+// The streaming job's copy is handed to a program only when the job's end reaches the
+// views (NOTIFY_STREAM_READY, after NOTIFY_END): a look at the wipe list in between, as
+// the wipe timer makes while an earlier copy is still held open, leaves it alone.
+TEST_F(TempDecrypt, AFinishedStreamIsNotWipedBeforeItIsHandedOver)
+{
+    const Bytes plain = RandomBytes(10000200, 12);
+    const std::wstring encrypted = Encrypt(L"film.qvt", plain);
+    recorder.m_onNote = [&](const JobNote& note) {
+        if (note.kind == NOTIFY_END || note.kind == NOTIFY_STREAM_READY)
+            doc->m_tempWipes.WipeReleased();
+    };
+    int entered, background = 0, large;
+    const CString opened = doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large);
+    ASSERT_EQ(1, background);
+    WaitForWorker();
+    EXPECT_EQ(kSucceededEnd, LastTwo(Transcript()));
+    EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
+}
+
+// A temporary folder on a full drive: the decrypted copy cannot be written, and the user
+// is told so, not that the password is wrong; at once and by the streaming job alike,
+// and no plaintext stays on the drive.
+TEST_F(TempDecrypt, AFullTemporaryDriveIsReportedAsFull)
+{
+    CSmallDrive drive(256 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::wstring small = Encrypt(L"letter.txt", RandomBytes(600000, 13));
+    const std::wstring streamed = Encrypt(L"film.qvt", RandomBytes(10000200, 14));
+    SetEnvironmentVariableW(L"TMP", (drive.Root() + L"\\").c_str());
+    const std::string full = "The temporary drive is full: the decrypted file does not fit into " +
+                             Utf8(drive.Root()) + "\\ - free some space on that drive and try again.";
+    int entered, background, large;
+    EXPECT_TRUE(doc->OpenEncryptedFile(small.c_str(), entered, background, large).IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{full}, m_messages);
+    EXPECT_EQ(0, background);
+
+    m_messages.clear();
+    EXPECT_FALSE(doc->OpenEncryptedFile(streamed.c_str(), entered, background, large).IsEmpty());
+    EXPECT_EQ(1, background);
+    WaitForWorker();
+    EXPECT_THAT(Log(), testing::Contains("2|" + full));
+    EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+    EXPECT_TRUE(m_messages.empty());
+    for (const std::wstring& file : FilesIn(drive.Root()))
+        EXPECT_TRUE(ReadFileBytes(file).empty()) << Utf8(file);
 }
 
 TEST_F(TempDecrypt, FastPlaybackIsRequestedForMediaWhenAsyncVideoIsOn)
@@ -429,26 +479,36 @@ TEST_F(TempDecrypt, SecureEditorOpensOnTheTextOrSaysWhyNot)
     EXPECT_FALSE(::FindWindowW(nullptr, L"Secure File: [source.cpp]"));
 }
 
-// The copies handed to other programs: wiped once nobody holds them, remembered
-// across runs while held; a remembered path outside the temporary folder is ignored.
-TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)
+// The copies handed to other programs: wiped once nobody holds them, and again whenever
+// the program that had one writes it again (an editor that does not hold its file saves
+// it), in this run and at the next start; a remembered path outside the temporary folder
+// is ignored.
+TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
 {
-    const std::wstring held = m_temp + L"\\ENC1.tmp.txt", free = m_temp + L"\\ENC2.tmp";
+    const std::wstring held = m_temp + L"\\ENC1.tmp.txt", saved = m_temp + L"\\ENC2.tmp.txt";
     const Bytes plain = RandomBytes(30000, 31);
     WriteFileBytes(held, plain);
-    WriteFileBytes(free, plain);
-    const std::wstring heldLink = Link(held), freeLink = Link(free);
+    WriteFileBytes(saved, plain);
+    const std::wstring heldLink = Link(held);
+    std::wstring savedLink = Link(saved);
     HANDLE viewer = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, viewer);
 
     CTempWipeList list;
     list.Add(held.c_str());
-    list.Add(free.c_str());
-    list.Add(free.c_str());
+    list.Add(saved.c_str());
+    list.Add(saved.c_str());
     EXPECT_EQ(1, list.WipeReleased());
-    EXPECT_TRUE(Overwritten(ReadFileBytes(freeLink), plain));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(free.c_str()));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_TRUE(ReadFileBytes(heldLink) == plain);
+    // Saved again under the same name: the next look wipes it again.
+    WriteFileBytes(saved, plain);
+    savedLink = Link(saved);
+    EXPECT_EQ(1, list.WipeReleased());
+    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
+    EXPECT_EQ(2, list.GetCount());
     list.Save();
 
     // A changed setting cannot name other files to wipe.
@@ -458,14 +518,21 @@ TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)
     AfxGetApp()->WriteProfileString(L"Settings", L"TempFilesLeft",
                                     value + L"|" + outside.c_str() + L"|" + m_temp.c_str() + L"\\..\\data\\ENC3.tmp|" +
                                         m_temp.c_str() + L"\\notours.tmp|");
+    // Saved once more after the program ended: the next start wipes it.
+    WriteFileBytes(saved, plain);
+    savedLink = Link(saved);
     CTempWipeList next;
     next.Load();
-    ASSERT_EQ(1, next.GetCount());
+    ASSERT_EQ(2, next.GetCount());
     EXPECT_EQ(CString(held.c_str()), next.GetAt(0));
+    EXPECT_EQ(CString(saved.c_str()), next.GetAt(1));
     CloseHandle(viewer);
     EXPECT_EQ(0, next.WipeReleased());
     EXPECT_TRUE(Overwritten(ReadFileBytes(heldLink), plain));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
     EXPECT_TRUE(ReadFileBytes(outside) == plain);
+    // The names of the last run leave the list once they are gone.
+    EXPECT_EQ(0, next.GetCount());
     next.Save();
     EXPECT_EQ(CString(L"<none>"), AfxGetApp()->GetProfileString(L"Settings", L"TempFilesLeft", L"<none>"));
 }
@@ -473,7 +540,8 @@ TEST_F(TempDecrypt, HeldCopiesAreWipedOnceLetGoAndRememberedAcrossRuns)
 TEST_F(TempDecrypt, ExecutableTypesAreKnownByTheirWholeExtension)
 {
     for (const wchar_t* name : {L"a.exe", L"b.tmp.BAT", L"c.cmd", L"d.js", L"e.lnk", L"f.msi", L"g.ps1", L"h.scr",
-                                L"i.vbs", L"j.exe.", L"k.com ", L"l.pif"})
+                                L"i.vbs", L"j.exe.", L"k.com ", L"l.pif", L"m.appx", L"n.MSIX", L"o.AppInstaller",
+                                L"p.diagcab", L"q.Website", L"r.searchConnector-ms", L"s.WSC", L"t.sct", L"u.XLL"})
         EXPECT_TRUE(HasExecutableExtension(name)) << Utf8(name);
     for (const wchar_t* name : {L"a.txt", L"b.mp3", L"c.exe.txt", L"d.json", L"e", L"f.jsx", L"dir.exe\\file"})
         EXPECT_FALSE(HasExecutableExtension(name)) << Utf8(name);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,38 @@ private:
     HANDLE m_handle;
 };
 
+// The test types that have a default application (read_once.exe beside this test
+// program, which reads its file and ends) while the tests run.
+const wchar_t* const kOpenedTypes[] = {L".qvx", L".flac", L".mkv"};
+const wchar_t kHandler[] = L"QuorvelReadOnce";
+
+void RegisterReadOnce()
+{
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring exe = program;
+    exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"read_once.exe";
+    const std::wstring command = L"\"" + exe + L"\" \"%1\"";
+    const std::wstring key = std::wstring(kHandler) + L"\\shell\\open\\command";
+    RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, command.c_str(),
+                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    for (const wchar_t* type : kOpenedTypes)
+        RegSetKeyValueW(HKEY_CLASSES_ROOT, type, nullptr, REG_SZ, kHandler,
+                        static_cast<DWORD>((wcslen(kHandler) + 1) * sizeof(wchar_t)));
+}
+
+void UnregisterReadOnce()
+{
+    for (const wchar_t* type : kOpenedTypes)
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, type);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kHandler);
+}
+
 class TempOpen : public ProgramTest {
 protected:
     void SetUp() override
     {
+        RegisterReadOnce();
         m_base = TestFolder();
         m_root = m_base + L"\\data";
         m_temp = m_base + L"\\temp";
@@ -102,6 +131,7 @@ protected:
         AfxSetMessageBoxHandler(nullptr);
         AfxSetDoModalHandler(nullptr);
         SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
+        UnregisterReadOnce();
     }
 
     // Encrypts `plain` under the stored name `name` into the data folder; its path.
@@ -201,6 +231,27 @@ TEST_F(TempOpen, AnExecutableCopyOpensOnlyOnTheUsersWord)
     // Declined: the copy is wiped at once.
     EXPECT_TRUE(NonEmptyCopies().empty());
     EXPECT_TRUE(Copies().empty());
+}
+
+// A type no program opens on this computer: the copy is wiped at once, and a message
+// names the type.
+TEST_F(TempOpen, ACopyNoProgramOpensIsWipedAndItsTypeNamed)
+{
+    for (const wchar_t* type : {L".bin", L".py"}) {
+        SCOPED_TRACE(Utf8(type));
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            ADD_FAILURE() << "a program opens this type here";
+            continue;
+        }
+        boxes.clear();
+        OpenFromList(Encrypt((std::wstring(L"program") + type).c_str(), RandomBytes(20000, 26)));
+        EXPECT_EQ(std::vector<CString>{CString(L"No program on this computer opens files of the type \"") + type +
+                                        L"\". The decrypted copy has been wiped."},
+                  boxes);
+        EXPECT_TRUE(Copies().empty());
+    }
 }
 
 TEST_F(TempOpen, MediaCopiesAreLeftToTheStreamingMonitor)

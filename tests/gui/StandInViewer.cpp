@@ -5,6 +5,11 @@
 // reads what is there, appends "size<TAB>FNV-1a 64 of the bytes read<TAB>FILE" as one
 // line to CONTROL\opened.txt, and holds the file open until CONTROL\release exists
 // (at most two minutes). Exit code 0, 1 when FILE could not be opened.
+//
+// StandInViewer FILE CONTROL save is an editor that does not hold its file: it reads
+// FILE and closes it at once, as above; then, each time CONTROL\save appears, it writes
+// what it read back into FILE under the same name, removes CONTROL\save and appends
+// "size<TAB>FILE" to CONTROL\saved.txt, until CONTROL\release exists.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,11 +38,37 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The editor's saves: `data` written back into `path` whenever the test asks.
+void SaveOnRequest(const std::wstring& path, const std::wstring& control, const std::vector<unsigned char>& data)
+{
+    const std::wstring save = control + L"\\save", release = control + L"\\release";
+    for (int i = 0; i < 1200 && !Exists(release); ++i) {
+        if (!Exists(save)) {
+            Sleep(100);
+            continue;
+        }
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+            WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+            CloseHandle(file);
+        }
+        DeleteFileW(save.c_str());
+        AppendLine(control + L"\\saved.txt", std::to_string(written) + "\t" + Utf8(path) + "\n");
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3)
+    const bool editor = argc == 4 && std::wstring(argv[3]) == L"save";
+    if (argc != 3 && !editor)
         return 2;
     const std::wstring control = argv[2];
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -52,7 +83,7 @@ int wmain(int argc, wchar_t** argv)
     LARGE_INTEGER atOpen{};
     GetFileSizeEx(file, &atOpen);
     unsigned long long hash = 14695981039346656037ull, size = 0;
-    std::vector<unsigned char> buffer(1 << 16);
+    std::vector<unsigned char> buffer(1 << 16), content;
     DWORD got = 0;
     while (size < static_cast<unsigned long long>(atOpen.QuadPart) &&
            ReadFile(file, buffer.data(),
@@ -63,11 +94,19 @@ int wmain(int argc, wchar_t** argv)
             hash ^= buffer[i];
             hash *= 1099511628211ull;
         }
+        if (editor)
+            content.insert(content.end(), buffer.begin(), buffer.begin() + got);
         size += got;
     }
     char line[64];
     snprintf(line, sizeof line, "%llu\t%016llx\t", size, hash);
+    if (editor)
+        CloseHandle(file);
     AppendLine(control + L"\\opened.txt", line + Utf8(argv[1]) + "\n");
+    if (editor) {
+        SaveOnRequest(argv[1], control, content);
+        return 0;
+    }
     const std::wstring release = control + L"\\release";
     for (int i = 0; i < 1200 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(100);

@@ -1,0 +1,180 @@
+"""Files opened with their default application from the running program, beyond the
+first wipe: an editor that does not hold its file writes the decrypted copy again after
+the program wiped it, and the copy goes again at exit and at the next start; a plain video
+in the thumbnail browser opens without the password. The stand-in application
+(StandInViewer.cpp) is the editor and the player; wipes are shown through hard links made
+from the Linux side, which keep the bytes a wipe wrote."""
+import os
+import shutil
+import unittest
+
+import quorvel_gui as gui
+from test_temp_open import overwritten, random_bytes
+
+STANDIN = os.environ.get('QUORVEL_STANDIN', '')
+ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
+ID_ENTER_PASSWORD = 32779
+ID_VIEW_THUMBNAILS = 32821
+BROWSER_ID = 123456
+PASSWORD = 'saved copy password'
+SET_PASSWORD = 'Set Password'
+
+
+class StandInControl:
+    """The stand-in's control folder: what it opened and saved, and the files that make
+    it save or end."""
+
+    def __init__(self, name):
+        self.folder = os.path.join(gui.WORK, name)
+
+    def reset(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+
+    def lines(self, name):
+        path = os.path.join(self.folder, name)
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding='utf-8') as f:
+            return [line.rstrip('\n').split('\t') for line in f if line.strip()]
+
+    def touch(self, name):
+        open(os.path.join(self.folder, name), 'w').close()
+
+    def release(self):
+        if os.path.isdir(self.folder):
+            self.touch('release')
+
+
+class StandInTest(gui.ProgramTest):
+    """The stand-in opens the files of `extension` (given `mode` as its last argument,
+    when there is one); each test has a folder and a folder of links of its own, named
+    after `name`, and the program starts in the first."""
+    name = extension = mode = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.control = StandInControl(cls.name + '-standin')
+        handler = 'QuorvelTest' + cls.__name__
+        command = '"%s" "%%1" "%s"' % (gui.windows_path(STANDIN), gui.windows_path(cls.control.folder))
+        if cls.mode:
+            command += ' ' + cls.mode
+        gui.reg('add', r'HKCR\%s' % cls.extension, '/ve', '/d', handler, '/f')
+        gui.reg('add', r'HKCR\%s\shell\open\command' % handler, '/ve', '/d', command, '/f')
+
+    def setUp(self):
+        super().setUp()
+        self.folder = os.path.join(gui.WORK, self.name)
+        self.links = os.path.join(gui.WORK, self.name + '-links')
+        for path in (self.folder, self.links):
+            shutil.rmtree(path, ignore_errors=True)
+            os.makedirs(path)
+        self.control.reset()
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'LastPath', 'REG_SZ', gui.windows_path(self.folder))
+
+    def tearDown(self):
+        self.control.release()
+        super().tearDown()
+        for path in (self.folder, self.links):
+            shutil.rmtree(path, ignore_errors=True)
+
+
+class SavedCopyTest(StandInTest):
+    name, extension, mode = 'saved-copy', '.qvs', 'save'
+
+    def encrypt(self, stored, data, disk):
+        source = os.path.join(self.links, stored)
+        with open(source, 'wb') as f:
+            f.write(data)
+        code, _ = gui.run_wine([ENCRYPT, gui.windows_path(source), gui.windows_path(os.path.join(self.folder, disk)),
+                                PASSWORD])
+        os.remove(source)
+        self.assertEqual(0, code)
+
+    def link(self, unix):
+        target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
+        os.link(unix, target)
+        return target
+
+    def save(self, count):
+        """The user saves in the editor: the plaintext is written again under the copy's name."""
+        self.control.touch('save')
+        self.assertTrue(gui.wait_until(lambda: len(self.control.lines('saved.txt')) >= count, 20), 'nothing saved')
+
+    def check_wiped(self, unix, link, plain):
+        self.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), 10), 'the copy is still there')
+        with open(link, 'rb') as f:
+            self.assertTrue(overwritten(f.read(), plain), 'the copy was not overwritten before it went')
+
+    def test_a_copy_saved_again_after_the_wipe_goes_at_exit_and_at_the_next_start(self):
+        plain = random_bytes(150000, 41)
+        self.encrypt('draft.qvs', plain, '5c{2468013579-BDF1}.dat')
+        program = gui.Program(self.driver, 'saved-copy')
+        self.program = program
+        program.command(ID_ENTER_PASSWORD)
+        self.driver.wait_window(SET_PASSWORD, 10000)
+        gui.xdotool('type', '--delay', '20', PASSWORD)
+        gui.xdotool('key', 'Return')
+        listview = program.child('SysListView32', 1)
+        items = lambda: dict((text, rect) for rect, text in self.driver.list_items(listview.hwnd))
+        self.assertTrue(gui.wait_until(lambda: 'draft.qvs*' in items()), items())
+        rect = items()['draft.qvs*']
+        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+
+        # The editor reads the copy and lets it go: it is wiped.
+        self.assertTrue(gui.wait_until(lambda: self.control.lines('opened.txt'), 20), 'the editor opened nothing')
+        size, _, path = self.control.lines('opened.txt')[0]
+        self.assertEqual(len(plain), int(size))
+        code, out = gui.run_wine(['winepath', '-u', path])
+        unix = out.strip().splitlines()[-1]
+        self.check_wiped(unix, self.link(unix), plain)
+
+        # Saved in the editor, the plaintext is back under the same name; closing the
+        # program wipes it, and it says nothing of files still open.
+        self.save(1)
+        link = self.link(unix)
+        program.close()
+        self.check_wiped(unix, link, plain)
+
+        # Saved once more after the program ended: the next start wipes it.
+        self.save(2)
+        link = self.link(unix)
+        self.program = gui.Program(self.driver, 'saved-copy-again')
+        self.check_wiped(unix, link, plain)
+
+
+class PlainVideoInBrowserTest(StandInTest):
+    name, extension = 'plain-video', '.mpg'
+
+    def test_a_plain_video_opens_from_the_browser_without_the_password(self):
+        video = os.path.join(self.folder, 'clip.mpg')
+        with open(video, 'wb') as f:
+            f.write(b'\0\0\1\xba' + bytes(range(256)) * 40)
+        self.program = gui.Program(self.driver, 'plain-video')
+        self.program.command(ID_VIEW_THUMBNAILS)
+        browser = lambda: [w for w in self.driver.children(self.program.hwnd) if w.id == BROWSER_ID and w.visible]
+        self.assertTrue(gui.wait_until(browser))
+        # The cells: ".." first, then the video, at the Small size (170 pixels wide).
+        area = browser()[0].rect
+        width = area[2] - area[0]
+        cell = (width - 10) // max(1, (width - 10) // 170)
+        columns = max(1, (width - 10) // cell)
+        left = area[0] + (1 % columns) * cell
+        top = area[1] + (1 // columns) * int(cell * 0.75)
+        gui.xdotool('mousemove', left + cell // 2, top + 40)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+
+        asked = []
+
+        def opened():
+            asked.extend(w for w in self.driver.top_windows() if w['title'] == SET_PASSWORD)
+            return asked or self.control.lines('opened.txt')
+        self.assertTrue(gui.wait_until(opened, 20), 'the video did not open')
+        self.assertEqual([], asked, 'the password was asked for a plain file')
+        self.assertEqual(gui.windows_path(video), self.control.lines('opened.txt')[0][2])
+
+
+if __name__ == '__main__':
+    unittest.main()
