@@ -62,8 +62,6 @@ BEGIN_MESSAGE_MAP(CEditorWindow, CDialogEx)
     ON_COMMAND(ID_EDIT_PASTE, &CEditorWindow::OnEditPaste)
     ON_COMMAND(ID_EDIT_FIND, &CEditorWindow::OnEditFind)
     ON_COMMAND(ID_EDIT_SELECT_ALL, &CEditorWindow::OnEditSelectAll)
-    ON_COMMAND(ID_EDIT_REPLACE, &CEditorWindow::OnEditReplace)
-    ON_COMMAND(ID_EDITOR_GOTO_LINE, &CEditorWindow::OnEditGoToLine)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CEditorWindow::OnUpdateEditCut)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CEditorWindow::OnUpdateEditCopy)
     ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CEditorWindow::OnUpdateEditPaste)
@@ -325,10 +323,6 @@ BOOL CEditorWindow::PreTranslateMessage(MSG* pMsg)
         OnFindButton();
         return TRUE;
     }
-    if (inFind && !ctrl && (key == VK_UP || key == VK_DOWN)) {
-        StepFindHistory(key == VK_UP);
-        return TRUE;
-    }
     if (ctrl) {
         // Save and Print work everywhere, as their menu captions promise.
         if (key == 'S') {
@@ -350,8 +344,6 @@ BOOL CEditorWindow::PreTranslateMessage(MSG* pMsg)
         case 'Z': OnEditUndo(); return TRUE;
         case 'F':
         case VK_F3: OnEditFind(); return TRUE;
-        case 'H': OnEditReplace(); return TRUE;
-        case 'G': OnEditGoToLine(); return TRUE;
         default: break;
         }
     }

@@ -22,9 +22,8 @@ class CCmdUI;
 class CCustomEditCtrl;
 
 // Shared by every editor window (UI thread only).
-// g_editorReplaceText is filled by the Replace dialog.
 extern CString g_editorFindText;      // written from the find box before each search
-extern CString g_editorReplaceText;   // for the replace modes of FindInText
+extern CString g_editorReplaceText;   // for the replace modes of FindInText; nothing fills it
 extern int g_editorFindOptions;       // 1: forward, any case, any part of a word
 extern int g_editorFindSeedOn;        // 0: GetFindSeed leaves the find text alone
 
@@ -106,9 +105,6 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFind();
-    // Replace: what to find and what to put in its place, then the next match or all.
-    void OnEditReplace();
-    void OnEditGoToLine();
     void OnEditSelectAll();
     void OnUpdateEditCut(CCmdUI* pCmdUI);
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
@@ -123,8 +119,6 @@ private:
     void SetEditorFont();
     void LoadText();
     void ApplyScheme();
-    // Up (bOlder) or Down in the find box: the searches of the find history in turn.
-    void StepFindHistory(BOOL bOlder);
     // Wipes what the window holds of the text before it goes.
     void WipeDecryptedData();
     void ReleaseTextBuffer();
@@ -143,7 +137,6 @@ private:
     UINT m_nSchemeId = 0;
     BOOL m_bLargeText = FALSE;
     BOOL m_bPrintConfirmed = FALSE;   // the user accepted printing decrypted text once
-    int m_nHistoryIndex = -1;         // the history entry the find box shows; -1: none
 
     DECLARE_MESSAGE_MAP()
 };

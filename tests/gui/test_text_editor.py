@@ -1,7 +1,7 @@
 """The secure text editor in the running program: a double-click on an encrypted text file
-opens it in the editor window, coloured by its language; finding (with the find box's
-history), replacing, undo and redo, the clipboard, Select All, line marks, tooltips and
-Go To Line work with real keys and clicks; Save writes the edited text back into the
+opens it in the editor window, coloured by its language; its menus hold the editor's
+commands and no others; finding, undo and redo, the clipboard, Select All, line marks and
+tooltips work with real keys and clicks; Save writes the edited text back into the
 encrypted file, which the independent reader decrypts, and no plaintext file appears in
 the file's folder or the temporary folder while it does; the window keeps its size and
 place."""
@@ -19,6 +19,8 @@ ID_ENTER_PASSWORD = 32779
 PASSWORD = 'editor password'
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'core', 'encrypted_file.py')
 EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
+# The selection colour of menus in the prefix's theme.
+HIGHLIGHT = (48, 150, 250)
 
 
 def reader(*args):
@@ -126,7 +128,7 @@ class TextEditorTest(gui.ProgramTest):
             self.driver.post(hwnd, gui.WM_CLOSE)
             self.assertTrue(gui.wait_until(lambda: 'Secure File: [%s]' % stored not in self.top_titles()))
 
-    def test_find_replace_undo_clipboard_marks_tooltips_and_go_to(self):
+    def test_find_undo_clipboard_marks_and_tooltips(self):
         text = 'http://example.com/x\r\nalpha beta\r\nalpha gamma\r\n{\r\n    x;\r\n}\r\n'
         self.encrypt('work.cpp', text, '20{0000000001-ABCD}.dat')
         self.start()
@@ -143,15 +145,6 @@ class TextEditorTest(gui.ProgramTest):
         self.keys('alt+e', 't')
         expected = expected.replace('alpha gamma', ' gamma')
         self.assertEqual(expected, self.text_of(edit))
-        # The find box steps back through the searches.
-        self.click(*find.center())
-        self.keys('End', 'shift+Home', 'BackSpace')
-        self.typed('beta')
-        self.keys('Return', 'Up')
-        self.assertEqual('beta', self.text_of(find))
-        self.keys('Up')
-        self.assertEqual('alpha', self.text_of(find))
-
         # Undo and redo in the editor.
         left, top, right, bottom = edit.rect
         self.click(left + 120, bottom - 20)
@@ -169,31 +162,6 @@ class TextEditorTest(gui.ProgramTest):
         self.assertEqual('', self.text_of(edit))
         self.keys('ctrl+v')
         self.assertEqual(expected, self.text_of(edit))
-
-        # Replace All from the Replace dialog.
-        self.keys('ctrl+h')
-        dialog = self.driver.wait_window('Replace', 10000)
-        fields = dict((w.id, w) for w in self.driver.children(dialog))
-        self.click(*fields[1000].center())
-        self.keys('End', 'shift+Home')
-        self.typed('alpha')
-        self.click(*fields[1001].center())
-        self.typed('omega')
-        self.click(*fields[1023].center())
-        expected = expected.replace('alpha', 'omega')
-        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
-
-        # Go To Line 5, then type there.
-        self.keys('ctrl+g')
-        self.driver.wait_window('Go To Line', 10000)
-        self.keys('End', 'shift+Home')
-        self.typed('5')
-        self.keys('Return')
-        self.typed('Z')
-        lines = expected.split('\n')
-        lines[4] = 'Z' + lines[4]
-        expected = '\n'.join(lines)
-        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
 
         # A double-click in the sidebar marks the first row: a dark-red dot, the row tinted;
         # a second one takes both away.
@@ -224,6 +192,67 @@ class TextEditorTest(gui.ProgramTest):
                         'closing the program asks about the changed text')
         self.keys('n')
         self.assertEqual(0, self.program.proc.wait(timeout=30))
+
+    def menu_groups(self, key):
+        """Opens one of the editor's menus with the keyboard and steps through it with Down
+        until the highlight comes back to the first item: the number of items between one
+        separator and the next, from the places the highlight stood."""
+        gui.xdotool('key', key)
+        popups = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32768']
+        self.assertTrue(gui.wait_until(popups), 'no menu opened')
+        time.sleep(0.3)
+        rect = self.driver.window(popups()[0]).rect
+        tops = []
+        for _ in range(15):
+            shot = gui.screenshot().crop(rect)
+            width, height = shot.size
+            rows = [y for y in range(height)
+                    if sum(1 for x in range(width) if shot.getpixel((x, y)) == HIGHLIGHT) > width // 2]
+            self.assertTrue(rows, 'no highlighted item')
+            if tops and rows[0] == tops[0]:
+                break
+            tops.append(rows[0])
+            gui.xdotool('key', 'Down')
+            time.sleep(0.2)
+        gui.xdotool('key', 'Escape')
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(gui.wait_until(lambda: not popups()))
+        steps = [b - a for a, b in zip(tops, tops[1:])]
+        groups = [1]
+        for step in steps:
+            if step > min(steps):
+                groups.append(1)
+            else:
+                groups[-1] += 1
+        return groups
+
+    def test_menus_and_keys_are_the_editors_own(self):
+        self.encrypt('keys.txt', 'alpha beta\r\nalpha gamma\r\n', '21{0000000004-ABCD}.dat')
+        self.start()
+        hwnd, parts = self.open_editor('keys.txt')
+        edit, find = parts[1], parts[1000]
+        # File: Save, Save Decrypted As | Print | Exit. Edit: Undo, Redo | Cut, Copy, Paste |
+        # Find | Select All.
+        self.assertEqual([2, 1, 1], self.menu_groups('alt+f'))
+        self.assertEqual([2, 3, 1, 1], self.menu_groups('alt+e'))
+        self.assertIn('Secure File: [keys.txt]', self.top_titles())
+
+        # Ctrl+H and Ctrl+G in the text open nothing and change nothing.
+        left, top, right, bottom = edit.rect
+        self.click(left + 60, top + 6)
+        before = self.top_titles()
+        self.keys('ctrl+h', 'ctrl+g')
+        time.sleep(1)
+        self.assertEqual(before, self.top_titles())
+        self.assertEqual('alpha beta\nalpha gamma\n', self.text_of(edit))
+        # Up and Down in the find box leave its text as typed, after searches too.
+        self.click(*find.center())
+        self.typed('gamma')
+        self.keys('Return', 'End', 'shift+Home', 'BackSpace')
+        self.typed('beta')
+        self.keys('Return', 'Up', 'Down', 'Up')
+        self.assertEqual('beta', self.text_of(find))
+        self.assertEqual(before, self.top_titles())
 
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)

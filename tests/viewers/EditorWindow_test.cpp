@@ -290,6 +290,92 @@ TEST(EditorWindow, EditKeysAndUndo)
     AfxSetMessageBoxHandler(nullptr);
 }
 
+// The items of a menu as "caption=command" ("-" a separator), a pop-up's items after it,
+// each indented with a tab.
+std::vector<std::string> MenuItems(HMENU menu, const std::string& indent = "")
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[100] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU | MIIM_ID;
+        info.dwTypeData = text;
+        info.cch = 100;
+        ::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR) {
+            items.push_back(indent + "-");
+        } else if (info.hSubMenu) {
+            items.push_back(indent + Utf8(text));
+            for (const std::string& item : MenuItems(info.hSubMenu, indent + "\t"))
+                items.push_back(item);
+        } else {
+            items.push_back(indent + Utf8(text) + "=" + std::to_string(info.wID));
+        }
+    }
+    return items;
+}
+
+// The window's menu holds the editor's commands and no others, and the keys are those of
+// its key table: Ctrl+H and Ctrl+G open nothing, Up and Down leave the find box's text.
+TEST(EditorWindow, MenuAndKeysAreTheEditorsOwn)
+{
+    CEditorWindow* pEditor = OpenEditor("one two\nthree\n", L"menu.txt");
+    const std::vector<std::string> expected = {
+        "&File",
+        "\t&Save\tCtrl+S=32773",
+        "\tSave Decrypted &As...=32774",
+        "\t-",
+        "\t&Print...\tCtrl+P=32775",
+        "\t-",
+        "\tE&xit=32778",
+        "&Edit",
+        "\t&Undo\tCtrl+Z=57643",
+        "\tRedo\tCtrl+Y=57644",
+        "\t-",
+        "\tCu&t\tCtrl+X=57635",
+        "\t&Copy\tCtrl+C=57634",
+        "\t&Paste\tCtrl+V=57637",
+        "\t-",
+        "\tFind\tF3=57636",
+        "\t-",
+        "\tSelect All\tCtrl+A=57642",
+    };
+    EXPECT_EQ(expected, MenuItems(::GetMenu(pEditor->m_hWnd)));
+
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    int dialogs = 0;
+    AfxSetDoModalHandler([&dialogs](CDialog&) -> INT_PTR {
+        ++dialogs;
+        return IDCANCEL;
+    });
+    g_EditFindHistory = {L"older search", L"newer search"};
+    CEdit& find = pEditor->GetFindEdit();
+    struct Key {
+        HWND target;
+        WPARAM key;
+        bool ctrl;
+    };
+    const Key keys[] = {{edit.m_hWnd, 'H', true}, {edit.m_hWnd, 'G', true}, {find.m_hWnd, VK_UP, false},
+                        {find.m_hWnd, VK_DOWN, false}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.key);
+        find.SetWindowText(L"typed");
+        edit.SetSelection(0, 3, FALSE, FALSE);
+        PressKey(*pEditor, key.target, key.key, key.ctrl);
+        PumpPending();
+        EXPECT_EQ(0, dialogs);
+        CString box;
+        find.GetWindowText(box);
+        EXPECT_EQ(CString(L"typed"), box);
+        EXPECT_EQ(CString(L"one two\nthree\n"), edit.GetTextBuffer());
+        EXPECT_FALSE(pEditor->IsModified());
+    }
+    AfxSetDoModalHandler({});
+    g_EditFindHistory.clear();
+    pEditor->DestroyWindow();
+}
+
 // Copying puts decrypted text on the clipboard; closing the window takes it off again,
 // and the text the control held is overwritten.
 TEST(EditorWindow, ClosingWipesItsClipboardCopy)
