@@ -155,6 +155,7 @@ BOOL CEditorWindow::OnInitDialog()
     m_pEditCtrl->SetAutoOutlining(FALSE);
 
     LoadText();
+    RememberSavedText();
     m_bModified = 0;
     ApplyScheme();
     // Line marks by a double-click in the sidebar; none at first.
@@ -394,6 +395,7 @@ void CEditorWindow::WipeDecryptedData()
     if (m_wndFindEdit.m_hWnd)
         m_wndFindEdit.SetWindowText(L"");
     ReleaseTextBuffer();
+    ::SecureZeroMemory(m_savedDigest, sizeof m_savedDigest);
 }
 
 void CEditorWindow::OnDestroy()

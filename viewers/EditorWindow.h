@@ -6,7 +6,8 @@
 // The text comes in memory (SetTextBuffer; the copy is wiped once loaded) or, without a
 // buffer and with m_bNoFileLoad clear, from the plain file m_strFileName. Save writes it
 // back where it came from (m_strSourcePath, encrypted again when m_bSourceEncrypted).
-// Closing asks before discarding changes; everything decrypted the window holds (the
+// Save keeps the line ends the text was read with and writes nothing for an unchanged
+// text. Closing asks before discarding changes; everything decrypted the window holds (the
 // control's text, its undo history, clipboard data it put there) is wiped on close.
 // The window deletes itself when destroyed; the opener keeps no pointer.
 #pragma once
@@ -73,8 +74,8 @@ public:
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CEdit& GetFindEdit() { return m_wndFindEdit; }
 
-    // Save writes the text back; FALSE (the user told why, the window still modified)
-    // when it cannot.
+    // Save writes the text back (nothing when it is as loaded or last saved); FALSE (the
+    // user told why, the window still modified) when it cannot.
     BOOL SaveText();
 
     int m_bNoFileLoad = 0;
@@ -119,6 +120,8 @@ private:
     void SetEditorFont();
     void LoadText();
     void ApplyScheme();
+    // Remembers (a digest of) the text as it stands, the state Save compares with.
+    void RememberSavedText();
     // Wipes what the window holds of the text before it goes.
     void WipeDecryptedData();
     void ReleaseTextBuffer();
@@ -137,6 +140,7 @@ private:
     UINT m_nSchemeId = 0;
     BOOL m_bLargeText = FALSE;
     BOOL m_bPrintConfirmed = FALSE;   // the user accepted printing decrypted text once
+    BYTE m_savedDigest[32] = {};      // SHA-256 of the text as loaded or last saved
 
     DECLARE_MESSAGE_MAP()
 };

@@ -8,6 +8,7 @@ place."""
 import json
 import os
 import shutil
+import struct
 import subprocess
 import threading
 import time
@@ -16,6 +17,8 @@ import zlib
 import quorvel_gui as gui
 
 ID_ENTER_PASSWORD = 32779
+ID_VERIFY_RECOVERY = 32814
+IDC_LOG_LIST = 1010
 PASSWORD = 'editor password'
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'core', 'encrypted_file.py')
 EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
@@ -27,6 +30,25 @@ def reader(*args):
     out = subprocess.run(['/usr/bin/python3', READER] + [str(a) for a in args], check=True, capture_output=True,
                          text=True).stdout
     return json.loads(out) if out.strip() else None
+
+
+def append_recovery_record(path):
+    """Protects the file as it is with a recovery record at its end, as the encryption job
+    writes one: a CRC-32 (most significant byte first) of each m-byte block, the last one
+    padded with zeros, and their parity block, between the start and the end tag."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    m = min(max(-(-len(data) // 200), 1024), 102400)
+    blocks = [data[i:i + m].ljust(m, b'\0') for i in range(0, len(data), m)]
+    parity = bytearray(m)
+    for block in blocks:
+        for i, byte in enumerate(block):
+            parity[i] ^= byte
+    crcs = b''.join(struct.pack('>I', zlib.crc32(block)) for block in blocks)
+    record = (bytes.fromhex('2b168008') + struct.pack('<II', m, len(blocks)) + crcs + bytes(parity) +
+              struct.pack('<I', 12 + 4 * len(blocks) + m) + bytes.fromhex('ffe65607'))
+    with open(path, 'ab') as f:
+        f.write(record)
 
 
 def clipboard():
@@ -253,6 +275,45 @@ class TextEditorTest(gui.ProgramTest):
         self.keys('Return', 'Up', 'Down', 'Up')
         self.assertEqual('beta', self.text_of(find))
         self.assertEqual(before, self.top_titles())
+
+    def read_back(self, disk):
+        out = os.path.join(self.plain_folder, 'out')
+        report = reader('read', disk, PASSWORD, out)
+        with open(out, 'rb') as f:
+            plain = f.read()
+        os.remove(out)
+        return plain, report
+
+    def test_save_keeps_line_ends_and_record_and_leaves_an_unchanged_file(self):
+        disk = self.encrypt('unix.txt', 'one\ntwo\n', '50{0000000005-ABCD}.dat')
+        append_recovery_record(disk)
+        with open(disk, 'rb') as f:
+            before = f.read()
+        self.start()
+        hwnd, parts = self.open_editor('unix.txt')
+        left, top, right, bottom = parts[1].rect
+        # Saved without a change: the file keeps every byte.
+        self.click(left + 200, top + 6)
+        self.keys('ctrl+s')
+        time.sleep(1)
+        with open(disk, 'rb') as f:
+            self.assertEqual(before, f.read(), 'an unchanged text was written')
+        # Changed and saved: the lines keep their LF ends.
+        self.keys('End')
+        self.typed(' X')
+        self.keys('ctrl+s')
+        self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] != b'one\ntwo\n', 15))
+        plain, report = self.read_back(disk)
+        self.assertEqual(b'one X\ntwo\n', plain)
+        self.assertEqual('true', str(report['crc_ok']).lower())
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [unix.txt]' not in self.top_titles()))
+        # "Verify Recovery Records" finds the file's record, renewed for the new content.
+        self.program.command(ID_VERIFY_RECOVERY)
+        log = self.driver.wait_window('Log', 30000)
+        box = [w for w in self.driver.children(log) if w.id == IDC_LOG_LIST][0]
+        lines = [text[2:] for _, text in self.driver.listbox_items(box.hwnd)]
+        self.assertTrue([l for l in lines if l.startswith('File: unix.txt  CRC Matches in all')], lines)
 
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)

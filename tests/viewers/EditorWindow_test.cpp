@@ -1,6 +1,7 @@
 // The secure text editor window: the scheme of each language (its colours as the window
-// paints them, and its foldable blocks), the text handed over in memory, the find
-// commands and keys, Save back into an encrypted file, and what is wiped on close.
+// paints them, and its foldable blocks), the text handed over in memory, the menu, the
+// find commands and keys, printing, closing, and what is wiped on close. Save and Save
+// Decrypted As: EditorWindowFile_test.cpp.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -12,6 +13,7 @@
 #include "res/Resource.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
+#include "tests/viewers/EditorTestSupport.h"
 #include "viewers/CustomEditCtrl.h"
 #include "viewers/EditorSchemes.h"
 #include "editctrl/CodeLanguageSettings.h"
@@ -22,18 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Opens an editor window on a text given in memory (ANSI bytes) under a display name.
-CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
-{
-    auto* pEditor = new CEditorWindow(nullptr);
-    pEditor->SetTextBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()));
-    pEditor->m_bNoFileLoad = 1;
-    pEditor->m_strFileName = name;
-    EXPECT_TRUE(pEditor->CreateModeless(nullptr));
-    PumpPending();
-    return pEditor;
-}
 
 // The edit control's client area painted into a bitmap through WM_PRINTCLIENT.
 class CPaintedControl {
@@ -221,20 +211,6 @@ TEST(EditorWindow, LargeTextIsNotOutlined)
         EXPECT_EQ(size == 100000 ? 1u : 0u, pEditor->GetEditCtrl()->GetOutlineRoot()->GetChildren().size()) << size;
         pEditor->DestroyWindow();
     }
-}
-
-// The keys of the window as the message loop hands them over.
-BOOL PressKey(CEditorWindow& editor, HWND target, WPARAM key, bool ctrl)
-{
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    ::SetKeyboardState(state);
-    MSG msg{target, WM_KEYDOWN, key, 1};
-    BOOL handled = editor.PreTranslateMessage(&msg);
-    state[VK_CONTROL] = 0;
-    ::SetKeyboardState(state);
-    return handled;
 }
 
 TEST(EditorWindow, FindSeedsFromTheSelectionAndSearchesOnF3)
@@ -467,179 +443,6 @@ TEST(EditorWindow, CloseAllAsksAboutChangedTextsAndStopsOnCancel)
     EXPECT_EQ(2, asked);
     EXPECT_TRUE(CEditorWindow::CloseAll()) << "none left";
     AfxSetMessageBoxHandler(nullptr);
-}
-
-class EditorSave : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetNameKeyFromPassword(L"editor key");
-        SetFileKeyFromHash(g_nameKey);
-        m_folder = TestFolder();
-        m_path = m_folder + L"\\xx{0123456789-ABCD}.dat";
-        m_plain = m_folder + L"\\plain.bin";
-    }
-    void TearDown() override
-    {
-        AfxSetMessageBoxHandler(nullptr);
-        ClearFileKey();
-        SetNameKeyFromPassword(L"");
-    }
-    // An encrypted file of the text, stored under the name.
-    void MakeEncrypted(const std::string& text, const wchar_t* name)
-    {
-        CFileCipher cipher;
-        ASSERT_EQ(0, cipher.EncryptFromMemory(reinterpret_cast<const BYTE*>(text.data()), text.size(), name,
-                                              m_path.c_str(), TRUE));
-    }
-    std::string Decrypted(CString* pName = nullptr)
-    {
-        CFileCipher cipher;
-        CString name;
-        EXPECT_EQ(0, cipher.DecryptToMemory(m_path.c_str(), name));
-        if (pName)
-            *pName = name;
-        return std::string(reinterpret_cast<const char*>(cipher.m_pDecrypted), cipher.m_nDecryptedSize);
-    }
-    CEditorWindow* OpenOnFile(const std::string& text, const wchar_t* name)
-    {
-        CEditorWindow* pEditor = OpenEditor(text, name);
-        pEditor->m_strSourcePath = m_path.c_str();
-        pEditor->m_bSourceEncrypted = TRUE;
-        return pEditor;
-    }
-
-    std::wstring m_folder, m_path, m_plain;
-};
-
-TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
-{
-    MakeEncrypted("first line\n", L"notes.cpp");
-    CEditorWindow* pEditor = OpenOnFile("first line\n", L"notes.cpp");
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    edit.InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ASSERT_TRUE(pEditor->IsModified());
-    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
-    EXPECT_FALSE(pEditor->IsModified());
-    CString name;
-    EXPECT_EQ("new first line\r\n", Decrypted(&name));
-    EXPECT_EQ(CString(L"notes.cpp"), name);
-    EXPECT_EQ(std::vector<std::wstring>{m_path}, FilesIn(m_folder)) << "nothing left beside it";
-    pEditor->DestroyWindow();
-}
-
-// A plain file is written back in place in the encoding it was read in: UTF-16 stays
-// UTF-16 with its byte-order mark, and nothing is left beside it.
-TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
-{
-    const Bytes utf16 = {0xFF, 0xFE, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
-    WriteFileBytes(m_plain, utf16);
-    auto* pEditor = new CEditorWindow(nullptr);
-    pEditor->SetTextBuffer(utf16.data(), static_cast<int>(utf16.size()));
-    pEditor->m_bNoFileLoad = 1;
-    pEditor->m_strFileName = L"plain.bin";
-    pEditor->m_strSourcePath = m_plain.c_str();
-    ASSERT_TRUE(pEditor->CreateModeless(nullptr));
-    PumpPending();
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
-    EXPECT_FALSE(pEditor->IsModified());
-    const Bytes expected = {0xFF, 0xFE, 0x3A, 0x26, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
-    const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
-    EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
-    pEditor->DestroyWindow();
-}
-
-// Save Decrypted As offers the name and the original extension, writes the text where the
-// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
-TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
-{
-    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
-    pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    CString offered, filter;
-    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
-        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
-        if (!pFile)
-            return IDCANCEL;
-        offered = pFile->m_ofn.lpstrFile;
-        filter = pFile->m_ofn.lpstrFilter;
-        pFile->m_strPathName = m_plain.c_str();
-        return IDOK;
-    });
-    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
-    AfxSetDoModalHandler({});
-    EXPECT_EQ(CString(L"report.sql"), offered);
-    EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
-    const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
-    EXPECT_TRUE(pEditor->IsModified());
-    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
-    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
-}
-
-// An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
-// the user is asked, No keeps the file and the changes, Yes saves the text as UTF-16.
-// A character the code page holds is saved as ANSI without a question.
-TEST_F(EditorSave, CharactersAnsiCannotHoldAreNotLost)
-{
-    MakeEncrypted("abc\n", L"n.txt");
-    CEditorWindow* pEditor = OpenOnFile("abc\n", L"n.txt");
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    int asked = 0;
-    int answer = IDNO;
-    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
-        ++asked;
-        return answer;
-    });
-    edit.InsertText(L"\xE9", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    EXPECT_TRUE(pEditor->SaveText());
-    EXPECT_EQ(0, asked);
-    EXPECT_EQ("\xE9" "abc\r\n", Decrypted());
-
-    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    EXPECT_FALSE(pEditor->SaveText());
-    EXPECT_EQ(1, asked);
-    EXPECT_TRUE(pEditor->IsModified());
-    EXPECT_EQ("\xE9" "abc\r\n", Decrypted()) << "the file is untouched";
-    answer = IDYES;
-    EXPECT_TRUE(pEditor->SaveText());
-    EXPECT_EQ(std::string("\xFF\xFE\x3A\x26\xE9\0a\0b\0c\0\r\0\n\0", 16), Decrypted());
-    pEditor->DestroyWindow();
-}
-
-TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
-{
-    MakeEncrypted("text\n", L"n.txt");
-    CEditorWindow* pEditor = OpenOnFile("text\n", L"n.txt");
-    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ClearFileKey();   // the password was cleared meanwhile
-    CString said;
-    AfxSetMessageBoxHandler([&said](HWND, const CString& text, const CString&, UINT) {
-        said = text;
-        return IDOK;
-    });
-    EXPECT_FALSE(pEditor->SaveText());
-    EXPECT_NE(-1, said.Find(L"password")) << Utf8(said.GetString());
-    EXPECT_TRUE(pEditor->IsModified());
-    SetFileKeyFromHash(g_nameKey);
-    EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
-
-    // Closing (File > Exit, or the close box) asks; Cancel keeps the window, No closes it
-    // without saving.
-    int asked = 0;
-    AfxSetMessageBoxHandler([&asked](HWND, const CString&, const CString&, UINT) {
-        ++asked;
-        return asked == 1 ? IDCANCEL : IDNO;
-    });
-    HWND hWnd = pEditor->m_hWnd;
-    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_EXIT);
-    EXPECT_TRUE(::IsWindow(hWnd));
-    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
-    EXPECT_FALSE(::IsWindow(hWnd));
-    EXPECT_EQ(2, asked);
-    EXPECT_EQ("text\n", Decrypted());
 }
 
 } // namespace
