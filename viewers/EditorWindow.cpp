@@ -320,6 +320,12 @@ BOOL CEditorWindow::PreTranslateMessage(MSG* pMsg)
     const BOOL inFind = m_wndFindEdit.m_hWnd && pMsg->hwnd == m_wndFindEdit.m_hWnd;
     const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0;
     const WPARAM key = pMsg->wParam;
+    // Escape closes the window wherever the focus is (the edit control keeps every key
+    // for itself, so the dialog's own Escape reaches only the find box and the button).
+    if (key == VK_ESCAPE) {
+        OnCancel();
+        return TRUE;
+    }
     if (key == VK_F3 && (inFind || !ctrl)) {
         OnFindButton();
         return TRUE;

@@ -7,8 +7,9 @@
 // buffer and with m_bNoFileLoad clear, from the plain file m_strFileName. Save writes it
 // back where it came from (m_strSourcePath, encrypted again when m_bSourceEncrypted).
 // Save keeps the line ends the text was read with and writes nothing for an unchanged
-// text. Closing asks before discarding changes; everything decrypted the window holds (the
-// control's text, its undo history, clipboard data it put there) is wiped on close.
+// text. Closing (the close box, Exit, Escape wherever the focus is) asks before
+// discarding changes; everything decrypted the window holds (the control's text, its undo
+// history, clipboard data it put there) is wiped on close.
 // The window deletes itself when destroyed; the opener keeps no pointer.
 #pragma once
 

@@ -315,6 +315,27 @@ class TextEditorTest(gui.ProgramTest):
         lines = [text[2:] for _, text in self.driver.listbox_items(box.hwnd)]
         self.assertTrue([l for l in lines if l.startswith('File: unix.txt  CRC Matches in all')], lines)
 
+    def test_escape_closes_the_editor_from_its_text(self):
+        self.encrypt('esc.txt', 'some text\r\n', '51{0000000006-ABCD}.dat')
+        self.start()
+        title = 'Secure File: [esc.txt]'
+        hwnd, parts = self.open_editor('esc.txt')
+        left, top, right, bottom = parts[1].rect
+        self.click(left + 60, top + 6)
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()), 'Escape in the text')
+        # A changed text is asked about first: No closes without saving.
+        hwnd, parts = self.open_editor('esc.txt')
+        left, top, right, bottom = parts[1].rect
+        self.click(left + 60, top + 6)
+        self.typed('X')
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10))
+        self.keys('n')
+        self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()))
+        plain, _ = self.read_back(self.files['esc.txt'])
+        self.assertEqual(b'some text\r\n', plain)
+
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)
         gui.xdotool('mousedown', '1')
