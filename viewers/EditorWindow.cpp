@@ -3,6 +3,7 @@
 // EditorWindowFile.cpp.
 #include "viewers/EditorWindow.h"
 
+#include "editctrl/CodeEditUndo.h"
 #include "framework/CmdUI.h"
 #include "framework/DataExchange.h"
 #include "framework/Menu.h"
@@ -39,6 +40,17 @@ std::vector<CEditorWindow*>& OpenEditors()
 {
     static std::vector<CEditorWindow*> editors;
     return editors;
+}
+
+// The find texts all editor windows share come from their texts (the selection or the
+// word at the caret seeds them): they are overwritten when the last window goes.
+void WipeSharedFindTexts()
+{
+    WipeEditString(g_editorFindText);
+    WipeEditString(g_editorReplaceText);
+    for (CString& text : g_EditFindHistory)
+        WipeEditString(text);
+    g_EditFindHistory.clear();
 }
 
 } // namespace
@@ -398,8 +410,12 @@ void CEditorWindow::WipeDecryptedData()
     }
     if (m_pEditCtrl)
         m_pEditCtrl->WipeText();
-    if (m_wndFindEdit.m_hWnd)
+    if (m_wndFindEdit.m_hWnd) {
+        // Blanks over the box's own copy of the text first: emptying it alone leaves the
+        // characters in its buffer.
+        m_wndFindEdit.SetWindowText(CString(L' ', m_wndFindEdit.GetWindowTextLength()));
         m_wndFindEdit.SetWindowText(L"");
+    }
     ReleaseTextBuffer();
     ::SecureZeroMemory(m_savedDigest, sizeof m_savedDigest);
 }
@@ -410,6 +426,8 @@ void CEditorWindow::OnDestroy()
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
     KillTimer(kToolBarTimer);
     WipeDecryptedData();
+    if (editors.empty())
+        WipeSharedFindTexts();
     CDialogEx::OnDestroy();
 }
 

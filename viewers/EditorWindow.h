@@ -9,7 +9,8 @@
 // Save keeps the line ends the text was read with and writes nothing for an unchanged
 // text. Closing (the close box, Exit, Escape wherever the focus is) asks before
 // discarding changes; everything decrypted the window holds (the control's text, its undo
-// history, clipboard data it put there) is wiped on close.
+// history, clipboard data it put there) is wiped on close, and the find texts the windows
+// share (taken from the text) with the last window.
 // The window deletes itself when destroyed; the opener keeps no pointer.
 #pragma once
 

@@ -1,6 +1,7 @@
 // CEditorWindow: the Edit menu's commands and their update handlers, and finding.
 #include "viewers/EditorWindow.h"
 
+#include "editctrl/CodeEditUndo.h"
 #include "framework/CmdUI.h"
 #include "viewers/CustomEditCtrl.h"
 
@@ -85,24 +86,34 @@ void CEditorWindow::GetFindSeed(CString& text)
 {
     if (!m_pEditCtrl || !g_editorFindSeedOn)
         return;
+    // The seed is decrypted text: every copy on the way is overwritten, and so is the
+    // old text before it is replaced (a longer text would leave it in freed memory).
+    auto seed = [&text](CString& found) {
+        WipeEditString(text);
+        text = found;
+        WipeEditString(found);
+    };
     int first, second;
     m_pEditCtrl->GetSelectionRange(first, second);
     const int start = std::min(first, second), end = std::max(first, second);
     if (start >= 0 && start < end) {
         CString selected = m_pEditCtrl->GetTextBuffer().Mid(start, end - start);
-        if (selected.Find(L'\n') >= 0)
-            return;   // a selection over several lines seeds nothing
+        if (selected.Find(L'\n') >= 0) {
+            WipeEditString(selected);   // a selection over several lines seeds nothing
+            return;
+        }
         selected.Replace(L'\t', L' ');
-        text = selected;
+        seed(selected);
         return;
     }
     CString word;
     if (m_pEditCtrl->GetWordAtOffset(m_pEditCtrl->GetCaretOffset(), word))
-        text = word;
+        seed(word);
 }
 
 void CEditorWindow::OnFindButton()
 {
+    WipeEditString(g_editorFindText);
     m_wndFindEdit.GetWindowText(g_editorFindText);
     FindInText(g_editorFindText, g_editorFindOptions);
 }

@@ -366,6 +366,32 @@ TEST(EditorWindow, ClosingWipesItsClipboardCopy)
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
+// The find texts come from the decrypted text (Ctrl+F seeds them from the selection):
+// they stay while an editor window is open and are overwritten when the last one closes.
+TEST(EditorWindow, FindTextsAreWipedWithTheLastWindow)
+{
+    CEditorWindow* pFirst = OpenEditor("secret words inside", L"one.txt");
+    CEditorWindow* pSecond = OpenEditor("other text", L"two.txt");
+    CCustomEditCtrl& edit = *pFirst->GetEditCtrl();
+    edit.SetSelection(0, 12, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pFirst, edit.m_hWnd, 'F', true));
+    ASSERT_EQ("secret words", Utf8(g_editorFindText.GetString()));
+    ASSERT_FALSE(g_EditFindHistory.empty());
+    EXPECT_EQ("secret words", Utf8(g_EditFindHistory.back().GetString()));
+    // The find text's own characters, which must not outlive the windows.
+    const wchar_t* characters = g_editorFindText.GetString();
+    const int length = g_editorFindText.GetLength();
+
+    pSecond->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ("secret words", Utf8(g_editorFindText.GetString())) << "a window is still open";
+    EXPECT_FALSE(g_EditFindHistory.empty());
+    pFirst->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(g_editorFindText.IsEmpty());
+    EXPECT_TRUE(g_EditFindHistory.empty());
+    ASSERT_EQ(characters, g_editorFindText.GetString()) << "the string kept its buffer";
+    EXPECT_EQ(std::wstring(static_cast<size_t>(length), L'\0'), std::wstring(characters, static_cast<size_t>(length)));
+}
+
 // Print warns that the text goes to the spooler: No prints nothing; once accepted, the
 // window does not ask again and goes straight to the print dialog.
 TEST(EditorWindow, PrintAsksOncePerWindowBeforeTheTextGoesToTheSpooler)
