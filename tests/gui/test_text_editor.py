@@ -73,16 +73,18 @@ class TextEditorTest(gui.ProgramTest):
             shutil.rmtree(path, ignore_errors=True)
 
     # Fixtures
-    def encrypt(self, stored, text, disk):
+    def encrypt(self, stored, text, disk, length=None):
         """An encrypted file named `disk` whose stored name is `stored` and whose content is
-        `text` (ANSI), written by the independent implementation."""
+        `text` (ANSI), written by the independent implementation; `length` overrides the
+        length its header declares."""
         source = os.path.join(self.plain_folder, 'source')
         data = text.encode('cp1252')
         with open(source, 'wb') as f:
             f.write(data)
         target = os.path.join(self.folder, disk)
         name = stored.encode('utf-8') + b'\0'
-        reader('write', target, PASSWORD, source, name.hex(), '%08x' % zlib.crc32(data))
+        reader('write', target, PASSWORD, source, name.hex(), '%08x' % zlib.crc32(data),
+               *([] if length is None else [length]))
         os.remove(source)
         self.files[stored] = target
         return target
@@ -335,6 +337,31 @@ class TextEditorTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()))
         plain, _ = self.read_back(self.files['esc.txt'])
         self.assertEqual(b'some text\r\n', plain)
+
+    def message_box_text(self):
+        """The text of the program's message box, once it shows."""
+        boxes = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32770']
+        self.assertTrue(gui.wait_until(boxes, 15), 'no message box')
+        texts = [w.text for w in self.driver.children(boxes()[0]) if w.cls == 'Static' and w.text]
+        self.keys('Return')
+        self.assertTrue(gui.wait_until(lambda: not boxes()))
+        return '\n'.join(texts)
+
+    def test_a_text_that_cannot_be_opened_says_why(self):
+        # The header of one declares a text over the editor's 100 MB; the other's data ends
+        # before the length its header declares.
+        self.encrypt('huge.txt', 'x' * 300, '52{0000000007-ABCD}.dat', 104857601)
+        self.encrypt('cut.txt', 'y' * 300, '53{0000000008-ABCD}.dat', 5000)
+        self.start()
+        for stored, said in (('huge.txt', 'too large for the secure text editor'),
+                             ('cut.txt', 'could not be read: it may be damaged')):
+            rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))[stored + '*']
+            gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+            gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+            text = self.message_box_text()
+            self.assertIn(said, text, stored)
+            self.assertNotIn('password', text, stored)
+            self.assertFalse([t for t in self.top_titles() if t.startswith('Secure File:')])
 
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)
