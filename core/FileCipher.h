@@ -62,6 +62,10 @@ public:
     // The stored original name, or empty when there is no key or the header does not
     // read under it. Reads 256 bytes at most.
     CString ReadStoredName(LPCWSTR path);
+    // Header block 1 under the current key: the stored original name and the plaintext
+    // length it declares. False (name empty) when there is no key, the file cannot be
+    // read, or its header does not read under the key. Reads 256 bytes at most.
+    bool ReadHeader(LPCWSTR path, CString& name, uint64_t& length);
 
     // Encrypted file names: 23 characters, "xx{XXXXXXXXXX-XXXX}.dat". The static name
     // is a keyed hash of the plain name (the same under every password); the random

@@ -345,20 +345,32 @@ int CFileCipher::DecryptToBuffer(CCipherFileHandle& source, const CipherBlockKey
 CString CFileCipher::ReadStoredName(LPCWSTR path)
 {
     CString name;
+    uint64_t length;
+    ReadHeader(path, name, length);
+    return name;
+}
+
+bool CFileCipher::ReadHeader(LPCWSTR path, CString& name, uint64_t& length)
+{
+    name.Empty();
+    length = 0;
     CCipherFileHandle source;
     if (!IsFileKeySet() || !source.OpenRead(path))
-        return name;
+        return false;
     uint32_t iv[kCipherBlockWords], block[kCipherBlockWords];
     DWORD key[4];
     memcpy(key, g_fileKey, sizeof key);
+    bool read = false;
     if (ReadFirstBlocks(source, iv, block, key)) {
         const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
-        uint64_t length;
         memcpy(&length, bytes, 8);
-        if (length <= kSourceLimit + 10 && bytes[10] <= kStoredNameMax)
+        read = length <= kSourceLimit + 10 && bytes[10] <= kStoredNameMax;
+        if (read)
             Utf8ToText(bytes + 11, bytes[10], name);
+        else
+            length = 0;
     }
     SecureZeroMemory(block, sizeof block);
     SecureZeroMemory(key, sizeof key);
-    return name;
+    return read;
 }

@@ -404,13 +404,17 @@ public:
     void SetModified(BOOL bModified) { m_undo.SetModified(bModified); }
 
     // --- Text files, find and replace ---
-    // Text files are UTF-16 (FF FE) or ANSI, read into the control whole and written back
+    // Text files are UTF-16 (FF FE) or ANSI, read into the control whole (each line end,
+    // CR LF, LF or a lone CR, becoming "\n" and remembered in m_lineEnds) and written back
     // in the form last read with CR LF line ends. FALSE when the file cannot be opened or
     // created, or after an error the user has been shown.
     BOOL LoadTextFile(LPCWSTR lpszPath);
     BOOL LoadTextFromFile(CFile& file);
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
+    // Writes the text as SaveTextToFile does, but each line with the end it was read with
+    // (new lines: the file's most common end); leaves the modified state alone.
+    BOOL WriteTextWithLineEnds(CFile& file);
     BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
     // The encoding the next save writes: UTF-16 with byte-order mark (TRUE) or ANSI.
     void SetSaveAsUnicode(BOOL bUnicode) { m_bLoadedAsUnicode = bUnicode; }
@@ -604,6 +608,10 @@ protected:
     LRESULT HandlePrintClient(WPARAM wParam, LPARAM lParam);
     LRESULT HandleSetText(WPARAM wParam, LPARAM lParam);
     LRESULT HandleGetText(WPARAM wParam, LPARAM lParam);
+    // The text of a file, in place: its line ends taken (the buffer changes), then shown.
+    void ShowLoadedText(wchar_t* chars);
+    // The text in its loaded encoding, with CR LF line ends or each line's own end.
+    BOOL WriteText(CFile& file, BOOL bOwnLineEnds);
 
     // Width of one character from the cache, measured on first use.
     int CachedCharWidth(CDC* pDC, wchar_t ch);

@@ -2,9 +2,11 @@
 // text back, and serialization through an archive.
 //
 // A file is UTF-16 little-endian when IsTextUnicode says so (a leading FF FE is dropped);
-// otherwise it is text in the ANSI code page. It is written back in the form last read,
-// UTF-16 with FF FE or ANSI, with CR LF line ends and no terminating zero. Every buffer
-// that held the text on the way is wiped: the secure editor loads decrypted text here.
+// otherwise it is text in the ANSI code page. Its line ends (CR LF, LF or a lone CR) all
+// become "\n" and are remembered line by line (CCodeLineEnds). It is written back in the
+// form last read, UTF-16 with FF FE or ANSI, with CR LF line ends or with each line's own
+// end, and no terminating zero. Every buffer that held the text on the way is wiped: the
+// secure editor loads decrypted text here.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,16 +102,17 @@ BOOL CCodeEditCtrl::LoadTextFromFile(CFile& file)
         n = ReadAll(file, bytes.Get(), n);
         if (n == 0) {
             SetWindowText(L"");
+            m_lineEnds = CCodeLineEnds();
             return TRUE;
         }
         if (::IsTextUnicode(bytes.Get(), static_cast<int>(n), nullptr)) {
             int tests = IS_TEXT_UNICODE_SIGNATURE;
             ::IsTextUnicode(bytes.Get(), static_cast<int>(n), &tests);
-            auto chars = reinterpret_cast<const wchar_t*>(bytes.Get());
+            auto chars = reinterpret_cast<wchar_t*>(bytes.Get());
             if (tests & IS_TEXT_UNICODE_SIGNATURE)
                 ++chars;
             m_bLoadedAsUnicode = TRUE;
-            SetWindowText(chars);
+            ShowLoadedText(chars);
             return TRUE;
         }
         m_bLoadedAsUnicode = FALSE;
@@ -118,7 +122,7 @@ BOOL CCodeEditCtrl::LoadTextFromFile(CFile& file)
         if (converted < 1)
             return FALSE;
         wide.Get()[converted] = 0;
-        SetWindowText(wide.Get());
+        ShowLoadedText(wide.Get());
         return TRUE;
     } catch (CException* e) {
         e->ReportError();
@@ -137,20 +141,52 @@ BOOL CCodeEditCtrl::SaveTextFile(LPCWSTR lpszPath)
     return SaveTextToFile(file);
 }
 
+void CCodeEditCtrl::ShowLoadedText(wchar_t* chars)
+{
+    const int length = static_cast<int>(std::wcslen(chars));
+    CCodeLineEnds ends;
+    const int taken = ends.Take(chars, length);
+    SetWindowText(chars);
+    // Lines longer than the control holds were broken on the way in.
+    ends.Align(chars, taken, m_strText);
+    m_lineEnds = std::move(ends);
+}
+
 BOOL CCodeEditCtrl::SaveTextToFile(CFile& file)
 {
+    if (!WriteText(file, FALSE))
+        return FALSE;
+    MarkSavePoint();
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::WriteTextWithLineEnds(CFile& file)
+{
+    return WriteText(file, TRUE);
+}
+
+BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds)
+{
+    // The text with its own line ends is a second copy of it.
+    struct Ended {
+        CString text;
+        ~Ended() { WipeEditString(text); }
+    } ended;
     try {
-        if (m_strText.IsEmpty()) {
+        if (bOwnLineEnds)
+            ended.text = m_lineEnds.Apply(m_strText);
+        const CString& text = bOwnLineEnds ? ended.text : m_strText;
+        if (text.IsEmpty()) {
             file.SetLength(0);
         } else if (m_bLoadedAsUnicode) {
-            CString marked = CString(L'\xFEFF') + m_strText;
-            HGLOBAL block = MakeClipboardBlock(marked, marked.GetLength(), TRUE, FALSE);
+            CString marked = CString(L'\xFEFF') + text;
+            HGLOBAL block = MakeClipboardBlock(marked, marked.GetLength(), !bOwnLineEnds, FALSE);
             WipeEditString(marked);
             if (!block)
                 return FALSE;
             WriteAndFreeBlock(file, block, TRUE);
         } else {
-            HGLOBAL block = MakeClipboardBlock(m_strText, m_strText.GetLength(), TRUE, TRUE);
+            HGLOBAL block = MakeClipboardBlock(text, text.GetLength(), !bOwnLineEnds, TRUE);
             if (!block)
                 return FALSE;
             WriteAndFreeBlock(file, block, FALSE);
@@ -163,7 +199,6 @@ BOOL CCodeEditCtrl::SaveTextToFile(CFile& file)
         CMemoryException().ReportError();
         return FALSE;
     }
-    MarkSavePoint();
     return TRUE;
 }
 

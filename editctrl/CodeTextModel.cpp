@@ -334,6 +334,8 @@ int CCodeTextModel::GetLineLength(int nOffset) const
 void CCodeTextModel::InsertRaw(int nOffset, const CString& text)
 {
     int newlines = CountCharInString(text, L'\n');
+    if (newlines)
+        m_lineEnds.OnInsert(CountNewlinesBefore(nOffset), newlines);
     m_strText.Insert(nOffset, text);
     m_nLastRow += newlines;
     if (nOffset < m_nMarkOffset) {
@@ -352,6 +354,8 @@ void CCodeTextModel::DeleteRaw(int nStart, int nEnd)
     if (nEnd <= nStart)
         return;
     int newlines = CountNewlines(nStart, nEnd);
+    if (newlines)
+        m_lineEnds.OnDelete(CountNewlinesBefore(nStart), newlines);
     if (nStart < m_nMarkOffset) {
         // A mark inside the deleted text moves to its start.
         m_nMarkRow -= nEnd <= m_nMarkOffset ? newlines : CountNewlines(nStart, m_nMarkOffset);
@@ -379,6 +383,7 @@ void CCodeTextModel::SetTextRaw(const CString& text)
 {
     m_strText = text;
     m_nLastRow = CountCharInString(text, L'\n');
+    m_lineEnds.Reset(m_nLastRow);
     m_nMarkOffset = m_nMarkRow = 0;
     ResetViewStart();
 }

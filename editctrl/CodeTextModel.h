@@ -8,7 +8,7 @@
 // next multiple of the tab size.
 //
 // Invariants (kept by InsertRaw, DeleteRaw and ReplaceCharRaw, the only writers):
-// - m_nLastRow is the number of "\n" in m_strText;
+// - m_nLastRow is the number of "\n" in m_strText, and m_lineEnds holds one end for each;
 // - m_nFirstVisibleOffset is the start of row m_nFirstVisibleRow + m_nHiddenRowsAbove,
 //   also after an edit above it;
 // - the row mark counts the "\n" before its offset.
@@ -17,6 +17,7 @@
 // its start. No block is collapsed while outlining is off, and then the flag changes nothing.
 #pragma once
 
+#include "editctrl/CodeLineEnds.h"
 #include "framework/base/String.h"
 
 class CCodeTextModel {
@@ -113,6 +114,7 @@ public:
 
     CString m_strText;
     int m_nLastRow = 0;                 // number of "\n"
+    CCodeLineEnds m_lineEnds;           // the end each "\n" had in the file the text came from
     int m_nCaret = 0;
     int m_nSelStart = -1;               // anchor; -1 = no selection
     int m_nSelEnd = -1;                 // moving end; -1 = no selection

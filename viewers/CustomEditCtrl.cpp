@@ -1,6 +1,7 @@
 // CCustomEditCtrl: tag colouring, element outlining, collapsed state across re-parses.
 #include "viewers/CustomEditCtrl.h"
 
+#include "editctrl/CodeEditUndo.h"
 #include "editctrl/CodeMarkers.h"
 #include "framework/gdi/DC.h"
 #include "viewers/XmlOutlineParser.h"
@@ -10,7 +11,7 @@
 
 IMPLEMENT_DYNAMIC(CCustomEditCtrl, CCodeEditCtrl)
 
-std::vector<CString> g_EditFindHistory;
+std::list<CString> g_EditFindHistory;
 
 BEGIN_MESSAGE_MAP(CCustomEditCtrl, CCodeEditCtrl)
     ON_WM_CREATE()
@@ -57,10 +58,18 @@ int CCustomEditCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 BOOL CCustomEditCtrl::SearchAndSelect(LPCWSTR lpszText, BOOL bForward, BOOL bMatchCase, BOOL bWholeWord)
 {
-    CString text(lpszText ? lpszText : L"");
+    // No copy of the text but the history's own: it may be decrypted text.
+    const wchar_t* text = lpszText ? lpszText : L"";
     auto& history = g_EditFindHistory;
-    history.erase(std::remove(history.begin(), history.end(), text), history.end());
-    history.push_back(text);
+    for (auto it = history.begin(); it != history.end();) {
+        if (it->Compare(text) == 0) {
+            WipeEditString(*it);
+            it = history.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    history.emplace_back(text);
     return CCodeEditCtrl::SearchAndSelect(lpszText, bForward, bMatchCase, bWholeWord);
 }
 

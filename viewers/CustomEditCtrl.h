@@ -7,6 +7,7 @@
 
 #include "editctrl/CodeEditCtrl.h"
 
+#include <list>
 #include <map>
 #include <vector>
 
@@ -19,8 +20,9 @@ enum : UINT {
 };
 
 // The texts searched for in every edit control of the process, most recent last, each
-// once (UI thread only).
-extern std::vector<CString> g_EditFindHistory;
+// once (UI thread only). A list, so that its texts never move in memory: they come from
+// decrypted text and are overwritten before they go.
+extern std::list<CString> g_EditFindHistory;
 
 class CCustomEditCtrl : public CCodeEditCtrl {
     DECLARE_DYNAMIC(CCustomEditCtrl)

@@ -3,6 +3,7 @@
 // EditorWindowFile.cpp.
 #include "viewers/EditorWindow.h"
 
+#include "editctrl/CodeEditUndo.h"
 #include "framework/CmdUI.h"
 #include "framework/DataExchange.h"
 #include "framework/Menu.h"
@@ -41,6 +42,17 @@ std::vector<CEditorWindow*>& OpenEditors()
     return editors;
 }
 
+// The find texts all editor windows share come from their texts (the selection or the
+// word at the caret seeds them): they are overwritten when the last window goes.
+void WipeSharedFindTexts()
+{
+    WipeEditString(g_editorFindText);
+    WipeEditString(g_editorReplaceText);
+    for (CString& text : g_EditFindHistory)
+        WipeEditString(text);
+    g_EditFindHistory.clear();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CEditorWindow, CDialogEx)
@@ -62,8 +74,6 @@ BEGIN_MESSAGE_MAP(CEditorWindow, CDialogEx)
     ON_COMMAND(ID_EDIT_PASTE, &CEditorWindow::OnEditPaste)
     ON_COMMAND(ID_EDIT_FIND, &CEditorWindow::OnEditFind)
     ON_COMMAND(ID_EDIT_SELECT_ALL, &CEditorWindow::OnEditSelectAll)
-    ON_COMMAND(ID_EDIT_REPLACE, &CEditorWindow::OnEditReplace)
-    ON_COMMAND(ID_EDITOR_GOTO_LINE, &CEditorWindow::OnEditGoToLine)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CEditorWindow::OnUpdateEditCut)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CEditorWindow::OnUpdateEditCopy)
     ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CEditorWindow::OnUpdateEditPaste)
@@ -157,6 +167,7 @@ BOOL CEditorWindow::OnInitDialog()
     m_pEditCtrl->SetAutoOutlining(FALSE);
 
     LoadText();
+    RememberSavedText();
     m_bModified = 0;
     ApplyScheme();
     // Line marks by a double-click in the sidebar; none at first.
@@ -321,12 +332,14 @@ BOOL CEditorWindow::PreTranslateMessage(MSG* pMsg)
     const BOOL inFind = m_wndFindEdit.m_hWnd && pMsg->hwnd == m_wndFindEdit.m_hWnd;
     const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0;
     const WPARAM key = pMsg->wParam;
-    if (key == VK_F3 && (inFind || !ctrl)) {
-        OnFindButton();
+    // Escape closes the window wherever the focus is (the edit control keeps every key
+    // for itself, so the dialog's own Escape reaches only the find box and the button).
+    if (key == VK_ESCAPE) {
+        OnCancel();
         return TRUE;
     }
-    if (inFind && !ctrl && (key == VK_UP || key == VK_DOWN)) {
-        StepFindHistory(key == VK_UP);
+    if (key == VK_F3 && (inFind || !ctrl)) {
+        OnFindButton();
         return TRUE;
     }
     if (ctrl) {
@@ -350,8 +363,6 @@ BOOL CEditorWindow::PreTranslateMessage(MSG* pMsg)
         case 'Z': OnEditUndo(); return TRUE;
         case 'F':
         case VK_F3: OnEditFind(); return TRUE;
-        case 'H': OnEditReplace(); return TRUE;
-        case 'G': OnEditGoToLine(); return TRUE;
         default: break;
         }
     }
@@ -399,9 +410,14 @@ void CEditorWindow::WipeDecryptedData()
     }
     if (m_pEditCtrl)
         m_pEditCtrl->WipeText();
-    if (m_wndFindEdit.m_hWnd)
+    if (m_wndFindEdit.m_hWnd) {
+        // Blanks over the box's own copy of the text first: emptying it alone leaves the
+        // characters in its buffer.
+        m_wndFindEdit.SetWindowText(CString(L' ', m_wndFindEdit.GetWindowTextLength()));
         m_wndFindEdit.SetWindowText(L"");
+    }
     ReleaseTextBuffer();
+    ::SecureZeroMemory(m_savedDigest, sizeof m_savedDigest);
 }
 
 void CEditorWindow::OnDestroy()
@@ -410,6 +426,8 @@ void CEditorWindow::OnDestroy()
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
     KillTimer(kToolBarTimer);
     WipeDecryptedData();
+    if (editors.empty())
+        WipeSharedFindTexts();
     CDialogEx::OnDestroy();
 }
 

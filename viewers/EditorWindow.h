@@ -6,8 +6,11 @@
 // The text comes in memory (SetTextBuffer; the copy is wiped once loaded) or, without a
 // buffer and with m_bNoFileLoad clear, from the plain file m_strFileName. Save writes it
 // back where it came from (m_strSourcePath, encrypted again when m_bSourceEncrypted).
-// Closing asks before discarding changes; everything decrypted the window holds (the
-// control's text, its undo history, clipboard data it put there) is wiped on close.
+// Save keeps the line ends the text was read with and writes nothing for an unchanged
+// text. Closing (the close box, Exit, Escape wherever the focus is) asks before
+// discarding changes; everything decrypted the window holds (the control's text, its undo
+// history, clipboard data it put there) is wiped on close, and the find texts the windows
+// share (taken from the text) with the last window.
 // The window deletes itself when destroyed; the opener keeps no pointer.
 #pragma once
 
@@ -22,9 +25,8 @@ class CCmdUI;
 class CCustomEditCtrl;
 
 // Shared by every editor window (UI thread only).
-// g_editorReplaceText is filled by the Replace dialog.
 extern CString g_editorFindText;      // written from the find box before each search
-extern CString g_editorReplaceText;   // for the replace modes of FindInText
+extern CString g_editorReplaceText;   // for the replace modes of FindInText; nothing fills it
 extern int g_editorFindOptions;       // 1: forward, any case, any part of a word
 extern int g_editorFindSeedOn;        // 0: GetFindSeed leaves the find text alone
 
@@ -74,8 +76,8 @@ public:
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CEdit& GetFindEdit() { return m_wndFindEdit; }
 
-    // Save writes the text back; FALSE (the user told why, the window still modified)
-    // when it cannot.
+    // Save writes the text back (nothing when it is as loaded or last saved); FALSE (the
+    // user told why, the window still modified) when it cannot.
     BOOL SaveText();
 
     int m_bNoFileLoad = 0;
@@ -106,9 +108,6 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFind();
-    // Replace: what to find and what to put in its place, then the next match or all.
-    void OnEditReplace();
-    void OnEditGoToLine();
     void OnEditSelectAll();
     void OnUpdateEditCut(CCmdUI* pCmdUI);
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
@@ -123,8 +122,8 @@ private:
     void SetEditorFont();
     void LoadText();
     void ApplyScheme();
-    // Up (bOlder) or Down in the find box: the searches of the find history in turn.
-    void StepFindHistory(BOOL bOlder);
+    // Remembers (a digest of) the text as it stands, the state Save compares with.
+    void RememberSavedText();
     // Wipes what the window holds of the text before it goes.
     void WipeDecryptedData();
     void ReleaseTextBuffer();
@@ -143,7 +142,7 @@ private:
     UINT m_nSchemeId = 0;
     BOOL m_bLargeText = FALSE;
     BOOL m_bPrintConfirmed = FALSE;   // the user accepted printing decrypted text once
-    int m_nHistoryIndex = -1;         // the history entry the find box shows; -1: none
+    BYTE m_savedDigest[32] = {};      // SHA-256 of the text as loaded or last saved
 
     DECLARE_MESSAGE_MAP()
 };

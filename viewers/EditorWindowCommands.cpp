@@ -1,9 +1,9 @@
 // CEditorWindow: the Edit menu's commands and their update handlers, and finding.
 #include "viewers/EditorWindow.h"
 
+#include "editctrl/CodeEditUndo.h"
 #include "framework/CmdUI.h"
 #include "viewers/CustomEditCtrl.h"
-#include "viewers/EditorDialogs.h"
 
 #include <algorithm>
 
@@ -86,25 +86,34 @@ void CEditorWindow::GetFindSeed(CString& text)
 {
     if (!m_pEditCtrl || !g_editorFindSeedOn)
         return;
+    // The seed is decrypted text: every copy on the way is overwritten, and so is the
+    // old text before it is replaced (a longer text would leave it in freed memory).
+    auto seed = [&text](CString& found) {
+        WipeEditString(text);
+        text = found;
+        WipeEditString(found);
+    };
     int first, second;
     m_pEditCtrl->GetSelectionRange(first, second);
     const int start = std::min(first, second), end = std::max(first, second);
     if (start >= 0 && start < end) {
         CString selected = m_pEditCtrl->GetTextBuffer().Mid(start, end - start);
-        if (selected.Find(L'\n') >= 0)
-            return;   // a selection over several lines seeds nothing
+        if (selected.Find(L'\n') >= 0) {
+            WipeEditString(selected);   // a selection over several lines seeds nothing
+            return;
+        }
         selected.Replace(L'\t', L' ');
-        text = selected;
+        seed(selected);
         return;
     }
     CString word;
     if (m_pEditCtrl->GetWordAtOffset(m_pEditCtrl->GetCaretOffset(), word))
-        text = word;
+        seed(word);
 }
 
 void CEditorWindow::OnFindButton()
 {
-    m_nHistoryIndex = -1;
+    WipeEditString(g_editorFindText);
     m_wndFindEdit.GetWindowText(g_editorFindText);
     FindInText(g_editorFindText, g_editorFindOptions);
 }
@@ -115,54 +124,4 @@ void CEditorWindow::OnEditFind()
     m_wndFindEdit.SetWindowText(g_editorFindText);
     m_wndFindEdit.SetFocus();
     OnFindButton();
-}
-
-void CEditorWindow::OnEditReplace()
-{
-    if (!m_pEditCtrl)
-        return;
-    CEditorReplaceDlg dialog(this);
-    GetFindSeed(g_editorFindText);
-    dialog.m_strFind = g_editorFindText;
-    dialog.m_strReplace = g_editorReplaceText;
-    INT_PTR answer = dialog.DoModal();
-    if (answer != IDOK && answer != CEditorReplaceDlg::kReplaceAll)
-        return;
-    g_editorFindText = dialog.m_strFind;
-    g_editorReplaceText = dialog.m_strReplace;
-    m_wndFindEdit.SetWindowText(g_editorFindText);
-    if (g_editorFindText.IsEmpty())
-        return;
-    const int mode = answer == IDOK ? EDITOR_FIND_REPLACE_NEXT : EDITOR_FIND_REPLACE_ALL;
-    FindInText(g_editorFindText, g_editorFindOptions | mode);
-    m_pEditCtrl->SetFocus();
-}
-
-void CEditorWindow::OnEditGoToLine()
-{
-    if (!m_pEditCtrl)
-        return;
-    CEditorGoToDlg dialog(this);
-    dialog.m_nLine = m_pEditCtrl->GetCaretRow() + 1;
-    if (dialog.DoModal() != IDOK)
-        return;
-    // A line inside a collapsed block is shown first; the caret goes there alone.
-    m_pEditCtrl->ExpandCollapsedOnLine(dialog.m_nLine);
-    m_pEditCtrl->SetSelection(-1, -1, FALSE, TRUE);
-    if (!m_pEditCtrl->GoToLine(dialog.m_nLine, TRUE, TRUE))
-        ::MessageBeep(0xFFFFFFFF);
-    m_pEditCtrl->SetFocus();
-}
-
-void CEditorWindow::StepFindHistory(BOOL bOlder)
-{
-    const int count = static_cast<int>(g_EditFindHistory.size());
-    if (count == 0)
-        return;
-    if (m_nHistoryIndex < 0 || m_nHistoryIndex >= count)
-        m_nHistoryIndex = bOlder ? count - 1 : 0;
-    else
-        m_nHistoryIndex = bOlder ? std::max(0, m_nHistoryIndex - 1) : std::min(count - 1, m_nHistoryIndex + 1);
-    m_wndFindEdit.SetWindowText(g_EditFindHistory[static_cast<size_t>(m_nHistoryIndex)]);
-    m_wndFindEdit.SetSel(0, -1);
 }

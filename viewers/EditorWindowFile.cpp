@@ -2,6 +2,7 @@
 // Print.
 #include "viewers/EditorWindow.h"
 
+#include "core/Sha256Digest.h"
 #include "framework/CommonDialogs.h"
 #include "framework/PrintInfo.h"
 #include "framework/base/MemFile.h"
@@ -11,18 +12,19 @@
 
 #include <shlwapi.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The control's text as its file holds it (its loaded encoding, CR LF line ends), in a
-// buffer that is wiped when it goes.
+// The control's text as Save writes it (its loaded encoding, each line with the end it
+// was read with), in a buffer that is wiped when it goes.
 class CTextBytes {
 public:
     explicit CTextBytes(CCodeEditCtrl& edit)
     {
         CMemFile file;
-        edit.SaveTextToFile(file);
+        edit.WriteTextWithLineEnds(file);
         m_bytes.resize(static_cast<size_t>(file.GetLength()));
         file.SeekToBegin();
         if (!m_bytes.empty())
@@ -44,6 +46,22 @@ private:
     std::vector<BYTE> m_bytes;
 };
 
+// SHA-256 of all that decides what Save writes: the encoding, each line's end and the
+// text, read where the control keeps them (a text of 100 MB is not copied for this).
+void DigestText(const CCodeEditCtrl& edit, BYTE out[32])
+{
+    CSha256Digest digest;
+    const BYTE unicode = edit.IsLoadedAsUnicode() ? 1 : 0;
+    digest.AddData(&unicode, 1);
+    const std::vector<BYTE>& ends = edit.m_lineEnds.GetEnds();
+    const uint32_t count = static_cast<uint32_t>(ends.size());
+    digest.AddData(&count, sizeof count);
+    digest.AddData(ends.data(), ends.size());
+    const CString& text = edit.GetTextBuffer();
+    digest.AddData(text.GetString(), static_cast<size_t>(text.GetLength()) * sizeof(wchar_t));
+    digest.Finish(out);
+}
+
 // Whether the text converts to the ANSI code page without a character replaced.
 bool FitsAnsiCodePage(const CString& text)
 {
@@ -56,10 +74,25 @@ bool FitsAnsiCodePage(const CString& text)
 
 } // namespace
 
+void CEditorWindow::RememberSavedText()
+{
+    if (m_pEditCtrl)
+        DigestText(*m_pEditCtrl, m_savedDigest);
+}
+
 BOOL CEditorWindow::SaveText()
 {
     if (!m_pEditCtrl)
         return FALSE;
+    // A text back as it was loaded or last saved is not written again: the file keeps its
+    // bytes, its date and whatever follows the text in it.
+    BYTE digest[32];
+    DigestText(*m_pEditCtrl, digest);
+    if (std::memcmp(digest, m_savedDigest, sizeof digest) == 0) {
+        m_bModified = 0;
+        m_pEditCtrl->MarkSavePoint();
+        return TRUE;
+    }
     if (m_strSourcePath.IsEmpty()) {
         MessageBox(L"This text has no file to be saved to. Use Save Decrypted As to write it to a new file.",
                    L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
@@ -86,6 +119,7 @@ BOOL CEditorWindow::SaveText()
                    MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    RememberSavedText();
     m_bModified = 0;
     m_pEditCtrl->MarkSavePoint();
     return TRUE;

@@ -1,6 +1,7 @@
 #include "viewers/SecureTextSave.h"
 
 #include "core/FileCipher.h"
+#include "core/RecoveryRecord.h"
 #include "core/SecureRandom.h"
 
 #include <shlwapi.h>
@@ -39,15 +40,37 @@ bool WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
     return ok;
 }
 
-// Keeps the original's attributes (a read-only file stays read-only after the move).
-TextSaveResult ReplaceWith(LPCWSTR path, const CString& replacement)
+// A read-only file is the user's word that it stays as it is.
+bool IsReadOnly(DWORD attributes)
 {
-    DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        ::SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// An encrypted original must open under the current key, so that the text goes back under
+// the key it came under; its recovery record, if it has one, is renewed.
+TextSaveResult CheckEncryptedOriginal(LPCWSTR path, bool& hasRecord)
+{
+    hasRecord = false;
+    CString name;
+    uint64_t length;
+    if (!CFileCipher().ReadHeader(path, name, length)) {
+        HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return TextSaveResult::CannotRead;
+        ::CloseHandle(file);
+        return TextSaveResult::OtherKey;
+    }
+    int badIndex, badCount;
+    const int record = CRecoveryRecord().Verify(path, badIndex, badCount);
+    hasRecord = record == 0 || record == 3 || record == 4 || record == 5;
+    return TextSaveResult::Ok;
+}
+
+// Moves the new file over the original and gives it the original's attributes.
+TextSaveResult ReplaceWith(LPCWSTR path, const CString& replacement, DWORD attributes)
+{
     if (!::MoveFileExW(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            ::SetFileAttributesW(path, attributes);
         ::DeleteFileW(replacement);
         return TextSaveResult::CannotReplace;
     }
@@ -64,10 +87,21 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
         return TextSaveResult::NoKey;
     if (size > CFileCipher::kMemoryLimit)
         return TextSaveResult::TooLarge;
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (IsReadOnly(attributes))
+        return TextSaveResult::ReadOnly;
+    bool hasRecord = false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const TextSaveResult check = CheckEncryptedOriginal(path, hasRecord);
+        if (check != TextSaveResult::Ok)
+            return check;
+    }
     const CString sibling = MakeSiblingName(path);
     {
         CFileCipher cipher;
         int result = cipher.EncryptFromMemory(data, size, storedName, sibling, TRUE);
+        if (result == 0 && hasRecord && CRecoveryRecord().Append(sibling) != 0)
+            result = -3;
         if (result != 0) {
             ::DeleteFileW(sibling);
             return result == -1 ? TextSaveResult::NoKey : TextSaveResult::CannotWrite;
@@ -84,17 +118,20 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
             return TextSaveResult::VerifyFailed;
         }
     }
-    return ReplaceWith(path, sibling);
+    return ReplaceWith(path, sibling, attributes);
 }
 
 TextSaveResult SavePlainText(LPCWSTR path, const BYTE* data, size_t size)
 {
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (IsReadOnly(attributes))
+        return TextSaveResult::ReadOnly;
     const CString sibling = MakeSiblingName(path);
     if (!WriteWholeFile(sibling, data, size)) {
         ::DeleteFileW(sibling);
         return TextSaveResult::CannotWrite;
     }
-    return ReplaceWith(path, sibling);
+    return ReplaceWith(path, sibling, attributes);
 }
 
 CString DescribeTextSaveResult(TextSaveResult result)
@@ -102,6 +139,11 @@ CString DescribeTextSaveResult(TextSaveResult result)
     switch (result) {
     case TextSaveResult::Ok: return L"The file has been saved.";
     case TextSaveResult::NoKey: return L"No password is set: the file cannot be encrypted again. Enter the password first.";
+    case TextSaveResult::OtherKey:
+        return L"The current password does not open this file: the password has changed since the file was opened. "
+               L"Enter the file's password to save it; the file is unchanged.";
+    case TextSaveResult::ReadOnly: return L"The file is read-only; it is unchanged.";
+    case TextSaveResult::CannotRead: return L"The file could not be read (is it open in another program?); it is unchanged.";
     case TextSaveResult::CannotWrite: return L"The new file could not be written beside the original (is the folder read-only or the disk full?).";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";

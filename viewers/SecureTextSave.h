@@ -1,8 +1,11 @@
 // Writing an edited text back to the file it came from, without ever leaving the file
 // half written and, for an encrypted file, without plaintext on disk: the bytes go into
-// a new file beside the original (encrypted from memory with the current key), the new
-// file is checked (decrypted again and compared), and only then moved over the original.
-// On any failure the new file is removed and the original stays as it was.
+// a new file beside the original (encrypted from memory with the current key, with a
+// recovery record when the original carried one), the new file is checked (decrypted
+// again and compared), and only then moved over the original. A read-only file is not
+// written, and an encrypted file is never given another key: when the current key does
+// not open the original, nothing is written. On any failure the new file is removed and
+// the original stays as it was.
 #pragma once
 
 #include "framework/base/String.h"
@@ -12,6 +15,9 @@
 enum class TextSaveResult {
     Ok,
     NoKey,           // no password is set
+    OtherKey,        // the current key does not open the file (the password has changed)
+    ReadOnly,        // the file is read-only
+    CannotRead,      // the file cannot be read to check its key
     CannotWrite,     // the new file could not be created or written
     VerifyFailed,    // the new file does not read back to the text
     CannotReplace,   // the original could not be replaced

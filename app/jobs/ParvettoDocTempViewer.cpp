@@ -6,6 +6,7 @@
 #include "core/FileCipher.h"
 #include "framework/base/File.h"
 #include "framework/base/MessageBox.h"
+#include "viewers/EditorOpenFailure.h"
 #include "viewers/EditorWindow.h"
 
 #include <shlwapi.h>
@@ -76,15 +77,9 @@ bool CParvettoDoc::OpenInSecureViewer(LPCWSTR path, int kind)
 bool CParvettoDoc::OpenInTextEditor(LPCWSTR path)
 {
     CViewerText text;
-    if (text.Load(path) != 0) {
-        if (IsEncryptedFilePath(path))
-            AfxMessageBox(L"The current active password cannot unlock this file. Click on 'Enter Password' to "
-                          L"enter the correct password",
-                          MB_OK);
-        else
-            AfxMessageBox(L"The file could not be opened in the secure text editor:\n" + CString(path) +
-                              L"\nIt cannot be read, or it is larger than 100 MB.",
-                          MB_OK | MB_ICONEXCLAMATION);
+    const int result = text.Load(path);
+    if (result != 0) {
+        AfxMessageBox(DescribeEditorOpenFailure(path, IsEncryptedFilePath(path), result), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // The window copies the text, loads it into its control and wipes its copy; this

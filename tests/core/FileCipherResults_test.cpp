@@ -336,4 +336,41 @@ TEST_F(FileCipherResultTest, SharedFileIsReadableWhileWritten)
     EXPECT_TRUE(seen == RandomBytes(5000, 11));
 }
 
+// The header alone tells what a decryption to memory would meet: the stored name and the
+// declared length under the file's key (over the memory limit too), nothing under another
+// key or none.
+TEST_F(FileCipherResultTest, ReadHeaderGivesTheDeclaredLengthUnderTheFilesKeyOnly)
+{
+    const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", plain = dir + L"\\plain.bin";
+    WriteFileBytes(plain, Bytes(3, 'x'));
+    auto craft = [&](const char* length) {
+        RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain), "612e747874", "00000000", length});
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        const wchar_t* password;
+        bool read;
+        uint64_t length;
+    } cases[] = {
+        {"a file of 5000 bytes", [&] { EncryptSample(dir, enc, 5000); }, L"correct horse", true, 5000},
+        {"over the memory limit", [&] { craft("104857601"); }, L"correct horse", true, 104857601},
+        {"another password", [&] { craft("3"); }, L"wrong", false, 0},
+        {"no password", [&] { craft("3"); }, L"", false, 0},
+        {"length beyond the limit", [&] { craft("4294967307"); }, L"correct horse", false, 0},
+        {"missing", [&] { DeleteFileW(enc.c_str()); }, L"correct horse", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UsePassword(L"correct horse");
+        c.make();
+        UsePassword(c.password);
+        CString name = L"before";
+        uint64_t length = 1;
+        EXPECT_EQ(c.read, CFileCipher().ReadHeader(enc.c_str(), name, length));
+        EXPECT_EQ(c.length, length);
+        EXPECT_STREQ(c.read ? (c.length == 5000 ? L"sample.txt" : L"a.txt") : L"", name);
+    }
+}
+
 } // namespace

@@ -38,6 +38,7 @@ struct FileCase {
     std::wstring text;      // as the control holds it
     bool unicode;           // read as UTF-16
     Bytes saved;            // written back; empty: the content itself
+    Bytes kept;             // written back with the lines' own ends; empty: the content itself
 };
 
 std::ostream& operator<<(std::ostream& os, const FileCase& c)
@@ -52,14 +53,17 @@ const FileCase kFileCases[] = {
     {"AnsiHighCharacters", Ansi("\x80 caf\xE9\r\n\xFF"), L"\u20AC caf\u00E9\n\u00FF", false, {}},
     {"Utf16WithMark", Utf16(L"one\r\ntwo \u4E2D\u6587", true), L"one\ntwo \u4E2D\u6587", true, {}},
     {"Utf16WithoutMarkGainsIt", Utf16(L"plain text of some length\r\n", false), L"plain text of some length\n", true,
-     Utf16(L"plain text of some length\r\n", true)},
+     Utf16(L"plain text of some length\r\n", true), Utf16(L"plain text of some length\r\n", true)},
     // UTF-8 is not decoded, but every byte comes back as it was.
     {"Utf8WithMarkKeptByteForByte", Ansi("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\n"),
      L"\u00EF\u00BB\u00BFcaf\u00C3\u00A9 \u00E2\u201A\u00AC\n", false, {}},
     {"Utf8WithoutMarkKeptByteForByte", Ansi("na\xC3\xAFve\r\nx"), L"na\u00C3\u00AFve\nx", false, {}},
-    {"LoneCarriageReturnsDropped", Ansi("a\rb\r"), L"ab", false, Ansi("ab")},
+    {"LoneCarriageReturnsEndLines", Ansi("a\rb\r"), L"a\nb\n", false, Ansi("a\r\nb\r\n")},
     {"LineFeedsWrittenAsCrLf", Ansi("a\nb\n"), L"a\nb\n", false, Ansi("a\r\nb\r\n")},
+    {"MixedEnds", Ansi("a\r\nb\nc\rd"), L"a\nb\nc\nd", false, Ansi("a\r\nb\r\nc\r\nd")},
+    {"Utf16LineFeeds", Utf16(L"one\ntwo\n", true), L"one\ntwo\n", true, Utf16(L"one\r\ntwo\r\n", true)},
     {"LongLineBrokenInTwo", Ansi(kLong), std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q'), false,
+     Ansi(std::string(2047, 'q') + "\r\n" + std::string(953, 'q')),
      Ansi(std::string(2047, 'q') + "\r\n" + std::string(953, 'q'))},
     {"EmptyFile", {}, L"", false, {}},
 };
@@ -81,6 +85,14 @@ TEST_P(TextFiles, LoadAsTheControlsTextAndSaveBack)
 
     ASSERT_TRUE(f.edit.SaveTextFile((folder + L"\\out.txt").c_str()));
     EXPECT_EQ(c.saved.empty() ? c.content : c.saved, ReadFileBytes(folder + L"\\out.txt"));
+
+    CMemFile kept;
+    ASSERT_TRUE(f.edit.WriteTextWithLineEnds(kept));
+    Bytes written(static_cast<size_t>(kept.GetLength()));
+    kept.SeekToBegin();
+    if (!written.empty())
+        kept.Read(written.data(), static_cast<UINT>(written.size()));
+    EXPECT_EQ(c.kept.empty() ? c.content : c.kept, written);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditFiles, TextFiles, testing::ValuesIn(kFileCases),

@@ -1,13 +1,14 @@
 """The secure text editor in the running program: a double-click on an encrypted text file
-opens it in the editor window, coloured by its language; finding (with the find box's
-history), replacing, undo and redo, the clipboard, Select All, line marks, tooltips and
-Go To Line work with real keys and clicks; Save writes the edited text back into the
+opens it in the editor window, coloured by its language; its menus hold the editor's
+commands and no others; finding, undo and redo, the clipboard, Select All, line marks and
+tooltips work with real keys and clicks; Save writes the edited text back into the
 encrypted file, which the independent reader decrypts, and no plaintext file appears in
 the file's folder or the temporary folder while it does; the window keeps its size and
 place."""
 import json
 import os
 import shutil
+import struct
 import subprocess
 import threading
 import time
@@ -16,15 +17,38 @@ import zlib
 import quorvel_gui as gui
 
 ID_ENTER_PASSWORD = 32779
+ID_VERIFY_RECOVERY = 32814
+IDC_LOG_LIST = 1010
 PASSWORD = 'editor password'
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'core', 'encrypted_file.py')
 EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
+# The selection colour of menus in the prefix's theme.
+HIGHLIGHT = (48, 150, 250)
 
 
 def reader(*args):
     out = subprocess.run(['/usr/bin/python3', READER] + [str(a) for a in args], check=True, capture_output=True,
                          text=True).stdout
     return json.loads(out) if out.strip() else None
+
+
+def append_recovery_record(path):
+    """Protects the file as it is with a recovery record at its end, as the encryption job
+    writes one: a CRC-32 (most significant byte first) of each m-byte block, the last one
+    padded with zeros, and their parity block, between the start and the end tag."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    m = min(max(-(-len(data) // 200), 1024), 102400)
+    blocks = [data[i:i + m].ljust(m, b'\0') for i in range(0, len(data), m)]
+    parity = bytearray(m)
+    for block in blocks:
+        for i, byte in enumerate(block):
+            parity[i] ^= byte
+    crcs = b''.join(struct.pack('>I', zlib.crc32(block)) for block in blocks)
+    record = (bytes.fromhex('2b168008') + struct.pack('<II', m, len(blocks)) + crcs + bytes(parity) +
+              struct.pack('<I', 12 + 4 * len(blocks) + m) + bytes.fromhex('ffe65607'))
+    with open(path, 'ab') as f:
+        f.write(record)
 
 
 def clipboard():
@@ -49,16 +73,18 @@ class TextEditorTest(gui.ProgramTest):
             shutil.rmtree(path, ignore_errors=True)
 
     # Fixtures
-    def encrypt(self, stored, text, disk):
+    def encrypt(self, stored, text, disk, length=None):
         """An encrypted file named `disk` whose stored name is `stored` and whose content is
-        `text` (ANSI), written by the independent implementation."""
+        `text` (ANSI), written by the independent implementation; `length` overrides the
+        length its header declares."""
         source = os.path.join(self.plain_folder, 'source')
         data = text.encode('cp1252')
         with open(source, 'wb') as f:
             f.write(data)
         target = os.path.join(self.folder, disk)
         name = stored.encode('utf-8') + b'\0'
-        reader('write', target, PASSWORD, source, name.hex(), '%08x' % zlib.crc32(data))
+        reader('write', target, PASSWORD, source, name.hex(), '%08x' % zlib.crc32(data),
+               *([] if length is None else [length]))
         os.remove(source)
         self.files[stored] = target
         return target
@@ -126,7 +152,7 @@ class TextEditorTest(gui.ProgramTest):
             self.driver.post(hwnd, gui.WM_CLOSE)
             self.assertTrue(gui.wait_until(lambda: 'Secure File: [%s]' % stored not in self.top_titles()))
 
-    def test_find_replace_undo_clipboard_marks_tooltips_and_go_to(self):
+    def test_find_undo_clipboard_marks_and_tooltips(self):
         text = 'http://example.com/x\r\nalpha beta\r\nalpha gamma\r\n{\r\n    x;\r\n}\r\n'
         self.encrypt('work.cpp', text, '20{0000000001-ABCD}.dat')
         self.start()
@@ -143,15 +169,6 @@ class TextEditorTest(gui.ProgramTest):
         self.keys('alt+e', 't')
         expected = expected.replace('alpha gamma', ' gamma')
         self.assertEqual(expected, self.text_of(edit))
-        # The find box steps back through the searches.
-        self.click(*find.center())
-        self.keys('End', 'shift+Home', 'BackSpace')
-        self.typed('beta')
-        self.keys('Return', 'Up')
-        self.assertEqual('beta', self.text_of(find))
-        self.keys('Up')
-        self.assertEqual('alpha', self.text_of(find))
-
         # Undo and redo in the editor.
         left, top, right, bottom = edit.rect
         self.click(left + 120, bottom - 20)
@@ -169,31 +186,6 @@ class TextEditorTest(gui.ProgramTest):
         self.assertEqual('', self.text_of(edit))
         self.keys('ctrl+v')
         self.assertEqual(expected, self.text_of(edit))
-
-        # Replace All from the Replace dialog.
-        self.keys('ctrl+h')
-        dialog = self.driver.wait_window('Replace', 10000)
-        fields = dict((w.id, w) for w in self.driver.children(dialog))
-        self.click(*fields[1000].center())
-        self.keys('End', 'shift+Home')
-        self.typed('alpha')
-        self.click(*fields[1001].center())
-        self.typed('omega')
-        self.click(*fields[1023].center())
-        expected = expected.replace('alpha', 'omega')
-        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
-
-        # Go To Line 5, then type there.
-        self.keys('ctrl+g')
-        self.driver.wait_window('Go To Line', 10000)
-        self.keys('End', 'shift+Home')
-        self.typed('5')
-        self.keys('Return')
-        self.typed('Z')
-        lines = expected.split('\n')
-        lines[4] = 'Z' + lines[4]
-        expected = '\n'.join(lines)
-        self.assertTrue(gui.wait_until(lambda: self.text_of(edit) == expected), self.text_of(edit))
 
         # A double-click in the sidebar marks the first row: a dark-red dot, the row tinted;
         # a second one takes both away.
@@ -224,6 +216,152 @@ class TextEditorTest(gui.ProgramTest):
                         'closing the program asks about the changed text')
         self.keys('n')
         self.assertEqual(0, self.program.proc.wait(timeout=30))
+
+    def menu_groups(self, key):
+        """Opens one of the editor's menus with the keyboard and steps through it with Down
+        until the highlight comes back to the first item: the number of items between one
+        separator and the next, from the places the highlight stood."""
+        gui.xdotool('key', key)
+        popups = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32768']
+        self.assertTrue(gui.wait_until(popups), 'no menu opened')
+        time.sleep(0.3)
+        rect = self.driver.window(popups()[0]).rect
+        tops = []
+        for _ in range(15):
+            shot = gui.screenshot().crop(rect)
+            width, height = shot.size
+            rows = [y for y in range(height)
+                    if sum(1 for x in range(width) if shot.getpixel((x, y)) == HIGHLIGHT) > width // 2]
+            self.assertTrue(rows, 'no highlighted item')
+            if tops and rows[0] == tops[0]:
+                break
+            tops.append(rows[0])
+            gui.xdotool('key', 'Down')
+            time.sleep(0.2)
+        gui.xdotool('key', 'Escape')
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(gui.wait_until(lambda: not popups()))
+        steps = [b - a for a, b in zip(tops, tops[1:])]
+        groups = [1]
+        for step in steps:
+            if step > min(steps):
+                groups.append(1)
+            else:
+                groups[-1] += 1
+        return groups
+
+    def test_menus_and_keys_are_the_editors_own(self):
+        self.encrypt('keys.txt', 'alpha beta\r\nalpha gamma\r\n', '21{0000000004-ABCD}.dat')
+        self.start()
+        hwnd, parts = self.open_editor('keys.txt')
+        edit, find = parts[1], parts[1000]
+        # File: Save, Save Decrypted As | Print | Exit. Edit: Undo, Redo | Cut, Copy, Paste |
+        # Find | Select All.
+        self.assertEqual([2, 1, 1], self.menu_groups('alt+f'))
+        self.assertEqual([2, 3, 1, 1], self.menu_groups('alt+e'))
+        self.assertIn('Secure File: [keys.txt]', self.top_titles())
+
+        # Ctrl+H and Ctrl+G in the text open nothing and change nothing.
+        left, top, right, bottom = edit.rect
+        self.click(left + 60, top + 6)
+        before = self.top_titles()
+        self.keys('ctrl+h', 'ctrl+g')
+        time.sleep(1)
+        self.assertEqual(before, self.top_titles())
+        self.assertEqual('alpha beta\nalpha gamma\n', self.text_of(edit))
+        # Up and Down in the find box leave its text as typed, after searches too.
+        self.click(*find.center())
+        self.typed('gamma')
+        self.keys('Return', 'End', 'shift+Home', 'BackSpace')
+        self.typed('beta')
+        self.keys('Return', 'Up', 'Down', 'Up')
+        self.assertEqual('beta', self.text_of(find))
+        self.assertEqual(before, self.top_titles())
+
+    def read_back(self, disk):
+        out = os.path.join(self.plain_folder, 'out')
+        report = reader('read', disk, PASSWORD, out)
+        with open(out, 'rb') as f:
+            plain = f.read()
+        os.remove(out)
+        return plain, report
+
+    def test_save_keeps_line_ends_and_record_and_leaves_an_unchanged_file(self):
+        disk = self.encrypt('unix.txt', 'one\ntwo\n', '50{0000000005-ABCD}.dat')
+        append_recovery_record(disk)
+        with open(disk, 'rb') as f:
+            before = f.read()
+        self.start()
+        hwnd, parts = self.open_editor('unix.txt')
+        left, top, right, bottom = parts[1].rect
+        # Saved without a change: the file keeps every byte.
+        self.click(left + 200, top + 6)
+        self.keys('ctrl+s')
+        time.sleep(1)
+        with open(disk, 'rb') as f:
+            self.assertEqual(before, f.read(), 'an unchanged text was written')
+        # Changed and saved: the lines keep their LF ends.
+        self.keys('End')
+        self.typed(' X')
+        self.keys('ctrl+s')
+        self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] != b'one\ntwo\n', 15))
+        plain, report = self.read_back(disk)
+        self.assertEqual(b'one X\ntwo\n', plain)
+        self.assertEqual('true', str(report['crc_ok']).lower())
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [unix.txt]' not in self.top_titles()))
+        # "Verify Recovery Records" finds the file's record, renewed for the new content.
+        self.program.command(ID_VERIFY_RECOVERY)
+        log = self.driver.wait_window('Log', 30000)
+        box = [w for w in self.driver.children(log) if w.id == IDC_LOG_LIST][0]
+        lines = [text[2:] for _, text in self.driver.listbox_items(box.hwnd)]
+        self.assertTrue([l for l in lines if l.startswith('File: unix.txt  CRC Matches in all')], lines)
+
+    def test_escape_closes_the_editor_from_its_text(self):
+        self.encrypt('esc.txt', 'some text\r\n', '51{0000000006-ABCD}.dat')
+        self.start()
+        title = 'Secure File: [esc.txt]'
+        hwnd, parts = self.open_editor('esc.txt')
+        left, top, right, bottom = parts[1].rect
+        self.click(left + 60, top + 6)
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()), 'Escape in the text')
+        # A changed text is asked about first: No closes without saving.
+        hwnd, parts = self.open_editor('esc.txt')
+        left, top, right, bottom = parts[1].rect
+        self.click(left + 60, top + 6)
+        self.typed('X')
+        self.keys('Escape')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10))
+        self.keys('n')
+        self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()))
+        plain, _ = self.read_back(self.files['esc.txt'])
+        self.assertEqual(b'some text\r\n', plain)
+
+    def message_box_text(self):
+        """The text of the program's message box, once it shows."""
+        boxes = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32770']
+        self.assertTrue(gui.wait_until(boxes, 15), 'no message box')
+        texts = [w.text for w in self.driver.children(boxes()[0]) if w.cls == 'Static' and w.text]
+        self.keys('Return')
+        self.assertTrue(gui.wait_until(lambda: not boxes()))
+        return '\n'.join(texts)
+
+    def test_a_text_that_cannot_be_opened_says_why(self):
+        # The header of one declares a text over the editor's 100 MB; the other's data ends
+        # before the length its header declares.
+        self.encrypt('huge.txt', 'x' * 300, '52{0000000007-ABCD}.dat', 104857601)
+        self.encrypt('cut.txt', 'y' * 300, '53{0000000008-ABCD}.dat', 5000)
+        self.start()
+        for stored, said in (('huge.txt', 'too large for the secure text editor'),
+                             ('cut.txt', 'could not be read: it may be damaged')):
+            rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))[stored + '*']
+            gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+            gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+            text = self.message_box_text()
+            self.assertIn(said, text, stored)
+            self.assertNotIn('password', text, stored)
+            self.assertFalse([t for t in self.top_titles() if t.startswith('Secure File:')])
 
     def drag(self, x, y, dx, dy):
         gui.xdotool('mousemove', x, y)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 
 namespace {
@@ -218,7 +219,7 @@ TEST(CustomEditCtrl, FindHistoryKeepsEachTextOnceMostRecentLast)
     EXPECT_TRUE(f.edit.SearchAndSelect(L"alpha", TRUE, FALSE, FALSE));
     EXPECT_FALSE(f.edit.SearchAndSelect(L"gamma", TRUE, FALSE, FALSE));
     EXPECT_TRUE(f.edit.SearchAndSelect(L"alpha", TRUE, FALSE, FALSE));
-    const std::vector<CString> expected{L"gamma", L"alpha"};
+    const std::list<CString> expected{L"gamma", L"alpha"};
     EXPECT_EQ(expected, g_EditFindHistory);
     int start, end;
     f.edit.GetSelectionRange(start, end);

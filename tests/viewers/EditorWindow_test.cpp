@@ -1,6 +1,7 @@
 // The secure text editor window: the scheme of each language (its colours as the window
-// paints them, and its foldable blocks), the text handed over in memory, the find
-// commands and keys, Save back into an encrypted file, and what is wiped on close.
+// paints them, and its foldable blocks), the text handed over in memory, the menu, the
+// find commands and keys, printing, closing, and what is wiped on close. Save and Save
+// Decrypted As: EditorWindowFile_test.cpp.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -12,6 +13,7 @@
 #include "res/Resource.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
+#include "tests/viewers/EditorTestSupport.h"
 #include "viewers/CustomEditCtrl.h"
 #include "viewers/EditorSchemes.h"
 #include "editctrl/CodeLanguageSettings.h"
@@ -22,18 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Opens an editor window on a text given in memory (ANSI bytes) under a display name.
-CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
-{
-    auto* pEditor = new CEditorWindow(nullptr);
-    pEditor->SetTextBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()));
-    pEditor->m_bNoFileLoad = 1;
-    pEditor->m_strFileName = name;
-    EXPECT_TRUE(pEditor->CreateModeless(nullptr));
-    PumpPending();
-    return pEditor;
-}
 
 // The edit control's client area painted into a bitmap through WM_PRINTCLIENT.
 class CPaintedControl {
@@ -223,20 +213,6 @@ TEST(EditorWindow, LargeTextIsNotOutlined)
     }
 }
 
-// The keys of the window as the message loop hands them over.
-BOOL PressKey(CEditorWindow& editor, HWND target, WPARAM key, bool ctrl)
-{
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    ::SetKeyboardState(state);
-    MSG msg{target, WM_KEYDOWN, key, 1};
-    BOOL handled = editor.PreTranslateMessage(&msg);
-    state[VK_CONTROL] = 0;
-    ::SetKeyboardState(state);
-    return handled;
-}
-
 TEST(EditorWindow, FindSeedsFromTheSelectionAndSearchesOnF3)
 {
     CEditorWindow* pEditor = OpenEditor("alpha\tbeta gamma\nalpha\tbeta", L"f.txt");
@@ -290,6 +266,92 @@ TEST(EditorWindow, EditKeysAndUndo)
     AfxSetMessageBoxHandler(nullptr);
 }
 
+// The items of a menu as "caption=command" ("-" a separator), a pop-up's items after it,
+// each indented with a tab.
+std::vector<std::string> MenuItems(HMENU menu, const std::string& indent = "")
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[100] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU | MIIM_ID;
+        info.dwTypeData = text;
+        info.cch = 100;
+        ::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR) {
+            items.push_back(indent + "-");
+        } else if (info.hSubMenu) {
+            items.push_back(indent + Utf8(text));
+            for (const std::string& item : MenuItems(info.hSubMenu, indent + "\t"))
+                items.push_back(item);
+        } else {
+            items.push_back(indent + Utf8(text) + "=" + std::to_string(info.wID));
+        }
+    }
+    return items;
+}
+
+// The window's menu holds the editor's commands and no others, and the keys are those of
+// its key table: Ctrl+H and Ctrl+G open nothing, Up and Down leave the find box's text.
+TEST(EditorWindow, MenuAndKeysAreTheEditorsOwn)
+{
+    CEditorWindow* pEditor = OpenEditor("one two\nthree\n", L"menu.txt");
+    const std::vector<std::string> expected = {
+        "&File",
+        "\t&Save\tCtrl+S=32773",
+        "\tSave Decrypted &As...=32774",
+        "\t-",
+        "\t&Print...\tCtrl+P=32775",
+        "\t-",
+        "\tE&xit=32778",
+        "&Edit",
+        "\t&Undo\tCtrl+Z=57643",
+        "\tRedo\tCtrl+Y=57644",
+        "\t-",
+        "\tCu&t\tCtrl+X=57635",
+        "\t&Copy\tCtrl+C=57634",
+        "\t&Paste\tCtrl+V=57637",
+        "\t-",
+        "\tFind\tF3=57636",
+        "\t-",
+        "\tSelect All\tCtrl+A=57642",
+    };
+    EXPECT_EQ(expected, MenuItems(::GetMenu(pEditor->m_hWnd)));
+
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    int dialogs = 0;
+    AfxSetDoModalHandler([&dialogs](CDialog&) -> INT_PTR {
+        ++dialogs;
+        return IDCANCEL;
+    });
+    g_EditFindHistory = {L"older search", L"newer search"};
+    CEdit& find = pEditor->GetFindEdit();
+    struct Key {
+        HWND target;
+        WPARAM key;
+        bool ctrl;
+    };
+    const Key keys[] = {{edit.m_hWnd, 'H', true}, {edit.m_hWnd, 'G', true}, {find.m_hWnd, VK_UP, false},
+                        {find.m_hWnd, VK_DOWN, false}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.key);
+        find.SetWindowText(L"typed");
+        edit.SetSelection(0, 3, FALSE, FALSE);
+        PressKey(*pEditor, key.target, key.key, key.ctrl);
+        PumpPending();
+        EXPECT_EQ(0, dialogs);
+        CString box;
+        find.GetWindowText(box);
+        EXPECT_EQ(CString(L"typed"), box);
+        EXPECT_EQ(CString(L"one two\nthree\n"), edit.GetTextBuffer());
+        EXPECT_FALSE(pEditor->IsModified());
+    }
+    AfxSetDoModalHandler({});
+    g_EditFindHistory.clear();
+    pEditor->DestroyWindow();
+}
+
 // Copying puts decrypted text on the clipboard; closing the window takes it off again,
 // and the text the control held is overwritten.
 TEST(EditorWindow, ClosingWipesItsClipboardCopy)
@@ -302,6 +364,32 @@ TEST(EditorWindow, ClosingWipesItsClipboardCopy)
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
     PumpPending();
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// The find texts come from the decrypted text (Ctrl+F seeds them from the selection):
+// they stay while an editor window is open and are overwritten when the last one closes.
+TEST(EditorWindow, FindTextsAreWipedWithTheLastWindow)
+{
+    CEditorWindow* pFirst = OpenEditor("secret words inside", L"one.txt");
+    CEditorWindow* pSecond = OpenEditor("other text", L"two.txt");
+    CCustomEditCtrl& edit = *pFirst->GetEditCtrl();
+    edit.SetSelection(0, 12, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pFirst, edit.m_hWnd, 'F', true));
+    ASSERT_EQ("secret words", Utf8(g_editorFindText.GetString()));
+    ASSERT_FALSE(g_EditFindHistory.empty());
+    EXPECT_EQ("secret words", Utf8(g_EditFindHistory.back().GetString()));
+    // The find text's own characters, which must not outlive the windows.
+    const wchar_t* characters = g_editorFindText.GetString();
+    const int length = g_editorFindText.GetLength();
+
+    pSecond->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ("secret words", Utf8(g_editorFindText.GetString())) << "a window is still open";
+    EXPECT_FALSE(g_EditFindHistory.empty());
+    pFirst->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(g_editorFindText.IsEmpty());
+    EXPECT_TRUE(g_EditFindHistory.empty());
+    ASSERT_EQ(characters, g_editorFindText.GetString()) << "the string kept its buffer";
+    EXPECT_EQ(std::wstring(static_cast<size_t>(length), L'\0'), std::wstring(characters, static_cast<size_t>(length)));
 }
 
 // Print warns that the text goes to the spooler: No prints nothing; once accepted, the
@@ -381,179 +469,6 @@ TEST(EditorWindow, CloseAllAsksAboutChangedTextsAndStopsOnCancel)
     EXPECT_EQ(2, asked);
     EXPECT_TRUE(CEditorWindow::CloseAll()) << "none left";
     AfxSetMessageBoxHandler(nullptr);
-}
-
-class EditorSave : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetNameKeyFromPassword(L"editor key");
-        SetFileKeyFromHash(g_nameKey);
-        m_folder = TestFolder();
-        m_path = m_folder + L"\\xx{0123456789-ABCD}.dat";
-        m_plain = m_folder + L"\\plain.bin";
-    }
-    void TearDown() override
-    {
-        AfxSetMessageBoxHandler(nullptr);
-        ClearFileKey();
-        SetNameKeyFromPassword(L"");
-    }
-    // An encrypted file of the text, stored under the name.
-    void MakeEncrypted(const std::string& text, const wchar_t* name)
-    {
-        CFileCipher cipher;
-        ASSERT_EQ(0, cipher.EncryptFromMemory(reinterpret_cast<const BYTE*>(text.data()), text.size(), name,
-                                              m_path.c_str(), TRUE));
-    }
-    std::string Decrypted(CString* pName = nullptr)
-    {
-        CFileCipher cipher;
-        CString name;
-        EXPECT_EQ(0, cipher.DecryptToMemory(m_path.c_str(), name));
-        if (pName)
-            *pName = name;
-        return std::string(reinterpret_cast<const char*>(cipher.m_pDecrypted), cipher.m_nDecryptedSize);
-    }
-    CEditorWindow* OpenOnFile(const std::string& text, const wchar_t* name)
-    {
-        CEditorWindow* pEditor = OpenEditor(text, name);
-        pEditor->m_strSourcePath = m_path.c_str();
-        pEditor->m_bSourceEncrypted = TRUE;
-        return pEditor;
-    }
-
-    std::wstring m_folder, m_path, m_plain;
-};
-
-TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
-{
-    MakeEncrypted("first line\n", L"notes.cpp");
-    CEditorWindow* pEditor = OpenOnFile("first line\n", L"notes.cpp");
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    edit.InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ASSERT_TRUE(pEditor->IsModified());
-    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
-    EXPECT_FALSE(pEditor->IsModified());
-    CString name;
-    EXPECT_EQ("new first line\r\n", Decrypted(&name));
-    EXPECT_EQ(CString(L"notes.cpp"), name);
-    EXPECT_EQ(std::vector<std::wstring>{m_path}, FilesIn(m_folder)) << "nothing left beside it";
-    pEditor->DestroyWindow();
-}
-
-// A plain file is written back in place in the encoding it was read in: UTF-16 stays
-// UTF-16 with its byte-order mark, and nothing is left beside it.
-TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
-{
-    const Bytes utf16 = {0xFF, 0xFE, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
-    WriteFileBytes(m_plain, utf16);
-    auto* pEditor = new CEditorWindow(nullptr);
-    pEditor->SetTextBuffer(utf16.data(), static_cast<int>(utf16.size()));
-    pEditor->m_bNoFileLoad = 1;
-    pEditor->m_strFileName = L"plain.bin";
-    pEditor->m_strSourcePath = m_plain.c_str();
-    ASSERT_TRUE(pEditor->CreateModeless(nullptr));
-    PumpPending();
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
-    EXPECT_FALSE(pEditor->IsModified());
-    const Bytes expected = {0xFF, 0xFE, 0x3A, 0x26, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
-    const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
-    EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
-    pEditor->DestroyWindow();
-}
-
-// Save Decrypted As offers the name and the original extension, writes the text where the
-// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
-TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
-{
-    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
-    pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    CString offered, filter;
-    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
-        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
-        if (!pFile)
-            return IDCANCEL;
-        offered = pFile->m_ofn.lpstrFile;
-        filter = pFile->m_ofn.lpstrFilter;
-        pFile->m_strPathName = m_plain.c_str();
-        return IDOK;
-    });
-    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
-    AfxSetDoModalHandler({});
-    EXPECT_EQ(CString(L"report.sql"), offered);
-    EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
-    const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
-    EXPECT_TRUE(pEditor->IsModified());
-    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
-    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
-}
-
-// An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
-// the user is asked, No keeps the file and the changes, Yes saves the text as UTF-16.
-// A character the code page holds is saved as ANSI without a question.
-TEST_F(EditorSave, CharactersAnsiCannotHoldAreNotLost)
-{
-    MakeEncrypted("abc\n", L"n.txt");
-    CEditorWindow* pEditor = OpenOnFile("abc\n", L"n.txt");
-    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
-    int asked = 0;
-    int answer = IDNO;
-    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
-        ++asked;
-        return answer;
-    });
-    edit.InsertText(L"\xE9", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    EXPECT_TRUE(pEditor->SaveText());
-    EXPECT_EQ(0, asked);
-    EXPECT_EQ("\xE9" "abc\r\n", Decrypted());
-
-    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    EXPECT_FALSE(pEditor->SaveText());
-    EXPECT_EQ(1, asked);
-    EXPECT_TRUE(pEditor->IsModified());
-    EXPECT_EQ("\xE9" "abc\r\n", Decrypted()) << "the file is untouched";
-    answer = IDYES;
-    EXPECT_TRUE(pEditor->SaveText());
-    EXPECT_EQ(std::string("\xFF\xFE\x3A\x26\xE9\0a\0b\0c\0\r\0\n\0", 16), Decrypted());
-    pEditor->DestroyWindow();
-}
-
-TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
-{
-    MakeEncrypted("text\n", L"n.txt");
-    CEditorWindow* pEditor = OpenOnFile("text\n", L"n.txt");
-    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
-    ClearFileKey();   // the password was cleared meanwhile
-    CString said;
-    AfxSetMessageBoxHandler([&said](HWND, const CString& text, const CString&, UINT) {
-        said = text;
-        return IDOK;
-    });
-    EXPECT_FALSE(pEditor->SaveText());
-    EXPECT_NE(-1, said.Find(L"password")) << Utf8(said.GetString());
-    EXPECT_TRUE(pEditor->IsModified());
-    SetFileKeyFromHash(g_nameKey);
-    EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
-
-    // Closing (File > Exit, or the close box) asks; Cancel keeps the window, No closes it
-    // without saving.
-    int asked = 0;
-    AfxSetMessageBoxHandler([&asked](HWND, const CString&, const CString&, UINT) {
-        ++asked;
-        return asked == 1 ? IDCANCEL : IDNO;
-    });
-    HWND hWnd = pEditor->m_hWnd;
-    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_EXIT);
-    EXPECT_TRUE(::IsWindow(hWnd));
-    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
-    EXPECT_FALSE(::IsWindow(hWnd));
-    EXPECT_EQ(2, asked);
-    EXPECT_EQ("text\n", Decrypted());
 }
 
 } // namespace

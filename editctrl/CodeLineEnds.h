@@ -1,0 +1,52 @@
+// The line ends of a text read from a file: one per line break, in order, so that a text
+// whose breaks were all turned into "\n" can be written back with each line's own end
+// (LF, CR LF or CR). A break that did not come from the file (typed, pasted, or a long
+// line broken by the control) takes the file's most common end. Knows no window.
+//
+// Invariant: the record holds one end per "\n" of the text it belongs to. The text's
+// writers keep it: a break inserted into a row comes before that row's own end (the end
+// stays with the last of the lines the row becomes), and a row that is joined to the rows
+// after it takes the end of the last one.
+#pragma once
+
+#include "framework/base/String.h"
+
+#include <vector>
+
+class CCodeLineEnds {
+public:
+    enum End : BYTE { kLf, kCrLf, kCr };
+
+    // Records the end of every line of the text (CR LF, a lone LF, a lone CR) and turns
+    // each into "\n", in place; returns the new length (the characters after it are
+    // zeroed). The most common end becomes the default; on a tie CR LF before LF before CR.
+    int Take(wchar_t* text, int length);
+    void Take(CString& text);
+    // After Take: `shown` is the text Take left (`taken`) with further "\n" inserted into
+    // it (lines the control broke); those take the default, the others keep their ends.
+    // When the texts differ in more than such breaks, the ends are kept in their order as
+    // far as they go.
+    void Align(const wchar_t* taken, int takenLength, const CString& shown);
+    // A text of `breaks` line breaks that came from no file: each takes the default.
+    void Reset(int breaks);
+
+    // `count` breaks inserted into row `row`; `count` breaks removed from row `row` on.
+    void OnInsert(int row, int count);
+    void OnDelete(int row, int count);
+
+    // `text`, whose lines end in "\n", with each "\n" written as its recorded end.
+    CString Apply(const CString& text) const;
+
+    End GetDefault() const { return m_default; }
+    int GetCount() const { return static_cast<int>(m_ends.size()); }
+    // One End a line break, in order.
+    const std::vector<BYTE>& GetEnds() const { return m_ends; }
+    // The end of row `row`'s break (the default beyond the record).
+    End EndOf(int row) const;
+
+private:
+    static int CountBreaks(const CString& text);
+
+    std::vector<BYTE> m_ends;
+    End m_default = kCrLf;
+};

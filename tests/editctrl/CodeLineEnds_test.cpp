@@ -1,0 +1,136 @@
+// The line ends of a read text: taken line by line, kept through the text model's edits,
+// and written back as they were.
+#include "editctrl/CodeLineEnds.h"
+
+#include "editctrl/CodeTextModel.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using End = CCodeLineEnds::End;
+constexpr End kLf = CCodeLineEnds::kLf, kCrLf = CCodeLineEnds::kCrLf, kCr = CCodeLineEnds::kCr;
+
+std::string Shown(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += text[i] == L'\r' ? std::string("<CR>") : text[i] == L'\n' ? std::string("<LF>") : std::string(1, static_cast<char>(text[i]));
+    return out;
+}
+
+std::vector<End> EndsOf(const CCodeLineEnds& ends)
+{
+    std::vector<End> out;
+    for (int i = 0; i < ends.GetCount(); ++i)
+        out.push_back(ends.EndOf(i));
+    return out;
+}
+
+struct TakeCase {
+    const wchar_t* file;
+    const wchar_t* text;   // as the control holds it
+    std::vector<End> ends;
+    End common;
+};
+
+std::ostream& operator<<(std::ostream& out, const TakeCase& c)
+{
+    return out << Shown(c.file);
+}
+
+class LineEndsTake : public testing::TestWithParam<TakeCase> {};
+
+TEST_P(LineEndsTake, RecordsEachEndAndWritesItBack)
+{
+    const TakeCase& c = GetParam();
+    CString text = c.file;
+    CCodeLineEnds ends;
+    ends.Take(text);
+    EXPECT_EQ(Shown(c.text), Shown(text));
+    EXPECT_EQ(c.ends, EndsOf(ends));
+    EXPECT_EQ(c.common, ends.GetDefault());
+    EXPECT_EQ(Shown(c.file), Shown(ends.Apply(text)));
+}
+
+const TakeCase kTakeCases[] = {
+    {L"a\nb\n", L"a\nb\n", {kLf, kLf}, kLf},
+    {L"a\r\nb\r\n", L"a\nb\n", {kCrLf, kCrLf}, kCrLf},
+    {L"a\rb\r", L"a\nb\n", {kCr, kCr}, kCr},
+    {L"a\r\nb\nc\rd", L"a\nb\nc\nd", {kCrLf, kLf, kCr}, kCrLf},   // a tie: CR LF
+    {L"x\n\r\n\n", L"x\n\n\n", {kLf, kCrLf, kLf}, kLf},
+    {L"\r\r\n", L"\n\n", {kCr, kCrLf}, kCrLf},
+    {L"\n\r", L"\n\n", {kLf, kCr}, kLf},                         // LF before CR on a tie
+    {L"no break", L"no break", {}, kCrLf},
+    {L"", L"", {}, kCrLf},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LineEndsTake, testing::ValuesIn(kTakeCases));
+
+// Edits through the text model's writers, on a text read with three kinds of ends: the
+// lines that stay keep theirs, a new line takes the most common one (LF here).
+struct EditCase {
+    const char* label;
+    int offset;          // where the edit starts
+    int deleted;         // characters deleted there
+    const wchar_t* inserted;
+    const wchar_t* written;
+};
+
+std::ostream& operator<<(std::ostream& out, const EditCase& c)
+{
+    return out << c.label;
+}
+
+class LineEndsEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(LineEndsEdit, LinesKeepTheirEnds)
+{
+    const EditCase& c = GetParam();
+    CString file = L"one\r\ntwo\nthree\rfour\nfive";
+    CCodeLineEnds ends;
+    ends.Take(file);
+    CCodeTextModel model;
+    model.SetTextRaw(file);
+    model.m_lineEnds = ends;
+    if (c.deleted)
+        model.DeleteRaw(c.offset, c.offset + c.deleted);
+    if (*c.inserted)
+        model.InsertRaw(c.offset, c.inserted);
+    EXPECT_EQ(model.m_nLastRow, model.m_lineEnds.GetCount());
+    EXPECT_EQ(Shown(c.written), Shown(model.m_lineEnds.Apply(model.m_strText)));
+}
+
+const EditCase kEditCases[] = {
+    {"nothing", 0, 0, L"", L"one\r\ntwo\nthree\rfour\nfive"},
+    {"a line above all", 0, 0, L"new\n", L"new\none\r\ntwo\nthree\rfour\nfive"},
+    {"a line broken in two", 10, 0, L"\n", L"one\r\ntwo\nth\nree\rfour\nfive"},
+    {"a break at a line's end", 13, 0, L"\n", L"one\r\ntwo\nthree\n\rfour\nfive"},
+    {"two lines joined", 13, 1, L"", L"one\r\ntwo\nthreefour\nfive"},
+    {"a line deleted", 4, 4, L"", L"one\r\nthree\rfour\nfive"},
+    {"lines replaced by one", 2, 10, L"X\nY", L"onX\nYe\rfour\nfive"},
+    {"new lines after the last", 23, 0, L"\nsix\n", L"one\r\ntwo\nthree\rfour\nfive\nsix\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, LineEndsEdit, testing::ValuesIn(kEditCases));
+
+// Lines the control broke on the way in take the default; the file's own ends stay with
+// the lines they ended.
+TEST(CodeLineEnds, BreaksTheControlMadeTakeTheDefault)
+{
+    CString file = L"aaaa\rbb\r\ncc\r\n";
+    CCodeLineEnds ends;
+    ends.Take(file);
+    ends.Align(file.GetString(), file.GetLength(), CString(L"aa\naa\nbb\ncc\n"));
+    EXPECT_EQ((std::vector<End>{kCrLf, kCr, kCrLf, kCrLf}), EndsOf(ends));
+    // A text that differs in more than breaks keeps the ends in order.
+    ends.Take(file = L"a\rb\n");
+    ends.Align(file.GetString(), file.GetLength(), CString(L"x\ny\nz"));
+    EXPECT_EQ((std::vector<End>{kCr, kLf}), EndsOf(ends));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// Save and Save Decrypted As of the secure text editor: the text back into the file it
+// came from (encrypted again, in its encoding and with its own line ends, its recovery
+// record renewed, nothing written for an unchanged text), never under another key nor into
+// a read-only file; a plain copy where the user chooses.
+#include "viewers/EditorWindow.h"
+
+#include "core/FileCipher.h"
+#include "core/FileKeys.h"
+#include "core/RecoveryRecord.h"
+#include "framework/CommonDialogs.h"
+#include "framework/base/MessageBox.h"
+#include "res/Resource.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowTest.h"
+#include "tests/viewers/EditorTestSupport.h"
+#include "viewers/CustomEditCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditorSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetNameKeyFromPassword(L"editor key");
+        SetFileKeyFromHash(g_nameKey);
+        m_folder = TestFolder();
+        m_path = m_folder + L"\\xx{0123456789-ABCD}.dat";
+        m_plain = m_folder + L"\\plain.bin";
+    }
+    void TearDown() override
+    {
+        AfxSetMessageBoxHandler(nullptr);
+        ClearFileKey();
+        SetNameKeyFromPassword(L"");
+    }
+    // Message boxes answered with OK; their texts, in order.
+    std::vector<CString>& CollectMessages()
+    {
+        AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        return m_messages;
+    }
+    // An encrypted file of the text, stored under the name.
+    void MakeEncrypted(const std::string& text, const wchar_t* name)
+    {
+        CFileCipher cipher;
+        ASSERT_EQ(0, cipher.EncryptFromMemory(reinterpret_cast<const BYTE*>(text.data()), text.size(), name,
+                                              m_path.c_str(), TRUE));
+    }
+    std::string Decrypted(CString* pName = nullptr)
+    {
+        CFileCipher cipher;
+        CString name;
+        EXPECT_EQ(0, cipher.DecryptToMemory(m_path.c_str(), name));
+        if (pName)
+            *pName = name;
+        return std::string(reinterpret_cast<const char*>(cipher.m_pDecrypted), cipher.m_nDecryptedSize);
+    }
+    CEditorWindow* OpenOnFile(const std::string& text, const wchar_t* name)
+    {
+        CEditorWindow* pEditor = OpenEditor(text, name);
+        pEditor->m_strSourcePath = m_path.c_str();
+        pEditor->m_bSourceEncrypted = TRUE;
+        return pEditor;
+    }
+
+    std::wstring m_folder, m_path, m_plain;
+    std::vector<CString> m_messages;
+};
+
+TEST_F(EditorSave, SaveWritesTheEditedTextEncryptedInPlace)
+{
+    MakeEncrypted("first line\n", L"notes.cpp");
+    CEditorWindow* pEditor = OpenOnFile("first line\n", L"notes.cpp");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(pEditor->IsModified());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_FALSE(pEditor->IsModified());
+    CString name;
+    EXPECT_EQ("new first line\n", Decrypted(&name));
+    EXPECT_EQ(CString(L"notes.cpp"), name);
+    EXPECT_EQ(std::vector<std::wstring>{m_path}, FilesIn(m_folder)) << "nothing left beside it";
+    pEditor->DestroyWindow();
+}
+
+// A plain file is written back in place in the encoding it was read in: UTF-16 stays
+// UTF-16 with its byte-order mark, and nothing is left beside it.
+TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
+{
+    const Bytes utf16 = {0xFF, 0xFE, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    WriteFileBytes(m_plain, utf16);
+    auto* pEditor = new CEditorWindow(nullptr);
+    pEditor->SetTextBuffer(utf16.data(), static_cast<int>(utf16.size()));
+    pEditor->m_bNoFileLoad = 1;
+    pEditor->m_strFileName = L"plain.bin";
+    pEditor->m_strSourcePath = m_plain.c_str();
+    ASSERT_TRUE(pEditor->CreateModeless(nullptr));
+    PumpPending();
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_FALSE(pEditor->IsModified());
+    const Bytes expected = {0xFF, 0xFE, 0x3A, 0x26, 'a', 0, 0xE9, 0, '\r', 0, '\n', 0};
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(saved.data(), saved.size()));
+    EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder));
+    pEditor->DestroyWindow();
+}
+
+// Save Decrypted As offers the name and the original extension, writes the text where the
+// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
+TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
+{
+    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
+    pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    CString offered, filter;
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
+        if (!pFile)
+            return IDCANCEL;
+        offered = pFile->m_ofn.lpstrFile;
+        filter = pFile->m_ofn.lpstrFilter;
+        pFile->m_strPathName = m_plain.c_str();
+        return IDOK;
+    });
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
+    AfxSetDoModalHandler({});
+    EXPECT_EQ(CString(L"report.sql"), offered);
+    EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
+    const Bytes saved = ReadFileBytes(m_plain);
+    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
+    EXPECT_TRUE(pEditor->IsModified());
+    AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+}
+
+// An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
+// the user is asked, No keeps the file and the changes, Yes saves the text as UTF-16.
+// A character the code page holds is saved as ANSI without a question.
+TEST_F(EditorSave, CharactersAnsiCannotHoldAreNotLost)
+{
+    MakeEncrypted("abc\n", L"n.txt");
+    CEditorWindow* pEditor = OpenOnFile("abc\n", L"n.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    int asked = 0;
+    int answer = IDNO;
+    AfxSetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return answer;
+    });
+    edit.InsertText(L"\xE9", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ("\xE9" "abc\n", Decrypted());
+
+    edit.InsertText(L"\x263A", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_FALSE(pEditor->SaveText());
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_EQ("\xE9" "abc\n", Decrypted()) << "the file is untouched";
+    answer = IDYES;
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(std::string("\xFF\xFE\x3A\x26\xE9\0a\0b\0c\0\n\0", 14), Decrypted());
+    pEditor->DestroyWindow();
+}
+
+TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
+{
+    MakeEncrypted("text\n", L"n.txt");
+    CEditorWindow* pEditor = OpenOnFile("text\n", L"n.txt");
+    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ClearFileKey();   // the password was cleared meanwhile
+    CString said;
+    AfxSetMessageBoxHandler([&said](HWND, const CString& text, const CString&, UINT) {
+        said = text;
+        return IDOK;
+    });
+    EXPECT_FALSE(pEditor->SaveText());
+    EXPECT_NE(-1, said.Find(L"password")) << Utf8(said.GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    SetFileKeyFromHash(g_nameKey);
+    EXPECT_EQ("text\n", Decrypted()) << "the file is untouched";
+
+    // Closing (File > Exit, or the close box) asks; Cancel keeps the window, No closes it
+    // without saving.
+    int asked = 0;
+    AfxSetMessageBoxHandler([&asked](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return asked == 1 ? IDCANCEL : IDNO;
+    });
+    HWND hWnd = pEditor->m_hWnd;
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_EXIT);
+    EXPECT_TRUE(::IsWindow(hWnd));
+    pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ("text\n", Decrypted());
+}
+
+// Save writes each line with the end it was read with: LF, CR LF or CR, mixed ends line
+// by line; a new line takes the file's most common end (CR LF on a tie).
+struct LineEndCase {
+    const char* label;
+    std::string file;
+    int offset;              // where the edit inserts its text
+    const wchar_t* typed;
+    std::string saved;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineEndCase& c)
+{
+    return out << c.label;
+}
+
+class EditorSaveLineEnds : public EditorSave, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(EditorSaveLineEnds, LinesKeepTheEndsTheyWereReadWith)
+{
+    const LineEndCase& c = GetParam();
+    MakeEncrypted(c.file, L"ends.txt");
+    CEditorWindow* pEditor = OpenOnFile(c.file, L"ends.txt");
+    pEditor->GetEditCtrl()->InsertText(c.typed, c.offset, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(c.saved, Decrypted());
+    pEditor->DestroyWindow();
+}
+
+const LineEndCase kLineEndCases[] = {
+    {"LF", "one\ntwo\n", 0, L"new ", "new one\ntwo\n"},
+    {"CR LF", "one\r\ntwo\r\n", 0, L"new ", "new one\r\ntwo\r\n"},
+    {"CR", "one\rtwo\r", 4, L"new\n", "one\rnew\rtwo\r"},
+    {"mixed", "one\r\ntwo\nthree\rfour", 4, L"new\n", "one\r\nnew\r\ntwo\nthree\rfour"},
+    {"mostly LF", "a\r\nb\nc\n", 2, L"new\n", "a\r\nnew\nb\nc\n"},
+    {"UTF-16 with LF", std::string("\xFF\xFE" "a\0\n\0b\0", 8), 0, L"x", std::string("\xFF\xFEx\0a\0\n\0b\0", 10)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EditorSaveLineEnds, ::testing::ValuesIn(kLineEndCases));
+
+// A text as it was loaded is not written again, also after a change that was taken back:
+// the file keeps its bytes (a new encryption would differ in every block).
+TEST_F(EditorSave, AnUnchangedTextIsNotWrittenAgain)
+{
+    MakeEncrypted("same text\n", L"same.txt");
+    const Bytes before = ReadFileBytes(m_path);
+    CEditorWindow* pEditor = OpenOnFile("same text\n", L"same.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+    edit.InsertText(L"x", 4, TRUE, FALSE, TRUE, FALSE, FALSE);
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'Z', true));
+    ASSERT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_FALSE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+    // A real change is written, and then the text as saved is the one compared with.
+    edit.InsertText(L"x", 4, TRUE, FALSE, TRUE, FALSE, FALSE);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ("samex text\n", Decrypted());
+    const Bytes saved = ReadFileBytes(m_path);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_TRUE(ReadFileBytes(m_path) == saved);
+    pEditor->DestroyWindow();
+}
+
+// A file that carried a recovery record carries a fresh one for its new content after
+// Save; a file without one gets none.
+TEST_F(EditorSave, ARecoveryRecordIsKept)
+{
+    for (bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "with a record" : "without");
+        MakeEncrypted("protected text\n", L"kept.txt");
+        if (withRecord) {
+            ASSERT_EQ(0, CRecoveryRecord().Append(m_path.c_str()));
+        }
+        CEditorWindow* pEditor = OpenOnFile("protected text\n", L"kept.txt");
+        pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+        ASSERT_TRUE(pEditor->SaveText());
+        int badIndex = 0, badCount = 0;
+        EXPECT_EQ(withRecord ? 0 : 2, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount));
+        EXPECT_EQ(0, badCount);
+        EXPECT_EQ("more protected text\n", Decrypted());
+        pEditor->DestroyWindow();
+    }
+}
+
+// The password changed while the file was open: Save does not encrypt the text under the
+// new one. It says why, the window stays modified and the file unchanged; under the file's
+// own password again, Save works.
+TEST_F(EditorSave, AFileIsNeverGivenAnotherPassword)
+{
+    MakeEncrypted("keyed text\n", L"keyed.txt");
+    const Bytes before = ReadFileBytes(m_path);
+    CEditorWindow* pEditor = OpenOnFile("keyed text\n", L"keyed.txt");
+    pEditor->GetEditCtrl()->InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    SetNameKeyFromPassword(L"another password");
+    SetFileKeyFromHash(g_nameKey);
+    const std::vector<CString>& said = CollectMessages();
+    EXPECT_FALSE(pEditor->SaveText());
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(-1, said[0].Find(L"password has changed")) << Utf8(said[0].GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+
+    SetNameKeyFromPassword(L"editor key");
+    SetFileKeyFromHash(g_nameKey);
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ("new keyed text\n", Decrypted());
+    pEditor->DestroyWindow();
+}
+
+// A read-only file, encrypted or plain, is not written: the user is told, the window
+// stays modified, the file keeps its bytes and its attribute.
+TEST_F(EditorSave, AReadOnlyFileIsRefused)
+{
+    MakeEncrypted("locked text\n", L"locked.txt");
+    WriteFileBytes(m_plain, {'p', '\n'});
+    for (bool encrypted : {true, false}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const std::wstring& path = encrypted ? m_path : m_plain;
+        const Bytes before = ReadFileBytes(path);
+        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        CEditorWindow* pEditor = encrypted ? OpenOnFile("locked text\n", L"locked.txt") : OpenEditor("p\n", L"plain.bin");
+        pEditor->m_strSourcePath = path.c_str();
+        pEditor->GetEditCtrl()->InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+        std::vector<CString>& said = CollectMessages();
+        said.clear();
+        EXPECT_FALSE(pEditor->SaveText());
+        ASSERT_EQ(1u, said.size());
+        EXPECT_NE(-1, said[0].Find(L"read-only")) << Utf8(said[0].GetString());
+        EXPECT_TRUE(pEditor->IsModified());
+        EXPECT_TRUE(ReadFileBytes(path) == before);
+        EXPECT_TRUE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        pEditor->DestroyWindow();
+    }
+}
+
+} // namespace
