@@ -170,8 +170,9 @@ BOOL CEditorWindow::OnInitDialog()
     RememberSavedText();
     m_bModified = 0;
     ApplyScheme();
-    // Line marks by a double-click in the sidebar; none at first.
-    m_pEditCtrl->SetToggleMarksByDblClick(TRUE);
+    // The editor sets no line marks: a double-click in the sidebar only selects, and
+    // no marks are left from anything before.
+    m_pEditCtrl->SetToggleMarksByDblClick(FALSE);
     m_pEditCtrl->ClearLineMarks();
     if (m_nSchemeId && !m_bLargeText) {
         m_pEditCtrl->SetAutoOutlining(TRUE);
