@@ -68,6 +68,8 @@ public:
     static constexpr UINT kFolderResource = IDR_BROWSER_FOLDER;
     static constexpr UINT kParentResource = IDR_BROWSER_PARENT;
     static constexpr int kSpinnerFrames = 12;
+    // The frame around the enlarged picture.
+    static constexpr COLORREF kEnlargedFrame = 0x645550;
 
     CMultipleSelectorBrowser();
     ~CMultipleSelectorBrowser() override;

@@ -22,7 +22,7 @@ constexpr COLORREF kLoadingPlain = 0xF3E6DA, kLoadingEncrypted = 0xDAE0F3;
 constexpr COLORREF kGifBadge = 0xEF9753;
 constexpr COLORREF kTrack = 0xFAEDE6, kTrackIdle = 0x827570;
 constexpr COLORREF kThumb = 0xB4A7A2, kThumbHot = 0xFF9831, kThumbDragged = 0xD8812A;
-constexpr COLORREF kEnlargedFrame = 0x645550, kEnlargedOutline = 0x101010, kEnlargedCaption = 0xCCCAC8;
+constexpr COLORREF kEnlargedOutline = 0x101010, kEnlargedCaption = 0xCCCAC8;
 constexpr COLORREF kSearchBand = 0x645550, kSearchPill = 0xE6D9D4, kSearchButton = 0x645752, kSearchText = 0x505050;
 constexpr COLORREF kClientFrame = 0x404040;
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;

@@ -471,6 +471,43 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
     EXPECT_TRUE(stale.image.IsValid());
 }
 
+// Thumbnails of pictures with transparent pixels show their cell there (white, or the
+// gradient of a GIF's cell), plain or encrypted; the enlarged view shows its frame.
+TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
+{
+    for (const wchar_t* name : {L"outline.png", L"outline-pal.png", L"outline.tga", L"outline.gif"})
+        Copy(name, name);
+    Encrypt(L"outline.png", L"shadow.png");
+    m_browser->BrowseFolder(m_dir.c_str());
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
+    const auto canvas = Paint();
+    int checked = 0;
+    for (int index = 0; index < m_browser->GetEntryCount(); ++index) {
+        const CBrowserEntry* entry = m_browser->GetEntry(index);
+        const CString shown = NameOfPath(entry->IsEncrypted() ? entry->m_displayName : entry->m_path);
+        if (shown.Find(L"outline") < 0 && shown != L"shadow.png")
+            continue;
+        SCOPED_TRACE(Utf8(shown.GetString()));
+        ++checked;
+        // 16 by 8 fitted into the 162 by 109 box: 162 by 81, drawn 5 pixels in and 20
+        // down in its 172 by 129 cell; black on the left, transparent on the right.
+        const int left = index % 4 * 172, top = index / 4 * 129, y = top + 60;
+        EXPECT_EQ(RGB(0, 0, 0), canvas->At(left + 5 + 40, y));
+        EXPECT_EQ(canvas->At(left + 2, y), canvas->At(left + 5 + 150, y));
+    }
+    EXPECT_EQ(5, checked);
+
+    // The enlarged picture, unscaled in the middle of the 690 by 500 area.
+    for (int index = 0; index < m_browser->GetEntryCount(); ++index)
+        if (NameOfPath(m_browser->GetEntry(index)->m_path) == L"outline.png")
+            m_browser->ShowEnlarged(index);
+    ASSERT_TRUE(m_browser->m_enlarged.IsValid());
+    const auto enlarged = Paint();
+    EXPECT_EQ(RGB(0, 0, 0), enlarged->At(340, 250));
+    EXPECT_EQ(CMultipleSelectorBrowser::kEnlargedFrame, enlarged->At(350, 250));
+}
+
 TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
 {
     for (int i = 0; i < 12; ++i)
