@@ -94,10 +94,9 @@ void CMultipleSelectorBrowser::PaintTo(CDC* dc, const CRect& client)
         SetTimer(kBounceTimer, kBounceInterval, nullptr);
     {
         // The cells drawn below want their thumbnails again.
-        EnterCriticalSection(&m_slotLock);
-        for (auto& slot : m_slots)
+        CThumbLoader::Lock lock(*m_loader);
+        for (auto& slot : m_loader->slots)
             slot->m_bWanted = 0;
-        LeaveCriticalSection(&m_slotLock);
     }
     if (!m_menuFont)
         m_menuFont = MenuFont(-10);
@@ -200,7 +199,7 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
                                              BOOL encrypted, BOOL gif)
 {
     CThumbSlot* found = nullptr;
-    for (auto& slot : m_slots) {
+    for (auto& slot : m_loader->slots) {
         if (slot->m_keyPath == path) {
             found = slot.get();
             break;
@@ -212,10 +211,12 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
         dc->FillSolidRect(placeholder, kBlack);
         return;
     }
-    EnterCriticalSection(&m_slotLock);
-    found->m_bWanted = 1;
-    const bool loaded = found->m_bLoaded != 0;
-    LeaveCriticalSection(&m_slotLock);
+    bool loaded = false;
+    {
+        CThumbLoader::Lock lock(*m_loader);
+        found->m_bWanted = 1;
+        loaded = found->m_bLoaded != 0;
+    }
     if (!loaded) {
         dc->FillSolidRect(placeholder, encrypted ? kLoadingEncrypted : kLoadingPlain);
         if (!m_spinner.IsValid())

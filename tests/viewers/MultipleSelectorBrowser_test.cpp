@@ -343,8 +343,8 @@ TEST_F(BrowserFiles, StopAndStaleSlotsCancelTheDecode)
     CThumbnailMaker maker;
     CISImageEx thumbnail;
     const std::wstring big = Sample(L"box1600x1200.jpg");
-    CThumbDecoder& decoder = *browser.m_decoders[0];
-    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, &decoder);
+    CThumbDecoder& decoder = *browser.m_loader->decoders[0];
+    VevArevoz::ISSetProgressCallback(&CThumbLoader::Progress, &decoder);
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
 
     // A slot given to another request meanwhile.
@@ -356,7 +356,11 @@ TEST_F(BrowserFiles, StopAndStaleSlotsCancelTheDecode)
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
     decoder.slot = -1;
 
-    browser.m_bStop = true;
+    browser.m_loader->Pause(0);
+    EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
+    browser.m_loader->Resume();
+    EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
+    browser.m_loader->Stop();
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
     VevArevoz::ISSetProgressCallback(nullptr, nullptr);
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
@@ -464,11 +468,14 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
         if (m_browser->GetSlot(i).m_keyPath == L"C:\\x.jpg")
             slot = i;
     ASSERT_GE(slot, 0);
-    CThumbResult stale;
-    stale.generation = m_browser->GetSlot(slot).m_generation - 1;
-    ASSERT_EQ(0, stale.image.Allocate(4, 4, 24));
-    m_browser->SendMessage(WM_THUMB_READY, static_cast<WPARAM>(slot), reinterpret_cast<LPARAM>(&stale));
-    EXPECT_TRUE(stale.image.IsValid());
+    auto stale = std::make_unique<CThumbResult>();
+    stale->slot = slot;
+    stale->generation = m_browser->GetSlot(slot).m_generation - 1;
+    ASSERT_EQ(0, stale->image.Allocate(4, 4, 24));
+    m_browser->m_loader->HandOver(std::move(stale));
+    PumpPending();
+    // The slot holds nothing, or the failure tile of its own request (no such file).
+    EXPECT_NE(4, m_browser->GetSlot(slot).m_bitmap.GetWidth());
 }
 
 // Thumbnails of pictures with transparent pixels show their cell there (white, or the
@@ -516,7 +523,7 @@ TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
     Paint();
     m_browser->PauseLoading();
     // Nothing is being read now, and nothing more is loaded while paused.
-    for (const auto& decoder : m_browser->m_decoders)
+    for (const auto& decoder : m_browser->m_loader->decoders)
         EXPECT_EQ(-1, decoder->slot.load());
     auto loadedCount = [&] {
         int count = 0;
