@@ -80,10 +80,11 @@ int CISImageEx::ConvertTo32BitInto(CISImageEx& target) const
     if (const int result = target.Allocate(m_width, m_height, 32))
         return result;
     if (m_bpp == 24) {
-        img_RGBToRGBA(GetPixels(), m_width, m_height, GetRowBytes(), target.GetPixels(), target.GetRowBytes(), 255);
-        if (const int result = img_LastError()) {
+        if (!img_RGBToRGBA(GetPixels(), m_width, m_height, GetRowBytes(), target.GetPixels(), target.GetRowBytes(),
+                           255)) {
+            const int result = img_LastError();
             target.Release();
-            return result;
+            return result ? result : ISErrBadParam;
         }
     } else {
         const bool alpha = PaletteCarriesAlpha(m_fileType);
