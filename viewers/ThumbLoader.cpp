@@ -1,7 +1,6 @@
 #include "viewers/ThumbLoader.h"
 
-#include "framework/base/Exception.h"
-#include "framework/base/Trace.h"
+#include "framework/base/ExceptionGuard.h"
 #include "imaging/base/ThreadState.h"
 
 #include <thread>
@@ -46,24 +45,17 @@ bool CThumbLoader::StartDecoders(const std::shared_ptr<CThumbLoader>& self)
         CThumbDecoder* decoder = owned.get();
         if (self->m_stop || decoder->running.exchange(true))
             continue;
-        ++self->m_running;
         try {
             // The thread's own reference keeps the state alive for as long as it runs.
             std::thread([self, decoder] {
-                try {
+                AfxGuard(L"thumbnail decoder", 0, [&] {
                     self->DecodeLoop(*decoder);
-                } catch (CException* e) {
-                    e->Delete();
-                    TRACE(L"thumbnails: an exception ended a decoder");
-                } catch (...) {
-                    TRACE(L"thumbnails: an exception ended a decoder");
-                }
+                    return 0;
+                });
                 decoder->running = false;
-                --self->m_running;
             }).detach();
         } catch (...) {
             decoder->running = false;
-            --self->m_running;
             started = false;
         }
     }

@@ -65,8 +65,6 @@ public:
     bool IsStopped() const { return m_stop; }
     // Waits up to `milliseconds` for Stop; true when stopped.
     bool WaitForStop(DWORD milliseconds) const;
-    // Decoder threads still running (tests).
-    int RunningDecoders() const { return m_running; }
 
     // No request is taken while paused, and a decode in progress is cancelled. Waits up
     // to `milliseconds` until no decoder holds a file, dispatching no message (a decoder
@@ -128,7 +126,6 @@ private:
     HANDLE m_stopped = nullptr;  // manual reset: set by Stop
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};
-    std::atomic<int> m_running{0};
     int m_busy = 0;
     UINT m_boxWidth = 100, m_boxHeight = 100;
     HWND m_window = nullptr;
