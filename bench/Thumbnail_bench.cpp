@@ -171,7 +171,7 @@ int wmain()
 
     // The same through as many decoders as the browser's loader runs, each on its own
     // thread taking the next photo, as the loader's decoders take the next request.
-    const int decoders = static_cast<int>(CMultipleSelectorBrowser().m_decoders.size());
+    const int decoders = static_cast<int>(CMultipleSelectorBrowser().m_loader->decoders.size());
     std::atomic<size_t> next{0};
     start = Clock::now();
     {

@@ -1,8 +1,11 @@
 #include "framework/Accessible.h"
 
 #include "framework/Wnd.h"
+#include "framework/base/ExceptionGuard.h"
 
 #include <oleacc.h>
+
+#include <new>
 
 // The interface identifier comes from __uuidof, not from IID_IAccessible: the 64-bit MinGW
 // runtime defines that symbol in both liboleacc and libuuid, and a program linking both
@@ -51,14 +54,17 @@ public:
     }
 
     // IAccessible
+    // The window object's answer runs our code: it is guarded like a window procedure.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT varChild, BSTR* pszName) override
     {
-        if (CWnd* pWnd = CWnd::FromHandlePermanent(m_hWnd)) {
-            HRESULT hr = pWnd->get_accName(varChild, pszName);
-            if (hr == S_OK)
-                return hr;
-        }
-        return m_inner->get_accName(varChild, pszName);
+        return ComGuard(L"accessible get_accName", [&] {
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(m_hWnd)) {
+                HRESULT hr = pWnd->get_accName(varChild, pszName);
+                if (hr == S_OK)
+                    return hr;
+            }
+            return m_inner->get_accName(varChild, pszName);
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** p) override { return m_inner->get_accParent(p); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* p) override { return m_inner->get_accChildCount(p); }
@@ -107,7 +113,11 @@ LRESULT AfxAccessibleClientResult(CWnd* pWnd, WPARAM wParam, LPARAM)
     if (FAILED(::CreateStdAccessibleObject(pWnd->m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
                                            reinterpret_cast<void**>(&inner))))
         return 0;
-    auto* proxy = new CAccessibleProxy(pWnd->m_hWnd, inner);
+    auto* proxy = new (std::nothrow) CAccessibleProxy(pWnd->m_hWnd, inner);
+    if (!proxy) {
+        inner->Release();
+        return 0;
+    }
     LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wParam, proxy);
     proxy->Release();
     return result;

@@ -1,6 +1,7 @@
 #include "framework/OleDragDrop.h"
 
 #include "framework/Wnd.h"
+#include "framework/base/ExceptionGuard.h"
 
 #include <shlobj.h>
 
@@ -35,14 +36,17 @@ HRESULT COleDropSource::XDropSource::QueryInterface(REFIID riid, void** ppv)
     return E_NOINTERFACE;
 }
 
+// The owner's handlers run inside a guard: an exception answers E_UNEXPECTED, which
+// ends the drag.
 HRESULT COleDropSource::XDropSource::QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState)
 {
-    return m_pOwner->QueryContinueDrag(fEscapePressed, grfKeyState);
+    return ComGuard(L"drop source QueryContinueDrag",
+                    [&] { return m_pOwner->QueryContinueDrag(fEscapePressed, grfKeyState); });
 }
 
 HRESULT COleDropSource::XDropSource::GiveFeedback(DWORD dwEffect)
 {
-    return m_pOwner->GiveFeedback(dwEffect);
+    return ComGuard(L"drop source GiveFeedback", [&] { return m_pOwner->GiveFeedback(dwEffect); });
 }
 
 COleDataSource::~COleDataSource()
@@ -145,8 +149,10 @@ HRESULT COleDataSource::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppEnum
 {
     if (dwDirection != DATADIR_GET)
         return E_NOTIMPL;
-    std::vector<FORMATETC> formats;
-    for (const Entry& entry : m_entries)
-        formats.push_back(entry.format);
-    return ::SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), ppEnum);
+    return ComGuard(L"data source EnumFormatEtc", [&] {
+        std::vector<FORMATETC> formats;
+        for (const Entry& entry : m_entries)
+            formats.push_back(entry.format);
+        return ::SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), ppEnum);
+    });
 }

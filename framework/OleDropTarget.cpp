@@ -1,6 +1,7 @@
 #include "framework/OleDropTarget.h"
 
 #include "framework/Wnd.h"
+#include "framework/base/ExceptionGuard.h"
 
 COleDropTarget::COleDropTarget()
 {
@@ -95,22 +96,27 @@ ULONG COleDropTarget::XDropTarget::Release()
     return static_cast<ULONG>(::InterlockedDecrement(&m_nRefs));
 }
 
+// Each method runs the owner's handlers inside a guard: an exception ends the method
+// with E_UNEXPECTED and no effect, and the data of the drag is let go.
 HRESULT COleDropTarget::XDropTarget::DragEnter(IDataObject* pData, DWORD keys, POINTL pt, DWORD* pEffect)
 {
     COleDropTarget* owner = m_pOwner;
     if (!pEffect)
         return E_INVALIDARG;
-    owner->AttachData(pData);
-    // No exception of a handler leaves a COM method.
-    try {
+    const DWORD allowed = *pEffect;
+    *pEffect = DROPEFFECT_NONE;
+    owner->m_dropEffectCurrent = DROPEFFECT_NONE;
+    const HRESULT hr = ComGuard(L"drop target DragEnter", [&] {
+        owner->AttachData(pData);
         owner->m_dropEffectCurrent =
-            owner->OnDragEnter(CWnd::FromHandle(owner->m_hWnd), &owner->m_dataObject, keys, owner->ToClient(pt));
-    } catch (...) {
-        owner->m_dropEffectCurrent = DROPEFFECT_NONE;
-    }
-    owner->m_dropEffectCurrent &= *pEffect;
-    *pEffect = owner->m_dropEffectCurrent;
-    return S_OK;
+            owner->OnDragEnter(CWnd::FromHandle(owner->m_hWnd), &owner->m_dataObject, keys, owner->ToClient(pt)) &
+            allowed;
+        *pEffect = owner->m_dropEffectCurrent;
+        return S_OK;
+    });
+    if (FAILED(hr))
+        owner->m_dataObject.Release();
+    return hr;
 }
 
 HRESULT COleDropTarget::XDropTarget::DragOver(DWORD keys, POINTL pt, DWORD* pEffect)
@@ -118,26 +124,27 @@ HRESULT COleDropTarget::XDropTarget::DragOver(DWORD keys, POINTL pt, DWORD* pEff
     COleDropTarget* owner = m_pOwner;
     if (!pEffect)
         return E_INVALIDARG;
-    try {
+    const DWORD allowed = *pEffect;
+    *pEffect = DROPEFFECT_NONE;
+    owner->m_dropEffectCurrent = DROPEFFECT_NONE;
+    return ComGuard(L"drop target DragOver", [&] {
         owner->m_dropEffectCurrent =
-            owner->OnDragOver(CWnd::FromHandle(owner->m_hWnd), &owner->m_dataObject, keys, owner->ToClient(pt));
-    } catch (...) {
-        owner->m_dropEffectCurrent = DROPEFFECT_NONE;
-    }
-    owner->m_dropEffectCurrent &= *pEffect;
-    *pEffect = owner->m_dropEffectCurrent;
-    return S_OK;
+            owner->OnDragOver(CWnd::FromHandle(owner->m_hWnd), &owner->m_dataObject, keys, owner->ToClient(pt)) &
+            allowed;
+        *pEffect = owner->m_dropEffectCurrent;
+        return S_OK;
+    });
 }
 
 HRESULT COleDropTarget::XDropTarget::DragLeave()
 {
     COleDropTarget* owner = m_pOwner;
-    try {
+    const HRESULT hr = ComGuard(L"drop target DragLeave", [&] {
         owner->OnDragLeave(CWnd::FromHandle(owner->m_hWnd));
-    } catch (...) {
-    }
+        return S_OK;
+    });
     owner->m_dataObject.Release();
-    return S_OK;
+    return hr;
 }
 
 HRESULT COleDropTarget::XDropTarget::Drop(IDataObject* pData, DWORD keys, POINTL pt, DWORD* pEffect)
@@ -145,22 +152,21 @@ HRESULT COleDropTarget::XDropTarget::Drop(IDataObject* pData, DWORD keys, POINTL
     COleDropTarget* owner = m_pOwner;
     if (!pEffect)
         return E_INVALIDARG;
-    owner->AttachData(pData);
-    CWnd* pWnd = CWnd::FromHandle(owner->m_hWnd);
-    CPoint point = owner->ToClient(pt);
-    DWORD allowed = *pEffect;
-    DROPEFFECT result = DROPEFFECT_NONE;
-    try {
+    const DWORD allowed = *pEffect;
+    *pEffect = DROPEFFECT_NONE;
+    const HRESULT dropped = ComGuard(L"drop target Drop", [&] {
+        owner->AttachData(pData);
+        CWnd* pWnd = CWnd::FromHandle(owner->m_hWnd);
+        const CPoint point = owner->ToClient(pt);
         // The effect the last drag-over chose, checked against the keys held now.
-    DROPEFFECT effect = owner->OnDragOver(pWnd, &owner->m_dataObject, keys, point) & allowed;
-        result = owner->OnDropEx(pWnd, &owner->m_dataObject, effect, allowed, point);
+        const DROPEFFECT effect = owner->OnDragOver(pWnd, &owner->m_dataObject, keys, point) & allowed;
+        DROPEFFECT result = owner->OnDropEx(pWnd, &owner->m_dataObject, effect, allowed, point);
         if (result == static_cast<DROPEFFECT>(-1))
             result = owner->OnDrop(pWnd, &owner->m_dataObject, effect, point) ? effect : DROPEFFECT_NONE;
-    } catch (...) {
-        result = DROPEFFECT_NONE;
-    }
-    owner->OnDragLeave(pWnd);
-    owner->m_dataObject.Release();
-    *pEffect = result;
-    return S_OK;
+        *pEffect = result;
+        return S_OK;
+    });
+    // The drag's feedback goes whether or not the drop succeeded.
+    const HRESULT left = DragLeave();
+    return FAILED(dropped) ? dropped : left;
 }

@@ -5,6 +5,7 @@
 #include "framework/Accessible.h"
 #include "framework/CmdUI.h"
 #include "framework/base/Exception.h"
+#include "framework/base/ExceptionGuard.h"
 #include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
 
@@ -43,6 +44,27 @@ HWND ReflectedChild(UINT message, WPARAM wParam, LPARAM lParam)
     (void)wParam;
 }
 
+// What a message answers when an exception ended its handling: a failed creation for
+// WM_CREATE, 0 (the message's "nothing done") for every other.
+LRESULT ResultAfterException(UINT nMsg) { return nMsg == WM_CREATE ? -1 : 0; }
+
+// The window's own procedure; framework exceptions and the standard ones are reported
+// to the user and freed.
+LRESULT DispatchReportingErrors(CWnd* pWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return pWnd->WindowProc(nMsg, wParam, lParam);
+    } catch (CException* e) {
+        const CExceptionRelease release(e);
+        e->ReportError();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(L"Out of memory.", MB_ICONSTOP);
+    } catch (const std::exception& e) {
+        AfxMessageBox(CString(e.what()), MB_ICONSTOP);
+    }
+    return ResultAfterException(nMsg);
+}
+
 } // namespace
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
@@ -60,22 +82,10 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     t_lastSentMsg.message = nMsg;
     t_lastSentMsg.wParam = wParam;
     t_lastSentMsg.lParam = lParam;
-
-    LRESULT result = 0;
-    // No exception leaves a window procedure: framework exceptions are shown and freed.
-    try {
-        result = pWnd->WindowProc(nMsg, wParam, lParam);
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-        result = nMsg == WM_CREATE ? -1 : 0;
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(L"Out of memory.", MB_ICONSTOP);
-        result = nMsg == WM_CREATE ? -1 : 0;
-    } catch (const std::exception& e) {
-        AfxMessageBox(CString(e.what()), MB_ICONSTOP);
-        result = nMsg == WM_CREATE ? -1 : 0;
-    }
+    // No exception leaves a window procedure. The known kinds are shown to the user
+    // first; anything else, and anything thrown while showing them, stops at the guard.
+    const LRESULT result = AfxGuard(L"window procedure", ResultAfterException(nMsg),
+                                    [&] { return DispatchReportingErrors(pWnd, nMsg, wParam, lParam); });
     t_lastSentMsg = saved;
     return result;
 }

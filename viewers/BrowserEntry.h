@@ -28,8 +28,9 @@ struct CBrowserEntry {
 // message.
 struct CThumbSlot {
     CString m_keyPath;       // empty: free
-    // Once loaded: the thumbnail ready to draw; the 24-bit picture only when that
-    // bitmap could not be made.
+    // Once loaded: the thumbnail ready to draw; the picture itself (24 bits, or 32 with
+    // the alpha of a picture with transparent pixels) only when that bitmap could not
+    // be made.
     CThumbBitmap m_bitmap;
     CISImageEx m_image;
     BYTE m_bLoaded = 0;

@@ -58,6 +58,12 @@ void SetImageFreeHook(ImageFreeHook hook);
 // window that keeps decoded pixels frees its buffers through it.
 void WipePixelsBeforeFree(BYTE* pixels, size_t size);
 
+// `count` R, G, B, A pixels blended by their alpha over a solid colour, as R, G, B.
+void BlendRGBAOverColour(const BYTE* rgba, size_t count, COLORREF background, BYTE* rgb);
+// `count` R, G, B, A pixels as GDI's alpha blending takes them: B, G, R premultiplied
+// by A, then A.
+void PremultiplyRGBAToBGRA(const BYTE* rgba, size_t count, BYTE* bgra);
+
 inline UINT BytesForBits(UINT bits) { return (bits + 7) / 8; }
 
 class CISImageEx {
@@ -114,6 +120,10 @@ public:
     static int GuessTypeFromSource(VevArevoz::CISIO* source, const wchar_t* nameHint);
     static int GuessTypeFromPath(const wchar_t* path);
     static int TypeFromExtension(const wchar_t* name);
+    // For a file whose extension gave `type`: a PNG's or TGA's finer code from its header,
+    // so that a picture with alpha (or a PNG's palette with alpha) is read with it;
+    // `type` for other formats and when the file cannot be opened.
+    static int AlphaTypeFromPath(const wchar_t* path, int type);
     // The DCT scale denominator (1, 2, 4 or 8) that still decodes at least the target box.
     int SelectJpegScale(UINT width, UINT height) const;
 
@@ -122,6 +132,14 @@ public:
     int ConvertTo24Bit();
     int ConvertTo8BitInto(CISImageEx& target, const RGBQUAD* palette = nullptr, int count = 0) const;
     int ConvertTo24BitInto(CISImageEx& target) const;
+    // Transparency: pixels that are not fully opaque, in a 32-bit picture or through
+    // the alpha of a PNG's or GIF's palette.
+    bool HasTransparency() const;
+    // R, G, B, A; the alpha of a PNG's or GIF's palette is kept, other pixels are opaque.
+    int ConvertTo32Bit();
+    int ConvertTo32BitInto(CISImageEx& target) const;
+    // As ConvertTo24Bit, with transparent and translucent pixels blended over `background`.
+    int ConvertTo24BitOver(COLORREF background);
     int SplitAlpha(CISImageEx& rgbTarget, CISImageEx& alphaTarget) const;
     int ResizeTo(CSize size, int mode, BOOL toGray = FALSE);
     int ResizeInto(const CISImageEx& source, UINT width, UINT height, int mode, BOOL toGray = FALSE);

@@ -32,16 +32,8 @@ int DrawRGBA(HDC dc, const BYTE* pixels, UINT width, UINT height, UINT rowBytes,
         return ISErrNoMemory;
     }
     BYTE* out = static_cast<BYTE*>(bits);
-    for (UINT row = 0; row < height; ++row) {
-        const BYTE* in = pixels + static_cast<size_t>(row) * rowBytes;
-        for (UINT column = 0; column < width; ++column, in += 4, out += 4) {
-            const UINT alpha = in[3];
-            out[0] = static_cast<BYTE>((in[2] * alpha + 127) / 255);
-            out[1] = static_cast<BYTE>((in[1] * alpha + 127) / 255);
-            out[2] = static_cast<BYTE>((in[0] * alpha + 127) / 255);
-            out[3] = static_cast<BYTE>(alpha);
-        }
-    }
+    for (UINT row = 0; row < height; ++row, out += static_cast<size_t>(width) * 4)
+        PremultiplyRGBAToBGRA(pixels + static_cast<size_t>(row) * rowBytes, width, out);
     HGDIOBJ old = SelectObject(memory, bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const BOOL drawn = GdiAlphaBlend(dc, x, y, static_cast<int>(width), static_cast<int>(height), memory, 0, 0,

@@ -81,6 +81,10 @@ int RefineType(CISIO* source, int type)
         }
         break;
     }
+    case kImgTga:
+        if (img_GetTGADims(source, &width, &height, &bits) && bits == 32)
+            return kImgTgaAlpha;
+        break;
     default:
         break;
     }
@@ -137,6 +141,17 @@ int CISImageEx::GuessTypeFromPath(const wchar_t* path)
         return kImgUnknown;
     SourceCloser closer{source};
     return GuessTypeFromSource(source, path);
+}
+
+int CISImageEx::AlphaTypeFromPath(const wchar_t* path, int type)
+{
+    // Only the formats whose header tells of alpha: a grey JPEG's finer code, say, would
+    // cost its DCT scaling.
+    CISIO* source = type == kImgPng || type == kImgTga ? img_OpenFileSourceW(path) : nullptr;
+    if (!source)
+        return type;
+    SourceCloser closer{source};
+    return RefineType(source, type);
 }
 
 int CISImageEx::SelectJpegScale(UINT width, UINT height) const
@@ -224,6 +239,20 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         result = img_LastError();
         if (block && bpp <= 8)
             readPalette(img_GetPNGPalette);
+        break;
+    case kImgTgaAlpha:
+        bpp = 32;
+        block = img_ReadTGA(source, &width, &height, 32, nullptr, 0);
+        result = img_LastError();
+        break;
+    case kImgGif:
+        // The first image's indices, with the palette whose alpha marks the transparent
+        // index. All 256 entries count: the image may use a local colour table larger
+        // than the screen's.
+        bpp = 8;
+        block = img_ReadGIF(source, &width, &height, nullptr, m_palette, 0);
+        result = img_LastError();
+        colours = 256;
         break;
     case kImgWmf:
     case kImgEmf:

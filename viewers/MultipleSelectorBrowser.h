@@ -4,15 +4,16 @@
 // names. Thumbnails are made by the browser's loader into a ring of 200 slots; only
 // slots of cells visible at the last paint are loaded.
 //
-// Threads: everything runs on the UI thread except the loader. Its thread (Run) decodes,
-// and so do a few helper threads that it starts and joins, one picture each at a time,
-// so that a screen of photographs fills in about the time of a few. A decoder takes a
-// request (a slot's key, generation and box) under m_slotLock, makes the picture
-// privately and hands it over with a synchronous WM_THUMB_READY; the UI thread stores it
-// only when the slot still holds the same request (its generation). So no decoder
-// writes anything the painter reads. The loader is stopped through the image library's
-// progress callback, which cancels a decode in progress as soon as the stop flag is set
-// or its slot is given away.
+// Threads: everything runs on the UI thread except the loader. Its thread (Run) starts a
+// few decoder threads (CThumbLoader), one picture each at a time, so that a screen of
+// photographs fills in about the time of a few, and lives until the loader is stopped.
+// The decoders share the loader's state with the browser, never the browser itself; they
+// hand their pictures over through the loader's queue, and the UI thread stores a
+// picture only when its slot still holds the same request (its generation). A decode in
+// progress is cancelled through the image library's progress callback as soon as the
+// loader is stopped or paused or its slot is given away. Neither stopping nor pausing
+// dispatches messages or waits for a decoder that does not answer (a slow drive): such a
+// decoder ends on its own later, with the loader's state it holds.
 //
 // The browser tells its parent about the user's actions with synchronous messages that
 // carry no path: the parent reads m_strCurrentItem and m_strCurrentFolder.
@@ -24,10 +25,9 @@
 #include "viewers/BrowserEntry.h"
 #include "viewers/BrowserGrid.h"
 #include "viewers/ISImageEx.h"
-#include "viewers/ThumbnailMaker.h"
+#include "viewers/ThumbLoader.h"
 #include "worker/Thread.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -36,38 +36,20 @@
 #define WM_LIST_SELCHANGE 0x7F5   // the selection changed
 #define WM_OPEN_SECURE 0x7F6      // open the selected path: wParam 0 text editor, 1 image viewer
 #define WM_SHOW_FOLDER 0x7F7      // the browser entered a folder; wParam 1
-// From the loader to its own window: wParam the slot index, lParam the CThumbResult.
-constexpr UINT WM_THUMB_READY = 0x7F8;
 
 class CDC;
-
-// A picture the loader made for a slot, handed to the UI thread by WM_THUMB_READY.
-struct CThumbResult {
-    CISImageEx image;
-    unsigned generation = 0;   // the slot's generation when the request was taken
-};
-
-class CMultipleSelectorBrowser;
-
-// One decoding thread of the loader (the loader thread itself, or one of its helpers):
-// its thumbnail maker and the request it is working on, which its progress callback
-// checks.
-struct CThumbDecoder {
-    CMultipleSelectorBrowser* browser = nullptr;
-    CThumbnailMaker maker;
-    std::atomic<int> slot{-1};
-    std::atomic<unsigned> generation{0};
-};
 
 class CMultipleSelectorBrowser : public CWnd, public CThread {
 public:
     static constexpr UINT kControlId = 123456;
-    static constexpr int kSlotCount = 200;
+    static constexpr int kSlotCount = CThumbLoader::kSlotCount;
     // Resources of type "PNG": the spinner strip (12 frames), the folder and ".." tiles.
     static constexpr UINT kSpinnerResource = IDR_BROWSER_SPINNER;
     static constexpr UINT kFolderResource = IDR_BROWSER_FOLDER;
     static constexpr UINT kParentResource = IDR_BROWSER_PARENT;
     static constexpr int kSpinnerFrames = 12;
+    // The frame around the enlarged picture.
+    static constexpr COLORREF kEnlargedFrame = 0x645550;
 
     CMultipleSelectorBrowser();
     ~CMultipleSelectorBrowser() override;
@@ -79,7 +61,8 @@ public:
     BOOL RecalcLayout();
     void ResetThumbnails();
     // A job is about to change files: the loader stops reading them (a decode in
-    // progress is cancelled and waited for) until the next BrowseFolder.
+    // progress is cancelled and waited for, for at most a few seconds, without
+    // dispatching messages) until the next BrowseFolder.
     void PauseLoading();
     void ResumeLoading();
     // Scrolls one row per message; FALSE when the window does not exist.
@@ -98,15 +81,10 @@ public:
     // stored name (display name out).
     bool IsImageFile(const CString& path, CString& displayName);
 
-    // The loader's body: thumbnails for the wanted slots, until m_bStop.
+    // The loader's thread: starts the decoders and lives until the loader is stopped.
     void Run() override;
-    // The decoders' progress callback in the image library (`user`: the CThumbDecoder):
-    // 0, which cancels the decode, once the loader is asked to stop or the slot being
-    // made has been given to another request.
-    static int LoaderProgress(UINT done, UINT total, void* user);
-    std::atomic<bool> m_bPaused{false};
-    // The decoders (the first is the loader thread's own); fixed at construction.
-    std::vector<std::unique_ptr<CThumbDecoder>> m_decoders;
+    // The loader's state, shared with its decoder threads.
+    std::shared_ptr<CThumbLoader> m_loader;
 
     CWnd* m_pLoaderWnd;
     UINT m_thumbWidth = 100, m_thumbHeight = 100;
@@ -139,7 +117,7 @@ public:
     CString m_enlargedCaption;
 
     // ---- Slots (tests read them) ----
-    const CThumbSlot& GetSlot(int index) const { return *m_slots[static_cast<size_t>(index)]; }
+    const CThumbSlot& GetSlot(int index) const { return *m_loader->slots[static_cast<size_t>(index)]; }
     // A slot for the path: wanted again when it has one, else the oldest one recycled.
     void RequestThumbnail(const CString& path);
     void ResetThumbnailsAndImages();
@@ -208,19 +186,13 @@ private:
     bool LoadEnlarged(const CString& path, const CRect& area);
 
     // Loader.
-    // Under the lock: the wanted, unloaded slot that no decoder has taken (-1: none),
-    // marked as taken, with its path, generation and the box to fit.
-    int TakeNextRequest(CString& path, unsigned& generation, UINT& boxWidth, UINT& boxHeight);
-    // One decoder's loop, until m_bStop.
-    void DecodeLoop(CThumbDecoder& decoder);
+    void SetThumbBox(UINT width, UINT height);
+    // Stops the loader (its thread ends at once; decoders end on their own).
     void StopLoader();
 
-    std::vector<std::unique_ptr<CThumbSlot>> m_slots;
     int m_ringIndex = 0;
     std::vector<std::unique_ptr<CBrowserEntry>> m_entries;
     CFileCipher m_fileCipher;   // the UI thread's: stored names
-    CRITICAL_SECTION m_slotLock;
-    HANDLE m_wakeLoader = nullptr;
     HCURSOR m_hHandCursor = nullptr;
     HFONT m_menuFont = nullptr;
 };

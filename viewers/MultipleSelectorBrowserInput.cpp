@@ -297,10 +297,11 @@ bool CMultipleSelectorBrowser::LoadEnlarged(const CString& path, const CRect& ar
         if (m_fileCipher.m_pDecrypted)
             SecureZeroMemory(m_fileCipher.m_pDecrypted, m_fileCipher.m_nDecryptedSize);
     } else {
-        const int type = CISImageEx::TypeFromExtension(path);
+        const int type = CISImageEx::AlphaTypeFromPath(path, CISImageEx::TypeFromExtension(path));
         loaded = type != kImgUnknown && m_enlarged.LoadFromFile(path, type, 0) == 0;
     }
-    if (loaded && m_enlarged.IsValid() && m_enlarged.ConvertTo24Bit() == 0)
+    // Transparent pixels show the frame the picture is drawn in.
+    if (loaded && m_enlarged.IsValid() && m_enlarged.ConvertTo24BitOver(kEnlargedFrame) == 0)
         return true;
     m_enlarged.Release();
     return false;

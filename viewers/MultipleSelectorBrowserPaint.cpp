@@ -22,7 +22,7 @@ constexpr COLORREF kLoadingPlain = 0xF3E6DA, kLoadingEncrypted = 0xDAE0F3;
 constexpr COLORREF kGifBadge = 0xEF9753;
 constexpr COLORREF kTrack = 0xFAEDE6, kTrackIdle = 0x827570;
 constexpr COLORREF kThumb = 0xB4A7A2, kThumbHot = 0xFF9831, kThumbDragged = 0xD8812A;
-constexpr COLORREF kEnlargedFrame = 0x645550, kEnlargedOutline = 0x101010, kEnlargedCaption = 0xCCCAC8;
+constexpr COLORREF kEnlargedOutline = 0x101010, kEnlargedCaption = 0xCCCAC8;
 constexpr COLORREF kSearchBand = 0x645550, kSearchPill = 0xE6D9D4, kSearchButton = 0x645752, kSearchText = 0x505050;
 constexpr COLORREF kClientFrame = 0x404040;
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
@@ -94,10 +94,9 @@ void CMultipleSelectorBrowser::PaintTo(CDC* dc, const CRect& client)
         SetTimer(kBounceTimer, kBounceInterval, nullptr);
     {
         // The cells drawn below want their thumbnails again.
-        EnterCriticalSection(&m_slotLock);
-        for (auto& slot : m_slots)
+        CThumbLoader::Lock lock(*m_loader);
+        for (auto& slot : m_loader->slots)
             slot->m_bWanted = 0;
-        LeaveCriticalSection(&m_slotLock);
     }
     if (!m_menuFont)
         m_menuFont = MenuFont(-10);
@@ -200,7 +199,7 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
                                              BOOL encrypted, BOOL gif)
 {
     CThumbSlot* found = nullptr;
-    for (auto& slot : m_slots) {
+    for (auto& slot : m_loader->slots) {
         if (slot->m_keyPath == path) {
             found = slot.get();
             break;
@@ -212,10 +211,12 @@ void CMultipleSelectorBrowser::DrawThumbnail(CDC* dc, const CRect& cell, const C
         dc->FillSolidRect(placeholder, kBlack);
         return;
     }
-    EnterCriticalSection(&m_slotLock);
-    found->m_bWanted = 1;
-    const bool loaded = found->m_bLoaded != 0;
-    LeaveCriticalSection(&m_slotLock);
+    bool loaded = false;
+    {
+        CThumbLoader::Lock lock(*m_loader);
+        found->m_bWanted = 1;
+        loaded = found->m_bLoaded != 0;
+    }
     if (!loaded) {
         dc->FillSolidRect(placeholder, encrypted ? kLoadingEncrypted : kLoadingPlain);
         if (!m_spinner.IsValid())

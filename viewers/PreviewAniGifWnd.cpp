@@ -158,11 +158,8 @@ void CPreviewAniGifWnd::Run()
         m_pNextRGB = new (std::nothrow) BYTE[pixels * 3];
         int delay = 0;
         while (m_pCanvas && m_pNextRGB && !m_bStop && img_AnimatedGIFGetNextFrame(renderer, m_pCanvas, &delay, 0)) {
-            for (uint64_t i = 0; i < pixels; ++i) {
-                m_pNextRGB[i * 3] = m_pCanvas[i * 4];
-                m_pNextRGB[i * 3 + 1] = m_pCanvas[i * 4 + 1];
-                m_pNextRGB[i * 3 + 2] = m_pCanvas[i * 4 + 2];
-            }
+            // Transparent pixels (the canvas starts transparent) show the window's background.
+            BlendRGBAOverColour(m_pCanvas, static_cast<size_t>(pixels), kBackground, m_pNextRGB);
             // The window takes the frame over and gives back the one it painted before.
             if (!::IsWindow(m_hWnd) || !::SendMessageW(m_hWnd, WM_ANIGIF_FRAME, 0, 0)) {
                 m_bStop = true;

@@ -186,8 +186,9 @@ CPreviewWnd::LoadOutcome CPreviewWnd::Load(const CString& path, const CRect& cli
             return kLoadPlayGif;
         loaded = m_loaded.LoadFromFile(path, kImgUnknown, 0) == 0;
     }
+    // Transparent pixels show the window's background.
     if (loaded && m_loaded.IsValid())
-        loaded = m_loaded.ConvertTo24Bit() == 0;
+        loaded = m_loaded.ConvertTo24BitOver(kBackground) == 0;
     if (!loaded)
         m_loaded.Release();
     return kLoadShowPicture;

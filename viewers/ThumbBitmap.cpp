@@ -5,7 +5,8 @@
 bool CThumbBitmap::Make(const CISImageEx& image)
 {
     Release();
-    if (!image.IsValid() || image.GetBitsPerPixel() != 24 || image.GetWidth() == 0 || image.GetHeight() == 0)
+    const UINT bpp = image.GetBitsPerPixel();
+    if (!image.IsValid() || (bpp != 24 && bpp != 32) || image.GetWidth() == 0 || image.GetHeight() == 0)
         return false;
     const int width = static_cast<int>(image.GetWidth()), height = static_cast<int>(image.GetHeight());
     BITMAPINFO info{};
@@ -17,10 +18,16 @@ bool CThumbBitmap::Make(const CISImageEx& image)
             DeleteObject(bitmap);
         return false;
     }
-    // R, G, B rows in; blue first, four bytes a pixel out.
     auto* out = static_cast<BYTE*>(bits);
     for (int row = 0; row < height; ++row) {
         const BYTE* in = image.GetPixels() + static_cast<size_t>(row) * image.GetRowBytes();
+        if (bpp == 32) {
+            // Premultiplied, for the alpha blend that draws it over the cell.
+            PremultiplyRGBAToBGRA(in, static_cast<size_t>(width), out);
+            out += static_cast<size_t>(width) * 4;
+            continue;
+        }
+        // R, G, B rows in; blue first, four bytes a pixel out.
         for (int column = 0; column < width; ++column, in += 3, out += 4) {
             out[0] = in[2];
             out[1] = in[1];
@@ -32,6 +39,7 @@ bool CThumbBitmap::Make(const CISImageEx& image)
     m_bits = bits;
     m_width = width;
     m_height = height;
+    m_blend = bpp == 32;
     return true;
 }
 
@@ -45,6 +53,7 @@ void CThumbBitmap::Release()
     m_bitmap = nullptr;
     m_bits = nullptr;
     m_width = m_height = 0;
+    m_blend = false;
 }
 
 void CThumbBitmap::Draw(HDC dc, int x, int y) const
@@ -75,7 +84,10 @@ void CThumbBitmap::DrawArea(HDC dc, const RECT& rect, int sourceLeft, int source
         return;
     HGDIOBJ old = SelectObject(source, m_bitmap);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width == sourceWidth && height == m_height) {
+    if (m_blend) {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        GdiAlphaBlend(dc, rect.left, rect.top, width, height, source, sourceLeft, 0, sourceWidth, m_height, blend);
+    } else if (width == sourceWidth && height == m_height) {
         BitBlt(dc, rect.left, rect.top, width, height, source, sourceLeft, 0, SRCCOPY);
     } else {
         const int mode = SetStretchBltMode(dc, COLORONCOLOR);

@@ -1,7 +1,8 @@
 // CThumbBitmap: a thumbnail ready to draw, a 32-bit DIB section made once from the
-// 24-bit picture the loader hands over. Drawing it is one BitBlt; drawing the 24-bit
-// picture converts it on every paint, which is most of a frame's time while the grid
-// scrolls. The pixels are wiped before the bitmap is deleted.
+// picture the loader hands over. Drawing it is one BitBlt (or one alpha blend for a
+// picture with transparent pixels, which shows what is behind it there); drawing the
+// picture itself converts it on every paint, which is most of a frame's time while the
+// grid scrolls. The pixels are wiped before the bitmap is deleted.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +16,8 @@ public:
     CThumbBitmap(const CThumbBitmap&) = delete;
     CThumbBitmap& operator=(const CThumbBitmap&) = delete;
 
-    // Copies a 24-bit picture; false (and nothing held) for any other depth or when the
-    // bitmap cannot be made.
+    // Copies a 24-bit picture, or a 32-bit one with its alpha; false (and nothing held)
+    // for any other depth or when the bitmap cannot be made.
     bool Make(const CISImageEx& image);
     void Release();
     bool IsValid() const { return m_bitmap != nullptr; }
@@ -34,4 +35,6 @@ private:
     HBITMAP m_bitmap = nullptr;
     void* m_bits = nullptr;
     int m_width = 0, m_height = 0;
+    // Premultiplied alpha: drawn blended over the target.
+    bool m_blend = false;
 };

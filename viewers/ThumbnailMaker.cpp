@@ -15,10 +15,17 @@ CSize CThumbnailMaker::FitSize(UINT width, UINT height, UINT boxWidth, UINT boxH
 bool CThumbnailMaker::LoadPlain(LPCWSTR path)
 {
     const wchar_t* dot = wcsrchr(path, L'.');
-    const int type = CISImageEx::TypeFromExtension(dot ? dot : L"");
+    // The format from the extension; its header tells whether it has transparent pixels.
+    const int type = CISImageEx::AlphaTypeFromPath(path, CISImageEx::TypeFromExtension(dot ? dot : L""));
     if (type == kImgUnknown)
         return false;
-    return m_work.LoadFromFile(path, type, 0) == 0 && m_work.ConvertTo24Bit() == 0;
+    return m_work.LoadFromFile(path, type, 0) == 0 && ToDrawableDepth();
+}
+
+bool CThumbnailMaker::ToDrawableDepth()
+{
+    // A picture with transparent pixels keeps them: the cell behind it shows through.
+    return (m_work.HasTransparency() ? m_work.ConvertTo32Bit() : m_work.ConvertTo24Bit()) == 0;
 }
 
 bool CThumbnailMaker::LoadEncrypted(LPCWSTR path)
@@ -29,7 +36,7 @@ bool CThumbnailMaker::LoadEncrypted(LPCWSTR path)
     bool loaded = false;
     if (m_cipher.m_pDecrypted && m_cipher.m_nDecryptedSize > 0) {
         loaded = m_work.LoadFromMemory(m_cipher.m_pDecrypted, m_cipher.m_nDecryptedSize, kImgUnknown, 0, original) == 0 &&
-                 m_work.ConvertTo24Bit() == 0;
+                 ToDrawableDepth();
         // The cipher keeps its buffer until the next decryption: wipe the plaintext now.
         SecureZeroMemory(m_cipher.m_pDecrypted, m_cipher.m_nDecryptedSize);
     }
@@ -47,7 +54,10 @@ bool CThumbnailMaker::Make(LPCWSTR path, UINT boxWidth, UINT boxHeight, CISImage
             made = thumbnail.Allocate(boxWidth, boxHeight, 24) == 0 && thumbnail.FillRect(kEmptyTile) == 0;
         } else {
             const CSize size = FitSize(m_work.GetWidth(), m_work.GetHeight(), boxWidth, boxHeight);
-            made = thumbnail.ResizeFrom(size, m_work, VevArevoz::kISResizeNearest) == 0;
+            if (m_work.GetBitsPerPixel() == 32)
+                made = thumbnail.ResizeInto(m_work, size.cx, size.cy, VevArevoz::kISResizeNearest) == 0;
+            else
+                made = thumbnail.ResizeFrom(size, m_work, VevArevoz::kISResizeNearest) == 0;
         }
     }
     m_work.Release();

@@ -3,7 +3,8 @@
 // file; an encrypted one is decrypted into memory and read from there, and the
 // plaintext is wiped as soon as the picture is decoded. JPEG files decode with DCT
 // scaling towards the box; the result is reduced (or enlarged) to fit the box with
-// nearest-neighbour sampling. Nothing is written to disk.
+// nearest-neighbour sampling. A picture with transparent pixels keeps its alpha (32 bits
+// a pixel), so that it is drawn over its cell. Nothing is written to disk.
 #pragma once
 
 #include "core/FileCipher.h"
@@ -15,8 +16,9 @@ public:
     static constexpr COLORREF kEmptyTile = RGB(128, 128, 128);
     static constexpr COLORREF kFailedTile = RGB(132, 139, 149);
 
-    // Makes the thumbnail of `path` into `thumbnail` (24 bits a pixel, at most the box,
-    // or a tile of the box's size). True when the picture was read.
+    // Makes the thumbnail of `path` into `thumbnail` (24 bits a pixel, or 32 with the
+    // alpha of a picture with transparent pixels; at most the box, or a tile of the box's
+    // size). True when the picture was read.
     bool Make(LPCWSTR path, UINT boxWidth, UINT boxHeight, CISImageEx& thumbnail);
 
     // The size that fits `width` x `height` into the box keeping its aspect; smaller
@@ -26,6 +28,8 @@ public:
 private:
     bool LoadPlain(LPCWSTR path);
     bool LoadEncrypted(LPCWSTR path);
+    // The work image at 24 bits a pixel, or at 32 when it has transparent pixels.
+    bool ToDrawableDepth();
 
     // The full-size decode; released (wiped) after every thumbnail.
     CISImageEx m_work;

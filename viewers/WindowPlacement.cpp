@@ -22,6 +22,18 @@ bool IsSensiblePlace(const int values[6])
     return ::MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
+// A top-level window's normal rectangle is kept in workspace coordinates (the work area
+// of its monitor at the origin); the rectangle form stores screen coordinates.
+CRect NormalRectOnScreen(const RECT& normal)
+{
+    CRect rect(normal);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor))
+        rect.OffsetRect(monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+    return rect;
+}
+
 } // namespace
 
 BOOL ParseWindowPlacement(const CString& text, int values[6])
@@ -39,7 +51,15 @@ void SaveWindowPlacement(CWnd* pWnd, LPCWSTR lpszSection, BOOL bRectForm)
     if (!pApp || !pWnd || !::GetWindowPlacement(pWnd->m_hWnd, &placement))
         return;
     CString text;
-    if (bRectForm) {
+    if (bRectForm && (::IsZoomed(pWnd->m_hWnd) || ::IsIconic(pWnd->m_hWnd))) {
+        // Its rectangle now is not the window's own: the normal rectangle is kept, with
+        // the show command that brings it back maximised when it was (or would come
+        // back) maximised.
+        const bool maximised = ::IsZoomed(pWnd->m_hWnd) || (placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+        const CRect normal = NormalRectOnScreen(placement.rcNormalPosition);
+        text.Format(L"%d,%d,%d,%d,%d,%d", normal.left, normal.top, normal.right, normal.bottom,
+                    maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL, 0);
+    } else if (bRectForm) {
         CRect rect;
         pWnd->GetWindowRect(&rect);
         text.Format(L"%d,%d,%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom, 1, 0);
@@ -63,9 +83,18 @@ BOOL RestoreWindowPlacement(CWnd* pWnd, LPCWSTR lpszSection, BOOL bRectForm)
     if (text.IsEmpty() || !::GetWindowPlacement(pWnd->m_hWnd, &placement) || !ParseWindowPlacement(text, values) ||
         !IsSensiblePlace(values))
         return FALSE;
-    if (bRectForm)
-        return ::SetWindowPos(pWnd->m_hWnd, nullptr, values[0], values[1], values[2] - values[0], values[3] - values[1],
-                              SWP_NOZORDER | SWP_NOACTIVATE);
+    if (bRectForm) {
+        if (!::SetWindowPos(pWnd->m_hWnd, nullptr, values[0], values[1], values[2] - values[0], values[3] - values[1],
+                            SWP_NOZORDER | SWP_NOACTIVATE))
+            return FALSE;
+        if (values[4] != SW_SHOWMAXIMIZED)
+            return TRUE;
+        // Maximised over the rectangle just set, which stays its normal one for Restore.
+        if (!::GetWindowPlacement(pWnd->m_hWnd, &placement))
+            return FALSE;
+        placement.showCmd = SW_SHOWMAXIMIZED;
+        return ::SetWindowPlacement(pWnd->m_hWnd, &placement);
+    }
     placement.rcNormalPosition = RECT{values[0], values[1], values[2], values[3]};
     placement.showCmd = static_cast<UINT>(values[4]);
     placement.flags = static_cast<UINT>(values[5]);

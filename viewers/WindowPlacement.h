@@ -1,8 +1,10 @@
 // A window's size and place kept in the profile: value "WindowPlacement" of a section,
 // the text "%d,%d,%d,%d,%d,%d". The rectangle form stores the window rectangle in screen
-// coordinates with 1, 0 and restores it as a normal window of that rectangle (a
-// maximised window comes back as a normal window of its maximised size); the other form
-// stores and restores the whole placement (normal rectangle, show command, flags).
+// coordinates with 1, 0 and restores the window to that rectangle. A window closed
+// maximised (or minimised) stores its normal rectangle instead, with 3 (SW_SHOWMAXIMIZED)
+// when it was maximised; it comes back maximised, and Restore gives it that rectangle.
+// The other form stores and restores the whole placement (normal rectangle, show
+// command, flags).
 #pragma once
 
 #include "framework/base/String.h"

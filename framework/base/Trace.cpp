@@ -1,5 +1,6 @@
 #include "framework/base/Trace.h"
 
+#include "framework/base/ExceptionGuard.h"
 #include "framework/base/String.h"
 
 #include <cstdarg>
@@ -32,4 +33,14 @@ void AfxTrace(LPCWSTR lpszFormat, ...)
     DWORD written = 0;
     ::WriteFile(file, utf8.GetString(), static_cast<DWORD>(bytes), &written, nullptr);
     ::CloseHandle(file);
+}
+
+void AfxTraceStoppedException(const wchar_t* where) noexcept
+{
+    try {
+        AfxTrace(L"%s: an exception was stopped at the boundary", where);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
 }

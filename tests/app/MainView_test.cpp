@@ -539,9 +539,9 @@ TEST_F(MainView, ThumbnailsLieOverTheListFollowItsFolderAndCloseOnTheirItem)
 
     // A job pauses its loader until the job's end.
     Notify(NOTIFY_BEGIN);
-    EXPECT_TRUE(browser->m_bPaused);
+    EXPECT_TRUE(browser->m_loader->IsPaused());
     Notify(NOTIFY_END, 0);
-    EXPECT_FALSE(browser->m_bPaused);
+    EXPECT_FALSE(browser->m_loader->IsPaused());
     Notify(NOTIFY_DONE);
 
     // Closing shows the list again with the browser's item selected.

@@ -133,4 +133,44 @@ TEST_F(FullImgViewTest, NextViewerOpensWhereTheLastWasClosed)
     }
 }
 
+// A viewer closed maximised (or minimised) stores its normal rectangle; closed maximised,
+// the next one opens maximised and Restore gives it that rectangle.
+TEST_F(FullImgViewTest, MaximisedViewerReopensMaximisedWithItsNormalSize)
+{
+    const struct {
+        int show;
+        const wchar_t* stored;
+        bool zoomed;
+    } cases[] = {
+        {SW_SHOWNORMAL, L"70,90,490,400,1,0", false},
+        {SW_MAXIMIZE, L"70,90,490,400,3,0", true},
+        {SW_MINIMIZE, L"70,90,490,400,1,0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringA(c.stored).GetString());
+        CFullImgView* viewer = nullptr;
+        HWND first = Open(Sample(L"solid.png"), viewer);
+        SetWindowPos(first, nullptr, 70, 90, 420, 310, SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(first, c.show);
+        PumpPending();
+        SendMessageW(first, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return viewer == nullptr; }, 5000));
+        EXPECT_EQ(CString(c.stored), Stored());
+
+        HWND second = Open(Sample(L"rgb.png"), viewer);
+        EXPECT_EQ(c.zoomed, IsZoomed(second) != FALSE);
+        EXPECT_TRUE(IsWindowVisible(second));
+        CRect placed;
+        GetWindowRect(second, &placed);
+        if (c.zoomed) {
+            EXPECT_LT(CRect(70, 90, 490, 400).Width(), placed.Width());
+            ShowWindow(second, SW_RESTORE);
+            PumpPending();
+            GetWindowRect(second, &placed);
+        }
+        EXPECT_EQ(CRect(70, 90, 490, 400), placed);
+        viewer->Close();
+    }
+}
+
 } // namespace

@@ -113,6 +113,43 @@ TEST(ImageConvert, DepthsKeepTheColours)
     EXPECT_EQ(5, empty.ConvertTo8Bit());
 }
 
+// Alpha counts where the picture carries it: in 32-bit pixels (and a PNG's or GIF's
+// palette, checked with their files in the preview's tests), not in the fourth byte of
+// other palettes, which is 0 there. Blending puts the pixels over a colour.
+TEST(ImageConvert, TransparencyOnlyWhereThePictureCarriesIt)
+{
+    CISImageEx indexed;
+    MakeImage(indexed, 2, 1, 8, [](UINT i) { return i; });
+    SetPalette(indexed, {RGB(255, 0, 0), RGB(9, 8, 7)});   // fourth bytes 0
+    EXPECT_FALSE(indexed.HasTransparency());
+    ASSERT_EQ(0, indexed.ConvertTo32Bit());
+    const BYTE opaque[] = {255, 0, 0, 255, 9, 8, 7, 255};
+    EXPECT_EQ(0, memcmp(opaque, indexed.GetPixels(), sizeof opaque));
+
+    CISImageEx rgb;
+    MakeImage(rgb, 2, 1, 24, [](UINT i) { return 10 + i; });
+    EXPECT_FALSE(rgb.HasTransparency());
+    ASSERT_EQ(0, rgb.ConvertTo32Bit());
+    const BYTE rgbOpaque[] = {10, 11, 12, 255, 13, 14, 15, 255};
+    EXPECT_EQ(0, memcmp(rgbOpaque, rgb.GetPixels(), sizeof rgbOpaque));
+    EXPECT_FALSE(rgb.HasTransparency());
+
+    // Opaque, half and fully transparent over RGB(100, 50, 0).
+    CISImageEx rgba;
+    const BYTE pixels[] = {200, 20, 40, 255, 200, 20, 40, 128, 200, 20, 40, 0};
+    MakeImage(rgba, 3, 1, 32, [&](UINT i) { return pixels[i]; });
+    EXPECT_TRUE(rgba.HasTransparency());
+    ASSERT_EQ(0, rgba.ConvertTo24BitOver(RGB(100, 50, 0)));
+    EXPECT_EQ(24u, rgba.GetBitsPerPixel());
+    const BYTE blended[] = {200, 20, 40, 150, 35, 20, 100, 50, 0};
+    EXPECT_EQ(0, memcmp(blended, rgba.GetPixels(), sizeof blended));
+
+    CISImageEx empty;
+    EXPECT_FALSE(empty.HasTransparency());
+    EXPECT_EQ(5, empty.ConvertTo32Bit());
+    EXPECT_EQ(5, empty.ConvertTo24BitOver(RGB(0, 0, 0)));
+}
+
 // A picture of one colour stays that colour under every mode, shrinking and
 // enlarging, at every depth (the filters truncate, once a pass: within 2); the size is the
 // one asked for.

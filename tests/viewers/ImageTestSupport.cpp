@@ -59,6 +59,23 @@ save(Image.new('RGB', (8, 4), (10, 200, 30)), 'solid.png')
 # Two frames, red then blue, each with a delay of 0, repeating for ever.
 frames = [Image.new('RGB', (6, 4), colour) for colour in ((255, 0, 0), (0, 0, 255))]
 frames[0].save(os.path.join(out, 'anim.gif'), save_all=True, append_images=frames[1:], duration=0, loop=0)
+# Pictures with transparent pixels, 16 by 8: columns 0-7 opaque black, 8-11 red at half
+# alpha (opaque in the GIF), 12-15 fully transparent (black, or in the GIF the palette's
+# green, which is also its background colour).
+def outline(red_alpha):
+    img = Image.new('RGBA', (16, 8), (0, 0, 0, 0))
+    img.paste((0, 0, 0, 255), (0, 0, 8, 8))
+    img.paste((255, 0, 0, red_alpha), (8, 0, 12, 8))
+    return img
+save(outline(128), 'outline.png')
+save(outline(128), 'outline.tga')
+pal = Image.new('P', (16, 8), 2)
+pal.putpalette([0, 0, 0, 255, 0, 0, 0, 255, 0] + [0] * 759)
+pal.paste(0, (0, 0, 8, 8))
+pal.paste(1, (8, 0, 12, 8))
+pal.info['transparency'] = bytes([255, 128, 0])
+save(pal, 'outline-pal.png', transparency=bytes([255, 128, 0]))
+save(pal, 'outline.gif', transparency=2, background=2)
 # A PNG under a bitmap's name, and bytes no reader knows.
 save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
 with open(os.path.join(out, 'unknown.bin'), 'wb') as f:

@@ -343,8 +343,8 @@ TEST_F(BrowserFiles, StopAndStaleSlotsCancelTheDecode)
     CThumbnailMaker maker;
     CISImageEx thumbnail;
     const std::wstring big = Sample(L"box1600x1200.jpg");
-    CThumbDecoder& decoder = *browser.m_decoders[0];
-    VevArevoz::ISSetProgressCallback(&CMultipleSelectorBrowser::LoaderProgress, &decoder);
+    CThumbDecoder& decoder = *browser.m_loader->decoders[0];
+    VevArevoz::ISSetProgressCallback(&CThumbLoader::Progress, &decoder);
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
 
     // A slot given to another request meanwhile.
@@ -356,7 +356,11 @@ TEST_F(BrowserFiles, StopAndStaleSlotsCancelTheDecode)
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
     decoder.slot = -1;
 
-    browser.m_bStop = true;
+    browser.m_loader->Pause(0);
+    EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
+    browser.m_loader->Resume();
+    EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
+    browser.m_loader->Stop();
     EXPECT_FALSE(maker.Make(big.c_str(), 162, 109, thumbnail));
     VevArevoz::ISSetProgressCallback(nullptr, nullptr);
     EXPECT_TRUE(maker.Make(big.c_str(), 162, 109, thumbnail));
@@ -464,11 +468,51 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
         if (m_browser->GetSlot(i).m_keyPath == L"C:\\x.jpg")
             slot = i;
     ASSERT_GE(slot, 0);
-    CThumbResult stale;
-    stale.generation = m_browser->GetSlot(slot).m_generation - 1;
-    ASSERT_EQ(0, stale.image.Allocate(4, 4, 24));
-    m_browser->SendMessage(WM_THUMB_READY, static_cast<WPARAM>(slot), reinterpret_cast<LPARAM>(&stale));
-    EXPECT_TRUE(stale.image.IsValid());
+    auto stale = std::make_unique<CThumbResult>();
+    stale->slot = slot;
+    stale->generation = m_browser->GetSlot(slot).m_generation - 1;
+    ASSERT_EQ(0, stale->image.Allocate(4, 4, 24));
+    m_browser->m_loader->HandOver(std::move(stale));
+    PumpPending();
+    // The slot holds nothing, or the failure tile of its own request (no such file).
+    EXPECT_NE(4, m_browser->GetSlot(slot).m_bitmap.GetWidth());
+}
+
+// Thumbnails of pictures with transparent pixels show their cell there (white, or the
+// gradient of a GIF's cell), plain or encrypted; the enlarged view shows its frame.
+TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
+{
+    for (const wchar_t* name : {L"outline.png", L"outline-pal.png", L"outline.tga", L"outline.gif"})
+        Copy(name, name);
+    Encrypt(L"outline.png", L"shadow.png");
+    m_browser->BrowseFolder(m_dir.c_str());
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
+    const auto canvas = Paint();
+    int checked = 0;
+    for (int index = 0; index < m_browser->GetEntryCount(); ++index) {
+        const CBrowserEntry* entry = m_browser->GetEntry(index);
+        const CString shown = NameOfPath(entry->IsEncrypted() ? entry->m_displayName : entry->m_path);
+        if (shown.Find(L"outline") < 0 && shown != L"shadow.png")
+            continue;
+        SCOPED_TRACE(Utf8(shown.GetString()));
+        ++checked;
+        // 16 by 8 fitted into the 162 by 109 box: 162 by 81, drawn 5 pixels in and 20
+        // down in its 172 by 129 cell; black on the left, transparent on the right.
+        const int left = index % 4 * 172, top = index / 4 * 129, y = top + 60;
+        EXPECT_EQ(RGB(0, 0, 0), canvas->At(left + 5 + 40, y));
+        EXPECT_EQ(canvas->At(left + 2, y), canvas->At(left + 5 + 150, y));
+    }
+    EXPECT_EQ(5, checked);
+
+    // The enlarged picture, unscaled in the middle of the 690 by 500 area.
+    for (int index = 0; index < m_browser->GetEntryCount(); ++index)
+        if (NameOfPath(m_browser->GetEntry(index)->m_path) == L"outline.png")
+            m_browser->ShowEnlarged(index);
+    ASSERT_TRUE(m_browser->m_enlarged.IsValid());
+    const auto enlarged = Paint();
+    EXPECT_EQ(RGB(0, 0, 0), enlarged->At(340, 250));
+    EXPECT_EQ(CMultipleSelectorBrowser::kEnlargedFrame, enlarged->At(350, 250));
 }
 
 TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
@@ -479,7 +523,7 @@ TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
     Paint();
     m_browser->PauseLoading();
     // Nothing is being read now, and nothing more is loaded while paused.
-    for (const auto& decoder : m_browser->m_decoders)
+    for (const auto& decoder : m_browser->m_loader->decoders)
         EXPECT_EQ(-1, decoder->slot.load());
     auto loadedCount = [&] {
         int count = 0;
