@@ -213,9 +213,9 @@ protected:
     // m_listErrors, and clears the record.
     void ReportUnlistedFolders();
     // The end of a pass: forgets the password unless it is to be remembered, then
-    // sends NOTIFY_END, asking for the log when there were errors or skipped items
-    // and the user wants to see them.
-    void EndPass(int errors, int skipped, LPCWSTR endText);
+    // sends NOTIFY_END, asking for the log when there were errors or warnings (skipped
+    // items among them) and the user wants to see them.
+    void EndPass(int errors, int warnings, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
     // Stops the main frame's preview loaders, then clears and hides the preview, before

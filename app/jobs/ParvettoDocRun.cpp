@@ -140,11 +140,11 @@ void CParvettoDoc::ReportUnlistedFolders()
     m_unlistedFolders.RemoveAll();
 }
 
-void CParvettoDoc::EndPass(int errors, int skipped, LPCWSTR endText)
+void CParvettoDoc::EndPass(int errors, int warnings, LPCWSTR endText)
 {
     if (!m_bRememberPassword)
         ForgetPassword();
-    bool keepLog = (errors > 0 && m_bLogOnErrors) || (skipped > 0 && m_bLogOnWarnings);
+    bool keepLog = (errors > 0 && m_bLogOnErrors) || (warnings > 0 && m_bLogOnWarnings);
     NotifyEnd(keepLog ? 1 : 0, endText);
 }
 
