@@ -17,6 +17,13 @@ namespace {
 constexpr int kMaxNameLength = 255;
 
 // One run over a list: the cipher, the two temporary files and the counters.
+//
+// Both temporary names stay taken for the whole run: a file under each name exists
+// from the start to the clean-up, empty when its content has gone. A temporary name is
+// free again as soon as its file is gone, and the system hands it out again when the
+// clock it numbers names by comes round to it (every 65.5 seconds): a ciphertext name
+// drawn after the verification copy was deleted could so be the copy's own name, and
+// every verification from then on would decrypt the ciphertext into itself.
 class CEncryptPass : public CJobPass {
 public:
     explicit CEncryptPass(CParvettoDoc& doc) : CJobPass(doc)
@@ -46,6 +53,9 @@ private:
     bool Verify(const CString& path);
     // Moves the ciphertext over its encrypted name and removes the original.
     bool PlaceFile(const CString& path, const CString& name, const CFileTimes& times);
+    // Takes a temporary name again after its file was deleted: an empty file under it
+    // (a file still there keeps it taken), or a new temporary name when it cannot be.
+    void KeepTempName(CString& name);
     // The warning line of a file whose name the encrypted file cannot hold whole (it
     // comes back shortened when decrypted); empty when the name is kept as it is.
     static CString ShortenedNameWarning(const CString& path, const CString& name, const CString& newName);
@@ -87,6 +97,7 @@ bool CEncryptPass::ProcessFile(const CString& path, const CString& name, bool& s
         if (recovery != 0) {
             LogError(L"ERROR code %d - Can't add Recovery Record", recovery, path);
             m_doc.DeleteOriginal(m_encrypted);
+            KeepTempName(m_encrypted);
             return false;
         }
     }
@@ -121,9 +132,27 @@ bool CEncryptPass::Verify(const CString& path)
     }
     // The verification copy is plaintext: always wiped.
     WipeTempFile(m_plain);
-    if (!verified)
+    KeepTempName(m_plain);
+    if (!verified) {
         m_doc.DeleteOriginal(m_encrypted);
+        KeepTempName(m_encrypted);
+    }
     return verified;
+}
+
+void CEncryptPass::KeepTempName(CString& name)
+{
+    if (name.IsEmpty())
+        return;
+    HANDLE file = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return;
+    }
+    // A file that could not be deleted keeps the name taken, and the clean-up still
+    // knows it.
+    if (::GetLastError() != ERROR_FILE_EXISTS)
+        name = m_doc.MakeTempFileName();
 }
 
 bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFileTimes& times)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -180,6 +181,41 @@ TEST_F(EncryptJob, OriginalsAndPlaintextCopiesAreOverwritten)
         EXPECT_TRUE(TempFiles().empty());
         DeleteFileW((m_root + L"\\" + Wide(StaticName(L"a.txt"))).c_str());
     }
+}
+
+// The two temporary files keep their names taken from the start of the run to the
+// clean-up: after each verification the wiped copy's name is held by an empty file, so
+// that no new temporary name (the next file's ciphertext above all) can be the same
+// name, whatever the system's name counter shows then.
+TEST_F(EncryptJob, TheTemporaryNamesStayTakenUntilTheCleanUp)
+{
+    MakeTree(m_root, {{L"a.txt", "hello"}, {L"b.txt", "hello"}, {L"c.txt", "hello"}});
+    std::wstring copy;   // the verification copy: the empty one of the two at the first verification
+    std::vector<std::map<std::wstring, std::string>> afterVerification;
+    recorder.m_onNote = [&](const JobNote& note) {
+        if (note.kind != NOTIFY_LOG)
+            return;
+        if (note.text == L"Veryfying encryption" && copy.empty()) {
+            for (const std::wstring& file : TempFiles()) {
+                if (Content(file).empty())
+                    copy = file;
+            }
+        } else if (note.text == L"Encrypting Filename") {
+            std::map<std::wstring, std::string> files;
+            for (const std::wstring& file : TempFiles())
+                files[file] = Content(file);
+            afterVerification.push_back(files);
+        }
+    };
+    RunJob(OP_ENCRYPT_FOLDER, m_root);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_EQ(3u, afterVerification.size());
+    for (const auto& files : afterVerification) {
+        EXPECT_EQ(2u, files.size()) << "the ciphertext and the verification copy";
+        ASSERT_EQ(1u, files.count(copy)) << "the verification copy's name is still taken";
+        EXPECT_EQ("", files.at(copy)) << "by an empty file: the plaintext went";
+    }
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // A stop request seen after the k-th file's encryption: the files before it are done,
