@@ -17,6 +17,8 @@
 #include "worker/Thread.h"
 #include "zip/ZipArchive.h"
 
+#include <functional>
+
 class CCmdUI;
 class CFullImgView;
 
@@ -198,6 +200,10 @@ public:
     CString m_staticNameKey;
     // The temporary plaintext copies still to wipe (UI thread only).
     CTempWipeList m_tempWipes;
+    // Called on the worker with every notification (kind, number, text) before it goes
+    // to the main window, also when there is none: the benchmarks keep a job's log so.
+    // Set only while no job runs.
+    std::function<void(int kind, WPARAM value, const CString& text)> m_notifyTap;
 
 protected:
     // A log line as it is: every line that carries a file or folder name.

@@ -55,6 +55,8 @@ void CParvettoDoc::Run()
 
 void CParvettoDoc::SendNotification(int kind, WPARAM value, const CString* text)
 {
+    if (m_notifyTap)
+        m_notifyTap(kind, value, text ? *text : CString());
     CWinApp* pApp = AfxGetApp();
     CWnd* pMainWnd = pApp ? pApp->m_pMainWnd : nullptr;
     if (!pMainWnd)
