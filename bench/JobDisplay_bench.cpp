@@ -8,18 +8,23 @@
 // Then real jobs: an encryption and a decryption of a folder of small files (1-8 KB,
 // verification on, no recovery records) with the program's windows, next to the same
 // jobs with no main window. Best of two rounds each, the order swapped in the second.
+// After each job every file is checked: one that did not come out as it should is
+// named with the job's log lines for it (the document's notification tap keeps them,
+// with or without a window), and the benchmark fails at the end.
 // Arguments: the number of files of the scripted job, then of the real jobs.
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoApp.h"
 #include "tests/app/JobRecorder.h"
 #include "tests/app/ScriptedJob.h"
 
+#include "core/FileCipher.h"
 #include "core/FileKeys.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,14 +115,19 @@ double WithoutAWindow()
     return Seconds(start);
 }
 
-// The folder of the real jobs: g_realFiles files of 1-8 KB.
+// The folder of the real jobs: g_realFiles files of 1-8 KB, "note 0.txt" ...
+std::wstring NoteName(int i)
+{
+    return L"note " + std::to_wstring(i) + L".txt";
+}
+
 bool MakeFolder(const std::wstring& folder)
 {
     CreateDirectoryW(folder.c_str(), nullptr);
     std::mt19937 random(24);
     std::vector<char> data(8192);
     for (int i = 0; i < g_realFiles; ++i) {
-        const std::wstring path = folder + L"\\note " + std::to_wstring(i) + L".txt";
+        const std::wstring path = folder + L"\\" + NoteName(i);
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return false;
@@ -131,24 +141,68 @@ bool MakeFolder(const std::wstring& folder)
     return true;
 }
 
-int CountFiles(const std::wstring& folder, const wchar_t* pattern)
+// The names of the files in the folder.
+std::set<std::wstring> FilesIn(const std::wstring& folder)
 {
+    std::set<std::wstring> names;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\" + pattern).c_str(), &data);
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    int count = 0;
+        return names;
     do {
-        count += !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.insert(data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    return count;
+    return names;
+}
+
+void EmptyFolder(const std::wstring& folder)
+{
+    for (const std::wstring& name : FilesIn(folder))
+        DeleteFileW((folder + L"\\" + name).c_str());
+}
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 1, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// Every notification of one job, as the document's tap saw them on the worker.
+struct TapNote {
+    int kind;
+    WPARAM value;
+    CString text;
+};
+
+// The log lines ("code|text") the job wrote while `path` was its current file.
+std::vector<std::string> LinesOf(const std::vector<TapNote>& notes, const std::wstring& path)
+{
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const TapNote& note : notes) {
+        if (note.kind == NOTIFY_CURRENT_FILE)
+            inside = note.text.CompareNoCase(path.c_str()) == 0;
+        else if (inside && note.kind == NOTIFY_LOG)
+            lines.push_back(std::to_string(note.value) + "|" + Utf8(note.text.GetString()));
+    }
+    return lines;
 }
 
 // Runs one job of the document on `folder` to its end, dispatching this thread's
-// messages meanwhile.
-double RealJob(CParvettoDoc& doc, int job, const std::wstring& folder)
+// messages meanwhile; `notes` receives its notifications.
+double RealJob(CParvettoDoc& doc, int job, const std::wstring& folder, std::vector<TapNote>& notes)
 {
+    notes.clear();
+    notes.reserve(static_cast<size_t>(g_realFiles) * 12 + 64);
+    doc.m_notifyTap = [&notes](int kind, WPARAM value, const CString& text) {
+        notes.push_back({kind, value, text});
+    };
     doc.m_sourcePath = folder.c_str();
     g_jobCode = job;
     auto start = std::chrono::steady_clock::now();
@@ -156,13 +210,63 @@ double RealJob(CParvettoDoc& doc, int job, const std::wstring& folder)
         return 0;
     while (doc.IsRunning())
         doc.WaitForThread(100);
-    return Seconds(start);
+    const double seconds = Seconds(start);
+    doc.m_notifyTap = nullptr;
+    return seconds;
 }
 
 struct JobTimes {
     double encrypt = 1e9, decrypt = 1e9;
-    bool sound = true;   // every file came back under its name
+    int faults = 0;   // files that did not come out as they should, over every round
 };
+
+// After the encryption every plain file has gone and its encrypted file is there; after
+// the decryption every plain file is back and nothing else is left. Names each file
+// that is not, with the job's log lines for it, and makes the folder afresh so that the
+// next round starts sound.
+int CheckFolder(const std::wstring& folder, bool encrypted, const char* round, const std::vector<TapNote>& notes)
+{
+    std::set<std::wstring> left = FilesIn(folder);
+    std::vector<std::pair<std::wstring, std::wstring>> faults;   // the file, what went wrong
+    for (int i = 0; i < g_realFiles; ++i) {
+        const std::wstring plain = NoteName(i);
+        const std::wstring cipher = static_cast<LPCWSTR>(CFileCipher::MakeStaticName(plain.c_str()));
+        const bool made = left.erase(encrypted ? cipher : plain) != 0;
+        const bool stayed = left.erase(encrypted ? plain : cipher) != 0;
+        if (!made)
+            faults.push_back({plain, encrypted ? L"not encrypted" : L"not decrypted"});
+        else if (stayed)
+            faults.push_back({plain, encrypted ? L"original left beside its encrypted file"
+                                               : L"encrypted file left beside the decrypted one"});
+    }
+    for (const std::wstring& name : left)
+        faults.push_back({name, L"left over"});
+    if (faults.empty())
+        return 0;
+    std::printf("%s: %d file(s) did not come out as they should:\n", round, static_cast<int>(faults.size()));
+    constexpr size_t kShownLogs = 100;
+    for (size_t k = 0; k < faults.size(); ++k) {
+        const auto& [name, what] = faults[k];
+        std::printf("  %s: %s\n", Utf8(what.c_str()).c_str(), Utf8(name.c_str()).c_str());
+        if (k >= kShownLogs)
+            continue;
+        // The job names a file by its path before it is worked on: the plain one when
+        // encrypting, the encrypted one when decrypting.
+        const std::wstring worked =
+            encrypted ? name : static_cast<LPCWSTR>(CFileCipher::MakeStaticName(name.c_str()));
+        const std::vector<std::string> lines = LinesOf(notes, folder + L"\\" + worked);
+        if (lines.empty())
+            std::printf("    (the job wrote no line for it)\n");
+        for (const std::string& line : lines)
+            std::printf("    %s\n", line.c_str());
+    }
+    if (faults.size() > kShownLogs)
+        std::printf("  (the log lines of the first %d files only)\n", static_cast<int>(kShownLogs));
+    std::fflush(stdout);
+    EmptyFolder(folder);
+    MakeFolder(folder);
+    return static_cast<int>(faults.size());
+}
 
 // An encryption and a decryption of the folder, with the program's windows or with no
 // main window.
@@ -190,10 +294,13 @@ void RealJobs(const std::wstring& folder, bool windows, JobTimes& times)
         mainWnd = g_app.m_pMainWnd;
         g_app.m_pMainWnd = nullptr;
     }
-    times.encrypt = std::min(times.encrypt, RealJob(doc, OP_ENCRYPT_FOLDER, folder));
-    times.sound = times.sound && CountFiles(folder, L"*.txt") == 0;
-    times.decrypt = std::min(times.decrypt, RealJob(doc, OP_DECRYPT_FOLDER, folder));
-    times.sound = times.sound && CountFiles(folder, L"*.txt") == g_realFiles;
+    const char* encryption = windows ? "encryption with windows" : "encryption without a window";
+    const char* decryption = windows ? "decryption with windows" : "decryption without a window";
+    std::vector<TapNote> notes;
+    times.encrypt = std::min(times.encrypt, RealJob(doc, OP_ENCRYPT_FOLDER, folder, notes));
+    times.faults += CheckFolder(folder, true, encryption, notes);
+    times.decrypt = std::min(times.decrypt, RealJob(doc, OP_DECRYPT_FOLDER, folder, notes));
+    times.faults += CheckFolder(folder, false, decryption, notes);
     if (windows) {
         if (g_app.m_pMainWnd)
             g_app.m_pMainWnd->SendMessage(WM_CLOSE);
@@ -249,10 +356,12 @@ int wmain(int argc, wchar_t** argv)
     std::printf("real jobs, %d files of 1-8 KB (verification on, no recovery records):\n", g_realFiles);
     std::printf("  encryption: windows %6.2f s, no window %6.2f s  (%.2f x)\n", shown.encrypt, hidden.encrypt,
                 shown.encrypt / hidden.encrypt);
-    std::printf("  decryption: windows %6.2f s, no window %6.2f s  (%.2f x)%s\n", shown.decrypt, hidden.decrypt,
-                shown.decrypt / hidden.decrypt, shown.sound && hidden.sound ? "" : "  FILES MISSING");
-    for (int i = 0; i < g_realFiles; ++i)
-        DeleteFileW((folder + L"\\note " + std::to_wstring(i) + L".txt").c_str());
+    std::printf("  decryption: windows %6.2f s, no window %6.2f s  (%.2f x)\n", shown.decrypt, hidden.decrypt,
+                shown.decrypt / hidden.decrypt);
+    const int faults = shown.faults + hidden.faults;
+    if (faults)
+        std::printf("  FILES MISSING: %d, named above\n", faults);
+    EmptyFolder(folder);
     RemoveDirectoryW(folder.c_str());
-    return shown.sound && hidden.sound ? 0 : 1;
+    return faults ? 1 : 0;
 }

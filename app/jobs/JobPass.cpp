@@ -47,31 +47,56 @@ void CJobPass::Log(int code, const CString& text)
     m_doc.NotifyLog(code, text, LOG_VERBATIM);
 }
 
+void CJobPass::LogError(LPCWSTR text, const CString& path)
+{
+    Log(LOG_ERROR, CString(text) + L": " + path);
+}
+
+void CJobPass::LogError(LPCWSTR format, int value, const CString& path)
+{
+    // Only the program's own text is a format; the path is appended as it is.
+    CString text;
+    text.Format(format, value);
+    LogError(text, path);
+}
+
+void CJobPass::LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility)
+{
+    CString reason = utility.m_errorText;
+    reason.TrimRight(L"\r\n .");
+    Log(LOG_ERROR, CString(text) + L": " + path + L" (" + reason + L")");
+}
+
 bool CJobPass::FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
-                          const CFileTimes& times)
+                          const CFileTimes& times, const CString& warning)
 {
     if (!CFileUtility::CanOpenForRead(target)) {
-        Log(LOG_ERROR, L"Something wrong, the encrypted file cannot be written to destination?");
+        LogError(L"Something wrong, the encrypted file cannot be written to destination?", path);
         return false;
     }
     if (m_doc.m_bKeepDates)
         times.Write(target);
     if (m_doc.m_bSecureDelete)
         Log(LOG_SKIPPED, L"Secure Delete Original");
-    if (m_doc.DeleteOriginal(path)) {
+    const bool deleted = m_doc.DeleteOriginal(path);
+    if (deleted && warning.IsEmpty())
         Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
-    } else {
+    if (!deleted) {
         Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
         ++m_errors;
+    }
+    if (!warning.IsEmpty()) {
+        Log(LOG_SKIPPED, warning);
+        ++m_warnings;
     }
     return true;
 }
 
-bool CJobPass::LogFileFailure(int result)
+bool CJobPass::LogFileFailure(int result, const CString& path)
 {
     if (result == -2)
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't read input file", result);
+        LogError(L"ERROR code %d - Can't read input file", result, path);
     else if (result == -3)
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't create output file", result);
+        LogError(L"ERROR code %d - Can't create output file", result, path);
     return result == -2 || result == -3;
 }

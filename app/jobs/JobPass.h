@@ -2,12 +2,14 @@
 // (the files in list order, then the folders from the last to the first), the error and
 // skip counters, and the log lines both write. Each pass derives from it and supplies
 // the step of one file and of one folder; a failure is a log line and a count, never
-// the end of the walk.
+// the end of the walk. Every line that reports a failure names the file or folder it
+// happened to, so that the log's errors-only view still tells which one.
 #pragma once
 
 #include "app/jobs/AddInfo.h"
 #include "core/FileCipher.h"
 
+class CFileUtility;
 class CParvettoDoc;
 struct CFileTimes;
 
@@ -27,6 +29,8 @@ public:
 
     int m_errors = 0;
     int m_skipped = 0;
+    // Files done, but not quite as asked (a name shortened to fit the encrypted file).
+    int m_warnings = 0;
 
 protected:
     // Whether the pass works on a file of this name; SkipFile logs one it leaves alone.
@@ -38,15 +42,23 @@ protected:
     virtual void ProcessFolder(const CString& path) = 0;
 
     void Log(int code, const CString& text);
+    // A failure line: the program's text (formatted with `value` when it holds "%d"),
+    // then ": " and the path of the file or folder.
+    void LogError(LPCWSTR text, const CString& path);
+    void LogError(LPCWSTR format, int value, const CString& path);
+    // A failed rename of `path`: the text, the path and the system's reason, which
+    // `utility` kept from the failure.
+    void LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility);
     // The last steps of a file whose new form is in place at `target` (under the name
     // `newName`): its dates, then the original removed. False when the target cannot
     // be read (the file is not done); a failed removal is an error of a done file,
-    // never "Ok".
+    // never "Ok". `warning`, when given, replaces the "Ok" line of a done file and
+    // counts as a warning.
     bool FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
-                    const CFileTimes& times);
+                    const CFileTimes& times, const CString& warning = CString());
     // The lines of the cipher's results that both passes log alike (source not
-    // readable, destination not writable); false for any other result.
-    bool LogFileFailure(int result);
+    // readable, destination not writable), naming the file; false for any other result.
+    bool LogFileFailure(int result, const CString& path);
 
     CParvettoDoc& m_doc;
     CFileCipher m_cipher;

@@ -17,6 +17,8 @@
 #include "worker/Thread.h"
 #include "zip/ZipArchive.h"
 
+#include <functional>
+
 class CCmdUI;
 class CFullImgView;
 
@@ -199,6 +201,10 @@ public:
     CString m_staticNameKey;
     // The temporary plaintext copies still to wipe (UI thread only).
     CTempWipeList m_tempWipes;
+    // Called on the worker with every notification (kind, number, text) before it goes
+    // to the main window, also when there is none: the benchmarks keep a job's log so.
+    // Set only while no job runs.
+    std::function<void(int kind, WPARAM value, const CString& text)> m_notifyTap;
 
 protected:
     // A log line as it is: every line that carries a file or folder name.
@@ -214,9 +220,9 @@ protected:
     // m_listErrors, and clears the record.
     void ReportUnlistedFolders();
     // The end of a pass: forgets the password unless it is to be remembered, then
-    // sends NOTIFY_END, asking for the log when there were errors or skipped items
-    // and the user wants to see them.
-    void EndPass(int errors, int skipped, LPCWSTR endText);
+    // sends NOTIFY_END, asking for the log when there were errors or warnings (skipped
+    // items among them) and the user wants to see them.
+    void EndPass(int errors, int warnings, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
     // Stops the main frame's preview loaders, then clears and hides the preview, before

@@ -34,7 +34,7 @@ protected:
     void ProcessFolder(const CString& path) override;
 
 private:
-    void LogCipherFailure(int result, const BYTE crc[4]);
+    void LogCipherFailure(int result, const BYTE crc[4], const CString& path);
     // Moves the plaintext to the stored name (or the first free name after it) and
     // deletes the encrypted file.
     bool PlaceFile(const CString& path, const CString& name, const CString& storedName, const CFileTimes& times);
@@ -67,13 +67,16 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     if (result == 0 && !IsPlainFileName(storedName)) {
         // A stored name that is a path, a device or no valid name at all never
         // decides where plaintext is written.
-        Log(LOG_ERROR, L"ERROR - The stored name is not a plain file name: " + storedName);
+        LogError(L"ERROR - The stored name '" + storedName + L"' is not a plain file name", path);
         result = -1;
     } else if (result != 0) {
-        LogCipherFailure(result, crc);
+        LogCipherFailure(result, crc, path);
     }
     if (result != 0) {
-        Log(LOG_ERROR, L"ERROR - Decoding Filename failed");
+        // Only a header that does not give a usable name is a name failure; a file that
+        // cannot be read or written, or whose data is damaged, had its name decoded.
+        if (result == -1)
+            LogError(L"ERROR - Decoding Filename failed", path);
         ++m_skipped;
         RenewPlain();
         return false;
@@ -83,19 +86,19 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     return PlaceFile(path, name, storedName, times);
 }
 
-void CDecryptPass::LogCipherFailure(int result, const BYTE crc[4])
+void CDecryptPass::LogCipherFailure(int result, const BYTE crc[4], const CString& path)
 {
-    if (LogFileFailure(result))
+    if (LogFileFailure(result, path))
         return;
     switch (result) {
     case -1:
-        Log(LOG_ERROR, L"Decryption Failed (Wrong password or not encrypted file)");
+        LogError(L"Decryption Failed (Wrong password or not encrypted file)", path);
         break;
     case -5:
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Input file too big > 4GB ", result);
+        LogError(L"ERROR code %d - Input file too big > 4GB ", result, path);
         break;
     case -6:
-        Log(LOG_ERROR, L"Data Error - CRC failed");
+        LogError(L"Data Error - CRC failed", path);
         Log(LOG_ERROR, CrcLine(crc, L"Failed"));
         break;
     default:
@@ -116,7 +119,7 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     // Never over an existing file: the first free "name (2).ext", "name (3).ext", ...
     CString outName = FreeFileName(folder, storedName);
     if (outName.IsEmpty()) {
-        Log(LOG_ERROR, L"ERROR - No free name for the decrypted file: " + storedName);
+        LogError(L"ERROR - No free name for the decrypted file " + storedName, path);
         RenewPlain();
         return false;
     }
@@ -125,7 +128,7 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     CString target = LongUncPath(folder + outName);
     Log(LOG_STEP, L"Creating:" + target);
     if (!MoveTempFile(m_plain, target, false)) {
-        Log(LOG_ERROR, L"ERROR - FAILED to create Decrypted File in the destination folder");
+        LogError(L"ERROR - FAILED to create Decrypted File in the destination folder", path);
         if (!CFileUtility::CanOpenForRead(m_plain)) {
             Log(LOG_ERROR, L"REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)");
             Log(LOG_ERROR, L"The file was probably infected and your Anti-Virus is doing good job watching all file "
@@ -158,7 +161,7 @@ void CDecryptPass::ProcessFolder(const CString& path)
     // Only a name that deciphers to one plain name comes back changed.
     CString plain = m_doc.m_nameCipher.DecryptName(name);
     if (plain == name) {
-        Log(LOG_ERROR, L"Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred with");
+        LogError(L"Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred with", path);
         ++m_errors;
         ++m_skipped;
         return;
@@ -192,7 +195,8 @@ void CDecryptPass::ProcessFolder(const CString& path)
     if (utility.MovePath(path, candidate)) {
         Log(LOG_SUCCESS, L"Folder Name Changed OK");
     } else {
-        Log(LOG_ERROR, L"Could Not rename the folder at all - throwing error - Some Files in the folder may be locked");
+        LogRenameFailure(L"Could Not rename the folder at all - throwing error - Some Files in the folder may be locked",
+                         path, utility);
         ++m_errors;
     }
 }
@@ -238,7 +242,7 @@ bool CParvettoDoc::DoDecryptSelected()
                 NotifyLog(LOG_STEP, L"May take some time depending on the file sizes...", 0);
             if (!utility.CopyOrMove(original, m_toPath)) {
                 // Counted, and not decrypted anywhere.
-                NotifyLog(LOG_ERROR, folder ? L"Copy FAILED" : L"File Copy FAILED", 0);
+                LogText(LOG_ERROR, CString(folder ? L"Copy FAILED: " : L"File Copy FAILED: ") + original);
                 ++m_listErrors;
                 continue;
             }

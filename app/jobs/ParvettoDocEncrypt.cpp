@@ -13,7 +13,17 @@
 
 namespace {
 
+// The most characters one file or folder name may have.
+constexpr int kMaxNameLength = 255;
+
 // One run over a list: the cipher, the two temporary files and the counters.
+//
+// Both temporary names stay taken for the whole run: a file under each name exists
+// from the start to the clean-up, empty when its content has gone. A temporary name is
+// free again as soon as its file is gone, and the system hands it out again when the
+// clock it numbers names by comes round to it (every 65.5 seconds): a ciphertext name
+// drawn after the verification copy was deleted could so be the copy's own name, and
+// every verification from then on would decrypt the ciphertext into itself.
 class CEncryptPass : public CJobPass {
 public:
     explicit CEncryptPass(CParvettoDoc& doc) : CJobPass(doc)
@@ -43,6 +53,12 @@ private:
     bool Verify(const CString& path);
     // Moves the ciphertext over its encrypted name and removes the original.
     bool PlaceFile(const CString& path, const CString& name, const CFileTimes& times);
+    // Takes a temporary name again after its file was deleted: an empty file under it
+    // (a file still there keeps it taken), or a new temporary name when it cannot be.
+    void KeepTempName(CString& name);
+    // The warning line of a file whose name the encrypted file cannot hold whole (it
+    // comes back shortened when decrypted); empty when the name is kept as it is.
+    static CString ShortenedNameWarning(const CString& path, const CString& name, const CString& newName);
 
     CString m_encrypted;   // receives each file's ciphertext
     CString m_plain;       // receives the verification's plaintext
@@ -68,10 +84,10 @@ bool CEncryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     if (result != 0) {
         ++m_skipped;
         if (result == -5) {
-            Log(LOG_ERROR, L"(Skippig) Input file too big to encrypt");
+            LogError(L"(Skippig) Input file too big to encrypt", path);
             ++m_tooLarge;
         } else {
-            LogFileFailure(result);   // no key (-1) and a stop in the cipher (-8): no line
+            LogFileFailure(result, path);   // no key (-1) and a stop in the cipher (-8): no line
         }
         return false;
     }
@@ -79,8 +95,9 @@ bool CEncryptPass::ProcessFile(const CString& path, const CString& name, bool& s
         Log(LOG_STEP, L"Adding Recovery Record");
         int recovery = CRecoveryRecord().Append(m_encrypted);
         if (recovery != 0) {
-            m_doc.NotifyLog(LOG_ERROR, L"ERROR code %d - Can't add Recovery Record", recovery);
+            LogError(L"ERROR code %d - Can't add Recovery Record", recovery, path);
             m_doc.DeleteOriginal(m_encrypted);
+            KeepTempName(m_encrypted);
             return false;
         }
     }
@@ -97,12 +114,12 @@ bool CEncryptPass::Verify(const CString& path)
     int result = m_cipher.ProcessFile(m_encrypted, m_plain, 1, storedName, crc, TRUE);
     bool verified = false;
     if (result == -1) {
-        Log(LOG_ERROR, L"Decryption Error");
+        LogError(L"Decryption Error", path);
     } else if (result == -6) {
-        Log(LOG_ERROR, L"Data Error - CRC failed");
+        LogError(L"Data Error - CRC failed", path);
         Log(LOG_ERROR, CrcLine(crc, L"Failed"));
     } else if (result != 0) {
-        m_doc.NotifyLog(LOG_ERROR, L"ERROR decryption code %d", result);
+        LogError(L"ERROR decryption code %d", result, path);
     } else {
         if (crc[0] | crc[1] | crc[2] | crc[3])
             Log(LOG_SUCCESS, CrcLine(crc, L"OK"));
@@ -111,13 +128,31 @@ bool CEncryptPass::Verify(const CString& path)
         if (verified)
             m_doc.NotifyLog(LOG_SUCCESS, L"Binary Compare operation finished: 100%% match", 0);
         else
-            Log(LOG_ERROR, L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)");
+            LogError(L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)", path);
     }
     // The verification copy is plaintext: always wiped.
     WipeTempFile(m_plain);
-    if (!verified)
+    KeepTempName(m_plain);
+    if (!verified) {
         m_doc.DeleteOriginal(m_encrypted);
+        KeepTempName(m_encrypted);
+    }
     return verified;
+}
+
+void CEncryptPass::KeepTempName(CString& name)
+{
+    if (name.IsEmpty())
+        return;
+    HANDLE file = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return;
+    }
+    // A file that could not be deleted keeps the name taken, and the clean-up still
+    // knows it.
+    if (::GetLastError() != ERROR_FILE_EXISTS)
+        name = m_doc.MakeTempFileName();
 }
 
 bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFileTimes& times)
@@ -140,12 +175,24 @@ bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFi
     Log(LOG_STEP, L"Attempt to create:" + target);
     // A static name replaces the older encrypted copy of the same file.
     if (!MoveTempFile(m_encrypted, target, true)) {
-        Log(LOG_ERROR, L"ERROR - FAILED to move encrypted FILE to destination folder");
+        LogError(L"ERROR - FAILED to move encrypted FILE to destination folder", path);
         return false;
     }
     // The name is free again: reserve a new one for the next file.
     m_encrypted = m_doc.MakeTempFileName();
-    return FinishFile(path, name, newName, target, times);
+    return FinishFile(path, name, newName, target, times, ShortenedNameWarning(path, name, newName));
+}
+
+CString CEncryptPass::ShortenedNameWarning(const CString& path, const CString& name, const CString& newName)
+{
+    // The name as a decryption will give it back: what the header's name field holds.
+    BYTE bytes[CFileCipher::kStoredNameMax];
+    const int count = CFileCipher::StoredNameBytes(name, bytes);
+    CString kept;
+    CFileCipher::Utf8ToText(bytes, count, kept);
+    if (kept == name)
+        return CString();
+    return L"Warning - name too long to be kept whole: " + path + L" >>> " + newName + L", decrypts as: " + kept;
 }
 
 void CEncryptPass::ProcessFolder(const CString& path)
@@ -164,7 +211,7 @@ void CEncryptPass::ProcessFolder(const CString& path)
     CString check = cipher.DecryptName(encrypted);
     Log(LOG_STEP, L"Verify by dedcripting:" + check);
     if (check != name) {
-        Log(LOG_ERROR, L"Encryption of folder failed");
+        LogError(L"Encryption of folder failed", path);
         ++m_errors;
         ++m_skipped;
         return;
@@ -172,19 +219,32 @@ void CEncryptPass::ProcessFolder(const CString& path)
     CString newPath = parent + encrypted;
     if (newPath == path)   // no key: names stay as they are
         return;
+    if (encrypted.GetLength() > kMaxNameLength) {
+        // The enciphered name grows by a third: a long name has no encrypted form that
+        // a folder may carry.
+        CString why;
+        why.Format(L"Error Encrypting Folder - its encrypted name would have %d characters, more than the %d a "
+                   L"name may have. Folder name will stay un-encrypted",
+                   encrypted.GetLength(), kMaxNameLength);
+        LogError(why, path);
+        ++m_errors;
+        return;
+    }
     if (CFileUtility::GetPathKind(newPath) == 2) {
         Log(LOG_ERROR, L"Error Encrypting Folder: " + path);
         Log(LOG_ERROR, L"Folder: '" + encrypted + L"' already exist. Folder name will stay un-encrypted: " + encrypted);
         ++m_errors;
         return;
     }
-    if (::MoveFileW(path, newPath)) {
+    CFileUtility utility;
+    if (utility.MovePath(path, newPath)) {
         Log(LOG_SUCCESS, L"OK :" + newPath);
         return;
     }
     ++m_errors;
     Log(LOG_ERROR, newPath);
-    Log(LOG_ERROR, L"ERROR: Is any file inside open by other app?, Does other folder with that encrypted name exist?");
+    // The system's own reason: a file held open inside is one cause among several.
+    LogRenameFailure(L"ERROR - The folder cannot be renamed", path, utility);
 }
 
 void CEncryptPass::CleanUp()
@@ -246,7 +306,11 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     }
     if (pass.m_skipped > 0)
         NotifyLog(LOG_SUMMARY, L"Skipped %d items", pass.m_skipped);
-    EndPass(pass.m_errors, pass.m_skipped, L"Encrypting Folder: ");
+    // Warnings are summed up beside the skipped items and, like them, keep the log open
+    // when the user asked to see warnings.
+    if (pass.m_warnings > 0)
+        NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings, L"Encrypting Folder: ");
     return true;
 }
 

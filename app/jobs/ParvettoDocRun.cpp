@@ -55,6 +55,8 @@ void CParvettoDoc::Run()
 
 void CParvettoDoc::SendNotification(int kind, WPARAM value, const CString* text)
 {
+    if (m_notifyTap)
+        m_notifyTap(kind, value, text ? *text : CString());
     CWinApp* pApp = AfxGetApp();
     CWnd* pMainWnd = pApp ? pApp->m_pMainWnd : nullptr;
     if (!pMainWnd)
@@ -140,11 +142,11 @@ void CParvettoDoc::ReportUnlistedFolders()
     m_unlistedFolders.RemoveAll();
 }
 
-void CParvettoDoc::EndPass(int errors, int skipped, LPCWSTR endText)
+void CParvettoDoc::EndPass(int errors, int warnings, LPCWSTR endText)
 {
     if (!m_bRememberPassword)
         ForgetPassword();
-    bool keepLog = (errors > 0 && m_bLogOnErrors) || (skipped > 0 && m_bLogOnWarnings);
+    bool keepLog = (errors > 0 && m_bLogOnErrors) || (warnings > 0 && m_bLogOnWarnings);
     NotifyEnd(keepLog ? 1 : 0, endText);
 }
 

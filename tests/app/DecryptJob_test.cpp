@@ -94,12 +94,17 @@ TEST_F(DecryptJob, AWrongPasswordChangesNothing)
     const auto times = WriteTimes(m_root);
     UsePassword(L"wrong horse");
     RunJob(OP_DECRYPT_FOLDER, m_root);
-    const std::string failed[] = {"2|Decryption Failed (Wrong password or not encrypted file)",
-                                  "2|ERROR - Decoding Filename failed"};
-    const std::string a = StaticName(L"a.txt"), b = StaticName(L"b.txt");
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + a, failed[0], failed[1], "0|Decrypting: " + b, failed[0],
-                                        failed[1], "10|Folders",
-                                        "2|Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred with",
+    const std::string a = StaticName(L"a.txt"), b = StaticName(L"b.txt"), sub = CipheredName("sub");
+    // Each failure line names its file.
+    auto failed = [](const std::string& path) {
+        return std::vector<std::string>{"2|Decryption Failed (Wrong password or not encrypted file): " + path,
+                                        "2|ERROR - Decoding Filename failed: " + path};
+    };
+    const std::vector<std::string> first = failed(Path(Wide(a))), second = failed(Path(Wide(sub + "\\" + b)));
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + a, first[0], first[1], "0|Decrypting: " + b, second[0],
+                                        second[1], "10|Folders",
+                                        "2|Decrypting folder name failed: Not Encrypted/Bad Password/Folder tamperred "
+                                        "with: " + Path(Wide(sub)),
                                         "0|Cleanup...", "20|Finished with 3 Errors", "1|Skipped 3 items"}),
               LogFrom(2));
     EXPECT_EQ("end 1 Decryping Folder: ", Transcript().end()[-2]);
@@ -156,7 +161,7 @@ TEST_F(DecryptJob, PlaintextRemovedUnderTheJobLeavesTheFileEncrypted)
     std::vector<std::string> log = Log();
     EXPECT_EQ((std::vector<std::string>{
                   "0|Creating:" + Path(Wide(name)),
-                  "2|ERROR - FAILED to create Decrypted File in the destination folder",
+                  "2|ERROR - FAILED to create Decrypted File in the destination folder: " + Path(Wide(first)),
                   "2|REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)",
                   "2|The file was probably infected and your Anti-Virus is doing good job watching all file operations",
                   "2|If you are sure he file is clean and want it decrypted you will need to disable your Anti-virus "
@@ -172,18 +177,33 @@ TEST_F(DecryptJob, PlaintextRemovedUnderTheJobLeavesTheFileEncrypted)
     EXPECT_TRUE(TempFiles().empty());
 }
 
-// Without a temporary folder the plaintext cannot be written: the file stays encrypted.
-TEST_F(DecryptJob, ADestinationThatCannotBeWrittenLeavesTheFileEncrypted)
+// Without a temporary folder the plaintext cannot be written, and a file that another
+// program holds locked cannot be read: the file stays encrypted, the failure names it,
+// and neither is taken for a name that did not decode.
+TEST_F(DecryptJob, AFileThatCannotBeReadOrWrittenStaysEncryptedAndIsNamed)
 {
     MakeEncrypted({{L"a.txt", "hello"}});
     const Tree encrypted = ReadTree(m_root);
+    const std::string file = Path(Wide(StaticName(L"a.txt")));
     SetEnvironmentVariableW(L"TMP", (m_temp + L"\\missing").c_str());
     RunJob(OP_DECRYPT_FOLDER, m_root);
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|ERROR code -3 - Can't create output file",
-                                        "2|ERROR - Decoding Filename failed", "10|Folders", "0|Cleanup...",
-                                        "20|Finished with 1 Errors", "1|Skipped 1 items"}),
+    SetEnvironmentVariableW(L"TMP", m_temp.c_str());
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"),
+                                        "2|ERROR code -3 - Can't create output file: " + file, "10|Folders",
+                                        "0|Cleanup...", "20|Finished with 1 Errors", "1|Skipped 1 items"}),
               LogFrom(2));
     EXPECT_EQ(encrypted, ReadTree(m_root));
+
+    HANDLE locked = CreateFileW(Wide(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+    RunJob(OP_DECRYPT_FOLDER, m_root);
+    CloseHandle(locked);
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"),
+                                        "2|ERROR code -2 - Can't read input file: " + file, "10|Folders",
+                                        "0|Cleanup...", "20|Finished with 1 Errors", "1|Skipped 1 items"}),
+              LogFrom(2));
+    EXPECT_EQ(encrypted, ReadTree(m_root));
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // A temporary folder on a drive that fills up is a write failure, not a damaged file
@@ -198,8 +218,10 @@ TEST_F(DecryptJob, AFullTemporaryDriveIsAWriteFailureNotDamage)
     SetEnvironmentVariableW(L"TMP", (drive.Root() + L"\\").c_str());
     RunJob(OP_DECRYPT_FOLDER, m_root);
     const std::vector<std::string> log = LogFrom(2);
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|ERROR code -3 - Can't create output file",
-                                        "2|ERROR - Decoding Filename failed"}),
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"),
+                                        "2|ERROR code -3 - Can't create output file: " +
+                                            Utf8(m_root + L"\\" + Wide(StaticName(L"a.txt"))),
+                                        "10|Folders"}),
               std::vector<std::string>(log.begin(), log.begin() + std::min<size_t>(3, log.size())));
     EXPECT_TRUE(encrypted == ReadTree(m_root)) << "the encrypted file changed";
     EXPECT_TRUE(ReadTree(drive.Root()).empty());
@@ -218,7 +240,8 @@ TEST_F(DecryptJob, AFullDriveLeavesNoPartialPlaintext)
     const Tree encrypted = ReadTree(folder);
     drive.FillLeaving(300000);
     RunJob(OP_DECRYPT_FOLDER, folder);
-    EXPECT_THAT(Log(), testing::Contains("2|ERROR - FAILED to create Decrypted File in the destination folder"));
+    EXPECT_THAT(Log(), testing::Contains("2|ERROR - FAILED to create Decrypted File in the destination folder: " +
+                                         Utf8(folder + L"\\" + Wide(StaticName(L"a.txt")))));
     EXPECT_TRUE(encrypted == ReadTree(folder)) << ReadTree(folder).size() << " files";
     EXPECT_TRUE(TempFiles().empty());
 }
@@ -257,8 +280,10 @@ TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
     const std::string names[] = {"..\\evil.txt", "sub/evil.txt", "CON", "x.txt:stream", "evil.", "tab\tname"};
     WriteFileBytes(m_base + L"\\plain.bin", Bytes{'s', 'e', 'c', 'r', 'e', 't'});
     int i = 0;
+    std::vector<std::string> files;
     for (const std::string& name : names) {
         std::wstring file = m_root + L"\\a" + std::to_wstring(i++) + L"{0000000000-0000}.dat";
+        files.push_back(Utf8(file));
         RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\plain.bin"),
                        Hex(reinterpret_cast<const unsigned char*>(name.c_str()), name.size() + 1), "00000000"});
     }
@@ -267,8 +292,8 @@ TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
     std::vector<std::string> errors = Lines(LOG_ERROR);
     ASSERT_EQ(2 * std::size(names), errors.size());
     for (size_t k = 0; k < std::size(names); ++k) {
-        EXPECT_EQ("ERROR - The stored name is not a plain file name: " + names[k], errors[2 * k]);
-        EXPECT_EQ("ERROR - Decoding Filename failed", errors[2 * k + 1]);
+        EXPECT_EQ("ERROR - The stored name '" + names[k] + "' is not a plain file name: " + files[k], errors[2 * k]);
+        EXPECT_EQ("ERROR - Decoding Filename failed: " + files[k], errors[2 * k + 1]);
     }
     EXPECT_EQ(encrypted, ReadTree(m_root));
     EXPECT_EQ((Tree{{L"data\\", ""}, {L"plain.bin", "secret"}, {L"temp\\", ""}}), [&] {
@@ -319,9 +344,10 @@ TEST_F(DecryptJob, ADamagedFileFailsTheCrcUnlessTheTestIsOff)
     };
     RunJob(OP_DECRYPT_FOLDER, m_root);
     std::vector<std::string> log = Log();
-    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"), "2|Data Error - CRC failed",
-                                        "2|CRC: " + JsonField(report, "crc_hex") + " (Failed)",
-                                        "2|ERROR - Decoding Filename failed"}),
+    // The name decoded: a damaged file is not a name failure.
+    EXPECT_EQ((std::vector<std::string>{"0|Decrypting: " + StaticName(L"a.txt"),
+                                        "2|Data Error - CRC failed: " + Utf8(file),
+                                        "2|CRC: " + JsonField(report, "crc_hex") + " (Failed)", "10|Folders"}),
               std::vector<std::string>(log.begin() + 2, log.begin() + 6));
     ASSERT_EQ(1u, links.size());
     EXPECT_EQ(std::string::npos, Content(links[0]).find("xxxxxxxxxxxxxxxx")) << "the plaintext was wiped";
@@ -385,7 +411,7 @@ TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverChangesTheSource)
                   "0|May take some time depending on the file sizes...",
                   "3|Copy ok",
                   "0|Copy: " + Utf8(gone) + " >>> " + Utf8(destination + L"\\gone.txt"),
-                  "2|File Copy FAILED",
+                  "2|File Copy FAILED: " + Utf8(gone),
                   "long 0",
                   "total 3",
               }),

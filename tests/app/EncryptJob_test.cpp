@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 class EncryptJob : public JobTest {
@@ -112,7 +115,8 @@ TEST_F(EncryptJob, TooLargeFilesAreCountedApart)
 {
     MakeSparseFile(m_root + L"\\big.bin", 5ull << 30);
     RunJob(OP_ENCRYPT_FOLDER, m_root);
-    EXPECT_EQ((std::vector<std::string>{"0|Encrypting: big.bin", "2|(Skippig) Input file too big to encrypt",
+    EXPECT_EQ((std::vector<std::string>{"0|Encrypting: big.bin",
+                                        "2|(Skippig) Input file too big to encrypt: " + Path(L"big.bin"),
                                         "10|Encrypting folders", "0|Cleanup...",
                                         "3|Finished with 1 file(s) not allowed to encrypt (4GB size restriction)",
                                         "20|Skipped 1 items"}),
@@ -179,6 +183,41 @@ TEST_F(EncryptJob, OriginalsAndPlaintextCopiesAreOverwritten)
     }
 }
 
+// The two temporary files keep their names taken from the start of the run to the
+// clean-up: after each verification the wiped copy's name is held by an empty file, so
+// that no new temporary name (the next file's ciphertext above all) can be the same
+// name, whatever the system's name counter shows then.
+TEST_F(EncryptJob, TheTemporaryNamesStayTakenUntilTheCleanUp)
+{
+    MakeTree(m_root, {{L"a.txt", "hello"}, {L"b.txt", "hello"}, {L"c.txt", "hello"}});
+    std::wstring copy;   // the verification copy: the empty one of the two at the first verification
+    std::vector<std::map<std::wstring, std::string>> afterVerification;
+    recorder.m_onNote = [&](const JobNote& note) {
+        if (note.kind != NOTIFY_LOG)
+            return;
+        if (note.text == L"Veryfying encryption" && copy.empty()) {
+            for (const std::wstring& file : TempFiles()) {
+                if (Content(file).empty())
+                    copy = file;
+            }
+        } else if (note.text == L"Encrypting Filename") {
+            std::map<std::wstring, std::string> files;
+            for (const std::wstring& file : TempFiles())
+                files[file] = Content(file);
+            afterVerification.push_back(files);
+        }
+    };
+    RunJob(OP_ENCRYPT_FOLDER, m_root);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_EQ(3u, afterVerification.size());
+    for (const auto& files : afterVerification) {
+        EXPECT_EQ(2u, files.size()) << "the ciphertext and the verification copy";
+        ASSERT_EQ(1u, files.count(copy)) << "the verification copy's name is still taken";
+        EXPECT_EQ("", files.at(copy)) << "by an empty file: the plaintext went";
+    }
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 // A stop request seen after the k-th file's encryption: the files before it are done,
 // it and everything after it (folder names included) stay as they were.
 TEST_F(EncryptJob, AStopAtTheKthFileLeavesItAndTheRestUntouched)
@@ -206,23 +245,28 @@ TEST_F(EncryptJob, AStopAtTheKthFileLeavesItAndTheRestUntouched)
     EXPECT_TRUE(TempFiles().empty());
 }
 
-// Where the ciphertext cannot be written, or not moved to its name, the file stays as it
-// was and counts as an error; no temporary file is left.
+// Where the source cannot be read, the ciphertext cannot be written, or not moved to its
+// name, the file stays as it was and counts as an error, named in the failure line; no
+// temporary file is left.
 TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
 {
     struct Case {
         const char* what;
         bool missingTempFolder;
+        bool locked;   // another program holds the file without sharing it
         std::vector<std::string> lines;
     } cases[] = {
-        {"no temporary folder", true,
-         {"0|Encrypting: a.txt", "2|ERROR code -3 - Can't create output file", "0|Cleanup...",
+        {"no temporary folder", true, false,
+         {"0|Encrypting: a.txt", "2|ERROR code -3 - Can't create output file: " + Path(L"a.txt"), "0|Cleanup...",
           "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)", "20|Skipped 1 items"}},
-        {"a folder holds the encrypted name", false,
+        {"a locked file", false, true,
+         {"0|Encrypting: a.txt", "2|ERROR code -2 - Can't read input file: " + Path(L"a.txt"), "0|Cleanup...",
+          "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)", "20|Skipped 1 items"}},
+        {"a folder holds the encrypted name", false, false,
          {"0|Encrypting: a.txt", "0|Veryfying encryption", "3|CRC: 3610a686 (OK)", "0|Binary Comparing Files",
           "3|Binary Compare operation finished: 100% match", "0|Encrypting Filename", "0|" + StaticName(L"a.txt"),
           "0|Attempt to create:" + Path(Wide(StaticName(L"a.txt"))),
-          "2|ERROR - FAILED to move encrypted FILE to destination folder", "0|Cleanup...",
+          "2|ERROR - FAILED to move encrypted FILE to destination folder: " + Path(L"a.txt"), "0|Cleanup...",
           "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)"}},
     };
     doc->m_bEncryptFolderNames = 0;
@@ -233,12 +277,105 @@ TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
         MakeTree(m_root, plain);
         if (c.missingTempFolder)
             SetEnvironmentVariableW(L"TMP", (m_temp + L"\\missing").c_str());
+        HANDLE locked = c.locked ? CreateFileW((m_root + L"\\a.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                               OPEN_EXISTING, 0, nullptr)
+                                 : INVALID_HANDLE_VALUE;
         RunJob(OP_ENCRYPT_FOLDER, m_root);
+        if (locked != INVALID_HANDLE_VALUE)
+            CloseHandle(locked);
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
         EXPECT_EQ(c.lines, LogFrom(3)) << c.what;
         EXPECT_EQ(plain, ReadTree(m_root)) << c.what;
         EXPECT_TRUE(TempFiles().empty()) << c.what;
     }
+}
+
+// The encrypted file holds 117 bytes of its original name. A name that does not fit is
+// shortened (keeping its extension); the file is encrypted, but never logged "Ok": a
+// warning names it and the name it will have when decrypted, the summary counts the
+// warnings, and they keep the log open when the user asked to see warnings. The
+// decryption then gives exactly that name.
+TEST_F(EncryptJob, ANameTooLongToKeepWholeIsAWarningNamingWhatItBecomes)
+{
+    struct Row {
+        std::wstring name;
+        std::wstring decrypted;   // equal to the name: kept whole
+    };
+    const std::wstring e(1, L'\u00e9');   // two bytes in UTF-8
+    auto repeat = [](const std::wstring& unit, int count) {
+        std::wstring text;
+        for (int i = 0; i < count; ++i)
+            text += unit;
+        return text;
+    };
+    const std::vector<Row> rows = {
+        {std::wstring(111, L'k') + L".txt", std::wstring(111, L'k') + L".txt"},   // 115 characters: fits
+        {std::wstring(112, L's') + L".txt", std::wstring(111, L's') + L".txt"},   // 116: shortened to 115
+        {std::wstring(234, L'l') + L".txt", std::wstring(111, L'l') + L".txt"},   // 238
+        {repeat(e, 108) + L".txt", repeat(e, 56) + L".txt"},                      // 112, but 220 bytes
+    };
+    Tree plain;
+    for (const Row& row : rows)
+        plain[row.name] = Utf8(row.name);
+    MakeTree(m_root, plain);
+    doc->m_bLogOnWarnings = 1;
+    RunJob(OP_ENCRYPT_FOLDER, m_root);
+
+    const std::vector<std::string> log = Log();
+    for (const Row& row : rows) {
+        const std::string name = Utf8(row.name), encrypted = StaticName(row.name.c_str());
+        const std::string ok = "3|Ok: " + name + " >>> " + encrypted;
+        const std::string warning = "4|Warning - name too long to be kept whole: " + Path(row.name) + " >>> " +
+                                    encrypted + ", decrypts as: " + Utf8(row.decrypted);
+        const bool kept = row.decrypted == row.name;
+        EXPECT_EQ(kept, std::count(log.begin(), log.end(), ok) == 1) << name.size();
+        EXPECT_EQ(!kept, std::count(log.begin(), log.end(), warning) == 1) << name.size();
+    }
+    EXPECT_EQ((std::vector<std::string>{"0|Cleanup...", "30|Finished with No Errors",
+                                        "20|Warnings: 3 (file names shortened)"}),
+              std::vector<std::string>(log.end() - 3, log.end()));
+    EXPECT_EQ("end 1 Encrypting Folder: ", Transcript().end()[-2]);
+
+    RunJob(OP_DECRYPT_FOLDER, m_root);
+    Tree expected;
+    for (const Row& row : rows)
+        expected[row.decrypted] = Utf8(row.name);
+    EXPECT_EQ(expected, ReadTree(m_root));
+}
+
+// A folder that cannot be renamed to its encrypted name says why: a long name whose
+// encrypted form no folder may carry, or the system's reason for a failed rename (here
+// another handle that does not share the folder). Never a guess at a file held open.
+TEST_F(EncryptJob, AFolderThatCannotBeRenamedSaysWhy)
+{
+    const std::wstring longName(200, L'f');
+    MakeTree(m_root, {{longName + L"\\a.txt", "hello"}, {L"held\\", ""}});
+    HANDLE held = CreateFileW((m_root + L"\\held").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    RunJob(OP_ENCRYPT_FOLDER, m_root);
+    CloseHandle(held);
+
+    const std::vector<std::string> errors = Lines(LOG_ERROR);
+    ASSERT_EQ(4u, errors.size()) << testing::PrintToString(errors);
+    // The folders from the last listed to the first: "held", then the long one.
+    EXPECT_EQ(Path(Wide(CipheredName("held"))), errors[0]);
+    const std::string renameFailure = "ERROR - The folder cannot be renamed: " + Path(L"held") + " (";
+    EXPECT_EQ(renameFailure, errors[1].substr(0, renameFailure.size()));
+    EXPECT_GT(errors[1].size(), renameFailure.size() + 1) << "a reason is given";
+    EXPECT_EQ(std::string::npos, errors[1].find("No error"));
+    // 200 characters encipher into 2 + 4 * ceil(203 / 3) = 274.
+    EXPECT_EQ("Error Encrypting Folder - its encrypted name would have 274 characters, more than the 255 a name may "
+              "have. Folder name will stay un-encrypted: " + Path(longName),
+              errors[2]);
+    EXPECT_EQ("Finished with 2 Erros and 0 restricted (>4GB) file(s)", errors[3]);
+    EXPECT_EQ((Tree{{L"held\\", ""}, {longName + L"\\", ""}, {longName + L"\\" + Wide(StaticName(L"a.txt")), ""}}),
+              [&] {
+                  Tree tree = ReadTree(m_root);
+                  for (auto& [path, content] : tree)
+                      content.clear();
+                  return tree;
+              }());
 }
 
 // A folder the listing cannot read is an error of the job, never "No Errors".
