@@ -12,8 +12,10 @@ constexpr size_t kMaxCall = 16u << 20;
 bool CCipherFileHandle::OpenRead(LPCWSTR path)
 {
     Close();
-    m_handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Others may also rename and delete the file while it is read: a viewer reading it
+    // must never make a job's rename or delete of that file fail.
+    m_handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     m_readFailed = false;
     return m_handle != INVALID_HANDLE_VALUE;
 }

@@ -1,5 +1,6 @@
 // The files of the file cipher: Win32 handles opened as the C runtime opens "rb" and
-// "wb" (others may read and write them), or "wb" with writing denied to others. The
+// "wb" (others may read and write them; a file being read may also be renamed or
+// deleted), or "wb" with writing denied to others. The
 // cipher reads and writes runs of whole blocks itself, so no second buffer sits in
 // between (a buffer that would hold plaintext).
 #pragma once

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -83,9 +84,23 @@ std::string ISWideToAnsi(const wchar_t* text)
     return result;
 }
 
+// Opened as "rb" would, but others may also rename and delete the file while it is read,
+// so that a picture being shown never makes the program's own rename or delete of it fail.
 FILE* ISOpenFileForReading(const wchar_t* name)
 {
-    return _wfopen(name, L"rb");
+    HANDLE handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* file = _fdopen(descriptor, "rb");
+    if (!file)
+        _close(descriptor);
+    return file;
 }
 
 bool ISFileLength(FILE* file, uint64_t& length)

@@ -1,5 +1,6 @@
 #include "core/FileCipher.h"
 
+#include "core/CipherFileHandle.h"
 #include "core/CpuFeatures.h"
 #include "core/Crc32Digest.h"
 #include "tests/core/CipherTestSupport.h"
@@ -312,6 +313,25 @@ TEST_F(FileCipherTest, SameContentEncryptsDifferently)
     EXPECT_TRUE(Decrypted(cipher) == data);
     ASSERT_EQ(0, cipher.DecryptToMemory(b.c_str(), name));
     EXPECT_TRUE(Decrypted(cipher) == data);
+}
+
+TEST_F(FileCipherTest, AFileBeingReadCanBeRenamedAndDeleted)
+{
+    // A viewer that reads an encrypted file must not make a job's rename or delete of it
+    // fail: the reading handle shares both.
+    const std::wstring dir = TestFolder();
+    const std::wstring path = dir + L"\\held.dat", moved = dir + L"\\moved.dat";
+    Bytes data = RandomBytes(300, 3);
+    WriteFileBytes(path, data);
+    CCipherFileHandle reader;
+    ASSERT_TRUE(reader.OpenRead(path.c_str()));
+    BYTE first[100];
+    ASSERT_EQ(100u, reader.Read(first, sizeof first));
+    EXPECT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();
+    EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
+    BYTE rest[200];
+    EXPECT_EQ(200u, reader.Read(rest, sizeof rest)) << "the open file still reads";
+    EXPECT_EQ(0, memcmp(rest, data.data() + 100, 200));
 }
 
 } // namespace

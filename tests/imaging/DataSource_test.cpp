@@ -150,6 +150,23 @@ TEST(DataSource, FileFromAWideUnicodePath)
     EXPECT_EQ(3u, img_CloseSource(source));
 }
 
+#ifdef _WIN32
+TEST(DataSource, AFileBeingReadCanBeRenamedAndDeleted)
+{
+    // A picture being read must not make the program's own rename or delete of it fail.
+    const std::wstring path = ScratchFile(L"shown.bin", Bytes{1, 2, 3, 4, 5});
+    const std::wstring moved = path + L".moved";
+    CISIO_File file;
+    ASSERT_TRUE(file.OpenW(path.c_str()));
+    BYTE byte = 0;
+    ASSERT_EQ(1u, file.Read(&byte, 1));
+    EXPECT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();
+    EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
+    EXPECT_EQ(1u, file.Read(&byte, 1));
+    EXPECT_EQ(2, byte) << "the open file still reads";
+}
+#endif
+
 TEST(DataSource, FileCloseAndCopy)
 {
     const std::wstring path = ScratchFile(L"closed.bin", Bytes{9, 8, 7});
