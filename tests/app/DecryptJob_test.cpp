@@ -1,5 +1,4 @@
-// The decryption jobs, driven on the document directly (the view and the file list that
-// fill the current folder and the selection are not built yet): the whole notification
+// The decryption jobs, driven on the document directly: the whole notification
 // stream of a success, and the log lines, counters and files of each failure. The
 // encrypted fixtures come from the encryption job, or from the independent writer when
 // a file must carry what the program never writes.

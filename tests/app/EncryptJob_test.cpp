@@ -1,5 +1,4 @@
-// The encryption jobs, driven on the document directly (the view and the file list that
-// fill the current folder and the selection are not built yet): the whole notification
+// The encryption jobs, driven on the document directly: the whole notification
 // stream of a success, and the log lines, counters and files of each failure.
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"

@@ -1,7 +1,6 @@
 // The document's command entries, with the dialogs answered through the DoModal seam:
 // what each dialog is pre-filled with, what is taken back, which job starts, and what
-// is refused before any dialog. (The view's parts of these commands, the file list's
-// current folder and selection, are not built yet: the entries are called directly.)
+// is refused before any dialog. The entries are called directly, without the view.
 #include "app/jobs/PasswordLock.h"
 #include "app/jobs/PasswordSet.h"
 #include "app/jobs/PasswordUnlock.h"

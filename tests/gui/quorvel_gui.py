@@ -6,11 +6,8 @@ screenshots, checked for exact colours with Pillow; `wine reg` reads and writes 
 registry.
 """
 import contextlib
-import fcntl
-import glob
 import os
 import select
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -58,35 +55,14 @@ def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
-WINE_FONTS = '/usr/share/wine/fonts'
-
-
-def install_wine_fonts(prefix):
-    """Debian's Wine does not find its own fonts (Tahoma, Marlett for the caption buttons,
-    ...) where it looks for them; in the prefix's font folder it loads them."""
-    target = os.path.join(prefix, 'drive_c', 'windows', 'Fonts')
-    os.makedirs(target, exist_ok=True)
-    for font in glob.glob(os.path.join(WINE_FONTS, '*')):
-        if not os.path.exists(os.path.join(target, os.path.basename(font))):
-            shutil.copy(font, target)
+# Creates and sets up the prefixes of the program and its tests (fonts, virtual desktop).
+WINE_PREFIX_TOOL = os.path.join(os.path.dirname(WINE_LOADER_TOOL), 'wine-prefix')
 
 
 def prepare_prefix():
     """Creates the prefix once, set up for Wine's 1280x1024 virtual desktop."""
     os.makedirs(WORK, exist_ok=True)
-    with open(PREFIX + '.lock', 'w') as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if os.path.exists(os.path.join(PREFIX, '.ready')):
-            install_wine_fonts(PREFIX)
-            return
-        subprocess.run(['rm', '-rf', PREFIX], check=True)
-        subprocess.run([wine(), 'wineboot', '-i'], env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for key, name, value in [(r'HKCU\Software\Wine\Explorer', 'Desktop', 'Default'),
-                                 (r'HKCU\Software\Wine\Explorer\Desktops', 'Default', '1280x1024')]:
-            reg('add', key, '/v', name, '/d', value, '/f')
-        subprocess.run(['wineserver', '-w'], env=wine_env())
-        install_wine_fonts(PREFIX)
-        open(os.path.join(PREFIX, '.ready'), 'w').close()
+    subprocess.run([WINE_PREFIX_TOOL, PREFIX, wine(), '--virtual-desktop'], env=wine_env(), check=True)
 
 
 def run_wine(args):

@@ -199,6 +199,42 @@ TEST(EditorWindow, PlainTextGetsNoSchemeAndATextBufferIsDroppedOnceLoaded)
     pEditor->DestroyWindow();
 }
 
+// The text is drawn in "Courier New", whose characters are all one width, so that
+// columns line up. Wine has no "Courier New": the test prefix (cmake/wine-prefix) stands
+// Liberation Mono, of the same metrics, in for it, as the program's own prefix does.
+TEST(EditorWindow, TextIsDrawnInCourierNewWithOneWidthForEveryCharacter)
+{
+    CEditorWindow* pEditor = OpenEditor("int x;\n", L"main.cpp");
+    HFONT font = reinterpret_cast<HFONT>(pEditor->GetEditCtrl()->SendMessage(WM_GETFONT));
+    ASSERT_NE(nullptr, font);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, face);
+    SIZE narrow{}, wide{};
+    ::GetTextExtentPoint32W(dc, L"iiii", 4, &narrow);
+    ::GetTextExtentPoint32W(dc, L"WWWW", 4, &wide);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    // The face drawn with, by its own name in the font file.
+    std::wstring drawn;
+    if (const UINT size = ::GetOutlineTextMetricsW(dc, 0, nullptr)) {
+        std::vector<BYTE> buffer(size);
+        auto* outline = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+        if (::GetOutlineTextMetricsW(dc, size, outline))
+            drawn = reinterpret_cast<const wchar_t*>(buffer.data() + reinterpret_cast<UINT_PTR>(outline->otmpFaceName));
+    }
+    ::SelectObject(dc, oldFont);
+    ::DeleteDC(dc);
+    pEditor->DestroyWindow();
+
+    EXPECT_STREQ(L"Courier New", face);
+    EXPECT_EQ(L"Liberation Mono", drawn);
+    EXPECT_EQ(0, metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) << "the bit is set for a proportional face";
+    EXPECT_GT(narrow.cx, 0);
+    EXPECT_EQ(narrow.cx, wide.cx) << "iiii and WWWW";
+}
+
 TEST(EditorWindow, LargeTextIsNotOutlined)
 {
     for (size_t size : {size_t(100000), size_t(100001)}) {
