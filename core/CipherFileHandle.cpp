@@ -100,6 +100,19 @@ bool CCipherFileHandle::IsSeekable() const
     return m_handle != INVALID_HANDLE_VALUE && GetFileType(m_handle) == FILE_TYPE_DISK;
 }
 
+bool CCipherFileHandle::Size(uint64_t& size) const
+{
+    if (m_fromMemory) {
+        size = m_memorySize;
+        return true;
+    }
+    LARGE_INTEGER bytes;
+    if (!IsSeekable() || !GetFileSizeEx(m_handle, &bytes) || bytes.QuadPart < 0)
+        return false;
+    size = static_cast<uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 bool CipherFileSize(LPCWSTR path, uint64_t& size)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -35,6 +35,9 @@ public:
     bool WriteAt(uint64_t offset, const void* buffer, size_t count);
     // True for a file on a disk (not a pipe or a device), where WriteAt works.
     bool IsSeekable() const;
+    // The whole size of a file on a disk or of a block of memory; false for a pipe or
+    // a device, whose size says nothing.
+    bool Size(uint64_t& size) const;
 
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;

@@ -25,6 +25,25 @@
 namespace {
 
 constexpr size_t kRunBlocks = 8192;
+// The IV block and the two header blocks before the data.
+constexpr uint64_t kHeaderBytes = 3 * kCipherBlockSize;
+
+// The data blocks that hold `length` plaintext bytes, in bytes.
+uint64_t DataBytes(uint64_t length)
+{
+    return (length + kCipherBlockSize - 1) / kCipherBlockSize * kCipherBlockSize;
+}
+
+// The data bytes the source can still give after its header blocks: at most what
+// `length` needs, less when the file is shorter (a source of unknown size, a pipe, is
+// taken at its word).
+uint64_t DataBytesPresent(const CCipherFileHandle& source, uint64_t length)
+{
+    uint64_t size;
+    if (!source.Size(size))
+        return DataBytes(length);
+    return std::min(DataBytes(length), size > kHeaderBytes ? size - kHeaderBytes : 0);
+}
 
 // Three run buffers (one being read, one transformed, one written), allocated once per
 // call and no larger than the data needs (a small file takes little to clear); small
@@ -202,6 +221,11 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
         ReleaseDecrypted();
         if (length > kMemoryLimit)  // also every length of 2^32 or more
             return -1;
+        // A file shorter than the header and data blocks of the length it declares
+        // (a recovery record may follow them, never stand in for them) cannot give
+        // that plaintext: refused before a buffer of the declared size is made.
+        if (DataBytesPresent(source, length) < DataBytes(length))
+            return -1;
         m_pDecrypted = new (std::nothrow) BYTE[length ? length : 1];
         if (!m_pDecrypted)
             return -1;
@@ -230,7 +254,9 @@ int CFileCipher::DecryptStream(CCipherFileHandle& source, CCipherFileHandle* des
 int CFileCipher::DecryptToFile(CCipherFileHandle& source, CCipherFileHandle& destination, const CipherBlockKey& key,
                                uint64_t length, CCrc32Digest* digest)
 {
-    CBlockRuns runs(length);
+    // The runs are sized by the data the file holds, not by the length it declares: a
+    // file cut short still gives its complete blocks, from buffers no larger than them.
+    CBlockRuns runs(DataBytesPresent(source, length));
     CCipherBlockTask task(key, false, &g_cipherStop);
     // Writes the first `count` plaintext bytes of a run.
     auto put = [&](int run, size_t count) { return count == 0 || destination.Write(runs.Bytes(run), count); };

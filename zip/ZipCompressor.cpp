@@ -132,11 +132,20 @@ void CDeflateCompressor::BeginCompression(int level, CZipFileHeader* header, CZi
     m_stream.avail_in = 0;
     m_totalIn = m_totalOut = 0;
     m_deflatedElsewhere = false;
-    if (header->m_method == 8) {
-        CheckCode(deflateInit2_(&m_stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                                static_cast<int>(sizeof(z_stream))));
-        m_streamActive = true;
-    }
+    // The stream is made when the first data comes: an entry deflated ahead on another
+    // thread never needs one (making one costs a quarter of a megabyte and clearing it).
+    m_streamPending = header->m_method == 8;
+    m_pendingLevel = level;
+}
+
+void CDeflateCompressor::StartStream()
+{
+    if (!m_streamPending)
+        return;
+    m_streamPending = false;
+    CheckCode(deflateInit2_(&m_stream, m_pendingLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                            static_cast<int>(sizeof(z_stream))));
+    m_streamActive = true;
 }
 
 void CDeflateCompressor::AddTotals(ULONGLONG in, ULONGLONG out)
@@ -164,6 +173,7 @@ void CDeflateCompressor::Compress(const void* data, DWORD count)
 {
     m_pHeader->m_crc32 = crc32(m_pHeader->m_crc32, static_cast<const Bytef*>(data), count);
     if (m_pHeader->m_method == 8) {
+        StartStream();
         m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
         m_stream.avail_in = count;
         while (m_stream.avail_in > 0) {
@@ -197,7 +207,7 @@ void CDeflateCompressor::Compress(const void* data, DWORD count)
 
 bool CDeflateCompressor::CompressDeflated(const BYTE* data, size_t count, DWORD crc, ULONGLONG size)
 {
-    if (m_pHeader->m_method != 8 || !m_streamActive || m_pCryptograph || m_totalIn || m_totalOut ||
+    if (m_pHeader->m_method != 8 || !m_streamPending || m_pCryptograph || m_totalIn || m_totalOut ||
         m_compressedLeft || m_pHeader->m_crc32)
         return false;
     AddTotals(size, count);
@@ -215,9 +225,9 @@ void CDeflateCompressor::EndCompression(bool afterException)
 {
     if (!afterException) {
         if (m_pHeader->m_method == 8 && m_deflatedElsewhere) {
-            m_streamActive = false;
-            CheckCode(deflateEnd(&m_stream));
+            m_streamPending = false;
         } else if (m_pHeader->m_method == 8) {
+            StartStream();
             int code;
             do {
                 if (m_stream.avail_out == 0) {
@@ -242,6 +252,7 @@ void CDeflateCompressor::EndCompression(bool afterException)
         m_pHeader->m_uncompressedSize = static_cast<DWORD>(m_totalIn);
     }
     m_streamActive = false;
+    m_streamPending = false;
     ReleaseAllocations();
     if (m_pCryptograph)
         SecureZeroMemory(m_buffer.GetBuffer(), m_buffer.GetSize());

@@ -127,10 +127,14 @@ private:
     void FlushBuffer();
     void CheckCode(int code) const;
     void AddTotals(ULONGLONG in, ULONGLONG out);
+    // Makes the entry's deflate stream when it is still pending.
+    void StartStream();
 
     COptions m_options;
     z_stream m_stream{};
     bool m_streamActive = false;
+    bool m_streamPending = false;      // a deflated entry begun, its stream not made yet
+    int m_pendingLevel = 0;
     bool m_deflatedElsewhere = false;  // CompressDeflated gave the whole stream
     ULONGLONG m_totalIn = 0;
     ULONGLONG m_totalOut = 0;

@@ -34,6 +34,132 @@ bool DiskFileSize(const CString& path, ULONGLONG& size)
     return true;
 }
 
+// The most entries an archive holds: its entry count is 16-bit.
+constexpr INT_PTR kMaxEntries = 0xFFFF;
+// The most names the message about items left out lists.
+constexpr size_t kLeftOutNamesShown = 20;
+
+// The temporary archive is a second copy of everything packed, outside the folder: it
+// is wiped on every way out of the backup unless it is kept as the only copy of the new
+// archive (the message that says so gives its path).
+class CTempArchive {
+public:
+    explicit CTempArchive(LPCWSTR path) : m_path(path ? path : L"") {}
+    ~CTempArchive()
+    {
+        if (!m_keep && CFileUtility::GetPathKind(m_path) == 1)
+            WipeTempFile(m_path);
+    }
+    CTempArchive(const CTempArchive&) = delete;
+    CTempArchive& operator=(const CTempArchive&) = delete;
+
+    void Keep() { m_keep = true; }
+
+private:
+    CString m_path;
+    bool m_keep = false;
+};
+
+// `path` below `root`, without a leading "\" (the path itself when it is not longer).
+CString RelativePath(const CString& root, const CString& path)
+{
+    if (path.GetLength() <= root.GetLength())
+        return path;
+    CString relative = path.Mid(root.GetLength());
+    relative.TrimLeft(L'\\');
+    return relative;
+}
+
+// Packs every listed item into the open archive, its name enciphered under the password
+// held; an item that cannot be packed is passed over. Which items are in the archive:
+// only those may be removed afterwards.
+std::vector<bool> PackFolder(CZipArchive& zip, const CNameCipher& cipher, const CString& root,
+                             const CAddInfoList& list)
+{
+    zip.AssignPassword(nullptr, -1);
+    zip.AssignRootFolder(root);
+    // The files are deflated on other threads ahead of the loop below.
+    std::vector<CString> paths;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        paths.push_back(list[i]->m_path);
+    zip.DeflateAhead(std::move(paths), 6, kBufferSize);
+
+    std::vector<bool> packed(static_cast<size_t>(list.GetSize()), false);
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        const CString& path = list[i]->m_path;
+        const CString relative = RelativePath(root, path);
+        const CString enciphered = cipher.EncryptPath(relative);
+        CZipAddRequest request(path, false);
+        // A name that would not come back deciphered keeps the plain relative path.
+        if (cipher.DecryptPath(enciphered) == relative)
+            request.m_nameInArchive = enciphered;
+        request.m_level = 6;
+        request.m_smartness = CZipAddRequest::smartFolderPlain;
+        try {
+            packed[static_cast<size_t>(i)] = zip.AppendFile(request);
+        } catch (CException* e) {
+            e->Delete();
+            zip.EndEntryWrite(true);
+        }
+    }
+    zip.AssignRootFolder(nullptr);
+    zip.AssignTempFolder(nullptr, true);
+    return packed;
+}
+
+// Whether `path` is listed and was not packed.
+bool LeftOut(const CAddInfoList& list, const std::vector<bool>& packed, const CString& path)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i]->m_path.CompareNoCase(path) == 0)
+            return !packed[static_cast<size_t>(i)];
+    return false;
+}
+
+// Removes the packed files, then the packed folders that are empty then, deepest first;
+// the new archive in the folder stays.
+void RemovePacked(CParvettoDoc& doc, const CString& root, const CString& archive, const CAddInfoList& list,
+                  const std::vector<bool>& packed)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        const CAddInfo* entry = list[i];
+        if (!entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path.CompareNoCase(archive) != 0)
+            doc.RemoveTempFile(entry->m_path, false);
+    }
+    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+        const CAddInfo* entry = list[i];
+        if (entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path != root)
+            ::RemoveDirectoryW(entry->m_path);
+    }
+}
+
+// The items that were not packed, as paths below the folder; folders end in "\".
+std::vector<CString> LeftOutNames(const CString& root, const CAddInfoList& list, const std::vector<bool>& packed)
+{
+    std::vector<CString> names;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (!packed[static_cast<size_t>(i)])
+            names.push_back(RelativePath(root, list[i]->m_path) + (list[i]->m_bFolder ? L"\\" : L""));
+    return names;
+}
+
+// The message that names what the backup left out in the folder: the first names, the
+// count of the others, and the archive's entry limit when the folder holds more.
+CString LeftOutMessage(const std::vector<CString>& names, bool overEntryLimit)
+{
+    CString text = L"Error - these items could not be packed and stay in the folder:";
+    for (size_t i = 0; i < names.size() && i < kLeftOutNamesShown; ++i)
+        text += L"\n" + names[i];
+    if (names.size() > kLeftOutNamesShown) {
+        CString more;
+        more.Format(L"\n... and %u more", static_cast<unsigned>(names.size() - kLeftOutNamesShown));
+        text += more;
+    }
+    if (overEntryLimit)
+        text += L"\nAn archive holds at most 65,535 entries.";
+    return text;
+}
+
 // Whether the first four bytes of the file are a local header's signature "PK\3\4".
 bool BeginsWithLocalHeader(LPCWSTR path)
 {
@@ -66,6 +192,7 @@ bool CParvettoDoc::RemoveTempFile(LPCWSTR path, bool showMessage)
 
 bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
 {
+    CTempArchive temp(tempArchive);
     const CString root(folder ? folder : L"");
     // "C:" and "C:\\" are the drive root as much as "C:\"; an empty path would be the
     // root of the current drive.
@@ -102,40 +229,7 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
         e->Delete();
         return false;
     }
-    m_zip.AssignPassword(nullptr, -1);
-    m_zip.AssignRootFolder(root);
-
-    // The files are deflated on other threads ahead of the loop below.
-    std::vector<CString> paths;
-    for (INT_PTR i = 0; i < list.GetSize(); ++i)
-        paths.push_back(list[i]->m_path);
-    m_zip.DeflateAhead(std::move(paths), 6, kBufferSize);
-
-    // Which entries are in the archive: only those are removed afterwards.
-    std::vector<bool> packed(static_cast<size_t>(list.GetSize()), false);
-    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-        const CString& path = list[i]->m_path;
-        CString relative = path;
-        if (path.GetLength() > root.GetLength()) {
-            relative = path.Mid(root.GetLength());
-            relative.TrimLeft(L'\\');
-        }
-        const CString enciphered = m_nameCipher.EncryptPath(relative);
-        CZipAddRequest request(path, false);
-        // A name that would not come back deciphered keeps the plain relative path.
-        if (m_nameCipher.DecryptPath(enciphered) == relative)
-            request.m_nameInArchive = enciphered;
-        request.m_level = 6;
-        request.m_smartness = CZipAddRequest::smartFolderPlain;
-        try {
-            packed[static_cast<size_t>(i)] = m_zip.AppendFile(request);
-        } catch (CException* e) {
-            e->Delete();
-            m_zip.EndEntryWrite(true);
-        }
-    }
-    m_zip.AssignRootFolder(nullptr);
-    m_zip.AssignTempFolder(nullptr, true);
+    const std::vector<bool> packed = PackFolder(m_zip, m_nameCipher, root, list);
     bool written = true;
     try {
         m_zip.FinishAndClose(CZipArchive::closeNormal, false);
@@ -152,11 +246,12 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     // A failed archive is left for inspection, but never in place of an older one: that
     // one was packed into the failed archive and is kept like every other packed file.
     // The new archive replaces an older one only once it is complete in the folder: a
-    // full or removed drive leaves the older archive as it was.
-    bool placed = true;
+    // full or removed drive leaves the older archive as it was. An older archive that
+    // could not be packed is not replaced at all: the new one does not hold it.
     if (ok || CFileUtility::GetPathKind(archive) == 0) {
-        if (!CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
-            placed = false;
+        if (LeftOut(list, packed, archive) || !CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
+            // The temporary archive is now the only copy of the new archive.
+            temp.Keep();
             AfxMessageBox(L"Error - the archive could not be copied into the folder.\nThe original files will not be "
                           L"removed.\nThe new archive is kept at: " +
                               CString(tempArchive),
@@ -164,25 +259,13 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
             ok = false;
         }
     }
-    // The temporary archive is a second copy of everything packed, outside the folder;
-    // it goes unless it is the only copy of the new archive.
-    if (placed)
-        WipeTempFile(tempArchive);
-    if (!ok)
-        return false;
-
-    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-        const CAddInfo* entry = list[i];
-        if (!entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path.CompareNoCase(archive) != 0)
-            RemoveTempFile(entry->m_path, false);
-    }
-    // Deepest first; a folder that still holds something stays.
-    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
-        const CAddInfo* entry = list[i];
-        if (entry->m_bFolder && packed[static_cast<size_t>(i)] && entry->m_path != root)
-            ::RemoveDirectoryW(entry->m_path);
-    }
-    return true;
+    if (ok)
+        RemovePacked(*this, root, archive, list, packed);
+    // What was left out stays in the folder, and the user learns which.
+    const std::vector<CString> leftOut = LeftOutNames(root, list, packed);
+    if (!leftOut.empty())
+        AfxMessageBox(LeftOutMessage(leftOut, list.GetSize() > kMaxEntries), MB_OK | MB_ICONERROR);
+    return ok && leftOut.empty();
 }
 
 bool CParvettoDoc::CheckArchive(LPCWSTR folder, LPCWSTR archive)

@@ -223,12 +223,9 @@ void CParvettoView::OnIntegrityTest()
 void CParvettoView::OnZipFolder()
 {
     CParvettoDoc* pDoc = GetDocument();
-    const CString archive = pDoc->MakeTempFileName();
-    pDoc->ZipFolder(GetCurrentFolder(), archive);
-    // A refused or failed packing may leave the temporary archive, with copies of the
-    // folder's files, behind.
-    if (!archive.IsEmpty() && CFileUtility::GetPathKind(archive) == 1)
-        CFileUtility::SecureDelete(archive);
+    // The backup wipes its temporary archive itself, except when that is the only copy
+    // of the new archive: then its message says where the archive is kept.
+    pDoc->ZipFolder(GetCurrentFolder(), pDoc->MakeTempFileName());
 }
 
 void CParvettoView::OnUnzipFolder()

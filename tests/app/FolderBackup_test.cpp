@@ -16,6 +16,7 @@
 namespace {
 
 const char kRootRefused[] = "For security reasons adding root folder into single protected archive is forbidden";
+const char kLeftOut[] = "Error - these items could not be packed and stay in the folder:";
 const char kCheckFailed[] = "Error when checking package. \nThe original files will not be removed for safety.";
 
 // Every entry of an archive as Python's zipfile reads it: "name" -> content (folders
@@ -182,8 +183,9 @@ TEST_F(FolderBackup, NamesTheArchiveCannotHoldKeepTheOriginals)
 }
 
 // A file that cannot be read is left out of the archive and stays in the folder; so
-// does the folder that holds it. The rest is packed and removed.
-TEST_F(FolderBackup, FilesThatCannotBePackedStay)
+// does the folder that holds it. The rest is packed and removed; the message names what
+// was left out, and the backup does not count as done.
+TEST_F(FolderBackup, FilesThatCannotBePackedStayAndAreNamed)
 {
     UsePassword(L"");
     MakeTree(m_root, {{L"a.txt", "a"}, {L"sub\\held.txt", "held"}, {L"sub\\b.txt", "b"}});
@@ -193,12 +195,37 @@ TEST_F(FolderBackup, FilesThatCannotBePackedStay)
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     const bool packed = Pack(m_root);
     CloseHandle(h);
-    EXPECT_TRUE(packed);
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(std::vector<std::string>{std::string(kLeftOut) + "\nsub\\held.txt"}, m_messages);
     Tree after = ReadTree(m_root);
     EXPECT_EQ(1u, after.erase(L"compressed.zip"));
     EXPECT_EQ((Tree{{L"sub\\", ""}, {L"sub\\held.txt", "held"}}), after);
     EXPECT_EQ((Tree{{L"a.txt", "a"}, {L"sub/", ""}, {L"sub/b.txt", "b"}}), Entries(Archive()));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// An older archive that cannot be packed is not replaced by the new one, which does not
+// hold it: the new archive stays in the temporary folder, where the message says, and
+// nothing is removed.
+TEST_F(FolderBackup, AnOlderArchiveThatCannotBePackedIsNotReplaced)
+{
+    UsePassword(L"");
+    MakeTree(m_root, {{L"a.txt", "a"}});
+    ASSERT_TRUE(Pack(m_root));
+    const Bytes older = ReadFileBytes(Archive());
+    MakeTree(m_root, {{L"b.txt", "b"}});
+    HANDLE h = CreateFileW(Archive().c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    const std::wstring temp = TempArchive();
+    const bool packed = doc->ZipFolder(m_root.c_str(), temp.c_str());
+    CloseHandle(h);
+    EXPECT_FALSE(packed);
+    ASSERT_EQ(2u, m_messages.size());
+    EXPECT_NE(std::string::npos, m_messages[0].find("The new archive is kept at: " + Utf8(temp))) << m_messages[0];
+    EXPECT_EQ(std::string(kLeftOut) + "\ncompressed.zip", m_messages[1]);
+    EXPECT_TRUE(older == ReadFileBytes(Archive()));
+    EXPECT_EQ(2u, ReadTree(m_root).size());
+    EXPECT_EQ((Tree{{L"b.txt", "b"}}), Entries(temp));
 }
 
 // An archive already in the folder is packed like any file and replaced by the new one.

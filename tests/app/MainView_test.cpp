@@ -19,6 +19,7 @@
 #include "res/Resource.h"
 #include "tests/app/ProgramTest.h"
 #include "tests/support/HostTool.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 #include "viewers/MultipleSelectorBrowser.h"
@@ -688,6 +689,35 @@ TEST_F(MainView, ZipPacksTheCurrentFolderAndUnzipRestoresTheFocusedArchive)
     EXPECT_EQ(std::vector<CString>{L"For security reasons adding root folder into single protected archive is forbidden"},
               boxes);
     EXPECT_EQ(temporaries, TemporaryArchives());
+}
+
+// On a drive that fills up the new archive cannot be copied into the folder: it stays in
+// the temporary folder, where the message says it is kept, and it is complete.
+TEST_F(MainView, AFullDriveKeepsTheNewArchiveWhereTheMessageSays)
+{
+    CSmallDrive drive(1024 * 1024);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    RecordMessagesAndDialogs();
+    const std::wstring folder = drive.Root() + L"\\backup";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const Bytes data = RandomBytes(300000, 3);
+    WriteFileBytes(folder + L"\\a.bin", data);
+    // Random bytes do not deflate: the archive needs more than is left.
+    drive.FillLeaving(200000);
+    Show(folder);
+
+    Command(ID_ZIP_FOLDER);
+    ASSERT_EQ(1u, boxes.size());
+    const std::wstring message = static_cast<LPCWSTR>(boxes[0]);
+    const std::wstring kept = L"The new archive is kept at: ";
+    const size_t at = message.find(kept);
+    ASSERT_NE(std::wstring::npos, at) << Utf8(message);
+    const std::wstring archive = message.substr(at + kept.size());
+    HostToolResult test = RunHostTool({"unzip", "-tq", HostPath(archive)});
+    EXPECT_EQ(0, test.exitCode) << Utf8(archive) << test.out << test.err;
+    EXPECT_EQ(data, ReadFileBytes(folder + L"\\a.bin"));
+    DeleteFileW(archive.c_str());
 }
 
 TEST_F(MainView, DeleteFromTheListAsksFirstAndRemovesOnlyOnYes)

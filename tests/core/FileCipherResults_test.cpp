@@ -9,8 +9,31 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <thread>
+
+namespace {
+
+// The largest single block any thread of this program asks for while g_recordLargest
+// is set (operator new below).
+std::atomic<bool> g_recordLargest{false};
+std::atomic<size_t> g_largestBlock{0};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (g_recordLargest.load(std::memory_order_relaxed)) {
+        size_t seen = g_largestBlock.load();
+        while (size > seen && !g_largestBlock.compare_exchange_weak(seen, size)) {
+        }
+    }
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
 
 namespace {
 
@@ -132,6 +155,61 @@ TEST_F(FileCipherResultTest, MemoryLimit)
     RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain), "", "00000000", "4294967296"});
     EXPECT_EQ(-1, cipher.DecryptToMemory(enc.c_str(), name));
     EXPECT_EQ(nullptr, cipher.m_pDecrypted);
+}
+
+// A file shorter than the header and data blocks of the length it declares is refused
+// before memory of the declared size is taken: 384 bytes declaring 100 MiB cost no
+// 100 MiB, and the decryptions to a file size their buffers by the data present. At
+// exactly the least size (trailing bytes allowed) the plaintext comes out.
+TEST_F(FileCipherResultTest, DeclaredLengthBeyondTheFileTakesNoMemoryForIt)
+{
+    const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";
+    const std::wstring plain = dir + L"\\plain.bin";
+    auto largestBlock = [](const std::function<int()>& run, int& result) {
+        g_largestBlock = 0;
+        g_recordLargest = true;
+        result = run();
+        g_recordLargest = false;
+        return g_largestBlock.load();
+    };
+    CString name;
+    const struct {
+        const char* label;
+        std::function<int()> run;
+    } calls[] = {
+        {"to memory", [&] { return CFileCipher().DecryptToMemory(enc.c_str(), name); }},
+        {"to a file", [&] { return CFileCipher().ProcessFile(enc.c_str(), out.c_str(), 1, name, nullptr, TRUE); }},
+        {"to a shared file", [&] { return CFileCipher().DecryptToSharedFile(enc.c_str(), out.c_str(), name); }},
+    };
+    const struct {
+        size_t plainBytes;   // data blocks written: ceil(plainBytes / 128)
+        uint64_t declared;
+        size_t trailer;      // bytes after the data blocks
+        int result;
+    } files[] = {
+        {0, CFileCipher::kMemoryLimit, 0, -1},
+        {0, CFileCipher::kMemoryLimit, 1000, -1},
+        {200, CFileCipher::kMemoryLimit, 0, -1},
+        {3, 129, 0, -1},
+        {3, 129, 127, -1},   // a trailer never stands in for a data block
+        {3, 128, 0, 0},
+        {3, 128, 5000, 0},
+    };
+    for (const auto& f : files) {
+        WriteFileBytes(plain, RandomBytes(f.plainBytes, 4));
+        RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain), "", "00000000",
+                       std::to_string(f.declared)});
+        Bytes file = ReadFileBytes(enc);
+        file.resize(file.size() + f.trailer, 0x5A);
+        WriteFileBytes(enc, file);
+        for (const auto& call : calls) {
+            SCOPED_TRACE(std::string(call.label) + ", " + std::to_string(file.size()) + " bytes declaring " +
+                         std::to_string(f.declared));
+            int result = 1;
+            EXPECT_GT(size_t{1} << 20, largestBlock(call.run, result));
+            EXPECT_EQ(f.result, result);
+        }
+    }
 }
 
 TEST_F(FileCipherResultTest, SourceThatCannotBeOpenedIsMinusTwo)

@@ -41,7 +41,8 @@ TEST(ZipWrite, ArchivesPassTheRealTools)
 
 // Files deflated ahead on other threads give the same archive, byte for byte, as files
 // deflated while they are added: whole pieces, a last short piece, an empty file, a
-// path in the list that is never added, and one added that is not in the list.
+// path in the list that is never added, and one added that is not in the list; and
+// more files than threads, so that each thread's stream serves several files.
 TEST(ZipWrite, DeflatingAheadGivesTheSameBytes)
 {
     std::wstring folder = TestFolder();
@@ -50,7 +51,7 @@ TEST(ZipWrite, DeflatingAheadGivesTheSameBytes)
         std::string word = "entry " + std::to_string(i % 97) + (i % 13 ? " data" : "\r\n");
         text.insert(text.end(), word.begin(), word.end());
     }
-    const FileTree tree = {
+    FileTree tree = {
         {L"docs\\", {}},
         {L"docs\\empty.txt", {}},
         {L"docs\\piece.bin", RandomBytes(65536, 3)},
@@ -59,6 +60,12 @@ TEST(ZipWrite, DeflatingAheadGivesTheSameBytes)
         {L"tiny.txt", {'h', 'i'}},
         {L"zeros.bin", Bytes(300000, 0)},
     };
+    for (int i = 0; i < 40; ++i) {
+        Bytes part(text.begin() + i * 997, text.begin() + i * 997 + 1000 * (i % 7) + i);
+        if (i % 3 == 0)
+            part = RandomBytes(30000 + i, 100 + i);
+        tree[L"many\\" + std::to_wstring(i) + L".txt"] = part;
+    }
     WriteTree(folder + L"\\in", tree);
     auto pack = [&](const std::wstring& archive, bool ahead) {
         CZipArchive zip;
