@@ -203,26 +203,13 @@ int wmain(int argc, wchar_t** argv)
     std::wstring archive = base + L"\\ours.zip";
     CPeakMemory peak;
     auto start = std::chrono::steady_clock::now();
-    CZipArchive zip;
-    zip.ConfigureBuffers(1500000, 65536, 32768);
-    zip.OpenOrCreate(archive.c_str(), CZipStorage::modeCreate);
-    zip.AssignRootFolder(root.c_str());
-    std::vector<CString> paths;
-    for (const std::wstring& item : items)
-        paths.push_back((root + L"\\" + item).c_str());
-    zip.DeflateAhead(paths, 6);
-    for (const std::wstring& item : items) {
-        CZipAddRequest request((root + L"\\" + item).c_str(), false);
-        request.m_level = 6;
-        request.m_smartness = CZipAddRequest::smartFolderPlain;
-        zip.AppendFile(request);
-    }
-    zip.FinishAndClose();
+    bool ok = PackFolderFiles(root, items, archive, true);
     double packed = Seconds(start);
     const double packedMB = peak.Stop();
     start = std::chrono::steady_clock::now();
+    CZipArchive zip;
     zip.OpenOrCreate(archive.c_str(), CZipStorage::modeOpenReadOnly);
-    bool ok = zip.GetEntryCount() == items.size();
+    ok = zip.GetEntryCount() == items.size() && ok;
     for (WORD i = 0; i < zip.GetEntryCount(); ++i)
         ok = zip.VerifyEntry(i) && ok;
     zip.FinishAndClose();
