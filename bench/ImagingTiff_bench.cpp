@@ -1,20 +1,34 @@
 // Reading of LZW and Deflate TIFF files, next to Pillow reading the same files in the
-// same run: a 2048 x 2048 RGB image like a photograph (smooth gradients under noise)
-// and its gray version, written by Pillow in its strips of 64 KB and by tiffcp in
-// strips of 8 rows with the horizontal predictor. Each file is read as RGB from memory:
-// through img_ReadImage (the way the program opens images) and, on the host, by Pillow
-// (open, load, and for the gray files the conversion to RGB); on both sides the best run
-// of at least five and at least a quarter second, in megabytes of RGB pixels per second.
-// A ratio above 1 means the reader is faster. The library's worker pool runs, as in the
-// program: LZW and Deflate strips are decoded on it, Pillow decodes on one thread.
+// same run. Two kinds of file, all made by Pillow (the tiffcp ones from Pillow's):
+// - a 6000 x 4000 RGB photograph (smooth light and shade under a fine grain), LZW in
+//   Pillow's default strips of 64 KB (3 rows), plain and with the horizontal predictor.
+//   Read with the worker pool off, on the calling thread alone, next to Pillow's one
+//   thread (its decoder runs on the thread that loads the image); the pool's figure
+//   stands beside them. Each side is timed twice: with the memory of the image fresh
+//   from the system for every read, as when one image is opened (the first write to
+//   each page costs the system a fault, and on a loaded virtual machine a long one),
+//   and with the memory of the previous image serving the next (the reader through
+//   output hooks that hand back one block, Pillow with its block cache on), which
+//   leaves the decoding alone;
+// - a 2048 x 2048 RGB image like a photograph and its gray version, in Pillow's strips
+//   and in tiffcp's strips of 8 rows with the horizontal predictor, LZW and Deflate,
+//   read with the pool on as in the program: their many strips are decoded on it.
+// Each file is read as RGB from memory, by the reader as the program opens images
+// (img_ReadImage) or as a TIFF at 24 bits (img_ReadTIFF, the same decoding) when the
+// hooks give the memory, and by Pillow (open, load, and for the gray files the
+// conversion to RGB); on both sides the best run of at least five and at least a
+// quarter second, in megabytes of RGB pixels per second. A ratio above 1 means the
+// reader is faster.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
+#include "imaging/base/ThreadState.h"
 
 #include "bench/BestRate.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,26 +43,42 @@ namespace {
 
 // Writes the files into the folder given as sys.argv[1]; with a second argument, the
 // folder's files are instead each read by Pillow and their rates printed, one
-// "name rate" line a file.
+// "name memory rate" line a file and way of timing: the photographs with memory
+// "fresh" and "reused", the other files "default" (Pillow's allocator as it is).
 const char kProgram[] = R"(
-import io, os, subprocess, sys, time
-from PIL import Image
+import ctypes, io, os, subprocess, sys, time
+from PIL import Image, ImageFilter
 d = sys.argv[1]
 def p(n): return os.path.join(d, n)
+def rate(name):
+    data = open(p(name), 'rb').read()
+    best = 0.0
+    begin = time.perf_counter()
+    rounds = 0
+    while rounds < 5 or (rounds < 200 and time.perf_counter() - begin < 0.25):
+        start = time.perf_counter()
+        im = Image.open(io.BytesIO(data)); im.load()
+        if im.mode != 'RGB':
+            im = im.convert('RGB')
+        best = max(best, im.width * im.height * 3 / 1e6 / (time.perf_counter() - start))
+        del im
+        rounds += 1
+    return best
 if len(sys.argv) > 2:
-    for n in sorted(os.listdir(d)):
-        data = open(p(n), 'rb').read()
-        best = 0.0
-        begin = time.perf_counter()
-        rounds = 0
-        while rounds < 5 or (rounds < 200 and time.perf_counter() - begin < 0.25):
-            start = time.perf_counter()
-            im = Image.open(io.BytesIO(data)); im.load()
-            if im.mode != 'RGB':
-                im = im.convert('RGB')
-            best = max(best, im.width * im.height * 3 / 1e6 / (time.perf_counter() - start))
-            rounds += 1
-        print(n, best)
+    names = sorted(os.listdir(d))
+    photos = [n for n in names if n.startswith('photo')]
+    for n in names:
+        if n not in photos:
+            print(n, 'default', rate(n))
+    # Fresh: a fixed mmap threshold (M_MMAP_THRESHOLD, -3) keeps glibc from serving an
+    # image's 16 MB blocks from the memory the previous image gave back; every block is
+    # mapped anew. Reused: Pillow's own cache keeps the blocks of one image for the next.
+    ctypes.CDLL(None).mallopt(-3, 1 << 17)
+    for n in photos:
+        print(n, 'fresh', rate(n))
+    Image.core.set_blocks_max(64)
+    for n in photos:
+        print(n, 'reused', rate(n))
     sys.exit(0)
 W = H = 2048
 ramp = Image.linear_gradient('L').resize((W, H))
@@ -64,6 +94,21 @@ for name, image in (('rgb', rgb), ('gray', gray)):
         subprocess.run(['tiffcp', '-c', c + ':2', '-r', '8', p(name + '.tif'), p(name + '_' + c + '_predictor.tif')],
                        check=True)
     os.remove(p(name + '.tif'))
+# The photograph: light and shade at two scales (noise of a few hundred points widened
+# smoothly), a ramp, and a grain of about two levels.
+W, H = 6000, 4000
+def smooth(w, h, sigma):
+    return Image.effect_noise((w, h), sigma).resize((W, H), Image.BICUBIC)
+grain = Image.effect_noise((W, H), 32).filter(ImageFilter.GaussianBlur(0.6))
+ramp = Image.linear_gradient('L').resize((W, H))
+channels = []
+for k in range(3):
+    c = Image.blend(smooth(8 + k, 6 + k, 70), ramp.rotate(40 * k), 0.35)
+    c = Image.blend(c, smooth(300 + 7 * k, 200 + 5 * k, 40), 0.3)
+    channels.append(Image.blend(c, grain, 0.15))
+photo = Image.merge('RGB', channels)
+photo.save(p('photo_lzw.tif'), compression='tiff_lzw')
+photo.save(p('photo_lzw_predictor.tif'), compression='tiff_lzw', tiffinfo={317: 2})
 )";
 
 std::vector<BYTE> ReadAll(const fs::path& path)
@@ -72,23 +117,89 @@ std::vector<BYTE> ReadAll(const fs::path& path)
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Megabytes of pixels a second of img_ReadImage (mode 0: RGB) over the file in memory;
-// 0 when the read fails.
-double ReaderRate(const std::vector<BYTE>& file, size_t& pixelBytes)
+// Megabytes of RGB pixels a second of `read` (which returns the pixels' bytes, 0 when
+// it fails); 0, and `ok` false, when a read fails.
+template <typename Read>
+double Rate(Read read, bool& ok)
 {
-    bool ok = true;
-    auto read = [&] {
-        VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-        int width = 0, height = 0;
-        BYTE* pixels = img_ReadImage(source, &width, &height, 0, 0);
-        ok = ok && pixels && img_LastError() == 0;
-        pixelBytes = static_cast<size_t>(width) * height * 3;
-        VevArevoz::ISGlobalFreeBlock(pixels);
-        img_CloseSource(source);
-    };
-    read();
-    const double rate = BestMBps(read, pixelBytes);
-    return ok ? rate : 0;
+    size_t pixelBytes = read();
+    bool all = pixelBytes > 0;
+    const double rate = BestMBps([&] { all = read() > 0 && all; }, pixelBytes);
+    ok = ok && all;
+    return all ? rate : 0;
+}
+
+// img_ReadImage (mode 0: RGB) over the file in memory: the output is a new block of
+// global memory every time.
+double ReaderRate(const std::vector<BYTE>& file, bool& ok)
+{
+    return Rate(
+        [&]() -> size_t {
+            VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+            int width = 0, height = 0;
+            BYTE* pixels = img_ReadImage(source, &width, &height, 0, 0);
+            const bool read = pixels && img_LastError() == 0;
+            VevArevoz::ISGlobalFreeBlock(pixels);
+            img_CloseSource(source);
+            return read ? static_cast<size_t>(width) * height * 3 : 0;
+        },
+        ok);
+}
+
+// Output hooks that hand every read the same block, grown when too small: after the
+// first read the image's memory is already the process's.
+class CReusedBlock {
+public:
+    CReusedBlock()
+    {
+        VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState();
+        if (state)
+            state->outBufCallbacks = {Allocate, Reallocate, Release, this};
+    }
+    ~CReusedBlock()
+    {
+        if (VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState())
+            state->outBufCallbacks = {};
+        std::free(m_block);
+    }
+    CReusedBlock(const CReusedBlock&) = delete;
+    CReusedBlock& operator=(const CReusedBlock&) = delete;
+
+private:
+    static void* Allocate(size_t bytes, void* user) { return Reallocate(nullptr, bytes, user); }
+    static void* Reallocate(void*, size_t bytes, void* user)
+    {
+        auto* self = static_cast<CReusedBlock*>(user);
+        if (bytes > self->m_bytes) {
+            void* grown = std::realloc(self->m_block, bytes);
+            if (!grown)
+                return nullptr;
+            self->m_block = grown;
+            self->m_bytes = bytes;
+        }
+        return self->m_block;
+    }
+    static int Release(void*, void*) { return 1; }
+
+    void* m_block = nullptr;
+    size_t m_bytes = 0;
+};
+
+// img_ReadTIFF at 24 bits (the reading img_ReadImage does for mode 0) into the reused
+// block.
+double ReusedBlockRate(const std::vector<BYTE>& file, bool& ok)
+{
+    CReusedBlock block;
+    return Rate(
+        [&]() -> size_t {
+            VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+            int width = 0, height = 0;
+            const BYTE* pixels = img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0);
+            const bool read = pixels && img_LastError() == 0;
+            img_CloseSource(source);
+            return read ? static_cast<size_t>(width) * height * 3 : 0;
+        },
+        ok);
 }
 
 } // namespace
@@ -113,21 +224,45 @@ int wmain()
         fs::remove_all(folder, ec);
         return 1;
     }
-    img_Initialize(); // the worker pool, as the program starts it
-    std::map<std::string, double> pillow;
+    std::map<std::string, std::map<std::string, double>> pillow; // file, memory: rate
     std::istringstream lines(timed.out);
-    std::string name;
+    std::string name, memory;
     double rate = 0;
-    while (lines >> name >> rate)
-        pillow[name] = rate;
+    while (lines >> name >> memory >> rate)
+        pillow[name][memory] = rate;
 
+    // The photographs before the worker pool starts: the calling thread alone.
+    struct Photo {
+        std::string file;
+        double fresh, reused;
+    };
+    std::vector<Photo> photos;
     bool ok = true;
     for (const auto& [file, theirs] : pillow) {
-        size_t pixelBytes = 0;
-        const double ours = ReaderRate(ReadAll(folder / file), pixelBytes);
-        ok = ok && ours > 0;
-        printf("  %-26s reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f%s\n", file.c_str(), ours, theirs,
-               ours / theirs, ours > 0 ? "" : "  FAILED");
+        if (theirs.count("fresh")) {
+            const std::vector<BYTE> bytes = ReadAll(folder / file);
+            photos.push_back({file, ReaderRate(bytes, ok), ReusedBlockRate(bytes, ok)});
+        }
+    }
+    img_Initialize(); // the worker pool, as the program starts it
+    printf("6000 x 4000 photograph in Pillow's LZW strips, one thread each (the reader's pool off):\n");
+    for (const Photo& photo : photos) {
+        const double pooled = ReaderRate(ReadAll(folder / photo.file), ok);
+        const double reused = pillow[photo.file]["reused"], fresh = pillow[photo.file]["fresh"];
+        printf("  %-24s memory reused  reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f%s\n", photo.file.c_str(),
+               photo.reused, reused, photo.reused / reused, photo.reused > 0 ? "" : "  FAILED");
+        printf("  %-24s fresh memory   reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f   (the reader's pool: "
+               "%.0f MB/s)%s\n",
+               "", photo.fresh, fresh, photo.fresh / fresh, pooled, photo.fresh > 0 && pooled > 0 ? "" : "  FAILED");
+    }
+    printf("2048 x 2048 files of many strips, the reader with its pool:\n");
+    for (const auto& [file, theirs] : pillow) {
+        if (!theirs.count("default"))
+            continue;
+        const double ours = ReaderRate(ReadAll(folder / file), ok);
+        const double reference = theirs.at("default");
+        printf("  %-26s reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f%s\n", file.c_str(), ours, reference,
+               ours / reference, ours > 0 ? "" : "  FAILED");
     }
     img_ShutdownLibrary();
     fs::remove_all(folder, ec);

@@ -112,6 +112,8 @@ BYTE* CISBMPReader::ISBMPReadCoreDIB(CISIO* source, const ISBMPHeaders& headers)
         error = ISErrRead;
         return nullptr;
     }
+    if (!CoreSeekToBits(source, headers, headers.TableStart() + 3 * colours))
+        return nullptr;
     const uint64_t stride = ISDIBStride(layout.width, bits);
     const uint64_t blockBytes = kISDIBHeaderSize + 4ull * colours + stride * layout.height;
     CISOutBufAllocator output;

@@ -152,6 +152,30 @@ bool CISBMPReader::ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expect
     return source->Seek(static_cast<LONG>(offBits), kISSeekStart);
 }
 
+bool CISBMPReader::CoreSeekToBits(CISIO* source, const ISBMPHeaders& headers, uint64_t position)
+{
+    // No offset, the position reached, or the table's start (an offset that leaves out
+    // the table): the rows follow the table. Any other offset names them, as other
+    // readers take it; one inside the headers or past the file's end is damage.
+    const uint64_t offBits = headers.offBits;
+    if (offBits == 0 || offBits == position || offBits == headers.TableStart())
+        return true;
+    DWORD size = 0;
+    if (!source->GetSize(size)) {
+        error = ISErrRead;
+        return false;
+    }
+    if (offBits < headers.TableStart() || offBits >= size) {
+        error = ISErrBadBMP;
+        return false;
+    }
+    if (offBits > 0x7FFFFFFF || !source->Seek(static_cast<LONG>(offBits), kISSeekStart)) {
+        error = ISErrRead;
+        return false;
+    }
+    return true;
+}
+
 bool CISBMPReader::PixelMasks(CISIO* source, const ISBMPHeaders& headers, ISBitFieldMasks& masks)
 {
     if (headers.info.biCompression != BI_BITFIELDS) {
@@ -391,6 +415,8 @@ BYTE* CISBMPReader::ISBMPReadCoreIndexed(CISIO* source, const ISBMPHeaders& head
         error = ISErrRead;
         return nullptr;
     }
+    if (!CoreSeekToBits(source, headers, headers.TableStart() + 3 * (1u << bits)))
+        return nullptr;
     ISRowLayout layout;
     if (!ISImageLayout(headers.info.biWidth, headers.info.biHeight, depth, flags & kISReadPadRows, layout, error))
         return nullptr;
@@ -409,8 +435,9 @@ BYTE* CISBMPReader::ISBMPReadCoreRGB(CISIO* source, const ISBMPHeaders& headers,
     }
     const UINT bits = headers.info.biBitCount;
     RGBQUAD palette[256] = {};
-    if (IsIndexedBitCount(bits)) {
-        if (!ReadColourTable(source, palette, 1u << bits, true)) {
+    const UINT colours = IsIndexedBitCount(bits) ? 1u << bits : 0;
+    if (colours) {
+        if (!ReadColourTable(source, palette, colours, true)) {
             error = ISErrRead;
             return nullptr;
         }
@@ -418,6 +445,8 @@ BYTE* CISBMPReader::ISBMPReadCoreRGB(CISIO* source, const ISBMPHeaders& headers,
         error = ISErrBadBMP;
         return nullptr;
     }
+    if (!CoreSeekToBits(source, headers, headers.TableStart() + 3 * colours))
+        return nullptr;
     ISRowLayout layout;
     if (!ISImageLayout(headers.info.biWidth, headers.info.biHeight, depth, flags & kISReadPadRows, layout, error))
         return nullptr;

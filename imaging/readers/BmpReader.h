@@ -70,6 +70,10 @@ private:
     bool IndexedReadAllowed(UINT depth, const RGBQUAD* palette, UINT bits);
     // Positions the source at the pixel rows given where the reader expects them.
     bool ISBMPSeekToBits(CISIO* source, DWORD offBits, uint64_t expected);
+    // The same for a core header, the source standing at `position`, right after the
+    // colour table: false with 6 for an offset inside the headers or past the file's
+    // end, 3 when the source cannot be sized or positioned.
+    bool CoreSeekToBits(CISIO* source, const ISBMPHeaders& headers, uint64_t position);
     // The masks of 16- and 32-bit pixels: the file's (after a 40-byte header they
     // follow it and are read here; a 40-byte header has no alpha mask) or the standard
     // ones of uncompressed pixels. False with 3 on a short read.

@@ -33,9 +33,14 @@ bool ValueBitsTaken(UINT bits)
     return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
+// The fields of a 15- or 16-bit value: 5 bits each of red, green and blue, bit 15
+// unused.
+constexpr ISBitFieldMasks kMasks555 = {0x7C00, 0x03E0, 0x001F, 0};
+
 // A stored pixel or colour-map value of `bits` as a colour (alpha 255 below 32 bits).
 // `grayAlpha`: a 16-bit value is a gray byte and an alpha byte, as gray images store
-// them.
+// them. 5-bit fields are scaled to 0-255 as the bitmap reader scales its 5-5-5 pixels,
+// so that a full field is 255.
 RGBQUAD Colour(const BYTE* value, UINT bits, bool grayAlpha = false)
 {
     if (grayAlpha && bits == 16)
@@ -45,9 +50,9 @@ RGBQUAD Colour(const BYTE* value, UINT bits, bool grayAlpha = false)
         return {value[0], value[0], value[0], 255};
     case 15:
     case 16: {
-        const UINT word = ISLoad16LE(value);
-        return {static_cast<BYTE>((word & 31) * 8), static_cast<BYTE>(((word >> 5) & 31) * 8),
-                static_cast<BYTE>(((word >> 10) & 31) * 8), 255};
+        BYTE bgr[3];
+        ISExpandBitFieldRow(value, bgr, 1, 16, kMasks555, FALSE, 255, TRUE);
+        return {bgr[0], bgr[1], bgr[2], 255};
     }
     case 24:
         return {value[0], value[1], value[2], 255};

@@ -84,14 +84,26 @@ void Widen(const BYTE* from, BYTE* to, UINT count, UINT samples, UINT outBytes)
     }
 }
 
-// Undoes the horizontal predictor of `rows` rows of `rowBytes` bytes: each sample adds
-// the one `samples` bytes before it.
+// Undoes the horizontal predictor of `rows` rows of `rowBytes` bytes of 1 (gray) or 3
+// (RGB) samples a pixel: each sample adds the one `samples` bytes before it. The running
+// sums stay in registers: read back from the row, each would wait for the store just
+// made.
 void UndoPredictor(BYTE* data, UINT rows, size_t rowBytes, UINT samples)
 {
     for (UINT r = 0; r < rows; ++r) {
         BYTE* row = data + r * rowBytes;
-        for (size_t i = samples; i < rowBytes; ++i)
-            row[i] = static_cast<BYTE>(row[i] + row[i - samples]);
+        if (samples == 3) {
+            BYTE red = row[0], green = row[1], blue = row[2];
+            for (size_t i = 3; i + 3 <= rowBytes; i += 3) {
+                row[i] = red = static_cast<BYTE>(red + row[i]);
+                row[i + 1] = green = static_cast<BYTE>(green + row[i + 1]);
+                row[i + 2] = blue = static_cast<BYTE>(blue + row[i + 2]);
+            }
+        } else {
+            BYTE gray = row[0];
+            for (size_t i = 1; i < rowBytes; ++i)
+                row[i] = gray = static_cast<BYTE>(gray + row[i]);
+        }
     }
 }
 

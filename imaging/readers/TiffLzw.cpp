@@ -1,13 +1,27 @@
 // The TIFF LZW strip decoder. Every string in the table is a stretch of the output
 // already written: a new entry is the previous code's string followed by the first byte
 // of the current one, which is exactly where the two stand next to each other in the
-// output. So an entry is an (offset, length) pair and decoding a code is one copy from
+// output. So an entry is a start and a length and decoding a code is one copy from
 // earlier in the output, instead of a walk along a chain of table entries.
+//
+// Written for the common code, whose string is a few bytes long and already in the
+// table. A code is taken with one 4-byte load from the data (its last bytes are first
+// copied to a buffer with zeros after them), and its string copied in 8-byte groups
+// that may run past its end where the strip has room (the codes that follow write over
+// the surplus). Every code that is not an entry has length 0 in the table (the clear and
+// end codes, and the entries not yet defined, which a clear empties again), so that one
+// test of the length sends them all aside. The lengths stand apart from the starts,
+// small enough to stay in the first-level cache.
+//
+// The decoder's state lives in local variables: the output is written through a byte
+// pointer, which the compiler must assume may point at any object in memory.
 #include "imaging/readers/TiffLzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace VevArevoz {
 
@@ -18,17 +32,12 @@ constexpr UINT kEnd = 257;
 constexpr UINT kFirstFree = 258;
 constexpr UINT kMaxBits = 12;
 constexpr UINT kTableSize = 1u << kMaxBits;
+// A string copy writes whole groups: up to kGroup - 1 bytes beyond the string's end.
+constexpr size_t kGroup = 8;
 
-// A string of the table: where it stands (in the output, or in the byte table for the
-// 256 single bytes) and its length.
-struct Entry {
-    const BYTE* start;
-    uint32_t length;
-};
-
-// The 256 single-byte strings, with room to read eight bytes from any of them.
+// The 256 single-byte strings, with room to read a group from any of them.
 struct Literals {
-    BYTE bytes[256 + 8];
+    BYTE bytes[256 + kGroup];
     constexpr Literals() : bytes()
     {
         for (int i = 0; i < 256; ++i)
@@ -37,127 +46,144 @@ struct Literals {
 };
 constexpr Literals kLiterals;
 
-// Codes of the current width, most significant bit first, taken from a 64-bit store
-// refilled four bytes at a time.
-class CCodeReader {
-public:
-    CCodeReader(const BYTE* data, size_t size) : m_at(data), m_end(data + size) {}
-
-    // False when the data ends before the code does.
-    bool Next(UINT width, UINT mask, UINT& code)
-    {
-        if (m_held < width && !Refill(width))
-            return false;
-        m_held -= width;
-        code = static_cast<UINT>(m_bits >> m_held) & mask;
-        return true;
-    }
-
-private:
-    bool Refill(UINT width)
-    {
-        if (m_end - m_at >= 4) {
-            m_bits = m_bits << 32 | uint32_t{m_at[0]} << 24 | uint32_t{m_at[1]} << 16 | uint32_t{m_at[2]} << 8 | m_at[3];
-            m_at += 4;
-            m_held += 32;
-            return true;
-        }
-        while (m_held < width) {
-            if (m_at == m_end)
-                return false;
-            m_bits = m_bits << 8 | *m_at++;
-            m_held += 8;
-        }
-        return true;
-    }
-
-    const BYTE* m_at;
-    const BYTE* m_end;
-    uint64_t m_bits = 0; // the low m_held bits are unread
-    UINT m_held = 0;
-};
+// The code of `width` bits at bit `at`, most significant bit first, from the 4 bytes at
+// its first bit (a code of at most 12 bits starts within the first of them), `shift` =
+// 32 - `width`.
+inline UINT CodeAt(const BYTE* data, size_t at, UINT shift)
+{
+    static_assert(std::endian::native == std::endian::little, "the 4 bytes are loaded little-endian");
+    uint32_t word;
+    std::memcpy(&word, data + (at >> 3), 4);
+    return __builtin_bswap32(word) << (at & 7) >> shift;
+}
 
 } // namespace
 
 bool ISTIFFDecodeLZW(const BYTE* data, size_t dataSize, BYTE* out, size_t size)
 {
     // Files of the old bit order start with a zero byte and an odd one; those and data
-    // without a clear code first are libtiff's to read.
-    if (dataSize < 2 || (data[0] == 0 && (data[1] & 1)) || size > UINT32_MAX)
+    // without a clear code first are libtiff's to read, as is data too large for its
+    // bits to be counted in a size_t.
+    if (dataSize < 2 || (data[0] == 0 && (data[1] & 1)) || size > UINT32_MAX ||
+        dataSize > std::numeric_limits<size_t>::max() / 8 - 32)
         return false;
-    Entry table[kTableSize]; // entries below `next` only are read
-    for (UINT i = 0; i < 256; ++i)
-        table[i] = {kLiterals.bytes + i, 1};
-    CCodeReader codes(data, dataSize);
-    UINT width = 9, mask = 511, next = kFirstFree, code = 0;
-    if (!codes.Next(width, mask, code) || code != kClear)
+    // The last bytes of the data, from the one where the code that needs them starts,
+    // followed by zeros: from there on codes are taken from here.
+    BYTE last[8] = {};
+    size_t dataBits = dataSize * 8;
+    // Below this, the 4 bytes at a code's first bit are in the data.
+    size_t fastBits = dataSize >= 4 ? (dataSize - 3) * 8 : 0;
+    if (dataSize < 4) {
+        std::memcpy(last, data, dataSize);
+        data = last;
+    }
+    if (CodeAt(data, 0, 32 - 9) != kClear)
         return false;
-    size_t written = 0;
-    bool afterClear = true;
-    size_t previous = 0;           // where the previous code's string starts in the output
-    uint32_t previousLength = 0;
-    while (written < size) {
-        if (!codes.Next(width, mask, code))
-            return false;
-        if (code == kClear || code == kEnd) {
-            if (code == kEnd || afterClear)
+    if (size == 0)
+        return true;
+
+    // Slot kTableSize takes the entries defined while the table is full, and the one
+    // the first code after a clear defines.
+    const BYTE* starts[kTableSize + 1];
+    uint16_t lengths[kTableSize + 1] = {};
+    for (UINT i = 0; i < 256; ++i) {
+        starts[i] = kLiterals.bytes + i;
+        lengths[i] = 1;
+    }
+    BYTE* const end = out + size;
+    size_t at = 9;                  // bits taken
+    BYTE* to = out;                 // where the next string goes
+    const BYTE* previous = out;     // where the previous code's string starts
+    size_t previousLength = 0;
+    // Right after a clear: 9-bit codes, and a first code that must be a single byte
+    // and defines no entry: it defines the spare slot, and then `next` reaches `limit`
+    // and becomes the first free entry.
+    UINT width = 9, shift = 32 - 9;
+    UINT next = kTableSize;         // the entry the next code defines
+    UINT limit = kTableSize + 1;    // the value of `next` that needs a look
+    bool cleared = true;
+    for (;;) {
+        if (at >= fastBits) [[unlikely]] {
+            if (data != last) {
+                const size_t first = at >> 3;
+                std::memcpy(last, data + first, dataSize - first);
+                data = last;
+                at -= first * 8;
+                dataBits -= first * 8;
+                fastBits = 0;
+            }
+            if (at + width > dataBits)
                 return false;
-            width = 9;
-            mask = 511;
-            next = kFirstFree;
-            afterClear = true;
-            continue;
         }
-        if (afterClear) {
-            if (code > 255)
+        const UINT code = CodeAt(data, at, shift);
+        at += width;
+        size_t length = lengths[code];
+        if (length == 0) [[unlikely]] {
+            // Not an entry: a clear, the entry about to be defined (the previous string
+            // and its own first byte, which overlaps the copy and goes byte by byte), or
+            // a code that makes the stream libtiff's: a clear right after a clear, the
+            // end code before the strip is full, a string code right after a clear, a
+            // code not in the table.
+            if (code == kClear && !cleared) {
+                std::memset(lengths + kFirstFree, 0, (next - kFirstFree) * sizeof lengths[0]);
+                width = 9;
+                shift = 32 - 9;
+                next = kTableSize;
+                limit = kTableSize + 1;
+                cleared = true;
+                continue;
+            }
+            if (code != next || next >= kTableSize)
                 return false;
-            afterClear = false;
-            previous = written;
-            previousLength = 1;
-            out[written++] = static_cast<BYTE>(code);
-            continue;
-        }
-        size_t length;
-        if (code >= next) {
-            // The code about to be defined: the previous string and its own first
-            // byte, which overlaps the copy and goes byte by byte.
-            if (code != next || code >= kTableSize)
-                return false;
-            table[next] = {out + previous, previousLength + 1};
-            length = std::min<size_t>(previousLength + 1, size - written);
+            starts[next] = previous;
+            lengths[next] = static_cast<uint16_t>(previousLength + 1);
+            length = std::min<size_t>(previousLength + 1, static_cast<size_t>(end - to));
             for (size_t i = 0; i < length; ++i)
-                out[written + i] = out[previous + i];
+                to[i] = previous[i];
         } else {
-            const Entry string = table[code];
+            const BYTE* from = starts[code];
             // The new entry: the previous string and this one's first byte, as they
             // stand in the output.
-            if (next < kTableSize)
-                table[next] = {out + previous, previousLength + 1};
-            length = std::min<size_t>(string.length, size - written);
-            BYTE* to = out + written;
-            if (written + length + 8 <= size) {
-                // Eight bytes at a time, each group loaded before it is stored: the
-                // source may end fewer than eight bytes before `to`, and the bytes
-                // past the string are written again by the codes that follow.
-                for (size_t i = 0; i < length; i += 8) {
+            starts[next] = previous;
+            lengths[next] = static_cast<uint16_t>(previousLength + 1);
+            if (length + kGroup <= static_cast<size_t>(end - to)) [[likely]] {
+                // Each group is loaded before it is stored: a group's source may run
+                // into the bytes this copy has just written (past the string's end, so
+                // none that matters).
+                size_t i = 0;
+                do {
                     uint64_t group;
-                    std::memcpy(&group, string.start + i, 8);
-                    std::memcpy(to + i, &group, 8);
-                }
+                    std::memcpy(&group, from + i, kGroup);
+                    std::memcpy(to + i, &group, kGroup);
+                    i += kGroup;
+                } while (i < length);
             } else {
-                std::memcpy(to, string.start, length);
+                length = std::min(length, static_cast<size_t>(end - to));
+                std::memcpy(to, from, length);
             }
         }
-        ++next;
-        if (next > mask - 1 && width < kMaxBits) {
-            ++width;
-            mask = mask << 1 | 1;
+        if (++next == limit) [[unlikely]] {
+            if (cleared) {
+                cleared = false;
+                next = kFirstFree;
+                limit = 511;
+            } else if (next > kTableSize) {
+                // The table is full: entries are no longer defined.
+                next = kTableSize;
+            } else {
+                // Writers widen the codes one code early: when the next entry would be
+                // the last the current width can name.
+                ++width;
+                shift = 32 - width;
+                limit = width < kMaxBits ? (1u << width) - 1 : kTableSize + 1;
+            }
         }
-        previous = written;
-        previousLength = static_cast<uint32_t>(length);
-        written += length;
+        previous = to;
+        previousLength = length;
+        to += length;
+        if (to == end)
+            return true;
     }
-    return true;
 }
 
 } // namespace VevArevoz

@@ -1,5 +1,6 @@
 // The BMP reader against bitmaps written by Pillow and ImageMagick (pixels checked
-// against Pillow's own reading of each file), small hand-made files for the forms those
+// against Pillow's own reading of each file; ImageMagick's OS/2 files also with their
+// rows moved away from the colour table), small hand-made files for the forms those
 // tools do not write (RLE4, 5-6-5 bit fields, top-down rows, odd pixel offsets), and
 // cut or damaged files, which must fail with a clear error.
 #include "imaging/ImgApi.h"
@@ -44,6 +45,21 @@ run(p('p12.png'), '-compress', 'none', 'BMP3:' + p('p4.bmp'))
 run(p('p8.png'), '-compress', 'RLE', 'BMP3:' + p('rle8.bmp'))
 run(p('rgb24.bmp'), 'BMP2:' + p('core24.bmp'))
 run(p('rgb24.bmp'), '-define', 'bmp:format=bmp4', 'BMP:' + p('v5.bmp'))
+run(p('p12.png'), 'BMP2:' + p('core4.bmp'))
+# The OS/2 files with 10 bytes between the colour table and the rows, the file header's
+# offset to the rows raised to match: Pillow and ImageMagick both read the rows there.
+def gapped(name):
+    data = open(p(name + '.bmp'), 'rb').read()
+    bits = int.from_bytes(data[10:14], 'little')
+    data = data[:10] + (bits + 10).to_bytes(4, 'little') + data[14:bits] + b'\x5a' * 10 + data[bits:]
+    data = data[:2] + len(data).to_bytes(4, 'little') + data[6:]
+    open(p(name + '_gap.bmp'), 'wb').write(data)
+    theirs = Image.open(p(name + '_gap.bmp')).convert('RGB').tobytes()
+    assert theirs == Image.open(p(name + '.bmp')).convert('RGB').tobytes()
+    assert theirs == subprocess.run(['/usr/bin/convert', p(name + '_gap.bmp'), '-depth', '8', 'rgb:-'], check=True,
+                                    capture_output=True).stdout
+gapped('core4')
+gapped('core24')
 for n in os.listdir(d):
     if n.endswith('.bmp'):
         open(p(n[:-4] + '.rgb'), 'wb').write(Image.open(p(n)).convert('RGB').tobytes())
@@ -97,7 +113,8 @@ Bytes HandMade(LONG width, LONG height, WORD bits, DWORD compression, const Byte
 
 TEST(BmpReader, PillowAndImageMagickFilesAsRGB)
 {
-    for (const char* name : {"rgb24", "rgba32", "p8", "p4", "bits1", "rle8", "core24", "v5"}) {
+    for (const char* name : {"rgb24", "rgba32", "p8", "p4", "bits1", "rle8", "core24", "v5", "core4", "core4_gap",
+                             "core24_gap"}) {
         SCOPED_TRACE(name);
         const Bytes& expected = File(std::string(name) + ".rgb");
         const Decoded rgb = ReadBMP(File(std::string(name) + ".bmp"), 24);
@@ -143,6 +160,15 @@ TEST(BmpReader, IndicesAndPalettes)
         EXPECT_LT(index, 16);
     EXPECT_EQ(File("p4.rgb"), ThroughPalette(p4.pixels, palette));
     EXPECT_EQ(28, ReadBMP(File("p4.bmp"), 1, 0, palette).error);
+
+    // An OS/2 file whose rows stand apart from its colour table: the same indices and
+    // palette as without the gap.
+    RGBQUAD gapPalette[256];
+    const Decoded core4 = ReadBMP(File("core4.bmp"), 8, 0, palette);
+    const Decoded core4Gap = ReadBMP(File("core4_gap.bmp"), 8, 0, gapPalette);
+    EXPECT_EQ(0, core4Gap.error);
+    EXPECT_EQ(core4.pixels, core4Gap.pixels);
+    EXPECT_EQ(File("core4.rgb"), ThroughPalette(core4Gap.pixels, gapPalette));
 
     const Decoded rle = ReadBMP(File("rle8.bmp"), 8, 0, palette);
     EXPECT_EQ(0, rle.error);
@@ -223,6 +249,25 @@ TEST(BmpReader, PackedDIBs)
     EXPECT_EQ(24, header.biBitCount);
     EXPECT_EQ(200u, header.biSizeImage);
     EXPECT_TRUE(std::equal(dib.pixels.begin() + 40, dib.pixels.end(), file.begin() + 54));
+
+    // The rows of an OS/2 file are read where the file header's offset puts them: header,
+    // colour table and rows.
+    const struct {
+        const char* name;
+        size_t bytes;
+    } cores[] = {{"core4", 40 + 16 * 4 + 8 * 5}, {"core24", 40 + 40 * 5}};
+    for (const auto& c : cores) {
+        auto packed = [&](const Bytes& bitmap) {
+            return ReadMemory(
+                bitmap, [&](CISIO* s, int* w, int* h) { return img_ReadBMP(s, w, h, 24, unused, 2); },
+                [&](int, int) { return c.bytes; });
+        };
+        const Decoded plain = packed(File(std::string(c.name) + ".bmp"));
+        const Decoded gap = packed(File(std::string(c.name) + "_gap.bmp"));
+        EXPECT_EQ(0, gap.error) << c.name;
+        EXPECT_EQ(plain.pixels, gap.pixels) << c.name;
+        EXPECT_EQ(c.bytes, gap.pixels.size()) << c.name;
+    }
 }
 
 TEST(BmpReader, HandMadeForms)
@@ -344,6 +389,20 @@ TEST(BmpReader, DamagedHeadersFailClearly)
     const Decoded dib = ReadBMP(patched(28, 0xFF04, 2), 24, 2);
     EXPECT_EQ(6, dib.error);
     EXPECT_FALSE(dib.returned);
+
+    // An OS/2 file whose offset to the rows points into its headers or past its end,
+    // at every depth and as a DIB.
+    const Bytes& core = File("core4.bmp");
+    for (uint32_t offBits : {1u, 20u, static_cast<uint32_t>(core.size()), 0xFFFFFFF0u}) {
+        Bytes file = core;
+        for (int i = 0; i < 4; ++i)
+            file[10 + i] = static_cast<BYTE>(offBits >> (8 * i));
+        for (const auto& [depth, flags] : {std::pair{8u, 0u}, {24u, 0u}, {32u, 0u}, {24u, 2u}}) {
+            const Decoded got = ReadBMP(file, depth, flags);
+            EXPECT_EQ(6, got.error) << offBits << " " << depth << " " << flags;
+            EXPECT_FALSE(got.returned) << offBits << " " << depth << " " << flags;
+        }
+    }
 }
 
 // Every prefix of every file, at every depth and as a DIB: no crash, and a file cut

@@ -17,7 +17,7 @@ using namespace VevArevoz;
 namespace {
 
 const char kProgram[] = R"(
-import sys, os, random, struct, subprocess
+import sys, os, random, subprocess
 from PIL import Image
 d = sys.argv[1]
 def p(n): return os.path.join(d, n)
@@ -40,18 +40,21 @@ pal.save(p('pal.tga'))
 pal.save(p('palrle.tga'), compression='tga_rle')
 open(p('pal.raw'), 'wb').write(pal.tobytes())
 open(p('pal.rgb'), 'wb').write(pal.convert('RGB').tobytes())
-# 16-bit pixels by ImageMagick; the expected colours are each 5-bit field times 8.
+# 16-bit pixels by ImageMagick; Pillow's reading of them is the reference (each 5-bit
+# field scaled to 0-255), and ImageMagick's own reading (turned upright: it keeps the
+# bottom-up rows as stored) agrees with it.
 subprocess.run(['/usr/bin/convert', p('rgb.tga'), '-depth', '5', p('rgb16.tga')], check=True)
 data = open(p('rgb16.tga'), 'rb').read()
 assert data[16] == 16 and data[2] == 2
-w, h = struct.unpack('<HH', data[12:16])
-words = struct.unpack('<%dH' % (w * h), data[18 + data[0]:18 + data[0] + 2 * w * h])
-rows = [words[y * w:(y + 1) * w] for y in range(h)]
-if not data[17] & 0x20: rows.reverse()
-out = bytearray()
-for row in rows:
-    for v in row: out += bytes([(v >> 10 & 31) * 8, (v >> 5 & 31) * 8, (v & 31) * 8])
-open(p('rgb16.rgb'), 'wb').write(out)
+theirs = Image.open(p('rgb16.tga')).convert('RGB').tobytes()
+magick = subprocess.run(['/usr/bin/convert', p('rgb16.tga'), '-auto-orient', '-depth', '8', 'rgb:-'], check=True,
+                        capture_output=True).stdout
+assert theirs == magick
+open(p('rgb16.rgb'), 'wb').write(theirs)
+subprocess.run(['/usr/bin/convert', p('rgb.tga'), '-depth', '5', '-compress', 'RLE', p('rgb16rle.tga')], check=True)
+data = open(p('rgb16rle.tga'), 'rb').read()
+assert data[16] == 16 and data[2] == 10
+assert Image.open(p('rgb16rle.tga')).convert('RGB').tobytes() == theirs
 # WBMP, 9 pixels wide; ImageMagick's own reading of it as the reference (1 white).
 one = Image.frombytes('1', (9, 4), bytes(random.randrange(256) for _ in range(8)))
 one.save(p('one.png'))
@@ -101,7 +104,8 @@ TEST(TgaReader, ToolFilesAsRGB)
         const char* file;
         const char* expected;
     } cases[] = {{"rgb.tga", "rgb.rgb"},       {"rgbtop.tga", "rgb.rgb"}, {"rgbrle.tga", "rgb.rgb"},
-                 {"pal.tga", "pal.rgb"},       {"palrle.tga", "pal.rgb"}, {"rgb16.tga", "rgb16.rgb"}};
+                 {"pal.tga", "pal.rgb"},       {"palrle.tga", "pal.rgb"}, {"rgb16.tga", "rgb16.rgb"},
+                 {"rgb16rle.tga", "rgb16.rgb"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Decoded rgb = ReadTGA(File(c.file), 24);
@@ -202,7 +206,8 @@ TEST(TgaReader, PaddingAndDIBsAreBlueFirst)
 TEST(TgaReader, HandMadeForms)
 {
     // A run-length packet that continues from the first row into the second, and a raw
-    // packet after it; 16-bit pixels, top-down. 0x7FFF is 248, 248, 248.
+    // packet after it; 16-bit pixels, top-down. Full 5-bit fields are 255: 0x7FFF is
+    // white, 0x001F full blue.
     Bytes pixels = {0x82};
     Put16(pixels, 0x7FFF);
     pixels.push_back(0x00);
@@ -210,7 +215,7 @@ TEST(TgaReader, HandMadeForms)
     const Bytes file = HandMade(10, 0, 0, 0, 2, 2, 16, 0x20, pixels);
     const Decoded got = ReadTGA(file, 24);
     EXPECT_EQ(0, got.error);
-    EXPECT_EQ(Bytes({248, 248, 248, 248, 248, 248, 248, 248, 248, 0, 0, 248}), got.pixels);
+    EXPECT_EQ(Bytes({255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255}), got.pixels);
 
     // A colour map whose first entry is 2: its entries stand for indices 2 and 3.
     Bytes rest = {1, 2, 3, 4, 5, 6, 2, 3, 3, 2};
