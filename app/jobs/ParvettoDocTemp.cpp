@@ -5,6 +5,7 @@
 // failure or a stop is wiped, not only deleted.
 #include "app/jobs/ParvettoDoc.h"
 
+#include "app/jobs/JobFiles.h"
 #include "app/jobs/TempFiles.h"
 #include "app/shell/MainFrame.h"
 #include "core/FileCipher.h"
@@ -51,7 +52,7 @@ constexpr int kCipherStopped = -8;
 // full, which says more than a write error.
 CString CopyWriteFailure(const CString& copy, uint64_t needed)
 {
-    const CString folder = copy.Left(copy.ReverseFind(L'\\') + 1);
+    const CString folder = FolderOf(copy);
     ULARGE_INTEGER available{};
     if (needed > 0 && ::GetDiskFreeSpaceExW(folder, &available, nullptr, nullptr) && available.QuadPart < needed)
         return L"The temporary drive is full: the decrypted file does not fit into " + folder +
