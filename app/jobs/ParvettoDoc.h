@@ -134,10 +134,11 @@ public:
     // Folder backup and restore (UI thread, synchronous, on m_zip). ZipFolder packs
     // `folder` into the archive `tempArchive`, tests it, copies it into the folder as
     // "compressed.zip" and removes the packed items; true only when all of that was
-    // done for every item (items left out stay, and a message names them).
-    // `tempArchive` is wiped at the end unless it is the only copy of the new archive. CheckArchive tests every entry and compares each file entry with its file
-    // in `folder`. UnzipArchive unpacks every entry into `folder`, deciphering the
-    // names; true when every entry was unpacked.
+    // done for every item (items left out stay, and a message names them);
+    // `tempArchive` is wiped at the end unless it is the only copy of the new archive.
+    // CheckArchive tests every entry and compares each file entry with its file in
+    // `folder`. UnzipArchive unpacks every entry into `folder`, deciphering the names;
+    // true when every entry was unpacked.
     bool ZipFolder(LPCWSTR folder, LPCWSTR tempArchive);
     bool CheckArchive(LPCWSTR folder, LPCWSTR archive);
     bool UnzipArchive(LPCWSTR folder, LPCWSTR archive);
