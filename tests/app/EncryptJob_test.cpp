@@ -300,18 +300,12 @@ TEST_F(EncryptJob, ANameTooLongToKeepWholeIsAWarningNamingWhatItBecomes)
         std::wstring name;
         std::wstring decrypted;   // equal to the name: kept whole
     };
-    const std::wstring e(1, L'\u00e9');   // two bytes in UTF-8
-    auto repeat = [](const std::wstring& unit, int count) {
-        std::wstring text;
-        for (int i = 0; i < count; ++i)
-            text += unit;
-        return text;
-    };
+    const wchar_t e = L'\u00e9';   // two bytes in UTF-8
     const std::vector<Row> rows = {
         {std::wstring(111, L'k') + L".txt", std::wstring(111, L'k') + L".txt"},   // 115 characters: fits
         {std::wstring(112, L's') + L".txt", std::wstring(111, L's') + L".txt"},   // 116: shortened to 115
         {std::wstring(234, L'l') + L".txt", std::wstring(111, L'l') + L".txt"},   // 238
-        {repeat(e, 108) + L".txt", repeat(e, 56) + L".txt"},                      // 112, but 220 bytes
+        {std::wstring(108, e) + L".txt", std::wstring(56, e) + L".txt"},          // 112, but 220 bytes
     };
     Tree plain;
     for (const Row& row : rows)
