@@ -16,6 +16,7 @@
 #include "app/shell/ParvettoApp.h"
 #include "tests/app/JobRecorder.h"
 #include "tests/app/ScriptedJob.h"
+#include "tests/support/TestFiles.h"
 
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
@@ -141,36 +142,10 @@ bool MakeFolder(const std::wstring& folder)
     return true;
 }
 
-// The names of the files in the folder.
-std::set<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.insert(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
 void EmptyFolder(const std::wstring& folder)
 {
-    for (const std::wstring& name : FilesIn(folder))
-        DeleteFileW((folder + L"\\" + name).c_str());
-}
-
-std::string Utf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size : 1, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
+    for (const std::wstring& path : FilesIn(folder))
+        DeleteFileW(path.c_str());
 }
 
 // Every notification of one job, as the document's tap saw them on the worker.
@@ -226,7 +201,9 @@ struct JobTimes {
 // next round starts sound.
 int CheckFolder(const std::wstring& folder, bool encrypted, const char* round, const std::vector<TapNote>& notes)
 {
-    std::set<std::wstring> left = FilesIn(folder);
+    std::set<std::wstring> left;   // the names of the files in the folder
+    for (const std::wstring& path : FilesIn(folder))
+        left.insert(path.substr(folder.size() + 1));
     std::vector<std::pair<std::wstring, std::wstring>> faults;   // the file, what went wrong
     for (int i = 0; i < g_realFiles; ++i) {
         const std::wstring plain = NoteName(i);
@@ -247,7 +224,7 @@ int CheckFolder(const std::wstring& folder, bool encrypted, const char* round, c
     constexpr size_t kShownLogs = 100;
     for (size_t k = 0; k < faults.size(); ++k) {
         const auto& [name, what] = faults[k];
-        std::printf("  %s: %s\n", Utf8(what.c_str()).c_str(), Utf8(name.c_str()).c_str());
+        std::printf("  %s: %s\n", Utf8(what).c_str(), Utf8(name).c_str());
         if (k >= kShownLogs)
             continue;
         // The job names a file by its path before it is worked on: the plain one when

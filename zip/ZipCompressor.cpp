@@ -224,9 +224,8 @@ bool CDeflateCompressor::CompressDeflated(const BYTE* data, size_t count, DWORD 
 void CDeflateCompressor::EndCompression(bool afterException)
 {
     if (!afterException) {
-        if (m_pHeader->m_method == 8 && m_deflatedElsewhere) {
-            m_streamPending = false;
-        } else if (m_pHeader->m_method == 8) {
+        // An entry deflated elsewhere never made a stream: nothing to finish.
+        if (m_pHeader->m_method == 8 && !m_deflatedElsewhere) {
             StartStream();
             int code;
             do {

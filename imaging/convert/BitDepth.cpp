@@ -110,8 +110,6 @@ private:
     uint32_t m_top = 0;
 };
 
-constexpr ISBitFieldMasks kMasks555 = {0x7C00, 0x03E0, 0x001F, 0};
-
 } // namespace
 
 BOOL CISImgOp::ISUnpackNBitTo8Bit(const BYTE* source, UINT width, UINT height, UINT sourceStride, UINT bits,
@@ -201,7 +199,7 @@ void CISImgOp::ISExpandRowToRGB(const BYTE* source, BYTE* target, UINT count, UI
         // Each mask's low 16 bits; without masks 5-5-5.
         ISExpandBitFieldRow(source, target, count, 16,
                             masks ? ISBitFieldMasks{masks[0] & 0xFFFF, masks[1] & 0xFFFF, masks[2] & 0xFFFF, 0}
-                                  : kMasks555,
+                                  : kISMasks555,
                             rgba, alpha, FALSE);
         break;
     case 24:

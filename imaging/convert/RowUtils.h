@@ -53,6 +53,8 @@ struct ISBitFieldMasks {
     DWORD blue;
     DWORD alpha;
 };
+// The masks of 16-bit pixels with 5 bits each of red, green and blue, bit 15 unused.
+constexpr ISBitFieldMasks kISMasks555 = {0x7C00, 0x03E0, 0x001F, 0};
 // 16- or 32-bit little-endian pixels through their masks as R, G, B, or R, G, B, A with
 // `rgba`. Each field (the first run of set bits of its mask) is scaled from its n bits
 // to 0-255 as value x 255 / (2^n - 1), truncated, whatever n is, so that a full field

@@ -179,8 +179,7 @@ bool CISBMPReader::CoreSeekToBits(CISIO* source, const ISBMPHeaders& headers, ui
 bool CISBMPReader::PixelMasks(CISIO* source, const ISBMPHeaders& headers, ISBitFieldMasks& masks)
 {
     if (headers.info.biCompression != BI_BITFIELDS) {
-        masks = headers.info.biBitCount == 16 ? ISBitFieldMasks{0x7C00, 0x03E0, 0x001F, 0}
-                                              : ISBitFieldMasks{0xFF0000, 0xFF00, 0xFF, 0};
+        masks = headers.info.biBitCount == 16 ? kISMasks555 : ISBitFieldMasks{0xFF0000, 0xFF00, 0xFF, 0};
         return true;
     }
     if (headers.masksInHeader) {

@@ -33,10 +33,6 @@ bool ValueBitsTaken(UINT bits)
     return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// The fields of a 15- or 16-bit value: 5 bits each of red, green and blue, bit 15
-// unused.
-constexpr ISBitFieldMasks kMasks555 = {0x7C00, 0x03E0, 0x001F, 0};
-
 // A stored pixel or colour-map value of `bits` as a colour (alpha 255 below 32 bits).
 // `grayAlpha`: a 16-bit value is a gray byte and an alpha byte, as gray images store
 // them. 5-bit fields are scaled to 0-255 as the bitmap reader scales its 5-5-5 pixels,
@@ -51,7 +47,7 @@ RGBQUAD Colour(const BYTE* value, UINT bits, bool grayAlpha = false)
     case 15:
     case 16: {
         BYTE bgr[3];
-        ISExpandBitFieldRow(value, bgr, 1, 16, kMasks555, FALSE, 255, TRUE);
+        ISExpandBitFieldRow(value, bgr, 1, 16, kISMasks555, FALSE, 255, TRUE);
         return {bgr[0], bgr[1], bgr[2], 255};
     }
     case 24:
