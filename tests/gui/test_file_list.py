@@ -100,8 +100,7 @@ class FileListTest(unittest.TestCase):
 
         # A double-click on the deciphered folder opens it (the address box follows), one
         # on the empty list goes back to the parent.
-        address = self.program.child('ComboBoxEx32', 59393)
-        address_text = lambda: [w.text for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
+        address_text = self.program.address
         rect = rects[FOLDER + '*']
         gui.xdotool('mousemove', rect[0] + 40, (rect[1] + rect[3]) // 2)
         gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')

@@ -24,13 +24,6 @@ class MainViewTest(gui.ProgramTest):
         super().tearDown()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def names(self):
-        return [text for _, text in self.driver.list_items(self.list.hwnd)]
-
-    def address(self):
-        box = self.program.child('ComboBoxEx32', 59393)
-        return [w.text for w in self.driver.children(box.hwnd) if w.cls == 'Edit'][0]
-
     def button(self, command_id):
         toolbar = self.program.child('ToolbarWindow32', 59392)
         for button in self.driver.toolbar(toolbar.hwnd):
@@ -63,15 +56,16 @@ class MainViewTest(gui.ProgramTest):
     def test_outside_files_appear_and_back_forward_walk_the_history(self):
         self.program = gui.Program(self.driver, 'view')
         self.list = self.program.child('SysListView32', 1)
-        self.assertTrue(gui.wait_until(lambda: self.names() == ['inner']), self.names())
+        names, address = self.program.list_names, self.program.address
+        self.assertTrue(gui.wait_until(lambda: names() == ['inner']), names())
 
         with open(os.path.join(self.folder, 'from outside.txt'), 'w') as f:
             f.write('made by another program')
 
         def shown():
             self.nudge()
-            return 'from outside.txt' in self.names()
-        self.assertTrue(gui.wait_until(shown), self.names())
+            return 'from outside.txt' in names()
+        self.assertTrue(gui.wait_until(shown), names())
 
         # Into "inner" with a double-click, then back and forward with the buttons. The
         # list started on its own folder before the stored one, so Back stays enabled.
@@ -80,19 +74,19 @@ class MainViewTest(gui.ProgramTest):
         rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))['inner']
         gui.xdotool('mousemove', rect[0] + 20, (rect[1] + rect[3]) // 2)
         gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
-        self.assertTrue(gui.wait_until(lambda: self.address() == inner), self.address())
+        self.assertTrue(gui.wait_until(lambda: address() == inner), address())
         self.assertTrue(self.state_becomes(ID_GOTO_BACK, True))
         self.assertFalse(self.enabled(ID_GOTO_FORWARD))
 
         self.click(ID_GOTO_BACK)
-        self.assertTrue(gui.wait_until(lambda: self.address() == top), self.address())
+        self.assertTrue(gui.wait_until(lambda: address() == top), address())
         self.assertTrue(self.state_becomes(ID_GOTO_FORWARD, True))
-        self.assertIn('from outside.txt', self.names())
+        self.assertIn('from outside.txt', names())
 
         self.click(ID_GOTO_FORWARD)
-        self.assertTrue(gui.wait_until(lambda: self.address() == inner), self.address())
+        self.assertTrue(gui.wait_until(lambda: address() == inner), address())
         self.assertTrue(self.state_becomes(ID_GOTO_FORWARD, False))
-        self.assertEqual([], self.names())
+        self.assertEqual([], names())
 
 if __name__ == '__main__':
     unittest.main()

@@ -114,10 +114,6 @@ class ThumbnailTest(gui.ProgramTest):
             return (found is not None) == present
         return gui.wait_until(check, timeout, 0.3)
 
-    def address(self):
-        box = self.program.child('ComboBoxEx32', 59393)
-        return [w.text for w in self.driver.children(box.hwnd) if w.cls == 'Edit'][0]
-
     def click_at(self, x, y, button=1, repeat=1):
         gui.xdotool('mousemove', x, y)
         if repeat > 1:
@@ -276,16 +272,17 @@ class ThumbnailTest(gui.ProgramTest):
 
         # A double-click on "inner" enters it, and the list follows.
         inner_path = gui.windows_path(os.path.join(self.folder, 'inner'))
+        address = self.program.address
         area = self.area()
         cell = self.cell_width()
         self.click_at(area[0] + cell + cell // 2, area[1] + 40, repeat=2)
-        self.assertTrue(gui.wait_until(lambda: self.address().rstrip('\\') == inner_path), self.address())
+        self.assertTrue(gui.wait_until(lambda: address().rstrip('\\') == inner_path), address())
         self.assertTrue(self.wait_colour(YELLOW))
         self.assertIsNone(box_of(self.shot('thumbs-inner'), RED, self.area()))
         # ".." goes back up.
         self.click_at(area[0] + cell // 2, area[1] + 40, repeat=2)
-        self.assertTrue(gui.wait_until(lambda: self.address().rstrip('\\') == gui.windows_path(self.folder)),
-                        self.address())
+        self.assertTrue(gui.wait_until(lambda: address().rstrip('\\') == gui.windows_path(self.folder)),
+                        address())
         self.assertTrue(self.wait_colour(RED))
 
         # Closing returns to the list with the browser's item selected.
