@@ -62,7 +62,6 @@ public:
     static bool StartDecoders(const std::shared_ptr<CThumbLoader>& self);
     // Asks the decoders to end; nothing is handed over from now on. Does not wait.
     void Stop();
-    bool IsStopped() const { return m_stop; }
     // Waits up to `milliseconds` for Stop; true when stopped.
     bool WaitForStop(DWORD milliseconds) const;
 
@@ -104,7 +103,7 @@ public:
 
     // Written on the UI thread under the lock; the pictures only ever on the UI thread.
     std::vector<std::unique_ptr<CThumbSlot>> slots;
-    // Fixed at construction; the first is the loader thread's in name only.
+    // Fixed at construction.
     std::vector<std::unique_ptr<CThumbDecoder>> decoders;
 
 private:
