@@ -1,7 +1,6 @@
 #include "viewers/EditorOpenFailure.h"
 
 #include "core/FileCipher.h"
-#include "core/FileKeys.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ Cause CauseOfEncrypted(LPCWSTR path, int result)
         return Cause::CannotRead;
     CString name;
     uint64_t length;
-    if (!IsFileKeySet() || !CFileCipher().ReadHeader(path, name, length))
+    if (!CFileCipher().ReadHeader(path, name, length))
         return Cause::WrongPassword;
     // The key opens the header: the text is too large, or it ends before its length.
     return length > CFileCipher::kMemoryLimit ? Cause::TooLarge : Cause::CannotRead;
