@@ -1,5 +1,6 @@
 // CFileUtility: status, removal, moving, path queries and comparison. Copying is in
-// FileUtilityCopy.cpp, the secure delete in FileUtilityWipe.cpp.
+// FileUtilityCopy.cpp, the secure delete in FileUtilityWipe.cpp, the deletion of an
+// unchanged file in FileUtilityDelete.cpp.
 #include "core/FileUtility.h"
 
 #include "framework/base/FileFind.h"

@@ -1,5 +1,6 @@
 // File operations besides encryption: delete, move and copy files and folder trees,
-// compare files, and securely delete a file by overwriting it before removal.
+// compare files, securely delete a file by overwriting it before removal, and delete
+// a file only while it is still the file a caller read.
 //
 // CFileUtility is built on the stack by each caller. Its public operations never
 // throw: they report a flag (or a small code) and keep the system's error text and
@@ -14,6 +15,8 @@
 #include "framework/base/String.h"
 
 #include <windows.h>
+
+struct CFileIdentity;
 
 // A failure inside CFileUtility: the system's message text for a code, or a text of
 // its own (code 0). Thrown by pointer and freed by the catcher with Delete().
@@ -76,6 +79,18 @@ public:
     // deleting failed; 65 its read-only attribute could not be cleared.
     static int WipeFile(LPCWSTR path);
 
+    // The results of DeleteUnchanged.
+    static constexpr int kDeleted = 0;       // gone; with `wipe`, overwritten first
+    static constexpr int kNotDeleted = -1;   // not opened, not overwritten or not deleted
+    static constexpr int kFileChanged = -2;  // another file or a changed one: left alone
+    // Deletes the file that `path` names only while it is still the file `read`
+    // describes, unchanged: a newer version saved under the name after the caller
+    // read it is never deleted or overwritten. The check and the deletion go through
+    // one open handle; with `wipe` the file is first overwritten as WipeFile does,
+    // through a handle checked the same way (files whose data an overwrite does not
+    // reach are only deleted, as in SecureDelete). A read-only attribute is cleared.
+    static int DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe);
+
     // Status, in this order; see ResetStatus for the initial values.
     CString m_errorText;      // text of the last caught error ("No error")
     DWORD m_errorCode;        // its system code, 0 when it has none
@@ -107,4 +122,6 @@ private:
     void CopyFolderLinkOrThrow(const CString& source, CString target);
     // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
     static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);
+    // Overwrites every byte of a file open for writing; false when a write failed.
+    static bool OverwriteOpenFile(HANDLE file);
 };

@@ -110,6 +110,26 @@ bool CFileUtility::WritePatternPasses(HANDLE file, DWORD length, bool large)
            WritePass(file, patterns->block[2], length);
 }
 
+bool CFileUtility::OverwriteOpenFile(HANDLE file)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+        return false;
+    const ULONGLONG total = static_cast<ULONGLONG>(size.QuadPart);
+    if (total == 0)
+        return true;
+    // The last byte first, with all three patterns whatever the size.
+    const bool large = total > kLargeFile;
+    bool ok = SeekTo(file, total - 1) && WritePatternPasses(file, 1, false) && SeekTo(file, 0);
+    for (ULONGLONG done = 0; ok && done < total - 1;) {
+        ULONGLONG rest = total - 1 - done;
+        DWORD piece = rest < kPatternSize ? static_cast<DWORD>(rest) : kPatternSize;
+        ok = WritePatternPasses(file, piece, large);
+        done += piece;
+    }
+    return ok;
+}
+
 int CFileUtility::OverwriteAndDelete(LPCWSTR path, bool& overwritten)
 {
     overwritten = false;
@@ -121,20 +141,7 @@ int CFileUtility::OverwriteAndDelete(LPCWSTR path, bool& overwritten)
                               FILE_FLAG_WRITE_THROUGH, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 64;
-    LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(file, &size) != FALSE;
-    ULONGLONG total = ok ? static_cast<ULONGLONG>(size.QuadPart) : 0;
-    if (ok && total > 0) {
-        // The last byte first, with all three patterns whatever the size.
-        bool large = total > kLargeFile;
-        ok = SeekTo(file, total - 1) && WritePatternPasses(file, 1, false) && SeekTo(file, 0);
-        for (ULONGLONG done = 0; ok && done < total - 1;) {
-            ULONGLONG rest = total - 1 - done;
-            DWORD piece = rest < kPatternSize ? static_cast<DWORD>(rest) : kPatternSize;
-            ok = WritePatternPasses(file, piece, large);
-            done += piece;
-        }
-    }
+    const bool ok = OverwriteOpenFile(file);
     CloseHandle(file);
     if (!ok)
         return 64;

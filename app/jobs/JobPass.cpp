@@ -23,6 +23,9 @@ bool CJobPass::ProcessFiles(CAddInfoList& list)
                 m_doc.NotifyProgress(i);
             continue;
         }
+        // Taken before the read: whatever replaces or changes the file from here on
+        // keeps it from being deleted.
+        m_read.Read(entry->m_path);
         bool stopped = false;
         bool done = ProcessFile(entry->m_path, name, stopped);
         if (stopped)
@@ -78,18 +81,29 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
         times.Write(target);
     if (m_doc.m_bSecureDelete)
         Log(LOG_SKIPPED, L"Secure Delete Original");
-    const bool deleted = m_doc.DeleteOriginal(path);
-    if (deleted && warning.IsEmpty())
-        Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
-    if (!deleted) {
+    const int removal = m_doc.DeleteOriginal(path, m_read);
+    if (removal == CFileUtility::kFileChanged) {
+        // A newer version saved under the name, or the file written to, since the
+        // read: it is not what the job holds, so it stays, and so does the result.
+        Log(LOG_SKIPPED, L"Warning - replaced or changed during the job, not deleted: " + path + L" >>> " + newName);
+        ++m_changed;
+    } else if (removal != CFileUtility::kDeleted) {
         Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
         ++m_errors;
+    } else if (warning.IsEmpty()) {
+        Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
     }
     if (!warning.IsEmpty()) {
         Log(LOG_SKIPPED, warning);
         ++m_warnings;
     }
     return true;
+}
+
+void CJobPass::LogChangedSummary()
+{
+    if (m_changed > 0)
+        m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (replaced or changed during the job, not deleted)", m_changed);
 }
 
 bool CJobPass::LogFileFailure(int result, const CString& path)

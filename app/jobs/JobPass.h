@@ -8,6 +8,7 @@
 
 #include "app/jobs/AddInfo.h"
 #include "core/FileCipher.h"
+#include "core/FileIdentity.h"
 
 class CFileUtility;
 class CParvettoDoc;
@@ -26,11 +27,16 @@ public:
     // Every folder entry from the last to the first: each folder comes after everything
     // inside it, so the paths of the entries still to come are unchanged.
     void ProcessFolders(CAddInfoList& list);
+    // The summary line of the originals left because they changed, when there are any.
+    void LogChangedSummary();
 
     int m_errors = 0;
     int m_skipped = 0;
     // Files done, but not quite as asked (a name shortened to fit the encrypted file).
     int m_warnings = 0;
+    // Files done whose original was replaced or changed after it was read: it stays,
+    // beside the job's result. Counted as warnings.
+    int m_changed = 0;
 
 protected:
     // Whether the pass works on a file of this name; SkipFile logs one it leaves alone.
@@ -50,10 +56,11 @@ protected:
     // `utility` kept from the failure.
     void LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility);
     // The last steps of a file whose new form is in place at `target` (under the name
-    // `newName`): its dates, then the original removed. False when the target cannot
-    // be read (the file is not done); a failed removal is an error of a done file,
-    // never "Ok". `warning`, when given, replaces the "Ok" line of a done file and
-    // counts as a warning.
+    // `newName`): its dates, then the original removed, only while it is still the
+    // file that was read. False when the target cannot be read (the file is not done);
+    // a failed removal is an error of a done file, never "Ok", and an original replaced
+    // or changed since it was read is a warning that names it. `warning`, when given,
+    // replaces the "Ok" line of a done file and counts as a warning.
     bool FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
                     const CFileTimes& times, const CString& warning = CString());
     // The lines of the cipher's results that both passes log alike (source not
@@ -64,4 +71,6 @@ protected:
     CFileCipher m_cipher;
     // Whether a skipped file reports its progress (the decryption's does).
     bool m_progressAfterSkip = false;
+    // The file being processed as it was just before the pass read it.
+    CFileIdentity m_read;
 };

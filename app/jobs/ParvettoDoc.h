@@ -21,6 +21,7 @@
 
 class CCmdUI;
 class CFullImgView;
+struct CFileIdentity;
 
 class CParvettoDoc : public CDocument, public CThread {
     DECLARE_DYNCREATE(CParvettoDoc)
@@ -96,10 +97,14 @@ public:
     // name; a failure is a log line and a count, never the end of the pass.
     bool EncryptFileList(CAddInfoList& list);
     bool DecryptFileList(CAddInfoList& list);
-    // Deletes an original after its encryption (or decryption), or a temporary file:
-    // clears a read-only attribute, then wipes it when m_bSecureDelete is set, else
-    // deletes it. True only when it is gone, and, when wiped, was overwritten first.
+    // Deletes a temporary file: clears a read-only attribute, then wipes it when
+    // m_bSecureDelete is set, else deletes it. True only when it is gone, and, when
+    // wiped, was overwritten first.
     bool DeleteOriginal(LPCWSTR path);
+    // Deletes an original after its encryption (or decryption) in the same way, only
+    // while `path` still names the file as `read` describes it: a
+    // CFileUtility::DeleteUnchanged result.
+    int DeleteOriginal(LPCWSTR path, const CFileIdentity& read);
 
     // Temporary decryption (UI thread). OpenEncryptedFile gives the path the shell
     // should open: the path itself for a name without the encrypted form (no password

@@ -277,7 +277,8 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     else
         NotifyLog(LOG_SUMMARY, L"Finished with %d Errors", pass.m_errors);
     NotifyLog(LOG_INFO, L"Skipped %d items", pass.m_skipped);
-    EndPass(pass.m_errors, pass.m_skipped, L"Decryping Folder: ");
+    pass.LogChangedSummary();
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_changed, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;

@@ -2,7 +2,8 @@
 // pass over it. Each file is encrypted into a temporary file (with a recovery record
 // when asked), optionally decrypted again and compared with the source, moved over its
 // new encrypted name in its own folder, and only then is the original deleted or
-// wiped. Afterwards the folder names are encrypted, innermost first.
+// wiped, when it is still the file that was read. Afterwards the folder names are
+// encrypted, innermost first.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
@@ -310,7 +311,8 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     // when the user asked to see warnings.
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings, L"Encrypting Folder: ");
+    pass.LogChangedSummary();
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, L"Encrypting Folder: ");
     return true;
 }
 
@@ -325,4 +327,9 @@ bool CParvettoDoc::DeleteOriginal(LPCWSTR path)
     if (m_bSecureDelete)
         return CFileUtility::SecureDelete(path) == 0;
     return ::DeleteFileW(path) != FALSE;
+}
+
+int CParvettoDoc::DeleteOriginal(LPCWSTR path, const CFileIdentity& read)
+{
+    return CFileUtility::DeleteUnchanged(path, read, m_bSecureDelete != 0);
 }
