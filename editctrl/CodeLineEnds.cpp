@@ -49,7 +49,7 @@ void CCodeLineEnds::Align(const wchar_t* taken, int takenLength, const CString& 
             if (c == L'\n')
                 aligned.push_back(next < m_ends.size() ? m_ends[next++] : m_default);
         } else if (c == L'\n') {
-            aligned.push_back(m_default);   // a break the control made
+            aligned.push_back(kNone);   // a break the control made: the file's line goes on
         } else {
             // The texts differ in more than breaks: the ends as far as they go.
             m_ends.resize(static_cast<size_t>(CountBreaks(shown)), m_default);
@@ -85,9 +85,12 @@ CString CCodeLineEnds::Apply(const CString& text) const
 {
     const int length = text.GetLength();
     int total = length;
-    for (int i = 0, row = 0; i < length; ++i)
-        if (text[i] == L'\n' && EndOf(row++) == kCrLf)
-            ++total;
+    for (int i = 0, row = 0; i < length; ++i) {
+        if (text[i] != L'\n')
+            continue;
+        const End end = EndOf(row++);
+        total += end == kCrLf ? 1 : end == kNone ? -1 : 0;
+    }
     CString out;
     wchar_t* p = out.GetBufferSetLength(total);
     for (int i = 0, row = 0; i < length; ++i) {
@@ -100,6 +103,7 @@ CString CCodeLineEnds::Apply(const CString& text) const
         case kLf: *p++ = L'\n'; break;
         case kCr: *p++ = L'\r'; break;
         case kCrLf: *p++ = L'\r'; *p++ = L'\n'; break;
+        case kNone: break;
         }
     }
     return out;

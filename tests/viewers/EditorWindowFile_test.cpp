@@ -1,7 +1,7 @@
 // Save and Save Decrypted As of the secure text editor: the text back into the file it
-// came from (encrypted again, in its encoding and with its own line ends, its recovery
-// record renewed, nothing written for an unchanged text), never under another key nor into
-// a read-only file; a plain copy where the user chooses.
+// came from (encrypted again, in its encoding, with its own line ends and its long lines
+// whole, its recovery record renewed, nothing written for an unchanged text), never under
+// another key nor into a read-only file; a plain copy where the user chooses.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -207,7 +207,8 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 }
 
 // Save writes each line with the end it was read with: LF, CR LF or CR, mixed ends line
-// by line; a new line takes the file's most common end (CR LF on a tie).
+// by line; a new line takes the file's most common end (CR LF on a tie). A line too long
+// for the control, which shows it broken, is written whole.
 struct LineEndCase {
     const char* label;
     std::string file;
@@ -234,6 +235,8 @@ TEST_P(EditorSaveLineEnds, LinesKeepTheEndsTheyWereReadWith)
     pEditor->DestroyWindow();
 }
 
+const std::string kLong(3000, 'q');   // shown as rows of 2047 and 953 characters
+
 const LineEndCase kLineEndCases[] = {
     {"LF", "one\ntwo\n", 0, L"new ", "new one\ntwo\n"},
     {"CR LF", "one\r\ntwo\r\n", 0, L"new ", "new one\r\ntwo\r\n"},
@@ -241,6 +244,11 @@ const LineEndCase kLineEndCases[] = {
     {"mixed", "one\r\ntwo\nthree\rfour", 4, L"new\n", "one\r\nnew\r\ntwo\nthree\rfour"},
     {"mostly LF", "a\r\nb\nc\n", 2, L"new\n", "a\r\nnew\nb\nc\n"},
     {"UTF-16 with LF", std::string("\xFF\xFE" "a\0\n\0b\0", 8), 0, L"x", std::string("\xFF\xFEx\0a\0\n\0b\0", 10)},
+    {"a long line, LF", "one\n" + kLong + "\ntwo\n", 0, L"new ", "new one\n" + kLong + "\ntwo\n"},
+    {"a long line, CR LF", "one\r\n" + kLong + "\r\ntwo\r\n", 0, L"new ", "new one\r\n" + kLong + "\r\ntwo\r\n"},
+    {"a long line, CR", "one\r" + kLong + "\rtwo\r", 0, L"new ", "new one\r" + kLong + "\rtwo\r"},
+    {"a long line edited in its second row", "one\r\n" + kLong + "\r\n", 2062, L"x",
+     "one\r\n" + std::string(2057, 'q') + "x" + std::string(943, 'q') + "\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, EditorSaveLineEnds, ::testing::ValuesIn(kLineEndCases));
