@@ -654,14 +654,14 @@ protected:
     // The selection replaced by the text, which becomes the selection (no redraw).
     BOOL ReplaceMatch(LPCWSTR lpszReplacement);
     // The edits of undo and redo, with the bookkeeping of ordinary edits.
-    void ReplayInsert(int nOffset, const CString& text) override;
+    void ReplayInsert(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds) override;
     void ReplayDelete(int nOffset, const CString& text) override;
     void ReplayReplaceChar(int nOffset, wchar_t ch) override;
     void ReplayIndentLines(int nFirst, int nLast, BOOL bIndent, std::vector<CString>& texts) override;
     // After an undo or redo changed the text: no selection, layout, scroll bars.
     void AfterUndoChange();
     // Every change of the text goes through these two: the text, then the outline tree.
-    void InsertTextWithOutline(int nOffset, const CString& text);
+    void InsertTextWithOutline(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds = {});
     void DeleteTextWithOutline(int nStart, int nEnd);
     // The hidden-row total counted again and the first visible row placed from its offset.
     void SyncHiddenRows();

@@ -64,12 +64,16 @@ void CCodeLineEnds::Reset(int breaks)
     m_ends.assign(static_cast<size_t>(std::max(breaks, 0)), m_default);
 }
 
-void CCodeLineEnds::OnInsert(int row, int count)
+void CCodeLineEnds::OnInsert(int row, int count, const std::vector<BYTE>& ends)
 {
     if (count <= 0)
         return;
     const size_t at = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
-    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(count), m_default);
+    const auto where = m_ends.begin() + static_cast<std::ptrdiff_t>(at);
+    if (ends.size() == static_cast<size_t>(count))
+        m_ends.insert(where, ends.begin(), ends.end());
+    else
+        m_ends.insert(where, static_cast<size_t>(count), m_default);
 }
 
 void CCodeLineEnds::OnDelete(int row, int count)
@@ -79,6 +83,14 @@ void CCodeLineEnds::OnDelete(int row, int count)
     const size_t first = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
     const size_t last = std::min(first + static_cast<size_t>(count), m_ends.size());
     m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(first), m_ends.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+std::vector<BYTE> CCodeLineEnds::Slice(int row, int count) const
+{
+    const size_t first = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
+    const size_t last = std::min(first + static_cast<size_t>(std::max(count, 0)), m_ends.size());
+    return std::vector<BYTE>(m_ends.begin() + static_cast<std::ptrdiff_t>(first),
+                             m_ends.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 CString CCodeLineEnds::Apply(const CString& text) const

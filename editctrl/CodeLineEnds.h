@@ -5,10 +5,11 @@
 // goes back whole. A break that did not come from the file (typed or pasted) takes the
 // file's most common end. Knows no window.
 //
-// Invariant: the record holds one end per "\n" of the text it belongs to. The text's
-// writers keep it: a break inserted into a row comes before that row's own end (the end
-// stays with the last of the lines the row becomes), and a row that is joined to the rows
-// after it takes the end of the last one.
+// Invariant: the record holds one end per "\n" of the text it belongs to, the i-th end
+// for the i-th "\n". The text's writers keep it: the breaks of an inserted text take
+// their places among the others (a break inserted into a row comes before that row's own
+// end), and deleted breaks take their ends with them. Undo keeps the ends of the breaks
+// it takes out and gives them back when it puts the breaks back.
 #pragma once
 
 #include "framework/base/String.h"
@@ -33,9 +34,13 @@ public:
     // A text of `breaks` line breaks that came from no file: each takes the default.
     void Reset(int breaks);
 
-    // `count` breaks inserted into row `row`; `count` breaks removed from row `row` on.
-    void OnInsert(int row, int count);
+    // `count` breaks inserted into row `row`, with the ends `ends` when it holds one for
+    // each (breaks put back by undo), else with the default; `count` breaks removed from
+    // row `row` on.
+    void OnInsert(int row, int count, const std::vector<BYTE>& ends = {});
     void OnDelete(int row, int count);
+    // The ends of `count` breaks from row `row` on (as far as the record goes).
+    std::vector<BYTE> Slice(int row, int count) const;
 
     // `text`, whose lines end in "\n", with each "\n" written as its recorded end
     // (nothing for kNone).

@@ -123,6 +123,15 @@ std::wstring Repeat(wchar_t ch, int count)
     return std::wstring(static_cast<size_t>(count), ch);
 }
 
+BOOL LoadTextBytes(CCodeEditCtrl& edit, const Bytes& bytes)
+{
+    CMemFile file;
+    if (!bytes.empty())
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SeekToBegin();
+    return edit.LoadTextFromFile(file);
+}
+
 Bytes WrittenWithLineEnds(CCodeEditCtrl& edit)
 {
     CMemFile file;
