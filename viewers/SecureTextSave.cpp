@@ -10,6 +10,12 @@
 
 namespace {
 
+// Results of CRecoveryRecord::Verify that Save tells apart; the others (0, 3, 4, 5) find
+// a record, good or damaged.
+constexpr int kNoRecord = 2;
+constexpr int kRecordUnreadable = -1;
+constexpr int kRecordNoMemory = -4;
+
 // A new name in the original's folder: the original's name, a dot and 16 random hex
 // digits, so that no existing file is touched.
 CString MakeSiblingName(LPCWSTR path)
@@ -47,7 +53,8 @@ bool IsReadOnly(DWORD attributes)
 }
 
 // An encrypted original must open under the current key, so that the text goes back under
-// the key it came under; its recovery record, if it has one, is renewed.
+// the key it came under; its recovery record, if it has one, is renewed, and one that
+// cannot be checked stops the save rather than go missing.
 TextSaveResult CheckEncryptedOriginal(LPCWSTR path, bool& hasRecord)
 {
     hasRecord = false;
@@ -63,7 +70,9 @@ TextSaveResult CheckEncryptedOriginal(LPCWSTR path, bool& hasRecord)
     }
     int badIndex, badCount;
     const int record = CRecoveryRecord().Verify(path, badIndex, badCount);
-    hasRecord = record == 0 || record == 3 || record == 4 || record == 5;
+    if (record == kRecordUnreadable || record == kRecordNoMemory)
+        return TextSaveResult::RecordUnchecked;
+    hasRecord = record != kNoRecord;
     return TextSaveResult::Ok;
 }
 
@@ -144,6 +153,9 @@ CString DescribeTextSaveResult(TextSaveResult result)
                L"Enter the file's password to save it; the file is unchanged.";
     case TextSaveResult::ReadOnly: return L"The file is read-only; it is unchanged.";
     case TextSaveResult::CannotRead: return L"The file could not be read (is it open in another program?); it is unchanged.";
+    case TextSaveResult::RecordUnchecked:
+        return L"The file's recovery record could not be checked (is the file open in another program, or is memory "
+               L"short?), so it could not be renewed. The file is unchanged.";
     case TextSaveResult::CannotWrite: return L"The new file could not be written beside the original (is the folder read-only or the disk full?).";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";

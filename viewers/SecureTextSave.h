@@ -4,8 +4,9 @@
 // recovery record when the original carried one), the new file is checked (decrypted
 // again and compared), and only then moved over the original. A read-only file is not
 // written, and an encrypted file is never given another key: when the current key does
-// not open the original, nothing is written. On any failure the new file is removed and
-// the original stays as it was.
+// not open the original, nothing is written, nor when its recovery record cannot be
+// checked (it would be lost). On any failure the new file is removed and the original
+// stays as it was.
 #pragma once
 
 #include "framework/base/String.h"
@@ -18,6 +19,7 @@ enum class TextSaveResult {
     OtherKey,        // the current key does not open the file (the password has changed)
     ReadOnly,        // the file is read-only
     CannotRead,      // the file cannot be read to check its key
+    RecordUnchecked, // the file's recovery record cannot be checked, so it could not be renewed
     CannotWrite,     // the new file could not be created or written
     VerifyFailed,    // the new file does not read back to the text
     CannotReplace,   // the original could not be replaced

@@ -1,7 +1,8 @@
 // Save and Save Decrypted As of the secure text editor: the text back into the file it
 // came from (encrypted again, in its encoding, with its own line ends and its long lines
 // whole, its recovery record renewed, nothing written for an unchanged text), never under
-// another key nor into a read-only file; a plain copy where the user chooses.
+// another key, into a read-only file, nor without a record it cannot check; a plain copy
+// where the user chooses.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -322,6 +323,36 @@ TEST_F(EditorSave, AFileIsNeverGivenAnotherPassword)
     SetFileKeyFromHash(g_nameKey);
     EXPECT_TRUE(pEditor->SaveText());
     EXPECT_EQ("new keyed text\n", Decrypted());
+    pEditor->DestroyWindow();
+}
+
+// A recovery record that cannot be checked (here another program holds the file open with
+// the right to delete it, which the check does not share) is not dropped: Save writes
+// nothing and says why. Once the file is free, Save renews the record.
+TEST_F(EditorSave, ARecordThatCannotBeCheckedStopsTheSave)
+{
+    MakeEncrypted("protected text\n", L"kept.txt");
+    ASSERT_EQ(0, CRecoveryRecord().Append(m_path.c_str()));
+    const Bytes before = ReadFileBytes(m_path);
+    CEditorWindow* pEditor = OpenOnFile("protected text\n", L"kept.txt");
+    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    HANDLE holder = ::CreateFileW(m_path.c_str(), GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    int badIndex = 0, badCount = 0;
+    ASSERT_EQ(-1, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount)) << "the check cannot open the file";
+    const std::vector<CString>& said = CollectMessages();
+    EXPECT_FALSE(pEditor->SaveText());
+    ::CloseHandle(holder);
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(-1, said[0].Find(L"recovery record")) << Utf8(said[0].GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(0, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount));
+    EXPECT_EQ("more protected text\n", Decrypted());
     pEditor->DestroyWindow();
 }
 
