@@ -1,8 +1,8 @@
 // Save and Save Decrypted As of the secure text editor: the text back into the file it
 // came from (encrypted again, in its encoding, with its own line ends and its long lines
 // whole, its recovery record renewed, nothing written for an unchanged text), never under
-// another key, into a read-only file, nor without a record it cannot check; a plain copy
-// where the user chooses.
+// another key, into a read-only or damaged file, nor without a record it cannot check; a
+// plain copy where the user chooses.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -325,6 +326,59 @@ TEST_F(EditorSave, AFileIsNeverGivenAnotherPassword)
     EXPECT_EQ("new keyed text\n", Decrypted());
     pEditor->DestroyWindow();
 }
+
+// A file that no longer reads under the password the text was opened with (damaged, or
+// not an encrypted file at all) is not written, and the password is not blamed for it.
+struct DamageCase {
+    const char* label;
+    std::function<void(const std::wstring& path)> damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamageCase& c)
+{
+    return out << c.label;
+}
+
+class EditorSaveDamaged : public EditorSave, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(EditorSaveDamaged, ADamagedFileIsReportedAsSuch)
+{
+    MakeEncrypted("damaged text\n", L"damaged.txt");
+    CEditorWindow* pEditor = OpenOnFile("damaged text\n", L"damaged.txt");
+    GetParam().damage(m_path);
+    const Bytes before = ReadFileBytes(m_path);
+    pEditor->GetEditCtrl()->InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    const std::vector<CString>& said = CollectMessages();
+    EXPECT_FALSE(pEditor->SaveText());
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(-1, said[0].Find(L"damaged")) << Utf8(said[0].GetString());
+    EXPECT_EQ(-1, said[0].Find(L"password has changed")) << Utf8(said[0].GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+    pEditor->DestroyWindow();
+}
+
+const DamageCase kDamageCases[] = {
+    {"its header damaged",
+     [](const std::wstring& path) {
+         Bytes bytes = ReadFileBytes(path);
+         bytes[130] ^= 0xFF;   // inside header block 1, which holds the length and the name
+         WriteFileBytes(path, bytes);
+     }},
+    {"replaced by a plain text",
+     [](const std::wstring& path) {
+         const std::string text(600, 't');
+         WriteFileBytes(path, Bytes(text.begin(), text.end()));
+     }},
+    {"cut inside its first block",
+     [](const std::wstring& path) {
+         Bytes bytes = ReadFileBytes(path);
+         bytes.resize(100);
+         WriteFileBytes(path, bytes);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EditorSaveDamaged, ::testing::ValuesIn(kDamageCases));
 
 // A recovery record that cannot be checked (here another program holds the file open with
 // the right to delete it, which the check does not share) is not dropped: Save writes
