@@ -1,5 +1,6 @@
-// Undo and redo on a real control: every editing primitive undone and redone, typing
-// merged into words as keys arrive, a new text emptying the history, and block indent.
+// Undo and redo on a real control: every editing primitive undone and redone, the line
+// ends of deleted line breaks put back with them, typing merged into words as keys arrive,
+// a new text emptying the history, and block indent.
 // The history's own rules are tested without a window in CodeUndoHistory_test.cpp.
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
