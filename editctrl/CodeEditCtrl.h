@@ -413,7 +413,8 @@ public:
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
     // Writes the text as SaveTextToFile does, but each line with the end it was read with
-    // (new lines: the file's most common end); leaves the modified state alone.
+    // (new lines: the file's most common end), and a line broken on reading because it was
+    // too long whole again; leaves the modified state alone.
     BOOL WriteTextWithLineEnds(CFile& file);
     BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
     // The encoding the next save writes: UTF-16 with byte-order mark (TRUE) or ANSI.
@@ -653,14 +654,14 @@ protected:
     // The selection replaced by the text, which becomes the selection (no redraw).
     BOOL ReplaceMatch(LPCWSTR lpszReplacement);
     // The edits of undo and redo, with the bookkeeping of ordinary edits.
-    void ReplayInsert(int nOffset, const CString& text) override;
+    void ReplayInsert(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds) override;
     void ReplayDelete(int nOffset, const CString& text) override;
     void ReplayReplaceChar(int nOffset, wchar_t ch) override;
     void ReplayIndentLines(int nFirst, int nLast, BOOL bIndent, std::vector<CString>& texts) override;
     // After an undo or redo changed the text: no selection, layout, scroll bars.
     void AfterUndoChange();
     // Every change of the text goes through these two: the text, then the outline tree.
-    void InsertTextWithOutline(int nOffset, const CString& text);
+    void InsertTextWithOutline(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds = {});
     void DeleteTextWithOutline(int nStart, int nEnd);
     // The hidden-row total counted again and the first visible row placed from its offset.
     void SyncHiddenRows();

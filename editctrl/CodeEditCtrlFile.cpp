@@ -3,9 +3,10 @@
 //
 // A file is UTF-16 little-endian when IsTextUnicode says so (a leading FF FE is dropped);
 // otherwise it is text in the ANSI code page. Its line ends (CR LF, LF or a lone CR) all
-// become "\n" and are remembered line by line (CCodeLineEnds). It is written back in the
-// form last read, UTF-16 with FF FE or ANSI, with CR LF line ends or with each line's own
-// end, and no terminating zero. Every buffer that held the text on the way is wiped: the
+// become "\n" and are remembered line by line (CCodeLineEnds), as are the breaks made in
+// lines too long for the control. It is written back in the form last read, UTF-16 with
+// FF FE or ANSI, with CR LF line ends, or with each line's own end and its long lines
+// whole, and no terminating zero. Every buffer that held the text on the way is wiped: the
 // secure editor loads decrypted text here.
 #include "editctrl/CodeEditCtrlInternal.h"
 

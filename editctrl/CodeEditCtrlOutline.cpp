@@ -83,9 +83,9 @@ void CCodeEditCtrl::AdvanceToNextVisibleRow(int& nRow, int& nVisibleRow, int& nO
 
 // --- The tree following the text ---
 
-void CCodeEditCtrl::InsertTextWithOutline(int nOffset, const CString& text)
+void CCodeEditCtrl::InsertTextWithOutline(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds)
 {
-    InsertRaw(nOffset, text);
+    InsertRaw(nOffset, text, lineEnds);
     OnOutlineTextInserted(nOffset, nOffset + text.GetLength());
     ReparseOutlineRange(nOffset, text.GetLength(), FALSE);
     SyncHiddenRows();

@@ -41,11 +41,11 @@ BOOL CCodeEditCtrl::ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, 
     return TRUE;
 }
 
-void CCodeEditCtrl::ReplayInsert(int nOffset, const CString& text)
+void CCodeEditCtrl::ReplayInsert(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds)
 {
     MayInsertText(text, nOffset);
     OnTextInserted(nOffset, text, TRUE);
-    InsertTextWithOutline(nOffset, text);
+    InsertTextWithOutline(nOffset, text, lineEnds);
     OnTextChanged(nOffset, text, TRUE);
 }
 

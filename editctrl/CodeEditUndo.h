@@ -57,6 +57,9 @@ struct CODE_EDIT_UNDO_ACTION {
     int m_nCaret = -1;             // selection end, or caret, when the action was added
     int m_nType = 0;               // EDIT_UNDO_INSERT, EDIT_UNDO_DELETE, EDIT_UNDO_CUSTOM
     CString m_strText;             // inserted or deleted text; for an overtyped character, the other one
+    // The line ends (CCodeLineEnds::End) of m_strText's breaks as they were when it last
+    // left the text: putting the text back puts them back.
+    std::vector<BYTE> m_lineEnds;
     CODE_BASE_UNDO_DATA* m_pData = nullptr;
     int m_nFlags = EDIT_UNDO_FLAG_SET;
     BOOL m_bLinked = FALSE;        // undone and redone together with the following action

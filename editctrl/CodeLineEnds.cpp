@@ -49,7 +49,7 @@ void CCodeLineEnds::Align(const wchar_t* taken, int takenLength, const CString& 
             if (c == L'\n')
                 aligned.push_back(next < m_ends.size() ? m_ends[next++] : m_default);
         } else if (c == L'\n') {
-            aligned.push_back(m_default);   // a break the control made
+            aligned.push_back(kNone);   // a break the control made: the file's line goes on
         } else {
             // The texts differ in more than breaks: the ends as far as they go.
             m_ends.resize(static_cast<size_t>(CountBreaks(shown)), m_default);
@@ -64,12 +64,16 @@ void CCodeLineEnds::Reset(int breaks)
     m_ends.assign(static_cast<size_t>(std::max(breaks, 0)), m_default);
 }
 
-void CCodeLineEnds::OnInsert(int row, int count)
+void CCodeLineEnds::OnInsert(int row, int count, const std::vector<BYTE>& ends)
 {
     if (count <= 0)
         return;
     const size_t at = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
-    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(count), m_default);
+    const auto where = m_ends.begin() + static_cast<std::ptrdiff_t>(at);
+    if (ends.size() == static_cast<size_t>(count))
+        m_ends.insert(where, ends.begin(), ends.end());
+    else
+        m_ends.insert(where, static_cast<size_t>(count), m_default);
 }
 
 void CCodeLineEnds::OnDelete(int row, int count)
@@ -81,13 +85,24 @@ void CCodeLineEnds::OnDelete(int row, int count)
     m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(first), m_ends.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
+std::vector<BYTE> CCodeLineEnds::Slice(int row, int count) const
+{
+    const size_t first = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
+    const size_t last = std::min(first + static_cast<size_t>(std::max(count, 0)), m_ends.size());
+    return std::vector<BYTE>(m_ends.begin() + static_cast<std::ptrdiff_t>(first),
+                             m_ends.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 CString CCodeLineEnds::Apply(const CString& text) const
 {
     const int length = text.GetLength();
     int total = length;
-    for (int i = 0, row = 0; i < length; ++i)
-        if (text[i] == L'\n' && EndOf(row++) == kCrLf)
-            ++total;
+    for (int i = 0, row = 0; i < length; ++i) {
+        if (text[i] != L'\n')
+            continue;
+        const End end = EndOf(row++);
+        total += end == kCrLf ? 1 : end == kNone ? -1 : 0;
+    }
     CString out;
     wchar_t* p = out.GetBufferSetLength(total);
     for (int i = 0, row = 0; i < length; ++i) {
@@ -100,6 +115,7 @@ CString CCodeLineEnds::Apply(const CString& text) const
         case kLf: *p++ = L'\n'; break;
         case kCr: *p++ = L'\r'; break;
         case kCrLf: *p++ = L'\r'; *p++ = L'\n'; break;
+        case kNone: break;
         }
     }
     return out;

@@ -1,12 +1,15 @@
 // The line ends of a text read from a file: one per line break, in order, so that a text
 // whose breaks were all turned into "\n" can be written back with each line's own end
-// (LF, CR LF or CR). A break that did not come from the file (typed, pasted, or a long
-// line broken by the control) takes the file's most common end. Knows no window.
+// (LF, CR LF or CR). A line too long for the control is broken on the way in: those
+// breaks are no line end of the file (kNone) and are written as nothing, so the line
+// goes back whole. A break that did not come from the file (typed or pasted) takes the
+// file's most common end. Knows no window.
 //
-// Invariant: the record holds one end per "\n" of the text it belongs to. The text's
-// writers keep it: a break inserted into a row comes before that row's own end (the end
-// stays with the last of the lines the row becomes), and a row that is joined to the rows
-// after it takes the end of the last one.
+// Invariant: the record holds one end per "\n" of the text it belongs to, the i-th end
+// for the i-th "\n". The text's writers keep it: the breaks of an inserted text take
+// their places among the others (a break inserted into a row comes before that row's own
+// end), and deleted breaks take their ends with them. Undo keeps the ends of the breaks
+// it takes out and gives them back when it puts the breaks back.
 #pragma once
 
 #include "framework/base/String.h"
@@ -15,7 +18,8 @@
 
 class CCodeLineEnds {
 public:
-    enum End : BYTE { kLf, kCrLf, kCr };
+    // kNone: no end in the file, a break the control made in a line too long for it.
+    enum End : BYTE { kLf, kCrLf, kCr, kNone };
 
     // Records the end of every line of the text (CR LF, a lone LF, a lone CR) and turns
     // each into "\n", in place; returns the new length (the characters after it are
@@ -23,18 +27,23 @@ public:
     int Take(wchar_t* text, int length);
     void Take(CString& text);
     // After Take: `shown` is the text Take left (`taken`) with further "\n" inserted into
-    // it (lines the control broke); those take the default, the others keep their ends.
+    // it (lines the control broke); those are kNone, the others keep their ends.
     // When the texts differ in more than such breaks, the ends are kept in their order as
     // far as they go.
     void Align(const wchar_t* taken, int takenLength, const CString& shown);
     // A text of `breaks` line breaks that came from no file: each takes the default.
     void Reset(int breaks);
 
-    // `count` breaks inserted into row `row`; `count` breaks removed from row `row` on.
-    void OnInsert(int row, int count);
+    // `count` breaks inserted into row `row`, with the ends `ends` when it holds one for
+    // each (breaks put back by undo), else with the default; `count` breaks removed from
+    // row `row` on.
+    void OnInsert(int row, int count, const std::vector<BYTE>& ends = {});
     void OnDelete(int row, int count);
+    // The ends of `count` breaks from row `row` on (as far as the record goes).
+    std::vector<BYTE> Slice(int row, int count) const;
 
-    // `text`, whose lines end in "\n", with each "\n" written as its recorded end.
+    // `text`, whose lines end in "\n", with each "\n" written as its recorded end
+    // (nothing for kNone).
     CString Apply(const CString& text) const;
 
     End GetDefault() const { return m_default; }

@@ -331,11 +331,11 @@ int CCodeTextModel::GetLineLength(int nOffset) const
     return GetLineEnd(nOffset, FALSE) - GetLineStart(nOffset, FALSE);
 }
 
-void CCodeTextModel::InsertRaw(int nOffset, const CString& text)
+void CCodeTextModel::InsertRaw(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds)
 {
     int newlines = CountCharInString(text, L'\n');
     if (newlines)
-        m_lineEnds.OnInsert(CountNewlinesBefore(nOffset), newlines);
+        m_lineEnds.OnInsert(CountNewlinesBefore(nOffset), newlines, lineEnds);
     m_strText.Insert(nOffset, text);
     m_nLastRow += newlines;
     if (nOffset < m_nMarkOffset) {

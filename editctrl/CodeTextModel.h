@@ -20,6 +20,8 @@
 #include "editctrl/CodeLineEnds.h"
 #include "framework/base/String.h"
 
+#include <vector>
+
 class CCodeTextModel {
 public:
     CCodeTextModel();
@@ -104,8 +106,10 @@ public:
     int GetLineLength(int nOffset) const;
 
     // The only writers of the text. They keep the row count and move the first visible
-    // row's start with edits above it; the caret and the selection are the caller's.
-    void InsertRaw(int nOffset, const CString& text);
+    // row's start with edits above it; the caret and the selection are the caller's. The
+    // line breaks of an inserted text take `lineEnds` when it holds one end for each
+    // (what undo kept of them), else the default end.
+    void InsertRaw(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds = {});
     void DeleteRaw(int nStart, int nEnd);
     void ReplaceCharRaw(int nOffset, wchar_t ch);
     void SetTextRaw(const CString& text);

@@ -111,12 +111,22 @@ BOOL CCodeUndoHistory::AddCustom(CODE_BASE_UNDO_DATA* pData, int nType, BOOL bOw
     return Add(action);
 }
 
+std::vector<BYTE> CCodeUndoHistory::LineEndsOf(int nOffset, const CString& text) const
+{
+    const int breaks = CCodeTextModel::CountCharInString(text, L'\n');
+    if (breaks == 0)
+        return {};
+    return m_model.m_lineEnds.Slice(m_model.GetRowOfOffset(nOffset, TRUE, FALSE), breaks);
+}
+
 BOOL CCodeUndoHistory::RecordTextChange(const CString& text, int nType, int nOffset, BOOL bInserted, BOOL bLink)
 {
     auto action = new CODE_EDIT_UNDO_ACTION;
     action->m_nOffset = nOffset;
     action->m_nType = nType;
     action->m_strText = text;
+    if (nType == EDIT_UNDO_DELETE)
+        action->m_lineEnds = LineEndsOf(nOffset, text);
     action->m_bLinked = bLink;
     if (m_target.IsOverwriteMode() && !bInserted)
         action->m_nFlags |= EDIT_UNDO_FLAG_OVERTYPED;
@@ -234,10 +244,12 @@ int CCodeUndoHistory::ApplyToText(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo)
         pAction->m_strText.SetAt(0, there);
         caret = bUndo ? std::min(pAction->m_nCaret, m_model.GetTextLength()) : offset + 1;
     } else if (remove) {
+        // The ends go with the text, to come back with it.
+        pAction->m_lineEnds = LineEndsOf(offset, pAction->m_strText);
         m_target.ReplayDelete(offset, pAction->m_strText);
         caret = offset;
     } else if (insertion || deletion) {
-        m_target.ReplayInsert(offset, pAction->m_strText);
+        m_target.ReplayInsert(offset, pAction->m_strText, pAction->m_lineEnds);
         caret = offset + n;
     } else if (pAction->m_nType == EDIT_UNDO_CUSTOM && pAction->m_pData) {
         auto data = dynamic_cast<CODE_EDIT_UNDO_INDENT_DATA*>(pAction->m_pData);

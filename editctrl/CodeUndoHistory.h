@@ -37,8 +37,9 @@ public:
     virtual BOOL ApplyUndoAction(CODE_EDIT_UNDO_ACTION* pAction, BOOL bUndo, BOOL bMoveCaret) = 0;
 
     // The edits of ApplyToText, each with the bookkeeping of an ordinary edit. Veto hooks
-    // are asked but not obeyed: a step is never left half done.
-    virtual void ReplayInsert(int nOffset, const CString& text) = 0;
+    // are asked but not obeyed: a step is never left half done. The line breaks of a text
+    // put back take `lineEnds`, the ends they had when the text went (CCodeTextModel::InsertRaw).
+    virtual void ReplayInsert(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds) = 0;
     virtual void ReplayDelete(int nOffset, const CString& text) = 0;
     virtual void ReplayReplaceChar(int nOffset, wchar_t ch) = 0;
     // Block indent (bIndent) or unindent of the lines of [nFirst, nLast] without column
@@ -70,7 +71,9 @@ public:
     // Appends an action the history takes over; discards the steps that were undone and,
     // beyond the depth, the oldest action. FALSE (the action deleted) when vetoed.
     BOOL Add(CODE_EDIT_UNDO_ACTION* pAction);
-    // An insertion or deletion; bInserted clear in overwrite mode marks it overtyped.
+    // An insertion or deletion; bInserted clear in overwrite mode marks it overtyped. A
+    // deletion is recorded while its text is still there: it keeps the ends of the line
+    // breaks it takes, so that undo puts each line back with its own end.
     BOOL RecordTextChange(const CString& text, int nType, int nOffset, BOOL bInserted, BOOL bLink);
     // A character about to be typed at nOffset (over the one there when bInserted is
     // clear), merged into the last action while a word is typed on. nPrevKey is the
@@ -108,6 +111,8 @@ private:
     // The action the text is at: the tail with nothing undone, the position after an
     // undo, the action before the position after a redo; end() when all is undone.
     Position LastApplied();
+    // The recorded ends of the line breaks of `text`, which stands at nOffset.
+    std::vector<BYTE> LineEndsOf(int nOffset, const CString& text) const;
     void RemoveTail();
     void RemoveHead();
 

@@ -166,6 +166,8 @@ BOOL CEditorWindow::OnInitDialog()
     m_pEditCtrl->ShowLineNumberMargin(TRUE, 30);
     m_pEditCtrl->SetAutoOutlining(FALSE);
 
+    // The opener decrypted the text just now, under the key that is current.
+    m_openedKeyPrint = CurrentFileKeyPrint();
     LoadText();
     RememberSavedText();
     m_bModified = 0;

@@ -19,6 +19,7 @@
 #include "framework/Dialog.h"
 #include "framework/Edit.h"
 #include "framework/gdi/Font.h"
+#include "viewers/SecureTextSave.h"
 
 class CCmdTarget;
 class CCmdUI;
@@ -143,6 +144,7 @@ private:
     BOOL m_bLargeText = FALSE;
     BOOL m_bPrintConfirmed = FALSE;   // the user accepted printing decrypted text once
     BYTE m_savedDigest[32] = {};      // SHA-256 of the text as loaded or last saved
+    FileKeyPrint m_openedKeyPrint{};  // (a digest of) the file key the text was read under
 
     DECLARE_MESSAGE_MAP()
 };

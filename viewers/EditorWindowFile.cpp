@@ -111,8 +111,9 @@ BOOL CEditorWindow::SaveText()
     {
         CTextBytes bytes(*m_pEditCtrl);
         CString storedName = ::PathFindFileNameW(m_strFileName);
-        result = m_bSourceEncrypted ? SaveEncryptedText(m_strSourcePath, bytes.Data(), bytes.Size(), storedName)
-                                    : SavePlainText(m_strSourcePath, bytes.Data(), bytes.Size());
+        result = m_bSourceEncrypted
+                     ? SaveEncryptedText(m_strSourcePath, bytes.Data(), bytes.Size(), storedName, m_openedKeyPrint)
+                     : SavePlainText(m_strSourcePath, bytes.Data(), bytes.Size());
     }
     if (result != TextSaveResult::Ok) {
         MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(result), L"Secure Text Editor",

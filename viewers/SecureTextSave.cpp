@@ -1,14 +1,22 @@
 #include "viewers/SecureTextSave.h"
 
 #include "core/FileCipher.h"
+#include "core/FileKeys.h"
 #include "core/RecoveryRecord.h"
 #include "core/SecureRandom.h"
+#include "core/Sha256Digest.h"
 
 #include <shlwapi.h>
 
 #include <cstring>
 
 namespace {
+
+// Results of CRecoveryRecord::Verify that Save tells apart; the others (0, 3, 4, 5) find
+// a record, good or damaged.
+constexpr int kNoRecord = 2;
+constexpr int kRecordUnreadable = -1;
+constexpr int kRecordNoMemory = -4;
 
 // A new name in the original's folder: the original's name, a dot and 16 random hex
 // digits, so that no existing file is touched.
@@ -47,8 +55,9 @@ bool IsReadOnly(DWORD attributes)
 }
 
 // An encrypted original must open under the current key, so that the text goes back under
-// the key it came under; its recovery record, if it has one, is renewed.
-TextSaveResult CheckEncryptedOriginal(LPCWSTR path, bool& hasRecord)
+// the key it came under; its recovery record, if it has one, is renewed, and one that
+// cannot be checked stops the save rather than go missing.
+TextSaveResult CheckEncryptedOriginal(LPCWSTR path, const FileKeyPrint& openedUnder, bool& hasRecord)
 {
     hasRecord = false;
     CString name;
@@ -59,11 +68,13 @@ TextSaveResult CheckEncryptedOriginal(LPCWSTR path, bool& hasRecord)
         if (file == INVALID_HANDLE_VALUE)
             return TextSaveResult::CannotRead;
         ::CloseHandle(file);
-        return TextSaveResult::OtherKey;
+        return CurrentFileKeyPrint() == openedUnder ? TextSaveResult::Damaged : TextSaveResult::OtherKey;
     }
     int badIndex, badCount;
     const int record = CRecoveryRecord().Verify(path, badIndex, badCount);
-    hasRecord = record == 0 || record == 3 || record == 4 || record == 5;
+    if (record == kRecordUnreadable || record == kRecordNoMemory)
+        return TextSaveResult::RecordUnchecked;
+    hasRecord = record != kNoRecord;
     return TextSaveResult::Ok;
 }
 
@@ -81,7 +92,17 @@ TextSaveResult ReplaceWith(LPCWSTR path, const CString& replacement, DWORD attri
 
 } // namespace
 
-TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName)
+FileKeyPrint CurrentFileKeyPrint()
+{
+    CSha256Digest digest;
+    digest.AddData(g_fileKey, 4 * sizeof(DWORD));
+    FileKeyPrint print;
+    digest.Finish(print.data());
+    return print;
+}
+
+TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName,
+                                 const FileKeyPrint& openedUnder)
 {
     if (!IsFileKeySet())
         return TextSaveResult::NoKey;
@@ -92,7 +113,7 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
         return TextSaveResult::ReadOnly;
     bool hasRecord = false;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        const TextSaveResult check = CheckEncryptedOriginal(path, hasRecord);
+        const TextSaveResult check = CheckEncryptedOriginal(path, openedUnder, hasRecord);
         if (check != TextSaveResult::Ok)
             return check;
     }
@@ -142,8 +163,14 @@ CString DescribeTextSaveResult(TextSaveResult result)
     case TextSaveResult::OtherKey:
         return L"The current password does not open this file: the password has changed since the file was opened. "
                L"Enter the file's password to save it; the file is unchanged.";
+    case TextSaveResult::Damaged:
+        return L"The file no longer opens under the password it was opened with: it is damaged, or it is not an "
+               L"encrypted file (another program may have replaced it). The file is unchanged.";
     case TextSaveResult::ReadOnly: return L"The file is read-only; it is unchanged.";
     case TextSaveResult::CannotRead: return L"The file could not be read (is it open in another program?); it is unchanged.";
+    case TextSaveResult::RecordUnchecked:
+        return L"The file's recovery record could not be checked (is the file open in another program, or is memory "
+               L"short?), so it could not be renewed. The file is unchanged.";
     case TextSaveResult::CannotWrite: return L"The new file could not be written beside the original (is the folder read-only or the disk full?).";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";

@@ -4,28 +4,41 @@
 // recovery record when the original carried one), the new file is checked (decrypted
 // again and compared), and only then moved over the original. A read-only file is not
 // written, and an encrypted file is never given another key: when the current key does
-// not open the original, nothing is written. On any failure the new file is removed and
-// the original stays as it was.
+// not open the original, nothing is written, nor when its recovery record cannot be
+// checked (it would be lost). On any failure the new file is removed and the original
+// stays as it was.
 #pragma once
 
 #include "framework/base/String.h"
 
+#include <array>
 #include <cstddef>
 
 enum class TextSaveResult {
     Ok,
     NoKey,           // no password is set
     OtherKey,        // the current key does not open the file (the password has changed)
+    Damaged,         // the key the text came under does not open the file: damaged, or not encrypted
     ReadOnly,        // the file is read-only
     CannotRead,      // the file cannot be read to check its key
+    RecordUnchecked, // the file's recovery record cannot be checked, so it could not be renewed
     CannotWrite,     // the new file could not be created or written
     VerifyFailed,    // the new file does not read back to the text
     CannotReplace,   // the original could not be replaced
     TooLarge,
 };
 
-// Encrypts `data` under the stored name `storedName` and replaces `path` with it.
-TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName);
+// A digest of the current file key, never the key itself. Taken when the text is read,
+// it tells Save whether the key is still the one the text came under: the file format has
+// no mark of its own, so a header that does not read under that key means the file
+// changed, while under another key it means the password changed.
+using FileKeyPrint = std::array<BYTE, 32>;
+FileKeyPrint CurrentFileKeyPrint();
+
+// Encrypts `data` under the stored name `storedName` and replaces `path` with it; the
+// text was read from it under the key of `openedUnder`.
+TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName,
+                                 const FileKeyPrint& openedUnder);
 // Writes `data` as it is and replaces `path` with it.
 TextSaveResult SavePlainText(LPCWSTR path, const BYTE* data, size_t size);
 // What went wrong, for the user.

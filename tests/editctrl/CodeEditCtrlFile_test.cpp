@@ -62,9 +62,16 @@ const FileCase kFileCases[] = {
     {"LineFeedsWrittenAsCrLf", Ansi("a\nb\n"), L"a\nb\n", false, Ansi("a\r\nb\r\n")},
     {"MixedEnds", Ansi("a\r\nb\nc\rd"), L"a\nb\nc\nd", false, Ansi("a\r\nb\r\nc\r\nd")},
     {"Utf16LineFeeds", Utf16(L"one\ntwo\n", true), L"one\ntwo\n", true, Utf16(L"one\r\ntwo\r\n", true)},
+    // A line too long for the control is shown broken, and saved so with CR LF ends; with
+    // the lines' own ends it is written whole.
     {"LongLineBrokenInTwo", Ansi(kLong), std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q'), false,
-     Ansi(std::string(2047, 'q') + "\r\n" + std::string(953, 'q')),
      Ansi(std::string(2047, 'q') + "\r\n" + std::string(953, 'q'))},
+    {"LongCrLfLineBrokenInTwo", Ansi("a\r\n" + kLong + "\r\nb"),
+     L"a\n" + std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q') + L"\nb", false,
+     Ansi("a\r\n" + std::string(2047, 'q') + "\r\n" + std::string(953, 'q') + "\r\nb")},
+    {"LongLineAmongLoneCarriageReturns", Ansi("a\r" + kLong + "\rb"),
+     L"a\n" + std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q') + L"\nb", false,
+     Ansi("a\r\n" + std::string(2047, 'q') + "\r\n" + std::string(953, 'q') + "\r\nb")},
     {"EmptyFile", {}, L"", false, {}},
 };
 
@@ -86,13 +93,7 @@ TEST_P(TextFiles, LoadAsTheControlsTextAndSaveBack)
     ASSERT_TRUE(f.edit.SaveTextFile((folder + L"\\out.txt").c_str()));
     EXPECT_EQ(c.saved.empty() ? c.content : c.saved, ReadFileBytes(folder + L"\\out.txt"));
 
-    CMemFile kept;
-    ASSERT_TRUE(f.edit.WriteTextWithLineEnds(kept));
-    Bytes written(static_cast<size_t>(kept.GetLength()));
-    kept.SeekToBegin();
-    if (!written.empty())
-        kept.Read(written.data(), static_cast<UINT>(written.size()));
-    EXPECT_EQ(c.kept.empty() ? c.content : c.kept, written);
+    EXPECT_EQ(c.kept.empty() ? c.content : c.kept, WrittenWithLineEnds(f.edit));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditFiles, TextFiles, testing::ValuesIn(kFileCases),

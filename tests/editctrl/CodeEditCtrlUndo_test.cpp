@@ -1,5 +1,6 @@
-// Undo and redo on a real control: every editing primitive undone and redone, typing
-// merged into words as keys arrive, a new text emptying the history, and block indent.
+// Undo and redo on a real control: every editing primitive undone and redone, the line
+// ends of deleted line breaks put back with them, typing merged into words as keys arrive,
+// a new text emptying the history, and block indent.
 // The history's own rules are tested without a window in CodeUndoHistory_test.cpp.
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -107,6 +108,56 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CTestEditCtrl& e) { e.IndentSelection(FALSE); }, L"ab\ncd\nef"},
         RoundTrip{"block unindent of mixed blanks", L"\t  ab\n  \tcd\n  ef\ngh", 0, {0, 16}, false,
                   [](CTestEditCtrl& e) { e.IndentSelection(FALSE); }, L"  ab\ncd\nef\ngh"}));
+
+// Line breaks taken out and put back by undo keep the ends the file gave them, also where
+// that end is not the file's most common one, and a break made in a line too long for the
+// control comes back as one: the text is written back byte for byte.
+struct LineEndCase {
+    const char* name;
+    std::string file;
+    std::pair<int, int> deleted;   // in the control's text: one character by Delete, more as a selection
+    std::string edited;            // written after the deletion
+};
+
+std::ostream& operator<<(std::ostream& os, const LineEndCase& c)
+{
+    return os << c.name;
+}
+
+class UndoLineEnds : public testing::TestWithParam<LineEndCase> {};
+
+TEST_P(UndoLineEnds, UndoneDeletionsWriteTheFileBack)
+{
+    const LineEndCase& c = GetParam();
+    const Bytes file(c.file.begin(), c.file.end()), edited(c.edited.begin(), c.edited.end());
+    EditFixture f;
+    ASSERT_TRUE(LoadTextBytes(f.edit, file));
+    f.edit.MoveCaretToOffset(c.deleted.first, TRUE, FALSE);
+    if (c.deleted.second == c.deleted.first + 1) {
+        SendKey(f.edit, VK_DELETE);
+    } else {
+        f.edit.SetSelection(c.deleted.first, c.deleted.second, TRUE, FALSE);
+        f.edit.DeleteSelectionText();
+    }
+    ASSERT_EQ(edited, WrittenWithLineEnds(f.edit));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(f.edit.UndoStep(TRUE, TRUE));
+        EXPECT_EQ(file, WrittenWithLineEnds(f.edit));
+        ASSERT_TRUE(f.edit.RedoStep(TRUE, TRUE));
+        EXPECT_EQ(edited, WrittenWithLineEnds(f.edit));
+    }
+}
+
+const std::string kLongLine(2100, 'q');   // shown as rows of 2047 and 53 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UndoLineEnds,
+    testing::Values(LineEndCase{"LF among CR LF", "a\r\nb\nc\r\nd", {3, 4}, "a\r\nbc\r\nd"},
+                    LineEndCase{"CR LF among LF", "a\nb\r\nc\nd", {3, 4}, "a\nbc\nd"},
+                    LineEndCase{"CR among LF", "a\nb\rc\nd", {3, 4}, "a\nbc\nd"},
+                    LineEndCase{"three kinds in one selection", "a\rb\nc\r\nd\r\ne", {1, 6}, "ad\r\ne"},
+                    LineEndCase{"across the break in a long line", "x\r\n" + kLongLine + "\r\ny", {2043, 2053},
+                                "x\r\n" + std::string(2091, 'q') + "\r\ny"}));
 
 TEST(EditUndo, TypingMergesWordsAndASpaceStartsANewAction)
 {

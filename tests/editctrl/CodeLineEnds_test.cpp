@@ -13,7 +13,8 @@
 namespace {
 
 using End = CCodeLineEnds::End;
-constexpr End kLf = CCodeLineEnds::kLf, kCrLf = CCodeLineEnds::kCrLf, kCr = CCodeLineEnds::kCr;
+constexpr End kLf = CCodeLineEnds::kLf, kCrLf = CCodeLineEnds::kCrLf, kCr = CCodeLineEnds::kCr,
+              kNone = CCodeLineEnds::kNone;
 
 std::string Shown(const CString& text)
 {
@@ -72,13 +73,19 @@ const TakeCase kTakeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LineEndsTake, testing::ValuesIn(kTakeCases));
 
 // Edits through the text model's writers, on a text read with three kinds of ends: the
-// lines that stay keep theirs, a new line takes the most common one (LF here).
+// lines that stay keep theirs, a new line takes the most common one (LF here). On a file
+// with a line the control broke ("aaaa" shown as "aa" and "aa"), that break stays no end
+// wherever edits put it, and goes with the text that held it.
+const wchar_t kMixedEnds[] = L"one\r\ntwo\nthree\rfour\nfive";
+
 struct EditCase {
     const char* label;
     int offset;          // where the edit starts
     int deleted;         // characters deleted there
     const wchar_t* inserted;
     const wchar_t* written;
+    const wchar_t* file = kMixedEnds;
+    const wchar_t* shown = nullptr;   // the text as the control shows it, when it broke a line
 };
 
 std::ostream& operator<<(std::ostream& out, const EditCase& c)
@@ -91,11 +98,13 @@ class LineEndsEdit : public testing::TestWithParam<EditCase> {};
 TEST_P(LineEndsEdit, LinesKeepTheirEnds)
 {
     const EditCase& c = GetParam();
-    CString file = L"one\r\ntwo\nthree\rfour\nfive";
+    CString file = c.file;
     CCodeLineEnds ends;
     ends.Take(file);
+    if (c.shown)
+        ends.Align(file.GetString(), file.GetLength(), CString(c.shown));
     CCodeTextModel model;
-    model.SetTextRaw(file);
+    model.SetTextRaw(c.shown ? CString(c.shown) : file);
     model.m_lineEnds = ends;
     if (c.deleted)
         model.DeleteRaw(c.offset, c.offset + c.deleted);
@@ -114,19 +123,23 @@ const EditCase kEditCases[] = {
     {"a line deleted", 4, 4, L"", L"one\r\nthree\rfour\nfive"},
     {"lines replaced by one", 2, 10, L"X\nY", L"onX\nYe\rfour\nfive"},
     {"new lines after the last", 23, 0, L"\nsix\n", L"one\r\ntwo\nthree\rfour\nfive\nsix\n"},
+    {"a line typed before the break", 1, 0, L"\n", L"a\r\naaa\r\nbb", L"aaaa\r\nbb", L"aa\naa\nbb"},
+    {"a line typed after the break", 3, 0, L"\n", L"aa\naa\nbb", L"aaaa\nbb", L"aa\naa\nbb"},
+    {"the break deleted with a line end", 2, 4, L"", L"aabb", L"aaaa\r\nbb", L"aa\naa\nbb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, LineEndsEdit, testing::ValuesIn(kEditCases));
 
-// Lines the control broke on the way in take the default; the file's own ends stay with
-// the lines they ended.
-TEST(CodeLineEnds, BreaksTheControlMadeTakeTheDefault)
+// Lines the control broke on the way in are no line ends of the file: written back, the
+// line is whole again; the file's own ends stay with the lines they ended.
+TEST(CodeLineEnds, BreaksTheControlMadeAreWrittenAsNothing)
 {
     CString file = L"aaaa\rbb\r\ncc\r\n";
     CCodeLineEnds ends;
     ends.Take(file);
     ends.Align(file.GetString(), file.GetLength(), CString(L"aa\naa\nbb\ncc\n"));
-    EXPECT_EQ((std::vector<End>{kCrLf, kCr, kCrLf, kCrLf}), EndsOf(ends));
+    EXPECT_EQ((std::vector<End>{kNone, kCr, kCrLf, kCrLf}), EndsOf(ends));
+    EXPECT_EQ(Shown(L"aaaa\rbb\r\ncc\r\n"), Shown(ends.Apply(CString(L"aa\naa\nbb\ncc\n"))));
     // A text that differs in more than breaks keeps the ends in order.
     ends.Take(file = L"a\rb\n");
     ends.Align(file.GetString(), file.GetLength(), CString(L"x\ny\nz"));

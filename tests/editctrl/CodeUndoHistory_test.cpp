@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,7 +79,10 @@ public:
             m_nCaret = caret;
         return TRUE;
     }
-    void ReplayInsert(int nOffset, const CString& text) override { InsertRaw(nOffset, text); }
+    void ReplayInsert(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds) override
+    {
+        InsertRaw(nOffset, text, lineEnds);
+    }
     void ReplayDelete(int nOffset, const CString& text) override { DeleteRaw(nOffset, nOffset + text.GetLength()); }
     void ReplayReplaceChar(int nOffset, wchar_t ch) override { ReplaceCharRaw(nOffset, ch); }
     void ReplayIndentLines(int, int, BOOL, std::vector<CString>&) override

@@ -1,5 +1,6 @@
 #include "tests/editctrl/EditTestSupport.h"
 
+#include "framework/base/MemFile.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ int CPainted::Count(const RECT& rect, COLORREF color) const
 std::wstring Repeat(wchar_t ch, int count)
 {
     return std::wstring(static_cast<size_t>(count), ch);
+}
+
+BOOL LoadTextBytes(CCodeEditCtrl& edit, const Bytes& bytes)
+{
+    CMemFile file;
+    if (!bytes.empty())
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SeekToBegin();
+    return edit.LoadTextFromFile(file);
+}
+
+Bytes WrittenWithLineEnds(CCodeEditCtrl& edit)
+{
+    CMemFile file;
+    EXPECT_TRUE(edit.WriteTextWithLineEnds(file));
+    Bytes written(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    if (!written.empty())
+        file.Read(written.data(), static_cast<UINT>(written.size()));
+    return written;
 }
 
 std::wstring NumberedLines(int count)

@@ -5,6 +5,7 @@
 
 #include "editctrl/CodeEditCtrl.h"
 #include "framework/gdi/Font.h"
+#include "tests/support/TestFiles.h"
 
 #include <functional>
 #include <string>
@@ -83,6 +84,12 @@ private:
 };
 
 std::wstring Repeat(wchar_t ch, int count);
+
+// A file's bytes read into the control through a memory file, as the secure editor reads
+// a decrypted text; FALSE when the control refused them.
+BOOL LoadTextBytes(CCodeEditCtrl& edit, const Bytes& bytes);
+// The bytes WriteTextWithLineEnds writes: what the secure editor's Save encrypts.
+Bytes WrittenWithLineEnds(CCodeEditCtrl& edit);
 // "line 0\nline 1\n..." with a final line break.
 std::wstring NumberedLines(int count);
 

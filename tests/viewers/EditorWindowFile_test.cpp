@@ -1,7 +1,8 @@
 // Save and Save Decrypted As of the secure text editor: the text back into the file it
-// came from (encrypted again, in its encoding and with its own line ends, its recovery
-// record renewed, nothing written for an unchanged text), never under another key nor into
-// a read-only file; a plain copy where the user chooses.
+// came from (encrypted again, in its encoding, with its own line ends and its long lines
+// whole, its recovery record renewed, nothing written for an unchanged text), never under
+// another key, into a read-only or damaged file, nor without a record it cannot check; a
+// plain copy where the user chooses.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -207,7 +209,8 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 }
 
 // Save writes each line with the end it was read with: LF, CR LF or CR, mixed ends line
-// by line; a new line takes the file's most common end (CR LF on a tie).
+// by line; a new line takes the file's most common end (CR LF on a tie). A line too long
+// for the control, which shows it broken, is written whole.
 struct LineEndCase {
     const char* label;
     std::string file;
@@ -234,6 +237,8 @@ TEST_P(EditorSaveLineEnds, LinesKeepTheEndsTheyWereReadWith)
     pEditor->DestroyWindow();
 }
 
+const std::string kLong(3000, 'q');   // shown as rows of 2047 and 953 characters
+
 const LineEndCase kLineEndCases[] = {
     {"LF", "one\ntwo\n", 0, L"new ", "new one\ntwo\n"},
     {"CR LF", "one\r\ntwo\r\n", 0, L"new ", "new one\r\ntwo\r\n"},
@@ -241,6 +246,11 @@ const LineEndCase kLineEndCases[] = {
     {"mixed", "one\r\ntwo\nthree\rfour", 4, L"new\n", "one\r\nnew\r\ntwo\nthree\rfour"},
     {"mostly LF", "a\r\nb\nc\n", 2, L"new\n", "a\r\nnew\nb\nc\n"},
     {"UTF-16 with LF", std::string("\xFF\xFE" "a\0\n\0b\0", 8), 0, L"x", std::string("\xFF\xFEx\0a\0\n\0b\0", 10)},
+    {"a long line, LF", "one\n" + kLong + "\ntwo\n", 0, L"new ", "new one\n" + kLong + "\ntwo\n"},
+    {"a long line, CR LF", "one\r\n" + kLong + "\r\ntwo\r\n", 0, L"new ", "new one\r\n" + kLong + "\r\ntwo\r\n"},
+    {"a long line, CR", "one\r" + kLong + "\rtwo\r", 0, L"new ", "new one\r" + kLong + "\rtwo\r"},
+    {"a long line edited in its second row", "one\r\n" + kLong + "\r\n", 2062, L"x",
+     "one\r\n" + std::string(2057, 'q') + "x" + std::string(943, 'q') + "\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, EditorSaveLineEnds, ::testing::ValuesIn(kLineEndCases));
@@ -314,6 +324,89 @@ TEST_F(EditorSave, AFileIsNeverGivenAnotherPassword)
     SetFileKeyFromHash(g_nameKey);
     EXPECT_TRUE(pEditor->SaveText());
     EXPECT_EQ("new keyed text\n", Decrypted());
+    pEditor->DestroyWindow();
+}
+
+// A file that no longer reads under the password the text was opened with (damaged, or
+// not an encrypted file at all) is not written, and the password is not blamed for it.
+struct DamageCase {
+    const char* label;
+    std::function<void(const std::wstring& path)> damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamageCase& c)
+{
+    return out << c.label;
+}
+
+class EditorSaveDamaged : public EditorSave, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(EditorSaveDamaged, ADamagedFileIsReportedAsSuch)
+{
+    MakeEncrypted("damaged text\n", L"damaged.txt");
+    CEditorWindow* pEditor = OpenOnFile("damaged text\n", L"damaged.txt");
+    GetParam().damage(m_path);
+    const Bytes before = ReadFileBytes(m_path);
+    pEditor->GetEditCtrl()->InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    const std::vector<CString>& said = CollectMessages();
+    EXPECT_FALSE(pEditor->SaveText());
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(-1, said[0].Find(L"damaged")) << Utf8(said[0].GetString());
+    EXPECT_EQ(-1, said[0].Find(L"password has changed")) << Utf8(said[0].GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+    pEditor->DestroyWindow();
+}
+
+const DamageCase kDamageCases[] = {
+    {"its header damaged",
+     [](const std::wstring& path) {
+         Bytes bytes = ReadFileBytes(path);
+         bytes[130] ^= 0xFF;   // inside header block 1, which holds the length and the name
+         WriteFileBytes(path, bytes);
+     }},
+    {"replaced by a plain text",
+     [](const std::wstring& path) {
+         const std::string text(600, 't');
+         WriteFileBytes(path, Bytes(text.begin(), text.end()));
+     }},
+    {"cut inside its first block",
+     [](const std::wstring& path) {
+         Bytes bytes = ReadFileBytes(path);
+         bytes.resize(100);
+         WriteFileBytes(path, bytes);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EditorSaveDamaged, ::testing::ValuesIn(kDamageCases));
+
+// A recovery record that cannot be checked (here another program holds the file open with
+// the right to delete it, which the check does not share) is not dropped: Save writes
+// nothing and says why. Once the file is free, Save renews the record.
+TEST_F(EditorSave, ARecordThatCannotBeCheckedStopsTheSave)
+{
+    MakeEncrypted("protected text\n", L"kept.txt");
+    ASSERT_EQ(0, CRecoveryRecord().Append(m_path.c_str()));
+    const Bytes before = ReadFileBytes(m_path);
+    CEditorWindow* pEditor = OpenOnFile("protected text\n", L"kept.txt");
+    pEditor->GetEditCtrl()->InsertText(L"more ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+    HANDLE holder = ::CreateFileW(m_path.c_str(), GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    int badIndex = 0, badCount = 0;
+    ASSERT_EQ(-1, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount)) << "the check cannot open the file";
+    const std::vector<CString>& said = CollectMessages();
+    EXPECT_FALSE(pEditor->SaveText());
+    ::CloseHandle(holder);
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(-1, said[0].Find(L"recovery record")) << Utf8(said[0].GetString());
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(ReadFileBytes(m_path) == before);
+
+    EXPECT_TRUE(pEditor->SaveText());
+    EXPECT_EQ(0, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount));
+    EXPECT_EQ("more protected text\n", Decrypted());
     pEditor->DestroyWindow();
 }
 
