@@ -240,9 +240,13 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         if (block && bpp <= 8)
             readPalette(img_GetPNGPalette);
         break;
+    case kImgTga:
     case kImgTgaAlpha:
-        bpp = 32;
-        block = img_ReadTGA(source, &width, &height, 32, nullptr, 0);
+        // Straight to the TGA reader: the generic reader knows a TGA only by its
+        // footer or by a file's extension, and most writers leave the footer out, so
+        // from memory (a decrypted picture) it would not know one.
+        bpp = type == kImgTgaAlpha ? 32 : 24;
+        block = img_ReadTGA(source, &width, &height, bpp, nullptr, 0);
         result = img_LastError();
         break;
     case kImgGif:

@@ -318,6 +318,23 @@ TEST_F(BrowserFiles, EncryptedThumbnailsOnlyInMemory)
     EXPECT_EQ(beside, FilesUnder(m_dir));
 }
 
+// The thumbnail of an encrypted TGA without the optional footer (read from memory, where
+// no extension tells the format) is that of the bitmap of the same picture.
+TEST_F(BrowserFiles, EncryptedTgaWithoutFooterHasItsBitmapsThumbnail)
+{
+    CThumbnailMaker maker;
+    for (const wchar_t* name : {L"magick-raw24", L"magick-rle24", L"magick-raw32", L"magick-rle32", L"netpbm-raw24",
+                                L"netpbm-rle24", L"netpbm-map8"}) {
+        SCOPED_TRACE(Utf8(name));
+        const std::wstring tga = std::wstring(name) + L".tga", bmp = std::wstring(name) + L".bmp";
+        CISImageEx bitmap, thumbnail;
+        ASSERT_TRUE(maker.Make(Sample(bmp.c_str()).c_str(), 162, 109, bitmap));
+        EXPECT_TRUE(maker.Make(Encrypt(tga.c_str(), tga.c_str()).c_str(), 162, 109, thumbnail));
+        EXPECT_EQ(Dims(bitmap.GetSize()), Dims(thumbnail.GetSize()));
+        EXPECT_EQ(RgbOf(bitmap), RgbOf(thumbnail));
+    }
+}
+
 TEST_F(BrowserFiles, FilesThatDoNotLoadGetTheFailureTile)
 {
     WriteFileBytes(m_dir + L"\\broken.jpg", Bytes(300, 0x55));

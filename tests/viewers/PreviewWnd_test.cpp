@@ -90,6 +90,24 @@ TEST_F(PreviewTest, EncryptedPictureOnlyThroughMemory)
     EXPECT_EQ(0u, g_unwiped);
 }
 
+// TGA files without the optional footer, as ImageMagick and netpbm write them, show from
+// encrypted files (so from memory, where no extension tells the format) as the bitmap
+// of the same picture does.
+TEST_F(PreviewTest, EncryptedTgaWithoutFooterShowsAsItsBitmap)
+{
+    m_preview->SetFitToWindow(FALSE);
+    for (const wchar_t* name : {L"magick-raw24", L"magick-rle24", L"magick-raw32", L"magick-rle32", L"netpbm-raw24",
+                                L"netpbm-rle24", L"netpbm-map8"}) {
+        SCOPED_TRACE(Utf8(name));
+        const std::wstring encrypted = Encrypt((std::wstring(name) + L".tga").c_str());
+        m_preview->ShowEncryptedFile(encrypted.c_str());
+        ASSERT_TRUE(PumpUntil([&] { return m_preview->m_strPath == encrypted.c_str() && !m_preview->IsRunning(); },
+                              10000));
+        PumpPending();
+        EXPECT_EQ(PillowRgb((std::wstring(name) + L".bmp").c_str()), RgbOf(m_preview->m_image));
+    }
+}
+
 TEST_F(PreviewTest, FailuresClearThePicture)
 {
     const std::wstring first = Encrypt(L"solid.png");
