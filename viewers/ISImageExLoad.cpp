@@ -72,7 +72,9 @@ int RefineType(CISIO* source, int type)
         int colourType = 0, interlace = 0, index = 0, red = 0, green = 0, blue = 0, gray = 0;
         if (img_GetPNGDims(source, &width, &height, &bits, &colourType, &interlace, &index, &red, &green, &blue,
                            &gray, nullptr, 0)) {
-            if (bits == 8 && colourType == 6)
+            // Any alpha channel (RGB or gray, 8 or 16 bits) is read at 32 bits: at 24
+            // the PNG reader would blend it over its own background, not the window's.
+            if (colourType == 6 || colourType == 4)
                 return kImgPngAlpha;
             if (bits == 1)
                 return kImgPng1;

@@ -78,6 +78,20 @@ pal.paste(1, (8, 0, 12, 8))
 pal.info['transparency'] = bytes([255, 128, 0])
 save(pal, 'outline-pal.png', transparency=bytes([255, 128, 0]))
 save(pal, 'outline.gif', transparency=2, background=2)
+# The same at 16 bits a sample, and in gray with alpha (the middle band white at half
+# alpha); neither with a background chunk, which most writers leave out.
+magick(path('outline.png'), '-define', 'png:exclude-chunk=bKGD', 'PNG64:' + path('outline16.png'))
+gray = Image.new('LA', (16, 8), (0, 0))
+gray.paste((0, 255), (0, 0, 8, 8))
+gray.paste((255, 128), (8, 0, 12, 8))
+save(gray, 'outline-gray.png')
+# An animation as ImageMagick writes one: two frames of the outline (red opaque), each
+# disposed to the background, whose index 0 is black while each frame's transparent
+# index is another entry.
+opaque = outline(255)
+opaque.save(path('outline-frame.png'))
+magick('-dispose', 'Background', '-delay', '1', '-loop', '0', path('outline-frame.png'), path('outline-frame.png'),
+       path('outline-anim.gif'))
 # One picture as TGA files without the optional footer, as ImageMagick and netpbm write
 # them: raw and run-length, 24 and 32 bits (opaque), colour-mapped. Beside each NAME.tga
 # the bitmap NAME.bmp of the picture it holds, as Pillow reads it (ImageMagick 6 stores
