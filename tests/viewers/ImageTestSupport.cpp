@@ -85,6 +85,20 @@ gray = Image.new('LA', (16, 8), (0, 0))
 gray.paste((0, 255), (0, 0, 8, 8))
 gray.paste((255, 128), (8, 0, 12, 8))
 save(gray, 'outline-gray.png')
+# Transparency through a transparent colour instead of alpha: RGB (the middle band red),
+# gray (the middle band white), and a 1-bit palette of black and a transparent entry.
+key = Image.new('RGB', (16, 8), (0, 255, 0))
+key.paste((0, 0, 0), (0, 0, 8, 8))
+key.paste((255, 0, 0), (8, 0, 12, 8))
+save(key, 'outline-key.png', transparency=(0, 255, 0))
+gray = Image.new('L', (16, 8), 77)
+gray.paste(0, (0, 0, 8, 8))
+gray.paste(255, (8, 0, 12, 8))
+save(gray, 'outline-graykey.png', transparency=77)
+two = Image.new('P', (16, 8), 1)
+two.putpalette([0, 0, 0, 0, 255, 0])
+two.paste(0, (0, 0, 8, 8))
+save(two, 'outline-pal1.png', transparency=1, bits=1)
 # An animation as ImageMagick writes one: two frames of the outline (red opaque), each
 # disposed to the background, whose index 0 is black while each frame's transparent
 # index is another entry.

@@ -499,8 +499,9 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
 // gradient of a GIF's cell), plain or encrypted; the enlarged view shows its frame.
 TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
 {
-    for (const wchar_t* name : {L"outline.png", L"outline16.png", L"outline-gray.png", L"outline-pal.png",
-                                L"outline.tga", L"outline.gif", L"outline-anim.gif"})
+    for (const wchar_t* name : {L"outline.png", L"outline16.png", L"outline-gray.png", L"outline-key.png",
+                                L"outline-pal.png", L"outline-pal1.png", L"outline.tga", L"outline.gif",
+                                L"outline-anim.gif"})
         Copy(name, name);
     Encrypt(L"outline.png", L"shadow.png");
     m_browser->BrowseFolder(m_dir.c_str());
@@ -521,7 +522,7 @@ TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
         EXPECT_EQ(RGB(0, 0, 0), canvas->At(left + 5 + 40, y));
         EXPECT_EQ(canvas->At(left + 2, y), canvas->At(left + 5 + 150, y));
     }
-    EXPECT_EQ(8, checked);
+    EXPECT_EQ(10, checked);
 
     // The enlarged picture, unscaled in the middle of the 690 by 500 area.
     for (int index = 0; index < m_browser->GetEntryCount(); ++index)

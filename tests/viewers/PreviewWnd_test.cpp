@@ -256,7 +256,8 @@ TEST_F(PreviewTest, FitsAndPaints)
 // Pictures with transparent pixels (16 by 8: black, a middle band, transparent), in the
 // pane (fitted) and in the viewer (full size): opaque pixels keep their colour,
 // half-transparent ones are blended over the window's background and transparent ones
-// show it, whatever the picture's depth. A GIF's transparent index does the same in the
+// show it, whatever the picture's depth and whether an alpha channel, a transparent
+// colour or a palette makes them so. A GIF's transparent index does the same in the
 // player, also in the frames after one disposed to the background.
 TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
 {
@@ -267,8 +268,15 @@ TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
         COLORREF middle;
         UINT frames; // frames to wait for in the player; 0 for a still picture
     } pictures[] = {
-        {L"outline.png", halfRed, 0},      {L"outline16.png", halfRed, 0},   {L"outline-gray.png", halfWhite, 0},
-        {L"outline-pal.png", halfRed, 0},  {L"outline.tga", halfRed, 0},     {L"outline.gif", RGB(255, 0, 0), 1},
+        {L"outline.png", halfRed, 0},
+        {L"outline16.png", halfRed, 0},
+        {L"outline-gray.png", halfWhite, 0},
+        {L"outline-key.png", RGB(255, 0, 0), 0},
+        {L"outline-graykey.png", RGB(255, 255, 255), 0},
+        {L"outline-pal.png", halfRed, 0},
+        {L"outline-pal1.png", CPreviewWnd::kBackground, 0},
+        {L"outline.tga", halfRed, 0},
+        {L"outline.gif", RGB(255, 0, 0), 1},
         {L"outline-anim.gif", RGB(255, 0, 0), 2},
     };
     // Where each band lands in the 60 by 40 window, on row 20.
