@@ -51,6 +51,42 @@ int TypeFromSniffer(int code)
     }
 }
 
+// Whether a palette PNG's palette has a transparent or translucent entry.
+bool PngPaletteHasAlpha(CISIO* source)
+{
+    RGBQUAD palette[256];
+    UINT count = 0;
+    img_Seek(source, 0, SEEK_SET);
+    if (!img_GetPNGPalette(source, &count, palette, 0))
+        return false;
+    for (UINT i = 0; i < count && i < 256; ++i)
+        if (palette[i].rgbReserved != 255)
+            return true;
+    return false;
+}
+
+// A PNG's finer kind. Transparency is kept wherever the file has it: an alpha channel
+// (RGB or gray, 8 or 16 bits) or a transparent colour is read at 32 bits, since at 24
+// the PNG reader blends it over the file's background colour or black, not over what
+// the window shows; a palette with transparent entries is read as indices with the
+// palette's alpha, at 1 bit too.
+int RefinePng(CISIO* source)
+{
+    int width = 0, height = 0, bits = 0;
+    int colourType = 0, interlace = 0, index = 0, red = 0, green = 0, blue = 0, gray = 0;
+    if (!img_GetPNGDims(source, &width, &height, &bits, &colourType, &interlace, &index, &red, &green, &blue, &gray,
+                        nullptr, 0))
+        return kImgPng;
+    const bool transparentColour = (colourType == 0 && gray >= 0) || (colourType == 2 && red >= 0);
+    if (colourType == 6 || colourType == 4 || transparentColour)
+        return kImgPngAlpha;
+    if (bits == 1 && !(colourType == 3 && PngPaletteHasAlpha(source)))
+        return kImgPng1;
+    if (bits <= 8 && (colourType == 3 || colourType == 0))
+        return kImgPng8;
+    return kImgPng;
+}
+
 // The header's finer kind for the formats whose header query the library offers.
 int RefineType(CISIO* source, int type)
 {
@@ -68,19 +104,8 @@ int RefineType(CISIO* source, int type)
                 return kImgBmp8;
         }
         break;
-    case kImgPng: {
-        int colourType = 0, interlace = 0, index = 0, red = 0, green = 0, blue = 0, gray = 0;
-        if (img_GetPNGDims(source, &width, &height, &bits, &colourType, &interlace, &index, &red, &green, &blue,
-                           &gray, nullptr, 0)) {
-            if (bits == 8 && colourType == 6)
-                return kImgPngAlpha;
-            if (bits == 1)
-                return kImgPng1;
-            if (bits <= 8 && (colourType == 3 || colourType == 0))
-                return kImgPng8;
-        }
-        break;
-    }
+    case kImgPng:
+        return RefinePng(source);
     case kImgTga:
         if (img_GetTGADims(source, &width, &height, &bits) && bits == 32)
             return kImgTgaAlpha;
@@ -240,9 +265,13 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         if (block && bpp <= 8)
             readPalette(img_GetPNGPalette);
         break;
+    case kImgTga:
     case kImgTgaAlpha:
-        bpp = 32;
-        block = img_ReadTGA(source, &width, &height, 32, nullptr, 0);
+        // Straight to the TGA reader: the generic reader knows a TGA only by its
+        // footer or by a file's extension, and most writers leave the footer out, so
+        // from memory (a decrypted picture) it would not know one.
+        bpp = type == kImgTgaAlpha ? 32 : 24;
+        block = img_ReadTGA(source, &width, &height, bpp, nullptr, 0);
         result = img_LastError();
         break;
     case kImgGif:

@@ -171,11 +171,13 @@ BOOL ISGIFNextFrame(ISGIFDecoder& gif, ISAnimatedGIFRenderer* renderer, BYTE* ta
     std::memcpy(target, r.canvas, bytes);
 
     if (frame.disposal == 2) {
-        // The background colour; transparent where the frame's own transparent entry
-        // is the background entry of the global table.
-        const DWORD alpha = frame.transparent == r.background && !frame.ownPalette ? 0 : 255;
+        // The rectangle becomes transparent, whatever the background index: frames
+        // usually carry their own transparent index while the background index names
+        // another entry (index 0, say), and an opaque fill in its colour would show
+        // under every transparent pixel of the frames that follow. Red, green and blue
+        // keep the background colour.
         const DWORD colour = background.rgbRed | static_cast<DWORD>(background.rgbGreen) << 8 |
-                             static_cast<DWORD>(background.rgbBlue) << 16 | alpha << 24;
+                             static_cast<DWORD>(background.rgbBlue) << 16;
         CISImgFill fill;
         if (!fill.ISFillSolidRectRGB(r.canvas, r.screenWidth, r.screenHeight, stride, frame.left, frame.top,
                                      frame.width, frame.height, colour, 4, 0)) {

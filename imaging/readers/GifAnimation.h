@@ -1,9 +1,10 @@
 // The GIF animation: the whole file decoded once into 8-bit frames
 // (ISGIFParseAnimation), then composed frame by frame onto a canvas of the logical
 // screen's size (ISGIFNextFrame), each frame drawn at its place through its palette
-// and its transparent index, then disposed of as it asks (2: its rectangle filled with
-// the background colour; 3: the canvas put back as it was before the frame). Canvas
-// pixels are R, G, B, A; the canvas starts fully transparent black.
+// and its transparent index, then disposed of as it asks (2: its rectangle cleared to
+// the background colour at alpha 0, transparent; 3: the canvas put back as it was
+// before the frame). Canvas pixels are R, G, B, A; the canvas starts fully transparent
+// black.
 //
 // A renderer owns its frames' pixels, the frame list and both canvases, and needs
 // nothing of the file once built; it is driven by one thread at a time. The pixels

@@ -174,13 +174,21 @@ bool ReadRaw(TIFF* tiff, UINT strip, BYTE* raw, uint64_t size)
            TIFFReadRawStrip(tiff, strip, raw, static_cast<tmsize_t>(size)) == static_cast<tmsize_t>(size);
 }
 
+// Whether a strip's stored bytes lie wholly inside the first `sourceSize` bytes of the
+// source; `size` becomes the byte count the directory claims for it (0 when empty).
+bool StripInside(TIFF* tiff, UINT strip, DWORD sourceSize, uint64_t& size)
+{
+    const uint64_t at = TIFFGetStrileOffset(tiff, strip);
+    size = TIFFGetStrileByteCount(tiff, strip);
+    return size > 0 && at <= sourceSize && size <= sourceSize - at;
+}
+
 // A strip's raw bytes where they lie in a source held in memory (`file`, `fileSize`
 // bytes); null when the strip is empty or does not lie wholly inside.
 const BYTE* RawInPlace(TIFF* tiff, UINT strip, const BYTE* file, DWORD fileSize, uint64_t& size)
 {
-    const uint64_t at = TIFFGetStrileOffset(tiff, strip);
-    size = TIFFGetStrileByteCount(tiff, strip);
-    return file && size > 0 && at <= fileSize && size <= fileSize - at ? file + at : nullptr;
+    const bool inside = StripInside(tiff, strip, fileSize, size);
+    return file && inside ? file + TIFFGetStrileOffset(tiff, strip) : nullptr;
 }
 
 // The strips one after the other on this thread, with progress after each. 0, 20 when
@@ -194,13 +202,18 @@ int DecodeInTurn(const StripPlan& plan, CISIO* source)
     const bool progress = ISHasProgressCallback();
     DWORD fileSize = 0;
     const BYTE* file = source->InPlace(fileSize);
+    // The strip buffer is sized by the byte count the directory claims: only a count
+    // that the source can hold is believed (a few bytes of file may claim 2 GB).
+    DWORD sourceSize = 0;
+    if (!file && !source->GetSize(sourceSize))
+        sourceSize = 0;
     for (UINT strip = 0; strip < plan.Strips(); ++strip) {
         BYTE* target = plan.Target(strip, scratch.Data());
         bool own = false;
         if (plan.decoder != Decoder::LibTiff) {
             uint64_t stored = 0;
             const BYTE* bytes = RawInPlace(plan.tiff, strip, file, fileSize, stored);
-            if (!bytes && !file && stored <= 0x7FFFFFFF &&
+            if (!bytes && !file && StripInside(plan.tiff, strip, sourceSize, stored) && stored <= 0x7FFFFFFF &&
                 (raw.Count() >= stored || raw.Resize(static_cast<UINT>(stored))) &&
                 ReadRaw(plan.tiff, strip, raw.Data(), stored))
                 bytes = raw.Data();

@@ -177,45 +177,44 @@ TEST(GifAnimation, DisposalAndPalettes)
 {
     const std::vector<GifColour> global = Palette(4, 5), local = Palette(4, 100);
     // A 4 x 3 screen of background 2: frame 0 paints it all with index 1; frame 1
-    // (disposal 2, key 2 = background) paints a 2 x 2 rectangle at (1, 1) with 3.
-    const Bytes cleared = GifBuilder(4, 3, global, 2)
-                              .Image(0, 0, 4, 3, Fill(12, 1))
-                              .Control(2, 0, 2)
-                              .Image(1, 1, 2, 2, Fill(4, 3))
-                              .Image(0, 0, 1, 1, {0})
-                              .Trailer()
-                              .bytes;
-    Renderer renderer(cleared);
-    ASSERT_NE(nullptr, renderer.handle);
-    EXPECT_EQ(4, renderer.width);
-    EXPECT_EQ(3, renderer.height);
-    renderer.Next();
-    EXPECT_EQ(Bytes({35, 191, 5, 255}), renderer.RGBA(1, 1));
-    renderer.Next();
-    EXPECT_EQ(Bytes({95, 173, 5, 255}), renderer.RGBA(1, 1));
-    renderer.Next();
-    // The rectangle took the background colour, transparent; the rest stayed.
-    EXPECT_EQ(Bytes({65, 182, 5, 0}), renderer.RGBA(1, 1));
-    EXPECT_EQ(Bytes({65, 182, 5, 0}), renderer.RGBA(2, 2));
-    EXPECT_EQ(Bytes({35, 191, 5, 255}), renderer.RGBA(3, 1));
-    EXPECT_EQ(Bytes({5, 200, 5, 255}), renderer.RGBA(0, 0));
-
-    // With its own table the frame's disposal leaves the background colour opaque, and
-    // the next frame without a table is drawn through the global one again.
-    const Bytes own = GifBuilder(4, 3, global, 2)
-                          .Image(0, 0, 4, 3, Fill(12, 1))
-                          .Control(2, 0, 2)
-                          .Image(1, 1, 2, 2, Fill(4, 3), local)
-                          .Image(3, 0, 1, 1, {3})
-                          .Trailer()
-                          .bytes;
-    Renderer opaque(own);
-    opaque.Next();
-    opaque.Next();
-    EXPECT_EQ(Bytes({190, 173, 100, 255}), opaque.RGBA(1, 1));
-    opaque.Next();
-    EXPECT_EQ(Bytes({65, 182, 5, 255}), opaque.RGBA(1, 1));
-    EXPECT_EQ(Bytes({95, 173, 5, 255}), opaque.RGBA(3, 0));
+    // (disposal 2) paints a 2 x 2 rectangle at (1, 1) with 3, its transparent index the
+    // background's or another (as ImageMagick writes animations), through the global
+    // table or its own; frame 2 paints (3, 0) with 3 through the global table again.
+    // Disposal 2 clears the rectangle to the background colour at alpha 0 in each case:
+    // an opaque fill would show under the transparent pixels of the frames after it.
+    const struct {
+        const char* what;
+        int key;
+        bool own;
+        Bytes drawn;
+    } cases[] = {
+        {"transparent index = background", 2, false, {95, 173, 5, 255}},
+        {"transparent index elsewhere", 0, false, {95, 173, 5, 255}},
+        {"its own table", 2, true, {190, 173, 100, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = GifBuilder(4, 3, global, 2)
+                               .Image(0, 0, 4, 3, Fill(12, 1))
+                               .Control(2, 0, c.key)
+                               .Image(1, 1, 2, 2, Fill(4, 3), c.own ? local : std::vector<GifColour>{})
+                               .Image(3, 0, 1, 1, {3})
+                               .Trailer()
+                               .bytes;
+        Renderer renderer(file);
+        ASSERT_NE(nullptr, renderer.handle);
+        EXPECT_EQ(4, renderer.width);
+        EXPECT_EQ(3, renderer.height);
+        renderer.Next();
+        EXPECT_EQ(Bytes({35, 191, 5, 255}), renderer.RGBA(1, 1));
+        renderer.Next();
+        EXPECT_EQ(c.drawn, renderer.RGBA(1, 1));
+        renderer.Next();
+        EXPECT_EQ(Bytes({65, 182, 5, 0}), renderer.RGBA(1, 1));
+        EXPECT_EQ(Bytes({65, 182, 5, 0}), renderer.RGBA(2, 2));
+        EXPECT_EQ(Bytes({35, 191, 5, 255}), renderer.RGBA(3, 1));
+        EXPECT_EQ(Bytes({95, 173, 5, 255}), renderer.RGBA(3, 0));
+    }
 
     // Disposal 3 puts the canvas back as it was before the frame; a transparent
     // index leaves the canvas under it.
@@ -251,7 +250,7 @@ TEST(GifAnimation, FramesBeyondTheScreenAreCut)
     EXPECT_EQ(Bytes({90, 173, 0, 255}), renderer.RGBA(2, 1));
     EXPECT_EQ(Bytes({0, 0, 0, 0}), renderer.RGBA(1, 1));
     EXPECT_TRUE(renderer.Next());
-    EXPECT_EQ(Bytes({0, 200, 0, 255}), renderer.RGBA(2, 1)); // disposed to background 0
+    EXPECT_EQ(Bytes({0, 200, 0, 0}), renderer.RGBA(2, 1)); // disposed to background 0, transparent
 }
 
 TEST(GifAnimation, Errors)

@@ -1,6 +1,7 @@
 # The image library's tests, shared by the Windows build (CMakeLists.txt, under Wine)
 # and the native Linux build (imaging/native, under the sanitizers).
 set(IMAGING_TEST_SOURCES
+  AllocationWatch.cpp
   AreaAverage_test.cpp
   BmpReader_test.cpp
   Buffers_test.cpp

@@ -10,6 +10,7 @@
 #include "imaging/readers/GenericReader.h"
 #include "imaging/readers/TiffReader.h"
 
+#include "tests/imaging/AllocationWatch.h"
 #include "tests/imaging/HostImages.h"
 #include "tests/imaging/ProgressScope.h"
 #include "tests/imaging/ReaderTests.h"
@@ -130,6 +131,25 @@ noise.save(p('noise.tif')); raw('noise.rgb', noise.tobytes())
 tool('tiffcp', '-c', 'lzw', '-r', '200', p('noise.tif'), p('noise_lzw.tif'))
 im = Image.open(p('many_lzw.tif')); off = im.tag_v2[273][30]; n = im.tag_v2[279][30]
 b = bytearray(open(p('many_lzw.tif'), 'rb').read()); b[off + 2:off + n] = b'\xff' * (n - 2); raw('many_lzw_badstrip.tif', bytes(b))
+# One strip's byte count raised to 0x7FFFFFF0: a few hundred bytes of file that claim
+# almost 2 GB (the middle strip of three, the last of 64). The counts become 32-bit ones
+# appended to the file (tiffcp writes 16-bit counts when they fit).
+def claim(src, dst, strip):
+    b = bytearray(open(p(src), 'rb').read())
+    ifd = struct.unpack_from('<I', b, 4)[0]
+    for i in range(struct.unpack_from('<H', b, ifd)[0]):
+        at = ifd + 2 + 12 * i
+        tag, kind, n, value = struct.unpack_from('<HHII', b, at)
+        if tag == 279:
+            short = kind == 3
+            where = at + 8 if n * (2 if short else 4) <= 4 else value
+            counts = list(struct.unpack_from('<%d%s' % (n, 'H' if short else 'I'), b, where))
+            counts[strip] = 0x7FFFFFF0
+            struct.pack_into('<HHII', b, at, tag, 4, n, len(b))
+            b += struct.pack('<%dI' % n, *counts)
+    raw(dst, bytes(b))
+claim('rgb_lzw.tif', 'rgb_lzw_claims_2gb.tif', 1)
+claim('many_lzw.tif', 'many_lzw_claims_2gb.tif', 63)
 )";
 
 constexpr int kWidth = 11, kHeight = 6, kPixels = kWidth * kHeight;
@@ -611,6 +631,23 @@ TEST(TiffReader, DamagedAndCutFiles)
         }
     }
     EXPECT_EQ(20, ReadTIFF(Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, 24).error);
+}
+
+TEST(TiffReader, StripClaimingMoreThanTheFileTakesNoMemoryForIt)
+{
+    // A strip whose byte count claims almost 2 GB is refused (libtiff cannot read it
+    // either) without a buffer of the claimed size, from memory and from a file, read
+    // in turn (three strips) or on the worker pool (64).
+    for (const char* name : {"rgb_lzw_claims_2gb.tif", "many_lzw_claims_2gb.tif"}) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (fromFile ? " from a file" : " from memory"));
+            AllocationWatch watch;
+            const Decoded got = fromFile ? ReadTIFFFile(L"claims.tif", File(name)) : ReadTIFF(File(name), 24);
+            EXPECT_EQ(20, got.error);
+            EXPECT_FALSE(got.returned);
+            EXPECT_GT(size_t{1} << 20, watch.Largest());
+        }
+    }
 }
 
 TEST(TiffReader, WarningsGoToTheLog)

@@ -21,10 +21,12 @@ testing::Environment* const g_library = testing::AddGlobalTestEnvironment(new Li
 
 // Writes the samples into the folder given as the first argument.
 const char kMakeSamples[] = R"PY(
-import sys, os, random
+import sys, os, random, subprocess
 from PIL import Image
 out = sys.argv[1]
 random.seed(7)
+def path(name): return os.path.join(out, name)
+def magick(*args): subprocess.run(['/usr/bin/convert', *args], check=True)
 
 def noise(mode, size):
     w, h = size
@@ -76,6 +78,52 @@ pal.paste(1, (8, 0, 12, 8))
 pal.info['transparency'] = bytes([255, 128, 0])
 save(pal, 'outline-pal.png', transparency=bytes([255, 128, 0]))
 save(pal, 'outline.gif', transparency=2, background=2)
+# The same at 16 bits a sample, and in gray with alpha (the middle band white at half
+# alpha); neither with a background chunk, which most writers leave out.
+magick(path('outline.png'), '-define', 'png:exclude-chunk=bKGD', 'PNG64:' + path('outline16.png'))
+gray = Image.new('LA', (16, 8), (0, 0))
+gray.paste((0, 255), (0, 0, 8, 8))
+gray.paste((255, 128), (8, 0, 12, 8))
+save(gray, 'outline-gray.png')
+# Transparency through a transparent colour instead of alpha: RGB (the middle band red),
+# gray (the middle band white), and a 1-bit palette of black and a transparent entry.
+key = Image.new('RGB', (16, 8), (0, 255, 0))
+key.paste((0, 0, 0), (0, 0, 8, 8))
+key.paste((255, 0, 0), (8, 0, 12, 8))
+save(key, 'outline-key.png', transparency=(0, 255, 0))
+gray = Image.new('L', (16, 8), 77)
+gray.paste(0, (0, 0, 8, 8))
+gray.paste(255, (8, 0, 12, 8))
+save(gray, 'outline-graykey.png', transparency=77)
+two = Image.new('P', (16, 8), 1)
+two.putpalette([0, 0, 0, 0, 255, 0])
+two.paste(0, (0, 0, 8, 8))
+save(two, 'outline-pal1.png', transparency=1, bits=1)
+# An animation as ImageMagick writes one: two frames of the outline (red opaque), each
+# disposed to the background, whose index 0 is black while each frame's transparent
+# index is another entry.
+opaque = outline(255)
+opaque.save(path('outline-frame.png'))
+magick('-dispose', 'Background', '-delay', '1', '-loop', '0', path('outline-frame.png'), path('outline-frame.png'),
+       path('outline-anim.gif'))
+# One picture as TGA files without the optional footer, as ImageMagick and netpbm write
+# them: raw and run-length, 24 and 32 bits (opaque), colour-mapped. Beside each NAME.tga
+# the bitmap NAME.bmp of the picture it holds, as Pillow reads it (ImageMagick 6 stores
+# the top row first under a header that says the bottom row comes first, so its files
+# hold the picture upside down for every other reader).
+picture = noise('RGB', (13, 7))
+picture.save(path('tga-picture.ppm'))
+for name, options in (('magick-raw24', ['-compress', 'none']), ('magick-rle24', ['-compress', 'RLE']),
+                      ('magick-raw32', ['-alpha', 'on', '-compress', 'none']),
+                      ('magick-rle32', ['-alpha', 'on', '-compress', 'RLE'])):
+    magick(path('tga-picture.ppm'), *options, path(name + '.tga'))
+for name, options in (('netpbm-raw24', ['-rgb', '-norle']), ('netpbm-rle24', ['-rgb']), ('netpbm-map8', ['-cmap'])):
+    with open(path(name + '.tga'), 'wb') as f:
+        subprocess.run(['/usr/bin/ppmtotga', *options, path('tga-picture.ppm')], stdout=f, stderr=subprocess.DEVNULL,
+                       check=True)
+for name in ('magick-raw24', 'magick-rle24', 'magick-raw32', 'magick-rle32', 'netpbm-raw24', 'netpbm-rle24',
+             'netpbm-map8'):
+    save(Image.open(path(name + '.tga')).convert('RGB'), name + '.bmp')
 # A PNG under a bitmap's name, and bytes no reader knows.
 save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
 with open(os.path.join(out, 'unknown.bin'), 'wb') as f:

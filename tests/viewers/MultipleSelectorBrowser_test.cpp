@@ -318,6 +318,23 @@ TEST_F(BrowserFiles, EncryptedThumbnailsOnlyInMemory)
     EXPECT_EQ(beside, FilesUnder(m_dir));
 }
 
+// The thumbnail of an encrypted TGA without the optional footer (read from memory, where
+// no extension tells the format) is that of the bitmap of the same picture.
+TEST_F(BrowserFiles, EncryptedTgaWithoutFooterHasItsBitmapsThumbnail)
+{
+    CThumbnailMaker maker;
+    for (const wchar_t* name : {L"magick-raw24", L"magick-rle24", L"magick-raw32", L"magick-rle32", L"netpbm-raw24",
+                                L"netpbm-rle24", L"netpbm-map8"}) {
+        SCOPED_TRACE(Utf8(name));
+        const std::wstring tga = std::wstring(name) + L".tga", bmp = std::wstring(name) + L".bmp";
+        CISImageEx bitmap, thumbnail;
+        ASSERT_TRUE(maker.Make(Sample(bmp.c_str()).c_str(), 162, 109, bitmap));
+        EXPECT_TRUE(maker.Make(Encrypt(tga.c_str(), tga.c_str()).c_str(), 162, 109, thumbnail));
+        EXPECT_EQ(Dims(bitmap.GetSize()), Dims(thumbnail.GetSize()));
+        EXPECT_EQ(RgbOf(bitmap), RgbOf(thumbnail));
+    }
+}
+
 TEST_F(BrowserFiles, FilesThatDoNotLoadGetTheFailureTile)
 {
     WriteFileBytes(m_dir + L"\\broken.jpg", Bytes(300, 0x55));
@@ -482,7 +499,9 @@ TEST_F(BrowserWindow, LoaderHandsThumbnailsOverAndCellsPaint)
 // gradient of a GIF's cell), plain or encrypted; the enlarged view shows its frame.
 TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
 {
-    for (const wchar_t* name : {L"outline.png", L"outline-pal.png", L"outline.tga", L"outline.gif"})
+    for (const wchar_t* name : {L"outline.png", L"outline16.png", L"outline-gray.png", L"outline-key.png",
+                                L"outline-pal.png", L"outline-pal1.png", L"outline.tga", L"outline.gif",
+                                L"outline-anim.gif"})
         Copy(name, name);
     Encrypt(L"outline.png", L"shadow.png");
     m_browser->BrowseFolder(m_dir.c_str());
@@ -503,7 +522,7 @@ TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
         EXPECT_EQ(RGB(0, 0, 0), canvas->At(left + 5 + 40, y));
         EXPECT_EQ(canvas->At(left + 2, y), canvas->At(left + 5 + 150, y));
     }
-    EXPECT_EQ(5, checked);
+    EXPECT_EQ(10, checked);
 
     // The enlarged picture, unscaled in the middle of the 690 by 500 area.
     for (int index = 0; index < m_browser->GetEntryCount(); ++index)

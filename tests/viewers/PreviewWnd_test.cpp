@@ -90,6 +90,24 @@ TEST_F(PreviewTest, EncryptedPictureOnlyThroughMemory)
     EXPECT_EQ(0u, g_unwiped);
 }
 
+// TGA files without the optional footer, as ImageMagick and netpbm write them, show from
+// encrypted files (so from memory, where no extension tells the format) as the bitmap
+// of the same picture does.
+TEST_F(PreviewTest, EncryptedTgaWithoutFooterShowsAsItsBitmap)
+{
+    m_preview->SetFitToWindow(FALSE);
+    for (const wchar_t* name : {L"magick-raw24", L"magick-rle24", L"magick-raw32", L"magick-rle32", L"netpbm-raw24",
+                                L"netpbm-rle24", L"netpbm-map8"}) {
+        SCOPED_TRACE(Utf8(name));
+        const std::wstring encrypted = Encrypt((std::wstring(name) + L".tga").c_str());
+        m_preview->ShowEncryptedFile(encrypted.c_str());
+        ASSERT_TRUE(PumpUntil([&] { return m_preview->m_strPath == encrypted.c_str() && !m_preview->IsRunning(); },
+                              10000));
+        PumpPending();
+        EXPECT_EQ(PillowRgb((std::wstring(name) + L".bmp").c_str()), RgbOf(m_preview->m_image));
+    }
+}
+
 TEST_F(PreviewTest, FailuresClearThePicture)
 {
     const std::wstring first = Encrypt(L"solid.png");
@@ -235,43 +253,62 @@ TEST_F(PreviewTest, FitsAndPaints)
     EXPECT_EQ(125u, m_preview->m_image.GetWidth()); // 1/8 still covers the 60 by 40 window
 }
 
-// Pictures with transparent pixels (16 by 8: black, red at half alpha, transparent), in
-// the pane (fitted) and in the viewer (full size): opaque pixels keep their colour,
+// Pictures with transparent pixels (16 by 8: black, a middle band, transparent), in the
+// pane (fitted) and in the viewer (full size): opaque pixels keep their colour,
 // half-transparent ones are blended over the window's background and transparent ones
-// show it. A GIF's transparent index does the same in the player.
+// show it, whatever the picture's depth and whether an alpha channel, a transparent
+// colour or a palette makes them so. A GIF's transparent index does the same in the
+// player, also in the frames after one disposed to the background.
 TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
 {
     const COLORREF halfRed = RGB(252, 111, 111);   // red at alpha 128 over the background
+    const COLORREF halfWhite = RGB(252, 239, 239); // white at alpha 128 over the background
+    const struct {
+        const wchar_t* name;
+        COLORREF middle;
+        UINT frames; // frames to wait for in the player; 0 for a still picture
+    } pictures[] = {
+        {L"outline.png", halfRed, 0},
+        {L"outline16.png", halfRed, 0},
+        {L"outline-gray.png", halfWhite, 0},
+        {L"outline-key.png", RGB(255, 0, 0), 0},
+        {L"outline-graykey.png", RGB(255, 255, 255), 0},
+        {L"outline-pal.png", halfRed, 0},
+        {L"outline-pal1.png", CPreviewWnd::kBackground, 0},
+        {L"outline.tga", halfRed, 0},
+        {L"outline.gif", RGB(255, 0, 0), 1},
+        {L"outline-anim.gif", RGB(255, 0, 0), 2},
+    };
     // Where each band lands in the 60 by 40 window, on row 20.
     const struct {
         BOOL fit;
-        int black, red, clear;
+        int black, middle, clear;
     } placements[] = {{TRUE, 15, 37, 55}, {FALSE, 25, 31, 36}};
-    for (const wchar_t* name : {L"outline.png", L"outline-pal.png", L"outline.tga", L"outline.gif"}) {
+    for (const auto& picture : pictures) {
         for (const auto& at : placements) {
-            SCOPED_TRACE(Utf8(name) + (at.fit ? " fitted" : " full size"));
-            const bool gif = std::wstring(name) == L"outline.gif";
+            SCOPED_TRACE(Utf8(picture.name) + (at.fit ? " fitted" : " full size"));
             const UINT frames = m_preview->m_gif.m_nFramesShown;
             m_preview->SetFitToWindow(at.fit);
-            m_preview->ShowFile(Sample(name).c_str());
-            if (gif) {
-                ASSERT_TRUE(PumpUntil([&] { return m_preview->m_gif.m_nFramesShown > frames; }, 10000));
+            m_preview->ShowFile(Sample(picture.name).c_str());
+            if (picture.frames) {
+                ASSERT_TRUE(PumpUntil([&] { return m_preview->m_gif.m_nFramesShown >= frames + picture.frames; },
+                                      10000));
             } else {
                 ASSERT_TRUE(PumpUntil(
                     [&] {
-                        return m_preview->m_strPath == Sample(name).c_str() && m_preview->m_image.IsValid() &&
+                        return m_preview->m_strPath == Sample(picture.name).c_str() && m_preview->m_image.IsValid() &&
                                !m_preview->IsRunning();
                     },
                     10000));
             }
             const Painted painted([&](CDC* dc, const CRect& client) {
-                if (gif)
+                if (picture.frames)
                     m_preview->m_gif.PaintTo(dc, client);
                 else
                     m_preview->PaintTo(dc, client);
             });
             EXPECT_EQ(RGB(0, 0, 0), painted.At(at.black, 20));
-            EXPECT_EQ(gif ? RGB(255, 0, 0) : halfRed, painted.At(at.red, 20));
+            EXPECT_EQ(picture.middle, painted.At(at.middle, 20));
             EXPECT_EQ(CPreviewWnd::kBackground, painted.At(at.clear, 20));
             m_preview->ReleaseImageIfIdle();
         }
