@@ -2,6 +2,7 @@
 // stream of a success, and the log lines, counters and files of each failure. The
 // encrypted fixtures come from the encryption job, or from the independent writer when
 // a file must carry what the program never writes.
+#include "app/jobs/JobFiles.h"
 #include "core/FileCipher.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
@@ -276,7 +277,7 @@ TEST_F(DecryptJob, ATakenFolderNameFallsBackToTheFirstFreeNumber)
 // encrypted, and its plaintext is wiped.
 TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
 {
-    const std::string names[] = {"..\\evil.txt", "sub/evil.txt", "CON", "x.txt:stream", "evil.", "tab\tname"};
+    const std::string names[] = {"..\\evil.txt", "sub/evil.txt", "CON", "x.txt:stream", "tab\tname"};
     WriteFileBytes(m_base + L"\\plain.bin", Bytes{'s', 'e', 'c', 'r', 'e', 't'});
     int i = 0;
     std::vector<std::string> files;
@@ -302,6 +303,40 @@ TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
                 top[path] = content;
         return top;
     }());
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// Files that carry a stored name ending in dots or spaces (no file name keeps them,
+// but other writers store them so): the decrypted file takes the name without them,
+// with its content. A name of nothing else fails as a name that cannot be read does.
+TEST_F(DecryptJob, StoredNamesEndingInDotsOrSpacesDecryptWithoutThem)
+{
+    struct Row {
+        std::string stored;
+        std::wstring decrypted;   // empty: a name failure
+    };
+    const Row rows[] = {{"report ", L"report"}, {"notes.", L"notes"}, {"draft . .", L"draft"}, {". .", L""}};
+    Tree expected;
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const std::wstring plain = m_base + L"\\plain" + std::to_wstring(i);
+        const std::wstring file = m_root + L"\\a" + std::to_wstring(i) + L"{0000000000-0000}.dat";
+        const std::string content = "content of " + rows[i].stored;
+        WriteFileBytes(plain, Bytes(content.begin(), content.end()));
+        RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(plain),
+                       Hex(reinterpret_cast<const unsigned char*>(rows[i].stored.c_str()), rows[i].stored.size() + 1),
+                       "00000000"});
+        if (!rows[i].decrypted.empty()) {
+            expected[rows[i].decrypted] = content;
+        } else {
+            expected[FileNameOf(file.c_str()).GetString()] = Content(file);
+            failures = {"Decryption Failed (Wrong password or not encrypted file): " + Utf8(file),
+                        "ERROR - Decoding Filename failed: " + Utf8(file)};
+        }
+    }
+    RunJob(OP_DECRYPT_FOLDER, m_root);
+    EXPECT_EQ(expected, ReadTree(m_root));
+    EXPECT_EQ(failures, Lines(LOG_ERROR));
     EXPECT_TRUE(TempFiles().empty());
 }
 

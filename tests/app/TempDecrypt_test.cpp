@@ -201,6 +201,11 @@ TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
         {"a.b/../x", L".tmp"},
         {"a.txt:hidden", L".tmp"},
         {"noextension", L".tmp"},
+        // Trailing dots and spaces are no part of a name, nor of its extension.
+        {"report ", L".tmp"},
+        {"notes.", L".tmp"},
+        {"draft . .", L".tmp"},
+        {"photo.qvx. ", L".tmp.qvx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
