@@ -340,6 +340,51 @@ TEST_F(DecryptJob, StoredNamesEndingInDotsOrSpacesDecryptWithoutThem)
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// A file that the right password opens but that is damaged, cut short or with changed
+// data, is reported as damaged; only a header that does not read under the key (another
+// password, or a file cut inside it) is a wrong password and a name that cannot be
+// decoded. The file stays encrypted and unchanged.
+TEST_F(DecryptJob, ADamagedFileIsToldFromAWrongPassword)
+{
+    const std::string content(1000, 'x');
+    MakeEncrypted({{L"a.txt", content}});
+    const std::wstring file = m_root + L"\\" + Wide(StaticName(L"a.txt"));
+    const std::string report = RunFormatTool({"read", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\out")});
+    const Bytes sound = ReadFileBytes(file);
+    const std::string damaged = "Decryption Failed (Damaged file: its data is cut short): " + Utf8(file);
+    const std::vector<std::string> wrongPassword = {
+        "Decryption Failed (Wrong password or not encrypted file): " + Utf8(file),
+        "ERROR - Decoding Filename failed: " + Utf8(file)};
+    struct Row {
+        const char* label;
+        size_t size;         // the bytes kept of the file
+        size_t flip;         // a byte changed, when not 0
+        const wchar_t* password;
+        std::vector<std::string> errors;
+    };
+    const Row rows[] = {
+        {"cut inside its data", 3 * 128 + 5 * 128 + 17, 0, kPassword, {damaged}},
+        {"cut before its data", 2 * 128 + 40, 0, kPassword, {damaged}},
+        {"changed data", sound.size(), 3 * 128 + 200, kPassword,
+         {"Data Error - CRC failed: " + Utf8(file), "CRC: " + JsonField(report, "crc_hex") + " (Failed)"}},
+        {"another password", sound.size(), 0, L"wrong horse", wrongPassword},
+        {"cut inside the name's header", 128 + 100, 0, kPassword, wrongPassword},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Bytes bytes(sound.begin(), sound.begin() + static_cast<ptrdiff_t>(row.size));
+        if (row.flip)
+            bytes[row.flip] ^= 0x40;
+        WriteFileBytes(file, bytes);
+        UsePassword(row.password);
+        RunJob(OP_DECRYPT_FOLDER, m_root);
+        EXPECT_EQ(row.errors, Lines(LOG_ERROR));
+        EXPECT_THAT(Log(), testing::Contains("20|Finished with 1 Errors"));
+        EXPECT_TRUE(bytes == ReadFileBytes(file)) << "the file changed";
+        EXPECT_TRUE(TempFiles().empty());
+    }
+}
+
 // Decryption never replaces an existing file: the decrypted file takes the first free
 // "name (N).ext", and the log says so.
 TEST_F(DecryptJob, AnExistingFileIsNeverReplaced)
