@@ -176,6 +176,6 @@ int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* desti
     CKeyCopy key;
     int result = DecryptStream(source, destination, key.key, bytes, count, crc, digest);
     if (result == 0)
-        Utf8ToText(bytes, count, name);
+        name = StoredNameText(bytes, count);
     return result;
 }

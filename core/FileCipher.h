@@ -44,11 +44,11 @@ public:
     CFileCipher& operator=(const CFileCipher&) = delete;
 
     // Mode 0 encrypts, any other mode decrypts. `name` receives the source's name
-    // (encrypting) or the stored name (decrypting). `crc` (4 bytes or null) receives
-    // the stored CRC when decrypting with the CRC flag. With the flag, encryption
-    // stores the source's CRC and a complete decryption tests it (-6); any other
-    // failure is reported as itself. On failure the destination stays as far as it
-    // was written; removing it is the caller's task.
+    // (encrypting) or the stored name as StoredNameText gives it (decrypting). `crc` (4
+    // bytes or null) receives the stored CRC when decrypting with the CRC flag. With the
+    // flag, encryption stores the source's CRC and a complete decryption tests it (-6);
+    // any other failure is reported as itself. On failure the destination stays as far
+    // as it was written; removing it is the caller's task.
     int ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag);
     // Encrypts a block of memory into `destination` with the stored name `name` (name
     // and extension) and, with the CRC flag, its CRC: the plaintext never reaches the
@@ -59,12 +59,13 @@ public:
     int DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name);
     // Decrypts into m_pDecrypted / m_nDecryptedSize; no CRC test.
     int DecryptToMemory(LPCWSTR source, CString& name);
-    // The stored original name, or empty when there is no key or the header does not
-    // read under it. Reads 256 bytes at most.
+    // The stored original name as StoredNameText gives it, or empty when there is no
+    // key or the header does not read under it. Reads 256 bytes at most.
     CString ReadStoredName(LPCWSTR path);
-    // Header block 1 under the current key: the stored original name and the plaintext
-    // length it declares. False (name empty) when there is no key, the file cannot be
-    // read, or its header does not read under the key. Reads 256 bytes at most.
+    // Header block 1 under the current key: the stored original name (as
+    // StoredNameText gives it) and the plaintext length it declares. False (name empty)
+    // when there is no key, the file cannot be read, or its header does not read under
+    // the key. Reads 256 bytes at most.
     bool ReadHeader(LPCWSTR path, CString& name, uint64_t& length);
 
     // Encrypted file names: 23 characters, "xx{XXXXXXXXXX-XXXX}.dat". The static name
@@ -86,10 +87,16 @@ public:
     // never give an empty text.
     static bool Utf8ToText(const BYTE* bytes, int count, CString& text);
     // The bytes header block 1 stores for a file named `name` (name and extension):
-    // 116 characters or more shortened to 115, then the UTF-8 form cut at a
-    // character boundary to fit 117 bytes, keeping the extension whole when it can,
-    // followed by a NUL when there is room. Returns L.
+    // its UTF-8 form, followed by a NUL when there is room. A name of more than 115
+    // characters or 117 bytes is cut to fit them at a character boundary, keeping its
+    // extension whole when it has one (a last part after a dot of 1 to 16 characters
+    // without a space; otherwise the whole name is cut as one), and the cut part loses
+    // trailing dots and spaces. Returns L.
     static int StoredNameBytes(const CString& name, BYTE out[kStoredNameMax]);
+    // The name a file decrypts to from its stored name bytes: Utf8ToText, then trailing
+    // dots and spaces dropped (Windows drops them from a file name, so a name that
+    // ended in them could not be created). Empty when nothing else is left.
+    static CString StoredNameText(const BYTE* bytes, int count);
 
     // Plaintext of the last DecryptToMemory; owned by this object until its next
     // decryption to memory or its destruction (wiped then).

@@ -1,28 +1,51 @@
-// The original name inside header block 1. Writing shortens names of 116 characters
-// or more to 115, keeping the extension, then cuts the UTF-8 form at a character
-// boundary so that it fits the 117-byte field, again keeping the extension whole (the
-// type of the file shows in the name); a NUL follows when there is room.
+// The original name inside header block 1. Writing keeps names of up to 115 characters
+// and 117 bytes of UTF-8 as they are; a longer name is cut to fit, keeping its
+// extension whole when it has one (the type of the file shows in the name), and the
+// title left by the cut loses trailing dots and spaces, which Windows drops from a name.
+// A NUL follows when there is room.
 // Reading is lenient, because other writers cut names anywhere: up to the first NUL,
 // an incomplete sequence at the end (a cut) dropped, anything else invalid shown as
-// U+FFFD, so a stored name is never lost to a bad byte.
+// U+FFFD, so a stored name is never lost to a bad byte. The name a file decrypts to
+// also loses trailing dots and spaces, which no file name can keep.
 #include "core/FileCipher.h"
 
 #include <cstring>
 
 namespace {
 
-// Names of 116 characters or more become their first (115 - extension length)
-// characters followed by the extension; a surrogate pair is never split.
-CString ShortenLongName(const CString& name)
+// The most characters a stored name keeps.
+constexpr int kStoredNameChars = 115;
+// The longest extension kept whole, in characters after its dot: long enough for every
+// common type (".properties", ".appinstaller"), short enough that a shortened name keeps
+// most of its title. A longer last part is ordinary text after a dot ("v1.2 notes ...").
+constexpr int kMaxExtensionChars = 16;
+
+// Where the extension of a name starts (its dot), or -1 when it has none: the part after
+// the last dot is an extension when it is 1 to kMaxExtensionChars characters without a
+// space.
+int ExtensionStart(const CString& name)
 {
-    if (name.GetLength() < 116)
-        return name;
-    int dot = name.ReverseFind(L'.');
-    CString ext = dot >= 0 ? name.Mid(dot) : CString();
-    int keep = 115 - ext.GetLength();
-    if (keep > 0 && IS_HIGH_SURROGATE(name[keep - 1]))
-        --keep;
-    return name.Left(keep) + ext;
+    const int dot = name.ReverseFind(L'.');
+    if (dot < 0)
+        return -1;
+    const int length = name.GetLength() - dot - 1;
+    if (length < 1 || length > kMaxExtensionChars || name.Find(L' ', dot) >= 0)
+        return -1;
+    return dot;
+}
+
+// The UTF-8 form of `text` without its NUL, in `bytes`; its byte count.
+int Utf8Of(const CString& text, CZipAutoBuffer& bytes)
+{
+    int count;
+    if (!CFileCipher::TextToUtf8(text, bytes, count) || count == 0)
+        return 0;
+    return count - 1;
+}
+
+bool IsTrailingBlank(BYTE b)
+{
+    return b == '.' || b == ' ';
 }
 
 // The longest prefix of `bytes` (well-formed UTF-8, `length` bytes) of at most
@@ -68,37 +91,50 @@ bool CFileCipher::TextToUtf8(LPCWSTR text, CZipAutoBuffer& bytes, int& count)
     return true;
 }
 
-int CFileCipher::StoredNameBytes(const CString& fullName, BYTE out[kStoredNameMax])
+int CFileCipher::StoredNameBytes(const CString& name, BYTE out[kStoredNameMax])
 {
-    const CString name = ShortenLongName(fullName);
-    CZipAutoBuffer utf8;
-    int count;
-    if (!TextToUtf8(name, utf8, count) || count == 0)
-        return 0;
-    const BYTE* all = reinterpret_cast<const BYTE*>(utf8.GetBuffer());
-    if (count <= kStoredNameMax) {
-        memcpy(out, all, count);
-        return count;
+    const int dot = ExtensionStart(name);
+    const CString extension = dot >= 0 ? name.Mid(dot) : CString();
+    CString title = dot >= 0 ? name.Left(dot) : name;
+    bool cut = false;
+    if (title.GetLength() + extension.GetLength() > kStoredNameChars) {
+        // The extension has at most 17 characters, so the title keeps 98 or more.
+        int keep = kStoredNameChars - extension.GetLength();
+        if (IS_HIGH_SURROGATE(title[keep - 1]))
+            --keep;   // a surrogate pair is never split
+        title = title.Left(keep);
+        cut = true;
     }
-    const int length = count - 1;  // without the NUL
-    int extBytes = 0;
-    int dot = name.ReverseFind(L'.');
-    if (dot >= 0)
-        extBytes = WideCharToMultiByte(CP_UTF8, 0, name.GetString() + dot, -1, nullptr, 0, nullptr, nullptr) - 1;
-    int stored;
-    if (extBytes > 0 && extBytes < kStoredNameMax && extBytes < length) {
-        int titleBytes = length - extBytes;
-        int keep = CutAtCharacter(all, titleBytes, kStoredNameMax - extBytes);
-        memcpy(out, all, keep);
-        memcpy(out + keep, all + titleBytes, extBytes);
-        stored = keep + extBytes;
-    } else {
-        stored = CutAtCharacter(all, length, kStoredNameMax);
-        memcpy(out, all, stored);
+    CZipAutoBuffer titleUtf8, extensionUtf8;
+    int titleBytes = Utf8Of(title, titleUtf8);
+    const int extensionBytes = Utf8Of(extension, extensionUtf8);
+    const BYTE* titleData = reinterpret_cast<const BYTE*>(titleUtf8.GetBuffer());
+    // The extension takes 49 bytes at most: the title always keeps room.
+    const int room = kStoredNameMax - extensionBytes;
+    if (titleBytes > room) {
+        titleBytes = CutAtCharacter(titleData, titleBytes, room);
+        cut = true;
     }
-    if (stored < kStoredNameMax)
+    // A cut that ends in a dot or a space would give a name that no file can carry.
+    // Both are single bytes that never occur inside a multi-byte character.
+    while (cut && titleBytes > 0 && IsTrailingBlank(titleData[titleBytes - 1]))
+        --titleBytes;
+    if (titleBytes > 0)
+        memcpy(out, titleData, titleBytes);
+    if (extensionBytes > 0)
+        memcpy(out + titleBytes, extensionUtf8.GetBuffer(), extensionBytes);
+    int stored = titleBytes + extensionBytes;
+    if (stored > 0 && stored < kStoredNameMax)
         out[stored++] = 0;
     return stored;
+}
+
+CString CFileCipher::StoredNameText(const BYTE* bytes, int count)
+{
+    CString name;
+    Utf8ToText(bytes, count, name);
+    name.TrimRight(L". ");
+    return name;
 }
 
 bool CFileCipher::Utf8ToText(const BYTE* bytes, int count, CString& text)

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Results of CFileCipher::ProcessFile that the pass tells apart.
+constexpr int kCipherNotOpened = -1;   // no key, not readable under it, or cut short
+constexpr int kCipherTooLarge = -5;
+constexpr int kCipherCrcMismatch = -6;
+
 // One run over a list: the cipher, the temporary plaintext file and the counters.
 class CDecryptPass : public CJobPass {
 public:
@@ -34,7 +39,9 @@ protected:
     void ProcessFolder(const CString& path) override;
 
 private:
-    void LogCipherFailure(int result, const BYTE crc[4], const CString& path);
+    // The lines of a failed decryption; true when the stored name could not be read
+    // (a wrong key, or no encrypted file at all).
+    bool LogCipherFailure(int result, const BYTE crc[4], const CString& path);
     // Moves the plaintext to the stored name (or the first free name after it) and
     // deletes the encrypted file.
     bool PlaceFile(const CString& path, const CString& name, const CString& storedName, const CFileTimes& times);
@@ -63,19 +70,21 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
         return false;
     }
     if (result == 0 && storedName.IsEmpty())
-        result = -1;
+        result = kCipherNotOpened;
+    bool nameFailed = false;
     if (result == 0 && !IsPlainFileName(storedName)) {
         // A stored name that is a path, a device or no valid name at all never
         // decides where plaintext is written.
         LogError(L"ERROR - The stored name '" + storedName + L"' is not a plain file name", path);
-        result = -1;
+        result = kCipherNotOpened;
+        nameFailed = true;
     } else if (result != 0) {
-        LogCipherFailure(result, crc, path);
+        nameFailed = LogCipherFailure(result, crc, path);
     }
     if (result != 0) {
         // Only a header that does not give a usable name is a name failure; a file that
         // cannot be read or written, or whose data is damaged, had its name decoded.
-        if (result == -1)
+        if (nameFailed)
             LogError(L"ERROR - Decoding Filename failed", path);
         ++m_skipped;
         RenewPlain();
@@ -86,24 +95,31 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     return PlaceFile(path, name, storedName, times);
 }
 
-void CDecryptPass::LogCipherFailure(int result, const BYTE crc[4], const CString& path)
+bool CDecryptPass::LogCipherFailure(int result, const BYTE crc[4], const CString& path)
 {
     if (LogFileFailure(result, path))
-        return;
+        return false;
     switch (result) {
-    case -1:
+    case kCipherNotOpened:
+        // A header that gives its name under the key is the right password's: the
+        // file ends before its data does.
+        if (!m_cipher.ReadStoredName(path).IsEmpty()) {
+            LogError(L"Decryption Failed (Damaged file: its data is cut short)", path);
+            return false;
+        }
         LogError(L"Decryption Failed (Wrong password or not encrypted file)", path);
-        break;
-    case -5:
+        return true;
+    case kCipherTooLarge:
         LogError(L"ERROR code %d - Input file too big > 4GB ", result, path);
         break;
-    case -6:
+    case kCipherCrcMismatch:
         LogError(L"Data Error - CRC failed", path);
         Log(LOG_ERROR, CrcLine(crc, L"Failed"));
         break;
     default:
         break;
     }
+    return false;
 }
 
 bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CString& storedName,

@@ -186,11 +186,11 @@ bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFi
 
 CString CEncryptPass::ShortenedNameWarning(const CString& path, const CString& name, const CString& newName)
 {
-    // The name as a decryption will give it back: what the header's name field holds.
+    // The name as a decryption will give it back: what the header's name field holds,
+    // read as the decryption reads it.
     BYTE bytes[CFileCipher::kStoredNameMax];
     const int count = CFileCipher::StoredNameBytes(name, bytes);
-    CString kept;
-    CFileCipher::Utf8ToText(bytes, count, kept);
+    const CString kept = CFileCipher::StoredNameText(bytes, count);
     if (kept == name)
         return CString();
     return L"Warning - name too long to be kept whole: " + path + L" >>> " + newName + L", decrypts as: " + kept;

@@ -25,6 +25,7 @@ constexpr uint64_t kLargeSize = 20000000;
 
 const wchar_t kWrongPassword[] =
     L"The current active password cannot unlock this file. Click on 'Enter Password' to enter the correct password";
+const wchar_t kCutShort[] = L"The file is damaged: its data is cut short, so it cannot be decrypted.";
 
 // The extension of a stored original name, when it can stand at the end of a file name:
 // it becomes part of a path, so a name that would add a folder or a stream gives none.
@@ -43,6 +44,7 @@ CString StoredExtension(const CString& stored)
 }
 
 // Results of CFileCipher that the temporary decryption tells apart.
+constexpr int kCipherNotOpened = -1;
 constexpr int kCipherCannotWrite = -3;
 constexpr int kCipherCrcMismatch = -6;
 constexpr int kCipherStopped = -8;
@@ -58,6 +60,13 @@ CString CopyWriteFailure(const CString& copy, uint64_t needed)
         return L"The temporary drive is full: the decrypted file does not fit into " + folder +
                L" - free some space on that drive and try again.";
     return L"The decrypted file cannot be written into the temporary folder " + folder;
+}
+
+// Why a file did not decrypt, when neither a write nor the CRC failed: a header that
+// gives its name under the key is the right password's, so the file ends too early.
+const wchar_t* NotOpenedCause(CFileCipher& cipher, LPCWSTR path)
+{
+    return cipher.ReadStoredName(path).IsEmpty() ? kWrongPassword : kCutShort;
 }
 
 bool FileSize(LPCWSTR path, uint64_t& size)
@@ -202,8 +211,14 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     // The copy carries the original extension, which picks the default application.
     CString reserved;
     const CString temporary = NewCopyName(*this, StoredExtension(cipher.ReadStoredName(path)), reserved);
-    if (temporary.IsEmpty())
+    if (temporary.IsEmpty()) {
+        wchar_t folder[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, folder);
+        AfxMessageBox(CString(L"No decrypted copy can be made: no new file can be created in the temporary folder ") +
+                          folder,
+                      MB_OK | MB_ICONEXCLAMATION);
         return CString();
+    }
     // The empty file goes when the copy goes, at the latest at the program's end. The
     // copy itself is listed only once it is handed to a program: until then nothing
     // wipes it, and whoever gives up on it discards it.
@@ -241,7 +256,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     else if (result == kCipherCannotWrite)
         AfxMessageBox(CopyWriteFailure(temporary, sized ? size : 0), MB_OK | MB_ICONEXCLAMATION);
     else
-        AfxMessageBox(kWrongPassword, MB_OK);
+        AfxMessageBox(result == kCipherNotOpened ? NotOpenedCause(cipher, path) : kWrongPassword, MB_OK);
     // Whatever was decrypted before the failure (all of it when only the CRC failed) is
     // plaintext nobody will open.
     m_tempWipes.Discard(temporary);
@@ -290,7 +305,7 @@ bool CParvettoDoc::DoTempDecrypt()
         else if (result == kCipherCannotWrite)
             LogText(LOG_ERROR, CopyWriteFailure(target, FileSize(source, size) ? size : 0));
         else
-            LogText(LOG_ERROR, kWrongPassword);
+            LogText(LOG_ERROR, result == kCipherNotOpened ? NotOpenedCause(cipher, source) : kWrongPassword);
         // A partial plaintext is of no use to anyone.
         if (result != kCipherStopped)
             WipeTemporaryFile(target);

@@ -46,7 +46,7 @@ public:
     HRESULT EnumObjects(LPSHELLFOLDER pParentFolder, LPITEMIDLIST pidlParent) override;
     // A folder opens in the list; a file, when double-click is allowed, opens in a secure
     // viewer, decrypted to a temporary file (through the view) or with the shell's default
-    // action.
+    // action (a message says so when no program opens it).
     void DoDefault(int iItem) override;
     // The effect of data dragged over the list: none for the list's own data or data
     // without files, else copy with Ctrl and move without. The list itself is not
@@ -72,6 +72,9 @@ public:
     // of memory.
     static HGLOBAL MakeDropFiles(const CStringArray& paths);
 
+    // What a user is told of a file that no program on this computer opens: its type
+    // (an extension with its dot), or that it has none.
+    static CString NoProgramMessage(const CString& type);
     // The type word of a stored name: the part after its last "." in upper case, or the
     // whole name when that "." stands at position 0 or 1 or is missing.
     static CString TypeWordOf(const CString& storedName);

@@ -3,6 +3,7 @@
 #include "app/shell/MyMFCShellListCtrl.h"
 
 #include "app/shell/ParvettoApp.h"
+#include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 
 #include <shellapi.h>
@@ -50,6 +51,13 @@ void CMyMFCShellListCtrl::SendToParent(UINT message, WPARAM wParam)
 {
     if (CWnd* pParent = GetParent())
         pParent->SendMessage(message, wParam);
+}
+
+CString CMyMFCShellListCtrl::NoProgramMessage(const CString& type)
+{
+    if (type.IsEmpty())
+        return L"No program on this computer opens files without a type.";
+    return L"No program on this computer opens files of the type \"" + type + L"\".";
 }
 
 BOOL CMyMFCShellListCtrl::IsTextExtension(LPCWSTR lpszExtension)
@@ -142,6 +150,8 @@ void CMyMFCShellListCtrl::DoDefault(int iItem)
             SendToParent(WM_LIST_COMMAND, ID_OPEN_TEMP_DECRYPT);
         } else if (UINT id = InvokeDefaultCommand(pFolder, pItem->pidlRel, pItem->pidlFQ)) {
             SendToParent(AFX_WM_ON_AFTER_SHELL_COMMAND, id);
+        } else if (!path.IsEmpty()) {
+            AfxMessageBox(NoProgramMessage(::PathFindExtensionW(path)), MB_OK | MB_ICONEXCLAMATION);
         }
     }
     pFolder->Release();

@@ -2,8 +2,9 @@
 // decrypts the file into the temporary folder (at once, or as the streaming job for a
 // large file); the view hands the copy to the shell and wipes it once the program has
 // let it go: media files through the Streaming Format Monitor, anything else by the
-// wipe timer; a copy no program opens is wiped at once, and a message names its type. A
-// large media file may start playing while it is still being decrypted.
+// wipe timer; a copy no program opens is wiped at once, and a message names its type (or
+// says it has none). A large media file may start playing while it is still being
+// decrypted.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogLine.h"
@@ -54,6 +55,16 @@ bool MayOpen(const CString& file)
     return AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// The type a decrypted copy carries: the extension added to the temporary name it was
+// given ("ENC1A2B.tmp" + ".txt"). The copy of a name without a type is the temporary
+// name itself, whose ".tmp" is no type of the file.
+CString CopyType(const CString& copy)
+{
+    const CString name = ::PathFindFileNameW(copy);
+    const int dot = name.ReverseFind(L'.');
+    return dot > 0 && name.Left(dot).Find(L'.') >= 0 ? name.Mid(dot) : CString();
+}
+
 } // namespace
 
 void CParvettoView::OpenTempDecrypted(const CString& path)
@@ -93,8 +104,8 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
         if (!m_wndList.ShellOpen(file)) {
             // Nothing opened it: the plaintext goes before the message waits for the user.
             DiscardCopy(file);
-            AfxMessageBox(L"No program on this computer opens files of the type \"" +
-                              CString(::PathFindExtensionW(file)) + L"\". The decrypted copy has been wiped.",
+            AfxMessageBox(CMyMFCShellListCtrl::NoProgramMessage(CopyType(file)) +
+                              L" The decrypted copy has been wiped.",
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }

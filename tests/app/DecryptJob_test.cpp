@@ -2,6 +2,7 @@
 // stream of a success, and the log lines, counters and files of each failure. The
 // encrypted fixtures come from the encryption job, or from the independent writer when
 // a file must carry what the program never writes.
+#include "app/jobs/JobFiles.h"
 #include "core/FileCipher.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
@@ -276,7 +277,7 @@ TEST_F(DecryptJob, ATakenFolderNameFallsBackToTheFirstFreeNumber)
 // encrypted, and its plaintext is wiped.
 TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
 {
-    const std::string names[] = {"..\\evil.txt", "sub/evil.txt", "CON", "x.txt:stream", "evil.", "tab\tname"};
+    const std::string names[] = {"..\\evil.txt", "sub/evil.txt", "CON", "x.txt:stream", "tab\tname"};
     WriteFileBytes(m_base + L"\\plain.bin", Bytes{'s', 'e', 'c', 'r', 'e', 't'});
     int i = 0;
     std::vector<std::string> files;
@@ -303,6 +304,85 @@ TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
         return top;
     }());
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// Files that carry a stored name ending in dots or spaces (no file name keeps them,
+// but other writers store them so): the decrypted file takes the name without them,
+// with its content. A name of nothing else fails as a name that cannot be read does.
+TEST_F(DecryptJob, StoredNamesEndingInDotsOrSpacesDecryptWithoutThem)
+{
+    struct Row {
+        std::string stored;
+        std::wstring decrypted;   // empty: a name failure
+    };
+    const Row rows[] = {{"report ", L"report"}, {"notes.", L"notes"}, {"draft . .", L"draft"}, {". .", L""}};
+    Tree expected;
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const std::wstring plain = m_base + L"\\plain" + std::to_wstring(i);
+        const std::wstring file = m_root + L"\\a" + std::to_wstring(i) + L"{0000000000-0000}.dat";
+        const std::string content = "content of " + rows[i].stored;
+        WriteFileBytes(plain, Bytes(content.begin(), content.end()));
+        RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(plain),
+                       Hex(reinterpret_cast<const unsigned char*>(rows[i].stored.c_str()), rows[i].stored.size() + 1),
+                       "00000000"});
+        if (!rows[i].decrypted.empty()) {
+            expected[rows[i].decrypted] = content;
+        } else {
+            expected[FileNameOf(file.c_str()).GetString()] = Content(file);
+            failures = {"Decryption Failed (Wrong password or not encrypted file): " + Utf8(file),
+                        "ERROR - Decoding Filename failed: " + Utf8(file)};
+        }
+    }
+    RunJob(OP_DECRYPT_FOLDER, m_root);
+    EXPECT_EQ(expected, ReadTree(m_root));
+    EXPECT_EQ(failures, Lines(LOG_ERROR));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// A file that the right password opens but that is damaged, cut short or with changed
+// data, is reported as damaged; only a header that does not read under the key (another
+// password, or a file cut inside it) is a wrong password and a name that cannot be
+// decoded. The file stays encrypted and unchanged.
+TEST_F(DecryptJob, ADamagedFileIsToldFromAWrongPassword)
+{
+    const std::string content(1000, 'x');
+    MakeEncrypted({{L"a.txt", content}});
+    const std::wstring file = m_root + L"\\" + Wide(StaticName(L"a.txt"));
+    const std::string report = RunFormatTool({"read", HostPath(file), Utf8(kPassword), HostPath(m_base + L"\\out")});
+    const Bytes sound = ReadFileBytes(file);
+    const std::string damaged = "Decryption Failed (Damaged file: its data is cut short): " + Utf8(file);
+    const std::vector<std::string> wrongPassword = {
+        "Decryption Failed (Wrong password or not encrypted file): " + Utf8(file),
+        "ERROR - Decoding Filename failed: " + Utf8(file)};
+    struct Row {
+        const char* label;
+        size_t size;         // the bytes kept of the file
+        size_t flip;         // a byte changed, when not 0
+        const wchar_t* password;
+        std::vector<std::string> errors;
+    };
+    const Row rows[] = {
+        {"cut inside its data", 3 * 128 + 5 * 128 + 17, 0, kPassword, {damaged}},
+        {"cut before its data", 2 * 128 + 40, 0, kPassword, {damaged}},
+        {"changed data", sound.size(), 3 * 128 + 200, kPassword,
+         {"Data Error - CRC failed: " + Utf8(file), "CRC: " + JsonField(report, "crc_hex") + " (Failed)"}},
+        {"another password", sound.size(), 0, L"wrong horse", wrongPassword},
+        {"cut inside the name's header", 128 + 100, 0, kPassword, wrongPassword},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Bytes bytes(sound.begin(), sound.begin() + static_cast<ptrdiff_t>(row.size));
+        if (row.flip)
+            bytes[row.flip] ^= 0x40;
+        WriteFileBytes(file, bytes);
+        UsePassword(row.password);
+        RunJob(OP_DECRYPT_FOLDER, m_root);
+        EXPECT_EQ(row.errors, Lines(LOG_ERROR));
+        EXPECT_THAT(Log(), testing::Contains("20|Finished with 1 Errors"));
+        EXPECT_TRUE(bytes == ReadFileBytes(file)) << "the file changed";
+        EXPECT_TRUE(TempFiles().empty());
+    }
 }
 
 // Decryption never replaces an existing file: the decrypted file takes the first free

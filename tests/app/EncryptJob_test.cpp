@@ -289,11 +289,13 @@ TEST_F(EncryptJob, ADestinationThatCannotBeWrittenLeavesTheFile)
     }
 }
 
-// The encrypted file holds 117 bytes of its original name. A name that does not fit is
-// shortened (keeping its extension); the file is encrypted, but never logged "Ok": a
+// The encrypted file holds 115 characters and 117 bytes of its original name. A name
+// that does not fit is shortened: it keeps its start, and its extension when it has one
+// (a short last part after a dot, without spaces), and never ends in a dot or a space,
+// so that the decryption accepts it. The file is encrypted, but never logged "Ok": a
 // warning names it and the name it will have when decrypted, the summary counts the
 // warnings, and they keep the log open when the user asked to see warnings. The
-// decryption then gives exactly that name.
+// decryption then gives exactly that name, and the content.
 TEST_F(EncryptJob, ANameTooLongToKeepWholeIsAWarningNamingWhatItBecomes)
 {
     struct Row {
@@ -301,11 +303,26 @@ TEST_F(EncryptJob, ANameTooLongToKeepWholeIsAWarningNamingWhatItBecomes)
         std::wstring decrypted;   // equal to the name: kept whole
     };
     const wchar_t e = L'\u00e9';   // two bytes in UTF-8
+    const std::wstring a114(114, L'a'), d114(114, L'd');
+    std::wstring words = L"v1.word";   // the only dot near the start: no extension
+    for (int i = 0; i < 22; ++i)
+        words += L" word";
     const std::vector<Row> rows = {
         {std::wstring(111, L'k') + L".txt", std::wstring(111, L'k') + L".txt"},   // 115 characters: fits
         {std::wstring(112, L's') + L".txt", std::wstring(111, L's') + L".txt"},   // 116: shortened to 115
         {std::wstring(234, L'l') + L".txt", std::wstring(111, L'l') + L".txt"},   // 238
         {std::wstring(108, e) + L".txt", std::wstring(56, e) + L".txt"},          // 112, but 220 bytes
+        // No extension, and the cut at 115 characters ends in a space or a dot.
+        {a114 + L" bbbbb", a114},
+        {d114 + L".b c d", d114},
+        {words + L" end", words.substr(0, 115)},
+        // A last part too long to be an extension is cut with the rest.
+        {std::wstring(100, L'p') + L"." + std::wstring(30, L'x'),
+         std::wstring(100, L'p') + L"." + std::wstring(14, L'x')},
+        // The 117-byte cut ends in a space.
+        {std::wstring(58, e) + L" " + std::wstring(60, e), std::wstring(58, e)},
+        // The extension is kept, and the title's cut ends in a space.
+        {std::wstring(110, L't') + L" " + std::wstring(10, L'u') + L".txt", std::wstring(110, L't') + L".txt"},
     };
     Tree plain;
     for (const Row& row : rows)
@@ -325,7 +342,7 @@ TEST_F(EncryptJob, ANameTooLongToKeepWholeIsAWarningNamingWhatItBecomes)
         EXPECT_EQ(!kept, std::count(log.begin(), log.end(), warning) == 1) << name.size();
     }
     EXPECT_EQ((std::vector<std::string>{"0|Cleanup...", "30|Finished with No Errors",
-                                        "20|Warnings: 3 (file names shortened)"}),
+                                        "20|Warnings: 9 (file names shortened)"}),
               std::vector<std::string>(log.end() - 3, log.end()));
     EXPECT_EQ("end 1 Encrypting Folder: ", Transcript().end()[-2]);
 

@@ -144,27 +144,30 @@ TEST_F(TempDecrypt, SmallFileIsDecryptedAtOnceUnderItsOriginalExtension)
 TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
 {
     const Bytes plain = RandomBytes(300000, 2);
+    enum Damage { kNone, kChangedByte, kCutShort };
     struct Case {
         const char* label;
-        bool damage;   // a data byte changed: all of it decrypts, the CRC fails
+        Damage damage;   // a changed byte: all of it decrypts, the CRC fails; cut short: a part does
         const wchar_t* password;
         const char* message;
     };
     const Case cases[] = {
-        {"damaged", true, kPassword,
+        {"damaged", kChangedByte, kPassword,
          "CRC failed, the file may be damaged. If the file has a recovery record, you may try to repair it... (Menu "
          "Tools)"},
-        {"other password", false, L"another one", kWrongPasswordLine},
+        {"cut short", kCutShort, kPassword, "The file is damaged: its data is cut short, so it cannot be decrypted."},
+        {"other password", kNone, L"another one", kWrongPasswordLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         UsePassword(kPassword);
         std::wstring encrypted = Encrypt(L"report.txt", plain);
-        if (c.damage) {
-            Bytes bytes = ReadFileBytes(encrypted);
+        Bytes bytes = ReadFileBytes(encrypted);
+        if (c.damage == kChangedByte)
             bytes[bytes.size() / 2] ^= 0x40;
-            WriteFileBytes(encrypted, bytes);
-        }
+        if (c.damage == kCutShort)
+            bytes.resize(bytes.size() / 2);
+        WriteFileBytes(encrypted, bytes);
         UsePassword(c.password);
         // The message shows while the decrypted bytes are still there: link them then.
         std::vector<std::wstring> links;
@@ -179,7 +182,7 @@ TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
         EXPECT_TRUE(doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large).IsEmpty());
         EXPECT_EQ(std::vector<std::string>{c.message}, m_messages);
         EXPECT_TRUE(NonEmptyTempFiles().empty());
-        EXPECT_EQ(c.damage ? 1u : 0u, links.size());
+        EXPECT_EQ(c.damage != kNone ? 1u : 0u, links.size());
         for (const std::wstring& link : links)
             EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
     }
@@ -201,6 +204,11 @@ TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
         {"a.b/../x", L".tmp"},
         {"a.txt:hidden", L".tmp"},
         {"noextension", L".tmp"},
+        // Trailing dots and spaces are no part of a name, nor of its extension.
+        {"report ", L".tmp"},
+        {"notes.", L".tmp"},
+        {"draft . .", L".tmp"},
+        {"photo.qvx. ", L".tmp.qvx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -214,6 +222,19 @@ TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
         EXPECT_EQ(c.ending, opened.Right(static_cast<int>(wcslen(c.ending))));
         EXPECT_TRUE(ReadFileBytes(opened.GetString()) == plain);
     }
+}
+
+// Without a temporary folder no copy can be made, and the user is told why.
+TEST_F(TempDecrypt, NoCopyWithoutATemporaryFolderSaysWhy)
+{
+    const std::wstring encrypted = Encrypt(L"a.txt", RandomBytes(1000, 15));
+    const std::wstring missing = m_temp + L"\\missing\\";
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    int entered, background, large;
+    EXPECT_TRUE(doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large).IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{"No decrypted copy can be made: no new file can be created in the temporary "
+                                       "folder " + Utf8(missing)},
+              m_messages);
 }
 
 TEST_F(TempDecrypt, WithoutPasswordTheUserIsAsked)
@@ -378,6 +399,26 @@ TEST_F(TempDecrypt, FailedJobWipesWhatItWrote)
     RunJobOnPipe(encrypted, 1200000, target, [] {});
 
     EXPECT_THAT(Log(), testing::Contains(std::string("2|") + kWrongPasswordLine));
+    EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+    EXPECT_EQ(-1, FileSize(target));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+}
+
+// A file cut short that the password opens is damaged, not locked by another password;
+// what was written of it is wiped.
+TEST_F(TempDecrypt, AStreamOfAFileCutShortSaysItIsDamaged)
+{
+    const Bytes plain = RandomBytes(3000000, 16);
+    const std::wstring encrypted = Encrypt(L"song.mp3", plain);
+    Bytes bytes = ReadFileBytes(encrypted);
+    bytes.resize(1200000);
+    WriteFileBytes(encrypted, bytes);
+    const std::wstring target = m_temp + L"\\song.mp3";
+    const std::wstring link = LinkedTarget(target);
+    doc->m_fromPath = encrypted.c_str();
+    doc->m_toPath = target.c_str();
+    RunJob(OP_TEMP_DECRYPT);
+    EXPECT_THAT(Log(), testing::Contains("2|The file is damaged: its data is cut short, so it cannot be decrypted."));
     EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
     EXPECT_EQ(-1, FileSize(target));
     EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));

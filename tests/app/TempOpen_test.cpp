@@ -233,24 +233,47 @@ TEST_F(TempOpen, AnExecutableCopyOpensOnlyOnTheUsersWord)
     EXPECT_TRUE(Copies().empty());
 }
 
-// A type no program opens on this computer: the copy is wiped at once, and a message
-// names the type.
-TEST_F(TempOpen, ACopyNoProgramOpensIsWipedAndItsTypeNamed)
+// A type no program opens on this computer, or no type at all: a message names the type
+// or says there is none, for a plain file as for an encrypted one, whose decrypted copy
+// is wiped at once (a stored name's trailing dot is no type).
+TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
 {
-    for (const wchar_t* type : {L".bin", L".py"}) {
-        SCOPED_TRACE(Utf8(type));
+    for (const wchar_t* type : {L".bin", L".py", L".tmp"}) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key) == ERROR_SUCCESS) {
             RegCloseKey(key);
-            ADD_FAILURE() << "a program opens this type here";
-            continue;
+            GTEST_FAIL() << "a program opens " << Utf8(type) << " files here";
         }
+    }
+    const CString wiped = L" The decrypted copy has been wiped.";
+    struct Row {
+        const wchar_t* name;
+        bool encrypted;
+        CString message;
+    };
+    const Row rows[] = {
+        {L"program.bin", true, L"No program on this computer opens files of the type \".bin\"." + wiped},
+        {L"program.py", true, L"No program on this computer opens files of the type \".py\"." + wiped},
+        {L"README", true, L"No program on this computer opens files without a type." + wiped},
+        {L"notes.", true, L"No program on this computer opens files without a type." + wiped},
+        {L"plain.bin", false, L"No program on this computer opens files of the type \".bin\"."},
+        {L"LICENSE", false, L"No program on this computer opens files without a type."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Utf8(row.name));
         boxes.clear();
-        OpenFromList(Encrypt((std::wstring(L"program") + type).c_str(), RandomBytes(20000, 26)));
-        EXPECT_EQ(std::vector<CString>{CString(L"No program on this computer opens files of the type \"") + type +
-                                        L"\". The decrypted copy has been wiped."},
-                  boxes);
+        const Bytes content = RandomBytes(20000, 26);
+        std::wstring path = m_root + L"\\" + row.name;
+        if (row.encrypted)
+            path = Encrypt(row.name, content);
+        else
+            WriteFileBytes(path, content);
+        OpenFromList(path);
+        EXPECT_EQ(std::vector<CString>{row.message}, boxes);
         EXPECT_TRUE(Copies().empty());
+        if (!row.encrypted) {
+            EXPECT_TRUE(ReadFileBytes(path) == content) << "a plain file stays as it is";
+        }
     }
 }
 

@@ -225,6 +225,8 @@ TEST_F(FileCipherTest, StoresNamesWithinTheField)
         {std::wstring(116, L'a') + L".txt", std::wstring(111, L'a') + L".txt", true},
         {emoji + L".txt", emoji.substr(0, 56) + L".txt", true},  // pairs are never split
         {std::wstring(130, L'\x6587'), std::wstring(39, L'\x6587'), false},
+        // The 117-byte cut after a space: the space goes, and the NUL fits again.
+        {std::wstring(58, L'\x00e9') + L" " + std::wstring(60, L'\x00e9'), std::wstring(58, L'\x00e9'), true},
     };
     const std::wstring dir = TestFolder();
     const std::wstring enc = dir + L"\\enc.dat", out = dir + L"\\out.bin", filler = dir + L"\\filler";
@@ -256,9 +258,10 @@ TEST_F(FileCipherTest, StoresNamesWithinTheField)
     }
 }
 
-// Stored name bytes from other writers: cut anywhere, invalid, or with bytes after a
-// NUL. An incomplete sequence at the end is dropped, anything else invalid becomes
-// U+FFFD, and a non-empty name never reads as empty.
+// Stored name bytes from other writers: cut anywhere, invalid, with bytes after a NUL,
+// or ending in dots or spaces. An incomplete sequence at the end is dropped, anything
+// else invalid becomes U+FFFD, trailing dots and spaces go, and a name with anything
+// else never reads as empty.
 TEST_F(FileCipherTest, ReadsStoredNamesLeniently)
 {
     const std::string cjk39 = [] {
@@ -278,6 +281,11 @@ TEST_F(FileCipherTest, ReadsStoredNamesLeniently)
         {cjk39, std::wstring(39, L'\x6587')},
         {cjk39.substr(0, 116), std::wstring(38, L'\x6587')},
         {"", L""},
+        // Trailing dots and spaces, which no file name keeps, go.
+        {"report ", L"report"},
+        {"notes.", L"notes"},
+        {"draft . .", L"draft"},
+        {". .", L""},
     };
     const std::wstring dir = TestFolder();
     const std::wstring plain = dir + L"\\plain.bin", enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";

@@ -105,14 +105,25 @@ int ExpectedResult(const Model& model)
     return model.crcBlock && model.complete ? 0 : -1;
 }
 
-// A name decoded from stored bytes: never a NUL or a lone surrogate, never empty when
-// a byte stands before the first NUL. The decrypting calls must give the same.
+// A name decoded from stored bytes: never a NUL or a lone surrogate, never ending in a
+// dot or a space. Before the first NUL, bytes that are all dots and spaces give an
+// empty name; a first byte other than those, or any ASCII byte other than those (never
+// part of a dropped sequence), gives a name. The decrypting calls must give the same.
 void CheckStoredName(const CString& name, const Model& model)
 {
-    const bool hasBytes = model.headerOk && model.nameCount > 0 && model.name[0] != 0;
-    if (name.IsEmpty() == hasBytes)
-        fuzz::Fail("ReadStoredName: the name is %s although the header holds %s", name.IsEmpty() ? "empty" : "not empty",
-                   hasBytes ? "name bytes" : "none");
+    auto blank = [](BYTE b) { return b == '.' || b == ' '; };
+    const int count = model.headerOk ? static_cast<int>(strnlen(reinterpret_cast<const char*>(model.name),
+                                                                 static_cast<size_t>(model.nameCount)))
+                                     : 0;
+    bool blanksOnly = true, kept = count > 0 && !blank(model.name[0]);
+    for (int i = 0; i < count; ++i) {
+        blanksOnly = blanksOnly && blank(model.name[i]);
+        kept = kept || (model.name[i] < 0x80 && !blank(model.name[i]));
+    }
+    if (blanksOnly && !name.IsEmpty())
+        fuzz::Fail("ReadStoredName: a name although the header holds none");
+    if (kept && name.IsEmpty())
+        fuzz::Fail("ReadStoredName: no name although the header holds one");
     const int n = name.GetLength();
     for (int i = 0; i < n; ++i) {
         wchar_t c = name[i];
@@ -122,6 +133,8 @@ void CheckStoredName(const CString& name, const Model& model)
         if (pairStart)
             ++i;
     }
+    if (n > 0 && (name[n - 1] == L'.' || name[n - 1] == L' '))
+        fuzz::Fail("ReadStoredName: the name ends in a dot or a space");
 }
 
 uint32_t CrcOf(const Bytes& data)
