@@ -40,16 +40,13 @@ CLinuxHolder::CLinuxHolder(const std::wstring& path, const std::wstring& control
         HostToolResult result = RunHostPython(kHold, args);
         if (result.exitCode == 0)
             m_out = result.out;
-        else
-            m_out.clear();
         m_ended = true;
     });
     // The process reports the open file, or ends without it.
     const ULONGLONG deadline = GetTickCount64() + 60000;
     while (!Exists(ready) && !m_ended && GetTickCount64() < deadline)
         Sleep(10);
-    m_holds = Exists(ready);
-    if (!m_holds)
+    if (!Exists(ready))
         ADD_FAILURE() << "the Linux process could not open " << Utf8(path);
 }
 

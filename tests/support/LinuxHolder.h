@@ -12,14 +12,13 @@
 
 class CLinuxHolder {
 public:
-    // Opens `path` (a Windows path) in a Linux process and returns once it is open; its
-    // signal files go into the folder `control`. Holds() is false when it could not.
+    // Opens `path` (a Windows path) in a Linux process and returns once it is open (the
+    // test fails when it cannot); its signal files go into the folder `control`.
     CLinuxHolder(const std::wstring& path, const std::wstring& control);
     ~CLinuxHolder();
     CLinuxHolder(const CLinuxHolder&) = delete;
     CLinuxHolder& operator=(const CLinuxHolder&) = delete;
 
-    bool Holds() const { return m_holds; }
     // Everything the file holds now, read from the start through the open descriptor;
     // the process ends with it.
     Bytes Read();
@@ -31,5 +30,4 @@ private:
     std::thread m_process;
     std::atomic<bool> m_ended{false};
     std::string m_out;
-    bool m_holds = false;
 };
