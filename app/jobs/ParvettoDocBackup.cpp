@@ -5,7 +5,8 @@
 // itself is not encrypted: what it holds are typically encrypted files already.
 //
 // Nothing packed is removed unless it is in the archive, the archive tested good
-// against the files on disk, and it is in place in the folder.
+// against the files on disk, and it is in place in the folder. A backup that could pack
+// no file places no archive.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
@@ -143,11 +144,20 @@ std::vector<CString> LeftOutNames(const CString& root, const CAddInfoList& list,
     return names;
 }
 
+// Whether a file (not only folders) went into the archive.
+bool PackedAFile(const CAddInfoList& list, const std::vector<bool>& packed)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (!list[i]->m_bFolder && packed[static_cast<size_t>(i)])
+            return true;
+    return false;
+}
+
 // The message that names what the backup left out in the folder: the first names, the
 // count of the others, and the archive's entry limit when the folder holds more.
-CString LeftOutMessage(const std::vector<CString>& names, bool overEntryLimit)
+CString LeftOutMessage(LPCWSTR heading, const std::vector<CString>& names, bool overEntryLimit)
 {
-    CString text = L"Error - these items could not be packed and stay in the folder:";
+    CString text = heading;
     for (size_t i = 0; i < names.size() && i < kLeftOutNamesShown; ++i)
         text += L"\n" + names[i];
     if (names.size() > kLeftOutNamesShown) {
@@ -240,6 +250,17 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     }
 
     const CString archive = trimmed + L"\\compressed.zip";
+    const std::vector<CString> leftOut = LeftOutNames(root, list, packed);
+    const bool overEntryLimit = list.GetSize() > kMaxEntries;
+    // Every file left out (held by other programs): an archive of folder entries alone
+    // would stand in the folder for nothing. No archive is placed, nothing is removed.
+    if (!leftOut.empty() && !PackedAFile(list, packed)) {
+        AfxMessageBox(LeftOutMessage(L"Error - no file could be packed, so no archive was made. These items stay in "
+                                     L"the folder:",
+                                     leftOut, overEntryLimit),
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
     bool ok = written && CheckArchive(root, tempArchive);
     if (!ok)
         AfxMessageBox(L"Error when checking package. \nThe original files will not be removed for safety.", MB_OK);
@@ -249,11 +270,16 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     // full or removed drive leaves the older archive as it was. An older archive that
     // could not be packed is not replaced at all: the new one does not hold it.
     if (ok || CFileUtility::GetPathKind(archive) == 0) {
-        if (LeftOut(list, packed, archive) || !CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
+        const bool olderHeld = LeftOut(list, packed, archive);
+        if (olderHeld || !CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
             // The temporary archive is now the only copy of the new archive.
             temp.Keep();
-            AfxMessageBox(L"Error - the archive could not be copied into the folder.\nThe original files will not be "
-                          L"removed.\nThe new archive is kept at: " +
+            const CString cause =
+                olderHeld ? L"Error - the archive already in the folder cannot be read (another program may hold it "
+                            L"open), so it is neither packed nor replaced:\n" +
+                                archive
+                          : CString(L"Error - the archive could not be copied into the folder.");
+            AfxMessageBox(cause + L"\nThe original files will not be removed.\nThe new archive is kept at: " +
                               CString(tempArchive),
                           MB_OK | MB_ICONERROR);
             ok = false;
@@ -262,9 +288,10 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     if (ok)
         RemovePacked(*this, root, archive, list, packed);
     // What was left out stays in the folder, and the user learns which.
-    const std::vector<CString> leftOut = LeftOutNames(root, list, packed);
     if (!leftOut.empty())
-        AfxMessageBox(LeftOutMessage(leftOut, list.GetSize() > kMaxEntries), MB_OK | MB_ICONERROR);
+        AfxMessageBox(LeftOutMessage(L"Error - these items could not be packed and stay in the folder:", leftOut,
+                                     overEntryLimit),
+                      MB_OK | MB_ICONERROR);
     return ok && leftOut.empty();
 }
 

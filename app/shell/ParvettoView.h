@@ -27,9 +27,11 @@ public:
     static constexpr UINT_PTR kWatchTimer = 2;
     static constexpr UINT_PTR kPlaybackTimer = 4;
     // The first look of the wipe timer after a file was opened, then the retries while
-    // another program still holds a file.
+    // another program still holds a file, then the looks for copies written again by the
+    // programs they were handed to, for as long as such a copy is listed.
     static constexpr UINT kWipeDelay = 1500;
     static constexpr UINT kWipeRetry = 500;
+    static constexpr UINT kWipeWatch = 2000;
     // Early playback looks every half second whether this much of the file is written.
     static constexpr UINT kPlaybackPoll = 500;
     static constexpr ULONGLONG kEarlyPlaybackBytes = 4000000;

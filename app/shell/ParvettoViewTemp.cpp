@@ -11,6 +11,7 @@
 #include "app/jobs/ParvettoDoc.h"
 #include "app/jobs/ProgressDlg.h"
 #include "app/jobs/TempFiles.h"
+#include "app/jobs/TempWipeList.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ParvettoView.h"
 #include "core/FileUtility.h"
@@ -20,6 +21,8 @@
 #include "framework/WinApp.h"
 
 #include <shlwapi.h>
+
+#include <optional>
 
 namespace {
 
@@ -164,9 +167,21 @@ void CParvettoView::OnWipeTimer()
     // The last opened file, also when it was set without the list (the name stays).
     if (!m_fileToWipe.IsEmpty() && CFileUtility::GetPathKind(m_fileToWipe) != 0)
         pDoc->m_tempWipes.Add(m_fileToWipe);
-    CWaitCursor wait;
-    if (pDoc->m_tempWipes.WipeReleased() > 0)
+    CTempWipeList& wipes = pDoc->m_tempWipes;
+    // The wait cursor only when there is something to wipe: the looks go on all session.
+    CStringArray there;
+    wipes.GetRemaining(there);
+    std::optional<CWaitCursor> wait;
+    if (there.GetSize() > 0)
+        wait.emplace();
+    const int held = wipes.WipeReleased();
+    wait.reset();
+    if (held > 0)
         SetTimer(kWipeTimer, kWipeRetry, nullptr);
+    else if (wipes.HasHandedCopies())
+        // A program that does not hold its file (an editor) may write the copy again
+        // whenever the user saves: it goes within seconds of being written.
+        SetTimer(kWipeTimer, kWipeWatch, nullptr);
 }
 
 void CParvettoView::OnPlaybackTimer()

@@ -205,8 +205,8 @@ TEST_F(FolderBackup, FilesThatCannotBePackedStayAndAreNamed)
 }
 
 // An older archive that cannot be packed is not replaced by the new one, which does not
-// hold it: the new archive stays in the temporary folder, where the message says, and
-// nothing is removed.
+// hold it: the message names it as the cause, the new archive stays in the temporary
+// folder, where the message says, and nothing is removed.
 TEST_F(FolderBackup, AnOlderArchiveThatCannotBePackedIsNotReplaced)
 {
     UsePassword(L"");
@@ -221,11 +221,52 @@ TEST_F(FolderBackup, AnOlderArchiveThatCannotBePackedIsNotReplaced)
     CloseHandle(h);
     EXPECT_FALSE(packed);
     ASSERT_EQ(2u, m_messages.size());
+    EXPECT_EQ(0u, m_messages[0].find("Error - the archive already in the folder cannot be read (another program may "
+                                     "hold it open), so it is neither packed nor replaced:\n" +
+                                     Utf8(Archive()) + "\n"))
+        << m_messages[0];
     EXPECT_NE(std::string::npos, m_messages[0].find("The new archive is kept at: " + Utf8(temp))) << m_messages[0];
     EXPECT_EQ(std::string(kLeftOut) + "\ncompressed.zip", m_messages[1]);
     EXPECT_TRUE(older == ReadFileBytes(Archive()));
     EXPECT_EQ(2u, ReadTree(m_root).size());
     EXPECT_EQ((Tree{{L"b.txt", "b"}}), Entries(temp));
+}
+
+// Every file held by another program: nothing can be packed, so no archive is placed
+// (not even one of folder entries alone) and nothing is removed; the one message says
+// so and names what stays. An older archive, held as well, stays as it was.
+TEST_F(FolderBackup, NothingPackedLeavesNoNewArchive)
+{
+    UsePassword(L"");
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "with an older archive" : "without an archive");
+        MakeTree(m_root, {{L"a.txt", "a"}, {L"sub\\b.txt", "b"}});
+        if (older)
+            WriteFileBytes(Archive(), RandomBytes(3000, 11));
+        const Tree before = ReadTree(m_root);
+        std::vector<HANDLE> held;
+        for (const auto& [path, content] : before) {
+            if (path.back() == L'\\')
+                continue;
+            held.push_back(CreateFileW((m_root + L"\\" + path).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+            ASSERT_NE(INVALID_HANDLE_VALUE, held.back()) << Utf8(path);
+        }
+        m_messages.clear();
+        const bool packed = Pack(m_root);
+        for (HANDLE h : held)
+            CloseHandle(h);
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(before, ReadTree(m_root));
+        EXPECT_TRUE(TempFiles().empty()) << "no new archive anywhere";
+        ASSERT_EQ(1u, m_messages.size());
+        EXPECT_EQ(0u, m_messages[0].find("Error - no file could be packed, so no archive was made. These items stay "
+                                         "in the folder:\n"))
+            << m_messages[0];
+        for (const char* name : {"\na.txt", "\nsub\\b.txt"})
+            EXPECT_NE(std::string::npos, m_messages[0].find(name)) << m_messages[0];
+        EXPECT_EQ(older, m_messages[0].find("\ncompressed.zip") != std::string::npos) << m_messages[0];
+    }
 }
 
 // An archive already in the folder is packed like any file and replaced by the new one.

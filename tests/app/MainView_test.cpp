@@ -19,6 +19,7 @@
 #include "res/Resource.h"
 #include "tests/app/ProgramTest.h"
 #include "tests/support/HostTool.h"
+#include "tests/support/LinuxHolder.h"
 #include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
@@ -28,6 +29,7 @@
 
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -753,25 +755,33 @@ TEST_F(MainView, DeleteFromTheListAsksFirstAndRemovesOnlyOnYes)
     EXPECT_EQ(asked, questions.size());
 }
 
-TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileOnce)
+// The wipe timer overwrites and deletes the last opened copy, and keeps looking while
+// the program runs: the copy made again under that name (its program saved it) goes
+// again. A Linux process that holds the copy open sees what the wipe wrote.
+TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileWheneverItIsThere)
 {
-    const std::wstring temp = root + L"\\ENC1.tmp", link = root + L"\\seen from outside";
+    const std::wstring folder = Folder(L"temp");
+    wchar_t old[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+    const std::wstring temp = folder + L"\\ENC1.tmp";
     const Bytes plain = RandomBytes(70000, 3);
     WriteFileBytes(temp, plain);
-    // A second name for the same data shows whether it was overwritten before the delete.
-    ASSERT_EQ(0, RunHostTool({"ln", HostPath(temp), HostPath(link)}).exitCode);
+    auto seen = std::make_unique<CLinuxHolder>(temp, root);
     view->m_fileToWipe = temp.c_str();
     view->SetTimer(CParvettoView::kWipeTimer, 10);
     EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES; }));
-    const Bytes left = ReadFileBytes(link);
+    const Bytes left = seen->Read();
     EXPECT_EQ(plain.size(), left.size());
     EXPECT_NE(plain, left);
     EXPECT_EQ(CString(temp.c_str()), view->m_fileToWipe) << "the name is kept";
 
-    // Each setting runs once: the file made again under that name stays.
     WriteFileBytes(temp, plain);
-    PumpUntil([] { return false; }, 200);
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
+    seen = std::make_unique<CLinuxHolder>(temp, root);
+    EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                          CParvettoView::kWipeWatch + 3000));
+    EXPECT_NE(plain, seen->Read());
+    SetEnvironmentVariableW(L"TMP", *old ? old : nullptr);
 }
 
 TEST_F(MainView, TheAddressBoxShowsATypedPathAndRefusesOneThatIsNotThere)

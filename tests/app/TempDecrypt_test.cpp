@@ -10,6 +10,7 @@
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/LinuxHolder.h"
 #include "tests/support/SmallDrive.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -169,12 +171,12 @@ TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
             bytes.resize(bytes.size() / 2);
         WriteFileBytes(encrypted, bytes);
         UsePassword(c.password);
-        // The message shows while the decrypted bytes are still there: link them then.
-        std::vector<std::wstring> links;
+        // The message shows while the decrypted bytes are still there: hold them open then.
+        std::vector<std::unique_ptr<CLinuxHolder>> seen;
         AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
             m_messages.push_back(Utf8(text.GetString()));
             for (const std::wstring& file : NonEmptyTempFiles())
-                links.push_back(Link(file));
+                seen.push_back(std::make_unique<CLinuxHolder>(file, m_base));
             return IDOK;
         });
         m_messages.clear();
@@ -182,9 +184,9 @@ TEST_F(TempDecrypt, SmallFileThatDoesNotDecryptShowsWhyAndLeavesNoPlaintext)
         EXPECT_TRUE(doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large).IsEmpty());
         EXPECT_EQ(std::vector<std::string>{c.message}, m_messages);
         EXPECT_TRUE(NonEmptyTempFiles().empty());
-        EXPECT_EQ(c.damage != kNone ? 1u : 0u, links.size());
-        for (const std::wstring& link : links)
-            EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+        EXPECT_EQ(c.damage != kNone ? 1u : 0u, seen.size());
+        for (const auto& holder : seen)
+            EXPECT_TRUE(Overwritten(holder->Read(), plain));
     }
 }
 
@@ -523,15 +525,14 @@ TEST_F(TempDecrypt, SecureEditorOpensOnTheTextOrSaysWhyNot)
 // The copies handed to other programs: wiped once nobody holds them, and again whenever
 // the program that had one writes it again (an editor that does not hold its file saves
 // it), in this run and at the next start; a remembered path outside the temporary folder
-// is ignored.
+// is ignored. A Linux process that holds a copy open sees what the wipe wrote.
 TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
 {
     const std::wstring held = m_temp + L"\\ENC1.tmp.txt", saved = m_temp + L"\\ENC2.tmp.txt";
     const Bytes plain = RandomBytes(30000, 31);
     WriteFileBytes(held, plain);
     WriteFileBytes(saved, plain);
-    const std::wstring heldLink = Link(held);
-    std::wstring savedLink = Link(saved);
+    auto savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     HANDLE viewer = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, viewer);
 
@@ -540,14 +541,14 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     list.Add(saved.c_str());
     list.Add(saved.c_str());
     EXPECT_EQ(1, list.WipeReleased());
-    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
+    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
-    EXPECT_TRUE(ReadFileBytes(heldLink) == plain);
+    EXPECT_TRUE(ReadFileBytes(held) == plain);
     // Saved again under the same name: the next look wipes it again.
     WriteFileBytes(saved, plain);
-    savedLink = Link(saved);
+    savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     EXPECT_EQ(1, list.WipeReleased());
-    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
+    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_EQ(2, list.GetCount());
     list.Save();
@@ -561,7 +562,8 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
                                         m_temp.c_str() + L"\\notours.tmp|");
     // Saved once more after the program ended: the next start wipes it.
     WriteFileBytes(saved, plain);
-    savedLink = Link(saved);
+    savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
+    CLinuxHolder heldSeen(held, m_base);
     CTempWipeList next;
     next.Load();
     ASSERT_EQ(2, next.GetCount());
@@ -569,8 +571,8 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     EXPECT_EQ(CString(saved.c_str()), next.GetAt(1));
     CloseHandle(viewer);
     EXPECT_EQ(0, next.WipeReleased());
-    EXPECT_TRUE(Overwritten(ReadFileBytes(heldLink), plain));
-    EXPECT_TRUE(Overwritten(ReadFileBytes(savedLink), plain));
+    EXPECT_TRUE(Overwritten(heldSeen.Read(), plain));
+    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_TRUE(ReadFileBytes(outside) == plain);
     // The names of the last run leave the list once they are gone.
     EXPECT_EQ(0, next.GetCount());

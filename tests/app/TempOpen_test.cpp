@@ -13,7 +13,7 @@
 #include "framework/WinApp.h"
 #include "res/Resource.h"
 #include "tests/app/ProgramTest.h"
-#include "tests/support/HostTool.h"
+#include "tests/support/LinuxHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 
@@ -29,7 +29,7 @@ const wchar_t kPasswordText[] = L"temp open password";
 const wchar_t kSettings[] = L"Software\\Brightwold\\Quorvel\\Settings";
 
 // Bytes of which hardly any equals the plaintext at the same place: a wiped file, seen
-// through a hard link (the plaintext fixtures are random).
+// by a Linux process that held it open (the plaintext fixtures are random).
 bool Overwritten(const Bytes& seen, const Bytes& plain)
 {
     if (seen.size() != plain.size() || seen.empty())
@@ -175,14 +175,6 @@ protected:
         return files;
     }
 
-    // A hard link made from the Linux side, outside the temporary folder.
-    std::wstring Link(const std::wstring& path)
-    {
-        const std::wstring link = m_base + L"\\link" + std::to_wstring(m_links++);
-        EXPECT_EQ(0, RunHostTool({"ln", HostPath(path), HostPath(link)}).exitCode);
-        return link;
-    }
-
     CParvettoView* view = nullptr;
     CParvettoDoc* doc = nullptr;
     std::wstring m_base, m_root, m_temp;
@@ -193,7 +185,6 @@ protected:
 private:
     std::wstring m_oldTmp;
     int m_files = 0;
-    int m_links = 0;
 };
 
 TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
@@ -206,16 +197,16 @@ TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
     EXPECT_EQ(L".qvx", copy.substr(copy.size() - 4));
     EXPECT_TRUE(ReadFileBytes(copy) == plain);
     EXPECT_EQ(CString(copy.c_str()), view->m_fileToWipe);
-    const std::wstring link = Link(copy);
+    CLinuxHolder seen(copy, m_base);
 
     // The program still reads it past the first look of the wipe timer.
     Holder viewer(copy);
     ASSERT_TRUE(viewer.Holds());
     PumpUntil([] { return false; }, CParvettoView::kWipeDelay + 800);
-    EXPECT_TRUE(ReadFileBytes(link) == plain);
+    EXPECT_TRUE(ReadFileBytes(copy) == plain);
     viewer.Release();
     EXPECT_TRUE(PumpUntil([&] { return !Exists(copy); }, 3000));
-    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    EXPECT_TRUE(Overwritten(seen.Read(), plain));
     // The empty file that reserved the name goes too.
     EXPECT_TRUE(PumpUntil([&] { return Copies().empty(); }, 1000));
     EXPECT_TRUE(boxes.empty());
@@ -302,7 +293,7 @@ TEST_F(TempOpen, AStreamThatEndedEarlyIsWipedAndNeverOpened)
         SCOPED_TRACE(c.label);
         monitored.clear();
         WriteFileBytes(file, plain);
-        const std::wstring link = Link(file);
+        CLinuxHolder seen(file, m_base);
         doc->m_tempWipes.Add(file.c_str());
         view->m_playingFile = file.c_str();
         view->m_playbackState = c.state;
@@ -311,7 +302,7 @@ TEST_F(TempOpen, AStreamThatEndedEarlyIsWipedAndNeverOpened)
         EXPECT_EQ(c.monitored ? 1u : 0u, monitored.size());
         if (!c.monitored) {
             EXPECT_FALSE(Exists(file));
-            EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+            EXPECT_TRUE(Overwritten(seen.Read(), plain));
         }
         DeleteFileW(file.c_str());
     }
@@ -339,7 +330,7 @@ TEST_F(TempOpen, CopiesStillHeldAtExitAreWipedAtTheNextStart)
     const std::wstring file = m_temp + L"\\ENC7.tmp.txt";
     const Bytes plain = RandomBytes(40000, 25);
     WriteFileBytes(file, plain);
-    const std::wstring link = Link(file);
+    CLinuxHolder seen(file, m_base);
     auto viewer = std::make_unique<Holder>(file);
     ASSERT_TRUE(viewer->Holds());
     doc->m_tempWipes.Add(file.c_str());
@@ -347,13 +338,13 @@ TEST_F(TempOpen, CopiesStillHeldAtExitAreWipedAtTheNextStart)
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(-1, boxes[0].Find(file.c_str()));
     EXPECT_NE(-1, boxes[0].Find(L"will be wiped the next time"));
-    EXPECT_TRUE(ReadFileBytes(link) == plain);
+    EXPECT_TRUE(ReadFileBytes(file) == plain);
 
     viewer.reset();
     Start();
     view = dynamic_cast<CParvettoView*>(frame->GetActiveView());
     EXPECT_FALSE(Exists(file));
-    EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
+    EXPECT_TRUE(Overwritten(seen.Read(), plain));
     wchar_t value[512];
     DWORD size = sizeof value;
     EXPECT_NE(ERROR_SUCCESS,

@@ -8,8 +8,9 @@
 //
 // StandInViewer FILE CONTROL save is an editor that does not hold its file: it reads
 // FILE and closes it at once, as above; then, each time CONTROL\save appears, it writes
-// what it read back into FILE under the same name, removes CONTROL\save and appends
-// "size<TAB>FILE" to CONTROL\saved.txt, until CONTROL\release exists.
+// what it read back into FILE under the same name, appends "size<TAB>FILE" to
+// CONTROL\saved.txt and keeps FILE open (sharing nothing) until CONTROL\save is gone,
+// as an editor does while it saves; until CONTROL\release exists.
 #include <windows.h>
 
 #include <algorithm>
@@ -54,12 +55,13 @@ void SaveOnRequest(const std::wstring& path, const std::wstring& control, const 
         }
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
-        if (file != INVALID_HANDLE_VALUE) {
+        if (file != INVALID_HANDLE_VALUE)
             WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
-            CloseHandle(file);
-        }
-        DeleteFileW(save.c_str());
         AppendLine(control + L"\\saved.txt", std::to_string(written) + "\t" + Utf8(path) + "\n");
+        for (int j = 0; j < 1200 && Exists(save) && !Exists(release); ++j)
+            Sleep(50);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
 }
 

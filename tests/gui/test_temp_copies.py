@@ -1,15 +1,15 @@
 """Files opened with their default application from the running program, beyond the
 first wipe: an editor that does not hold its file writes the decrypted copy again after
-the program wiped it, and the copy goes again at exit and at the next start; a plain video
-in the thumbnail browser opens without the password. The stand-in application
-(StandInViewer.cpp) is the editor and the player; wipes are shown through hard links made
-from the Linux side, which keep the bytes a wipe wrote."""
+the program wiped it, and the copy goes again within seconds while the program runs, and
+at the next start; a plain video in the thumbnail browser opens without the password. The
+stand-in application (StandInViewer.cpp) is the editor and the player; wipes are shown
+through the copy held open from the Linux side, which keeps the bytes a wipe wrote."""
 import os
 import shutil
 import unittest
 
 import quorvel_gui as gui
-from test_temp_open import overwritten, random_bytes
+from test_temp_open import check_wiped, held_open, random_bytes
 
 STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
@@ -48,8 +48,8 @@ class StandInControl:
 
 class StandInTest(gui.ProgramTest):
     """The stand-in opens the files of `extension` (given `mode` as its last argument,
-    when there is one); each test has a folder and a folder of links of its own, named
-    after `name`, and the program starts in the first."""
+    when there is one); each test has a folder and a folder for plaintexts of its own,
+    named after `name`, and the program starts in the first."""
     name = extension = mode = None
 
     @classmethod
@@ -66,8 +66,8 @@ class StandInTest(gui.ProgramTest):
     def setUp(self):
         super().setUp()
         self.folder = os.path.join(gui.WORK, self.name)
-        self.links = os.path.join(gui.WORK, self.name + '-links')
-        for path in (self.folder, self.links):
+        self.plain_folder = os.path.join(gui.WORK, self.name + '-plain')
+        for path in (self.folder, self.plain_folder):
             shutil.rmtree(path, ignore_errors=True)
             os.makedirs(path)
         self.control.reset()
@@ -76,7 +76,7 @@ class StandInTest(gui.ProgramTest):
     def tearDown(self):
         self.control.release()
         super().tearDown()
-        for path in (self.folder, self.links):
+        for path in (self.folder, self.plain_folder):
             shutil.rmtree(path, ignore_errors=True)
 
 
@@ -84,7 +84,7 @@ class SavedCopyTest(StandInTest):
     name, extension, mode = 'saved-copy', '.qvs', 'save'
 
     def encrypt(self, stored, data, disk):
-        source = os.path.join(self.links, stored)
+        source = os.path.join(self.plain_folder, stored)
         with open(source, 'wb') as f:
             f.write(data)
         code, _ = gui.run_wine([ENCRYPT, gui.windows_path(source), gui.windows_path(os.path.join(self.folder, disk)),
@@ -92,22 +92,17 @@ class SavedCopyTest(StandInTest):
         os.remove(source)
         self.assertEqual(0, code)
 
-    def link(self, unix):
-        target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
-        os.link(unix, target)
-        return target
-
-    def save(self, count):
-        """The user saves in the editor: the plaintext is written again under the copy's name."""
+    def save(self, count, unix):
+        """The user saves in the editor: the plaintext is written again under the copy's
+        name, which the editor holds while it saves; the copy held open from the Linux side
+        before the editor lets it go."""
         self.control.touch('save')
         self.assertTrue(gui.wait_until(lambda: len(self.control.lines('saved.txt')) >= count, 20), 'nothing saved')
+        witness = held_open(self, unix)
+        os.remove(os.path.join(self.control.folder, 'save'))
+        return witness
 
-    def check_wiped(self, unix, link, plain):
-        self.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), 10), 'the copy is still there')
-        with open(link, 'rb') as f:
-            self.assertTrue(overwritten(f.read(), plain), 'the copy was not overwritten before it went')
-
-    def test_a_copy_saved_again_after_the_wipe_goes_at_exit_and_at_the_next_start(self):
+    def test_a_copy_saved_again_goes_while_the_program_runs_and_at_the_next_start(self):
         plain = random_bytes(150000, 41)
         self.encrypt('draft.qvs', plain, '5c{2468013579-BDF1}.dat')
         program = gui.Program(self.driver, 'saved-copy')
@@ -129,20 +124,19 @@ class SavedCopyTest(StandInTest):
         self.assertEqual(len(plain), int(size))
         code, out = gui.run_wine(['winepath', '-u', path])
         unix = out.strip().splitlines()[-1]
-        self.check_wiped(unix, self.link(unix), plain)
+        check_wiped(self, unix, held_open(self, unix), plain)
 
-        # Saved in the editor, the plaintext is back under the same name; closing the
-        # program wipes it, and it says nothing of files still open.
-        self.save(1)
-        link = self.link(unix)
-        program.close()
-        self.check_wiped(unix, link, plain)
+        # Saved in the editor after the wipe, the plaintext is back under the same
+        # name: it goes within seconds of the editor letting it go, while the program runs.
+        witness = self.save(1, unix)
+        check_wiped(self, unix, witness, plain)
+        self.assertIsNone(program.proc.poll(), 'the program ended')
 
         # Saved once more after the program ended: the next start wipes it.
-        self.save(2)
-        link = self.link(unix)
+        program.close()
+        witness = self.save(2, unix)
         self.program = gui.Program(self.driver, 'saved-copy-again')
-        self.check_wiped(unix, link, plain)
+        check_wiped(self, unix, witness, plain)
 
 
 class PlainVideoInBrowserTest(StandInTest):

@@ -1,9 +1,10 @@
 """Encrypted files opened from the file list with their default application ("Open" in
 the context menu, or a double-click), in the running program. A stand-in application of our own (StandInViewer.cpp), registered in the
 prefix as the handler of the test types ".qvt" and ".mkv", opens the decrypted copy, reports
-what it read and holds the file until the test lets it go. Every wipe is shown through a
-hard link to the temporary copy made from the Linux side: the link keeps the file's bytes,
-so it shows that they were overwritten, not only unlinked."""
+what it read and holds the file until the test lets it go. Every wipe is shown through the
+temporary copy held open by the test on the Linux side (unseen by Wine, and no second link
+to the file): the open file keeps the bytes, so it shows that they were overwritten, not
+only unlinked."""
 import os
 import random
 import shutil
@@ -50,8 +51,7 @@ class TempOpenTest(gui.ProgramTest):
     def setUp(self):
         super().setUp()
         self.folder = os.path.join(gui.WORK, 'tempopen')
-        self.links = os.path.join(gui.WORK, 'tempopen-links')
-        for path in (self.folder, self.links, self.control):
+        for path in (self.folder, self.control):
             shutil.rmtree(path, ignore_errors=True)
             os.makedirs(path)
         self.plain = {}
@@ -60,8 +60,7 @@ class TempOpenTest(gui.ProgramTest):
     def tearDown(self):
         self.release()
         super().tearDown()
-        for path in (self.folder, self.links):
-            shutil.rmtree(path, ignore_errors=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     # Fixtures
     def encrypt(self, stored, size, seed, disk):
@@ -120,19 +119,12 @@ class TempOpenTest(gui.ProgramTest):
         if os.path.exists(release):
             os.remove(release)
 
-    def link(self, windows_path):
-        """A hard link to the temporary file, made from the Linux side; its Linux path."""
+    def witness(self, windows_path):
+        """The temporary file's Linux path, and the file held open from the Linux side."""
         code, out = gui.run_wine(['winepath', '-u', windows_path])
         self.assertEqual(0, code)
         unix = out.strip().splitlines()[-1]
-        target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
-        os.link(unix, target)
-        return unix, target
-
-    def check_wiped(self, unix, link, plain, timeout=10):
-        self.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), timeout), 'the copy is still there')
-        with open(link, 'rb') as f:
-            self.assertTrue(overwritten(f.read(), plain), 'the copy was not overwritten before it went')
+        return unix, held_open(self, unix)
 
     def content(self, path):
         with open(path, 'rb') as f:
@@ -151,12 +143,12 @@ class TempOpenTest(gui.ProgramTest):
         size, digest, path = self.wait_opened()
         self.assertEqual((len(plain), fnv(plain)), (int(size), digest))
         self.assertTrue(path.endswith('.qvt'), path)
-        unix, link = self.link(path)
+        unix, witness = self.witness(path)
         # Still held well past the wipe timer's first look: nothing is touched.
         time.sleep(3)
-        self.assertEqual(plain, self.content(link))
+        self.assertEqual(plain, self.content(unix))
         self.release()
-        self.check_wiped(unix, link, plain, timeout=5)
+        check_wiped(self, unix, witness, plain, timeout=5)
         # The empty file that reserved the temporary name has gone as well.
         self.assertFalse(os.path.exists(unix[:-len('.qvt')]))
 
@@ -166,15 +158,15 @@ class TempOpenTest(gui.ProgramTest):
         self.double_click('clip.mkv*')
         size, digest, path = self.wait_opened()
         self.assertEqual((len(plain), fnv(plain)), (int(size), digest))
-        unix, link = self.link(path)
+        unix, witness = self.witness(path)
         monitor = self.driver.wait_window(MONITOR, 10000)
         button = [w for w in self.driver.children(monitor) if w.id == 1][0]
         gui.xdotool('mousemove', *button.center())
         gui.xdotool('click', '1')
         self.assertTrue(gui.wait_until(lambda: self.driver.window(button.hwnd).text == 'The file is still in use!'))
-        self.assertEqual(plain, self.content(link))
+        self.assertEqual(plain, self.content(unix))
         self.release()
-        self.check_wiped(unix, link, plain, timeout=5)
+        check_wiped(self, unix, witness, plain, timeout=5)
         self.assertTrue(gui.wait_until(lambda: MONITOR not in [w['title'] for w in self.driver.top_windows()]))
 
     def test_a_large_file_opens_when_its_job_ends_and_cancel_wipes_the_partial_copy(self):
@@ -186,9 +178,9 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: PROGRESS not in [w['title'] for w in self.driver.top_windows()], 60))
         size, _, path = self.wait_opened()
         self.assertEqual(len(large), int(size), 'opened once complete')
-        unix, link = self.link(path)
+        unix, witness = self.witness(path)
         self.release()
-        self.check_wiped(unix, link, large)
+        check_wiped(self, unix, witness, large)
 
         # Cancel while the job writes the copy: the part written is wiped, nothing opens.
         self.hold_again()
@@ -199,14 +191,13 @@ class TempOpenTest(gui.ProgramTest):
         copy = gui.wait_until(lambda: [n for n in set(os.listdir(temp_folder)) - before if n.endswith('.qvt')])
         self.assertTrue(copy)
         partial = os.path.join(temp_folder, copy[0])
-        link = os.path.join(self.links, 'partial')
-        os.link(partial, link)
+        witness = held_open(self, partial)
         cancel = [w for w in self.driver.children(progress) if w.id == 2][0]
         gui.xdotool('mousemove', *cancel.center())
         gui.xdotool('click', '1')
         log = self.driver.wait_window('Log', 60000)
         self.assertFalse(os.path.exists(partial))
-        seen = self.content(link)
+        seen = held_bytes(witness)
         self.assertTrue(0 < len(seen) < len(large), len(seen))
         self.assertTrue(overwritten(seen, large[:len(seen)]))
         self.driver.post(log, gui.WM_COMMAND, 2)
@@ -230,33 +221,53 @@ class TempOpenTest(gui.ProgramTest):
                 wanted = 'Asynchronous playback is ON: Streaming of partial file started'
                 lines = lambda: [text[2:] for _, text in self.driver.listbox_items(log.hwnd)]
                 self.assertTrue(gui.wait_until(lambda: wanted in lines()), lines())
-        unix, link = self.link(path)
+        unix, witness = self.witness(path)
         # At the end the monitor watches the file the player holds; it is not opened again.
         self.driver.wait_window(MONITOR, 60000)
         self.assertEqual(1, len(self.openings()))
         self.assertEqual(len(plain), os.path.getsize(unix))
         self.release()
-        self.check_wiped(unix, link, plain)
+        check_wiped(self, unix, witness, plain)
 
     def test_a_copy_still_held_at_exit_is_wiped_at_the_next_start(self):
         plain = self.encrypt('notes.qvt', 100000, 6, '3a{0123456789-ABCD}.dat')
         self.start()
         self.double_click('notes.qvt*')
         _, _, path = self.wait_opened()
-        unix, link = self.link(path)
+        unix, witness = self.witness(path)
         self.driver.post(self.program.hwnd, gui.WM_CLOSE)
         message = self.driver.wait_window('Quorvel', 10000)
         texts = [w.text for w in self.driver.children(message)]
         self.assertTrue(any('They will be wiped the next time Quorvel starts.' in t for t in texts), texts)
         gui.xdotool('key', 'Return')
         self.program.proc.wait(timeout=30)
-        self.assertEqual(plain, self.content(link))
+        self.assertEqual(plain, self.content(unix))
 
         self.release()
         time.sleep(1)
         self.program = gui.Program(self.driver, 'tempopen-again')
-        self.check_wiped(unix, link, plain)
+        check_wiped(self, unix, witness, plain)
         self.assertIsNone(gui.reg_query(gui.APP_KEY + r'\Settings', 'TempFilesLeft'))
+
+
+def held_open(test, unix):
+    """The file opened for reading from the Linux side, closed after the test: Wine's
+    sharing checks do not see it and the file keeps one link, so the program wipes it as
+    its own, and what the descriptor reads afterwards is what the wipe wrote."""
+    f = open(unix, 'rb')
+    test.addCleanup(f.close)
+    return f
+
+
+def held_bytes(witness):
+    """What the file held open holds now, also after it was deleted."""
+    return os.pread(witness.fileno(), os.fstat(witness.fileno()).st_size, 0)
+
+
+def check_wiped(test, unix, witness, plain, timeout=10):
+    """The copy goes within `timeout` seconds, overwritten first."""
+    test.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), timeout), 'the copy is still there')
+    test.assertTrue(overwritten(held_bytes(witness), plain), 'the copy was not overwritten before it went')
 
 
 def random_bytes(size, seed):
