@@ -7,7 +7,6 @@ so it shows that they were overwritten, not only unlinked."""
 import os
 import random
 import shutil
-import time
 import unittest
 
 import quorvel_gui as gui
@@ -17,6 +16,8 @@ ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
 ID_ENTER_PASSWORD = 32779
 PASSWORD = 'temp open password'
 HANDLER = 'QuorvelTestViewer'
+# A stand-in that reads its file and lets it go at once (".qvr").
+READER = 'QuorvelTestReader'
 MONITOR = 'Streaming Format Monitor'
 PROGRESS = 'DeCrypting Temporary'
 
@@ -46,12 +47,16 @@ class TempOpenTest(gui.ProgramTest):
         for extension in ('.qvt', '.mkv'):
             gui.reg('add', r'HKCR\%s' % extension, '/ve', '/d', HANDLER, '/f')
         gui.reg('add', r'HKCR\%s\shell\open\command' % HANDLER, '/ve', '/d', command, '/f')
+        cls.reader_control = os.path.join(gui.WORK, 'reader-standin')
+        command = '"%s" "%%1" "%s" save' % (gui.windows_path(STANDIN), gui.windows_path(cls.reader_control))
+        gui.reg('add', r'HKCR\.qvr', '/ve', '/d', READER, '/f')
+        gui.reg('add', r'HKCR\%s\shell\open\command' % READER, '/ve', '/d', command, '/f')
 
     def setUp(self):
         super().setUp()
         self.folder = os.path.join(gui.WORK, 'tempopen')
         self.links = os.path.join(gui.WORK, 'tempopen-links')
-        for path in (self.folder, self.links, self.control):
+        for path in (self.folder, self.links, self.control, self.reader_control):
             shutil.rmtree(path, ignore_errors=True)
             os.makedirs(path)
         self.plain = {}
@@ -84,7 +89,7 @@ class TempOpenTest(gui.ProgramTest):
         self.program = gui.Program(self.driver, 'tempopen')
         self.list = self.program.child('SysListView32', 1)
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         names = set(self.plain)
@@ -112,19 +117,27 @@ class TempOpenTest(gui.ProgramTest):
         return self.openings()[count - 1]
 
     def release(self):
-        if os.path.isdir(self.control):
-            open(os.path.join(self.control, 'release'), 'w').close()
+        for control in (self.control, self.reader_control):
+            if os.path.isdir(control):
+                open(os.path.join(control, 'release'), 'w').close()
+
+    def standins(self):
+        """The stand-ins of this test's control folder still running."""
+        return gui.processes('StandInViewer', gui.windows_path(self.control))
 
     def hold_again(self):
         release = os.path.join(self.control, 'release')
         if os.path.exists(release):
             os.remove(release)
 
-    def link(self, windows_path):
-        """A hard link to the temporary file, made from the Linux side; its Linux path."""
+    def unix_path(self, windows_path):
         code, out = gui.run_wine(['winepath', '-u', windows_path])
         self.assertEqual(0, code)
-        unix = out.strip().splitlines()[-1]
+        return out.strip().splitlines()[-1]
+
+    def link(self, windows_path):
+        """A hard link to the temporary file, made from the Linux side; its Linux path."""
+        unix = self.unix_path(windows_path)
         target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
         os.link(unix, target)
         return unix, target
@@ -141,6 +154,7 @@ class TempOpenTest(gui.ProgramTest):
     # Tests
     def test_a_copy_opens_with_its_application_and_is_wiped_after_it_lets_go(self):
         plain = self.encrypt('notes.qvt', 300000, 1, '3a{0123456789-ABCD}.dat')
+        self.encrypt('read.qvr', 1000, 7, '8f{9876543210-ABCD}.dat')
         self.start()
         # The shell's "Open" in the item's context menu, as the keyboard chooses it.
         rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))['notes.qvt*']
@@ -152,9 +166,16 @@ class TempOpenTest(gui.ProgramTest):
         self.assertEqual((len(plain), fnv(plain)), (int(size), digest))
         self.assertTrue(path.endswith('.qvt'), path)
         unix, link = self.link(path)
-        # Still held well past the wipe timer's first look: nothing is touched.
-        time.sleep(3)
+        # Still held when the wipe timer looks: nothing is touched. A copy opened after it,
+        # which its program lets go at once, is wiped in the same look over every copy.
+        self.double_click('read.qvr*')
+        opened = os.path.join(self.reader_control, 'opened.txt')
+        self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the reader opened nothing')
+        with open(opened, encoding='utf-8') as f:
+            read_unix = self.unix_path(f.read().split('\t', 2)[2].strip())
+        self.assertTrue(gui.wait_until(lambda: not os.path.exists(read_unix), 20), 'the copy let go was not wiped')
         self.assertEqual(plain, self.content(link))
+        self.assertTrue(os.path.exists(unix))
         self.release()
         self.check_wiped(unix, link, plain, timeout=5)
         # The empty file that reserved the temporary name has gone as well.
@@ -210,7 +231,12 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(0 < len(seen) < len(large), len(seen))
         self.assertTrue(overwritten(seen, large[:len(seen)]))
         self.driver.post(log, gui.WM_COMMAND, 2)
-        time.sleep(1)
+        self.assertTrue(gui.wait_until(lambda: 'Log' not in [w['title'] for w in self.driver.top_windows()]))
+        # The end of the job has been handled once the About box asked for after it shows;
+        # a stand-in started for the partial copy would be running by then, or have
+        # reported what it opened.
+        self.program.round_trip()
+        self.assertTrue(gui.wait_until(lambda: not self.standins()), 'a stand-in holds the partial copy')
         self.assertEqual(1, len(self.openings()), 'the partial copy was never opened')
 
     def test_a_large_video_plays_while_it_is_decrypted(self):
@@ -231,8 +257,10 @@ class TempOpenTest(gui.ProgramTest):
                 lines = lambda: [text[2:] for _, text in self.driver.listbox_items(log.hwnd)]
                 self.assertTrue(gui.wait_until(lambda: wanted in lines()), lines())
         unix, link = self.link(path)
-        # At the end the monitor watches the file the player holds; it is not opened again.
+        # At the end the monitor watches the file the player holds; it is not opened again
+        # (a second player would be running beside the first by the time the monitor shows).
         self.driver.wait_window(MONITOR, 60000)
+        self.assertEqual(1, len(self.standins()))
         self.assertEqual(1, len(self.openings()))
         self.assertEqual(len(plain), os.path.getsize(unix))
         self.release()
@@ -245,15 +273,16 @@ class TempOpenTest(gui.ProgramTest):
         _, _, path = self.wait_opened()
         unix, link = self.link(path)
         self.driver.post(self.program.hwnd, gui.WM_CLOSE)
-        message = self.driver.wait_window('Quorvel', 10000)
+        message = self.driver.wait_dialog('Quorvel', 10000)
         texts = [w.text for w in self.driver.children(message)]
         self.assertTrue(any('They will be wiped the next time Quorvel starts.' in t for t in texts), texts)
         gui.xdotool('key', 'Return')
         self.program.proc.wait(timeout=30)
         self.assertEqual(plain, self.content(link))
 
+        # The stand-in lets the copy go before the program starts again.
         self.release()
-        time.sleep(1)
+        self.assertTrue(gui.wait_until(lambda: not self.standins()), 'the stand-in still runs')
         self.program = gui.Program(self.driver, 'tempopen-again')
         self.check_wiped(unix, link, plain)
         self.assertIsNone(gui.reg_query(gui.APP_KEY + r'\Settings', 'TempFilesLeft'))

@@ -124,7 +124,9 @@ class ThumbnailTest(gui.ProgramTest):
     def maximise(self):
         self.driver.post(self.program.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE)
         self.assertTrue(gui.wait_until(lambda: self.driver.window(self.program.hwnd).rect[2] > 1200))
-        self.program.wait_idle()
+        # The view and its list are laid out anew: the browser opens at the new size.
+        listview = self.program.child('SysListView32', 1)
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(listview.hwnd).rect[2] > 1200))
 
     def button_state(self, command_id):
         toolbar = self.program.child('ToolbarWindow32', 59392)
@@ -160,9 +162,11 @@ class ThumbnailTest(gui.ProgramTest):
 
     def enter_password(self):
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
+        # Closed: a command posted now goes to the main window, not past the dialog.
+        self.assertTrue(gui.wait_until(lambda: 'Set Password' not in [w['title'] for w in self.driver.top_windows()]))
 
     def temp_files(self):
         code, out = gui.run_wine(['cmd', '/c', 'echo', '%TEMP%'])
@@ -199,6 +203,8 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertTrue(self.wait_colour(RED) and self.wait_colour(BLUE))
         image = self.shot()
         self.assertIsNone(box_of(image, GREEN, self.area()))
+        # Its caption would show with the cells of the plain pictures.
+        self.assertIsNone(box_of(image, ENCRYPTED_CAPTION, self.area()))
         self.enter_password()
         self.assertTrue(self.wait_colour(GREEN), 'the encrypted picture shows no thumbnail')
         gui.xdotool('mousemove', 5, 5)   # no cell hovered
@@ -225,14 +231,14 @@ class ThumbnailTest(gui.ProgramTest):
         widths = [blue[2] - blue[0]]
         for command, stored in ((ID_THUMB_LARGE, 1), (ID_THUMB_XLARGE, 2)):
             self.program.command(command)
-            self.assertEqual(stored, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+            self.assertTrue(gui.wait_until(lambda: gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize') == stored))
             self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > widths[-1] + 20)(
                 box_of(self.shot(), BLUE, self.area())), 20, 0.3), 'the thumbnails did not grow')
             found = box_of(self.shot(), BLUE, self.area())
             widths.append(found[2] - found[0])
         self.shot('thumbs-xlarge')
         self.program.command(ID_THUMB_SIZE)   # the toolbar's "Thumbnail Size" cycles back to Small
-        self.assertEqual(0, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+        self.assertTrue(gui.wait_until(lambda: gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize') == 0))
         self.assertTrue(gui.wait_until(lambda: (lambda b: b and abs(b[2] - b[0] - widths[0]) <= 2)(
             box_of(self.shot(), BLUE, self.area())), 20, 0.3))
 
@@ -350,7 +356,7 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the video did not open')
         with open(opened, encoding='utf-8') as f:
             self.assertTrue(f.read().rstrip().endswith(gui.windows_path(os.path.join(self.folder, 'clip.mpg'))))
-        self.assertNotIn('Secure Viewer: clip.mpg', [w['title'] for w in self.driver.top_windows()])
+        self.assertNotIn('Secure Viewer: clip.mpg', [w['title'] for w in self.program.round_trip()])
         self.program.stop()
         self.assertEqual(temp_before, self.temp_files())
         self.assertEqual(folder_before, self.folder_files())
@@ -380,7 +386,7 @@ class ThumbnailTest(gui.ProgramTest):
                     return found[1]
             return None
 
-        top = thumb_top()
+        top = gui.wait_until(thumb_top)
         self.assertIsNotNone(top, 'no scroll bar thumb')
         middle = ((area[0] + area[2]) // 2, (area[1] + area[3]) // 2)
         gui.xdotool('mousemove', *middle)
