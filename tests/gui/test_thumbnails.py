@@ -2,7 +2,8 @@
 list with folders first and then the pictures, encrypted ones under their stored names
 once the password is set; Thumb Size changes the cells; typing filters; clicks select,
 a double-click enters a folder (and the list follows) or opens a picture; a right-click
-shows a picture enlarged; encrypted cells paint their gradient, the enlarged view its
+shows a picture enlarged, until a click, Esc, a change of folder or another window taking
+the focus; encrypted cells paint their gradient, the enlarged view its
 shadow and the scroll bar's thumb its round ends; the bar, a drag, the wheel and the
 keys scroll. Everything is checked on screenshots by exact colours: the pictures are solid colours of their own."""
 import os
@@ -19,6 +20,8 @@ STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 HANDLER = 'QuorvelThumbVideo'
 PREVIEW_ID = 1234567
 ID_ENTER_PASSWORD = 32779
+ID_FOLDER_UP = 32823
+IDCANCEL = 2
 ID_VIEW_THUMBNAILS = 32821
 ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
 BROWSER_ID = 123456
@@ -305,6 +308,59 @@ class ThumbnailTest(gui.ProgramTest):
         # Browsing encrypted pictures left nothing behind.
         self.assertEqual(temp_before, self.temp_files())
         self.assertEqual(folder_before, self.folder_files())
+
+    def enlarged(self, colour):
+        """Waits until the picture of `colour` shows enlarged."""
+        return gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > 300)(box_of(self.shot(), colour, self.area())),
+                              20, 0.3)
+
+    def small_again(self, colour):
+        """Waits until the enlarged picture has gone and the picture of `colour` shows as a
+        thumbnail again."""
+        def small():
+            image = self.shot()
+            found = box_of(image, colour, self.area())
+            return found and found[2] - found[0] < 200 and count_of(image, ENLARGED_FRAME, self.area()) < 100
+        return gui.wait_until(small, 20, 0.3)
+
+    def test_the_enlarged_picture_goes_when_the_user_turns_away(self):
+        self.program = gui.Program(self.driver, 'thumbs-enlarged')
+        self.maximise()
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
+        self.assertTrue(self.wait_colour(RED))
+
+        # Esc closes it, also with the mouse outside the browser.
+        self.click_at(*self.centre(box_of(self.shot(), RED, self.area())), button=3)
+        self.assertTrue(self.enlarged(RED), 'no enlarged picture')
+        gui.xdotool('mousemove', 5, 5)
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(self.small_again(RED), 'Esc left the enlarged picture')
+
+        # So does another window taking the focus: the password dialog. (The click goes
+        # beside the last one: two at one place would make a double-click.)
+        x, y = self.centre(box_of(self.shot(), RED, self.area()))
+        self.click_at(x + 12, y, button=3)
+        self.assertTrue(self.enlarged(RED), 'no enlarged picture')
+        self.program.command(ID_ENTER_PASSWORD)
+        dialog = self.driver.wait_window('Set Password', 10000)
+        self.assertTrue(self.small_again(RED), 'the enlarged picture stays on top of the password dialog')
+        self.driver.post(dialog, gui.WM_COMMAND, IDCANCEL)
+        self.assertTrue(gui.wait_until(lambda: 'Set Password' not in [w['title'] for w in self.driver.top_windows()]))
+
+        # And a change of folder: the picture of "inner", then the folder above it.
+        address = self.program.address
+        cell = self.cell_width()
+        area = self.area()
+        self.click_at(area[0] + cell + cell // 2, area[1] + 40, repeat=2)
+        inner_path = gui.windows_path(os.path.join(self.folder, 'inner'))
+        self.assertTrue(gui.wait_until(lambda: address().rstrip('\\') == inner_path), address())
+        self.assertTrue(self.wait_colour(YELLOW))
+        self.click_at(*self.centre(box_of(self.shot(), YELLOW, self.area())), button=3)
+        self.assertTrue(self.enlarged(YELLOW), 'no enlarged picture')
+        self.program.command(ID_FOLDER_UP)
+        self.assertTrue(self.small_again(RED), 'the enlarged picture outlived its folder')
+        self.assertIsNone(box_of(self.shot('thumbs-up'), YELLOW, self.area()))
 
     def preview_shows(self, colour):
         def check():
