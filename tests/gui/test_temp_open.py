@@ -56,7 +56,7 @@ class TempOpenTest(gui.ProgramTest):
         super().setUp()
         self.folder = os.path.join(gui.WORK, 'tempopen')
         self.links = os.path.join(gui.WORK, 'tempopen-links')
-        for path in (self.folder, self.links, self.control, self.reader_control):
+        for path in (self.folder, self.links, self.control):
             shutil.rmtree(path, ignore_errors=True)
             os.makedirs(path)
         self.plain = {}
@@ -130,14 +130,11 @@ class TempOpenTest(gui.ProgramTest):
         if os.path.exists(release):
             os.remove(release)
 
-    def unix_path(self, windows_path):
-        code, out = gui.run_wine(['winepath', '-u', windows_path])
-        self.assertEqual(0, code)
-        return out.strip().splitlines()[-1]
-
     def link(self, windows_path):
         """A hard link to the temporary file, made from the Linux side; its Linux path."""
-        unix = self.unix_path(windows_path)
+        code, out = gui.run_wine(['winepath', '-u', windows_path])
+        self.assertEqual(0, code)
+        unix = out.strip().splitlines()[-1]
         target = os.path.join(self.links, 'link%d' % len(os.listdir(self.links)))
         os.link(unix, target)
         return unix, target
@@ -155,6 +152,8 @@ class TempOpenTest(gui.ProgramTest):
     def test_a_copy_opens_with_its_application_and_is_wiped_after_it_lets_go(self):
         plain = self.encrypt('notes.qvt', 300000, 1, '3a{0123456789-ABCD}.dat')
         self.encrypt('read.qvr', 1000, 7, '8f{9876543210-ABCD}.dat')
+        shutil.rmtree(self.reader_control, ignore_errors=True)
+        os.makedirs(self.reader_control)
         self.start()
         # The shell's "Open" in the item's context menu, as the keyboard chooses it.
         rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))['notes.qvt*']
@@ -172,7 +171,8 @@ class TempOpenTest(gui.ProgramTest):
         opened = os.path.join(self.reader_control, 'opened.txt')
         self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the reader opened nothing')
         with open(opened, encoding='utf-8') as f:
-            read_unix = self.unix_path(f.read().split('\t', 2)[2].strip())
+            copy = f.read().split('\t', 2)[2].strip()
+        read_unix = gui.run_wine(['winepath', '-u', copy])[1].strip().splitlines()[-1]
         self.assertTrue(gui.wait_until(lambda: not os.path.exists(read_unix), 20), 'the copy let go was not wiped')
         self.assertEqual(plain, self.content(link))
         self.assertTrue(os.path.exists(unix))
@@ -257,9 +257,9 @@ class TempOpenTest(gui.ProgramTest):
                 lines = lambda: [text[2:] for _, text in self.driver.listbox_items(log.hwnd)]
                 self.assertTrue(gui.wait_until(lambda: wanted in lines()), lines())
         unix, link = self.link(path)
-        # At the end the monitor watches the file the player holds; it is not opened again
-        # (a second player would be running beside the first by the time the monitor shows).
+        # At the end the monitor watches the file the player holds; it is not opened again.
         self.driver.wait_window(MONITOR, 60000)
+        # A second player would be running beside the first by the time the monitor shows.
         self.assertEqual(1, len(self.standins()))
         self.assertEqual(1, len(self.openings()))
         self.assertEqual(len(plain), os.path.getsize(unix))
@@ -280,8 +280,8 @@ class TempOpenTest(gui.ProgramTest):
         self.program.proc.wait(timeout=30)
         self.assertEqual(plain, self.content(link))
 
-        # The stand-in lets the copy go before the program starts again.
         self.release()
+        # The stand-in lets the copy go before the program starts again.
         self.assertTrue(gui.wait_until(lambda: not self.standins()), 'the stand-in still runs')
         self.program = gui.Program(self.driver, 'tempopen-again')
         self.check_wiped(unix, link, plain)
