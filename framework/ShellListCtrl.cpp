@@ -317,14 +317,8 @@ int CMFCShellListCtrl::OnGetItemIcon(int, LPAFX_SHELLITEMINFO pItem)
 
 int CMFCShellListCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2, int iColumn)
 {
-    // The shell folder compares its own items by its detail columns, which are the
-    // list's: name, size, type, modified.
-    auto* pItem1 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam1);
-    auto* pItem2 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam2);
-    if (!pItem1 || !pItem2 || !pItem1->pParentFolder)
-        return 0;
-    HRESULT hr = pItem1->pParentFolder->CompareIDs(static_cast<LPARAM>(iColumn), pItem1->pidlRel, pItem2->pidlRel);
-    return SUCCEEDED(hr) ? static_cast<short>(HRESULT_CODE(hr)) : 0;
+    // The shell folder's detail columns are the list's: name, size, type, modified.
+    return AfxCompareShellItems(lParam1, lParam2, iColumn);
 }
 
 void CMFCShellListCtrl::Sort(int iColumn, BOOL bAscending)

@@ -106,6 +106,16 @@ void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem)
     ::GlobalFree(pItem);
 }
 
+int AfxCompareShellItems(LPARAM lParam1, LPARAM lParam2, int iColumn)
+{
+    auto* pItem1 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam1);
+    auto* pItem2 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam2);
+    if (!pItem1 || !pItem2 || !pItem1->pParentFolder)
+        return 0;
+    HRESULT hr = pItem1->pParentFolder->CompareIDs(static_cast<LPARAM>(iColumn), pItem1->pidlRel, pItem2->pidlRel);
+    return SUCCEEDED(hr) ? static_cast<short>(HRESULT_CODE(hr)) : 0;
+}
+
 HIMAGELIST AfxGetShellImageList(BOOL bSmall)
 {
     SHFILEINFOW info{};

@@ -70,6 +70,9 @@ extern CShellManager* afxShellManager;
 LPAFX_SHELLITEMINFO AfxNewShellItemInfo(LPSHELLFOLDER pParentFolder, LPCITEMIDLIST pidlParent, LPITEMIDLIST pidlChild);
 // Releases the folder, frees both lists and the block; null does nothing.
 void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem);
+// The order of two records of one folder by one of its detail columns (0 the name), as
+// the folder itself compares its items: negative, 0 or positive; 0 when it cannot.
+int AfxCompareShellItems(LPARAM lParam1, LPARAM lParam2, int iColumn);
 // The shell's system image list of small or large icons. It is shared by every window
 // of the process: controls must not destroy it.
 HIMAGELIST AfxGetShellImageList(BOOL bSmall);

@@ -15,13 +15,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
-int CALLBACK CompareInFolder(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
+int CALLBACK CompareThroughTree(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
 {
-    auto* pFolder = reinterpret_cast<LPSHELLFOLDER>(lParamSort);
-    auto* pItem1 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam1);
-    auto* pItem2 = reinterpret_cast<LPAFX_SHELLITEMINFO>(lParam2);
-    HRESULT hr = pFolder->CompareIDs(0, pItem1->pidlRel, pItem2->pidlRel);
-    return SUCCEEDED(hr) ? static_cast<short>(HRESULT_CODE(hr)) : 0;
+    return reinterpret_cast<CMFCShellTreeCtrl*>(lParamSort)->OnCompareItems(lParam1, lParam2);
 }
 
 } // namespace
@@ -147,6 +143,11 @@ HRESULT CMFCShellTreeCtrl::EnumObjects(HTREEITEM hParentItem, LPSHELLFOLDER pPar
     return 0;
 }
 
+int CMFCShellTreeCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2)
+{
+    return AfxCompareShellItems(lParam1, lParam2, 0);
+}
+
 void CMFCShellTreeCtrl::PopulateItem(HTREEITEM hItem)
 {
     LPAFX_SHELLITEMINFO pItem = GetItemInfo(hItem);
@@ -160,7 +161,7 @@ void CMFCShellTreeCtrl::PopulateItem(HTREEITEM hItem)
     if (SUCCEEDED(hr) && pFolder) {
         HCURSOR hOldCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         EnumObjects(hItem, pFolder, pItem->pidlFQ);
-        TVSORTCB sort{hItem, CompareInFolder, reinterpret_cast<LPARAM>(pFolder)};
+        TVSORTCB sort{hItem, CompareThroughTree, reinterpret_cast<LPARAM>(this)};
         SortChildrenCB(&sort);
         ::SetCursor(hOldCursor);
         pFolder->Release();

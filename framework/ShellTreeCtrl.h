@@ -22,6 +22,10 @@ public:
     // Adds the folder's children as the last children of hParentItem; 0, or the shell's
     // failure result.
     virtual HRESULT EnumObjects(HTREEITEM hParentItem, LPSHELLFOLDER pParentFolder, LPITEMIDLIST pidlParent);
+    // The order of two children of one folder (their records), by which a folder's
+    // children are sorted once enumerated: negative, 0 or positive. Here the folder's
+    // own order of its items (by name).
+    virtual int OnCompareItems(LPARAM lParam1, LPARAM lParam2);
 
     // Binds a list to the tree (null unbinds): the tree's selection shows in the list.
     void SetRelatedList(CMFCShellListCtrl* pShellList);
@@ -42,8 +46,8 @@ protected:
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
 
     void InitTree();
-    // Enumerates the item's folder into its children, sorted as the shell orders them;
-    // without any child the item loses its button.
+    // Enumerates the item's folder into its children, sorted by OnCompareItems; without
+    // any child the item loses its button.
     void PopulateItem(HTREEITEM hItem);
     // Inserts the record (taken over) as the last child of hParentItem with its text,
     // icons, button when the shell reports subfolders and overlay 1 when shared; null on

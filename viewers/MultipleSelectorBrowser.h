@@ -67,7 +67,10 @@ public:
     void ResumeLoading();
     // Scrolls one row per message; FALSE when the window does not exist.
     BOOL ScrollByWheel(UINT flags, short delta, int x, int y);
-    // Opens the enlarged view of an entry, or closes it when it is open.
+    // Opens the enlarged view of an entry, or closes it when it is open. While it is
+    // open the browser holds the focus: Esc, a change of folder and another window
+    // taking the focus close it, so that a decrypted picture never stays on screen after
+    // the user has turned to something else.
     void ShowEnlarged(int index);
 
     // ---- Reading ----
@@ -140,6 +143,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnSize(UINT nType, int cx, int cy);
     void OnDestroy();
+    void OnKillFocus(CWnd* pNewWnd);
     void OnTimer(UINT_PTR nIDEvent);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -184,6 +188,8 @@ private:
     CRect ClientRect() const;
     // The enlarged view's picture: read from the file, or decrypted into memory.
     bool LoadEnlarged(const CString& path, const CRect& area);
+    // Releases (wipes) the enlarged picture and repaints; false when none was shown.
+    bool CloseEnlarged();
 
     // Loader.
     void SetThumbBox(UINT width, UINT height);

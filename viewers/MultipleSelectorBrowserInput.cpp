@@ -77,11 +77,8 @@ void CMultipleSelectorBrowser::OnLButtonDown(UINT, CPoint point)
     m_bThumbDrag = FALSE;
     m_grabOffset = 0;
     SetFocus();
-    if (m_enlarged.IsValid()) {
-        m_enlarged.Release();
-        Invalidate();
+    if (CloseEnlarged())
         return;
-    }
     if (!m_strSearch.IsEmpty() && m_escRect.PtInRect(point)) {
         m_strSearch.Empty();
         RefreshAndTop();
@@ -192,11 +189,8 @@ void CMultipleSelectorBrowser::OnLButtonDblClk(UINT, CPoint)
 
 void CMultipleSelectorBrowser::OnRButtonDown(UINT, CPoint point)
 {
-    if (m_enlarged.IsValid()) {
-        m_enlarged.Release();
-        Invalidate();
+    if (CloseEnlarged())
         return;
-    }
     const int index = HitTest(point.x, point.y);
     if (GetEntry(index))
         ShowEnlarged(index);
@@ -218,7 +212,9 @@ BOOL CMultipleSelectorBrowser::PreTranslateMessage(MSG* pMsg)
         CRect window;
         GetWindowRect(&window);
         POINT cursor{};
-        if (GetCursorPos(&cursor) && window.PtInRect(cursor)) {
+        // Esc closes the enlarged view wherever the mouse is: the view holds the focus.
+        const bool closing = pMsg->wParam == VK_ESCAPE && m_enlarged.IsValid();
+        if (closing || (GetCursorPos(&cursor) && window.PtInRect(cursor))) {
             const bool altOrCtrl = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0;
             if (HandleKey(static_cast<UINT>(pMsg->wParam), altOrCtrl))
                 return TRUE;
@@ -229,6 +225,9 @@ BOOL CMultipleSelectorBrowser::PreTranslateMessage(MSG* pMsg)
 
 bool CMultipleSelectorBrowser::HandleKey(UINT key, bool altOrCtrl)
 {
+    // Esc first closes the enlarged view and does nothing else.
+    if (key == VK_ESCAPE && CloseEnlarged())
+        return true;
     const int width = ClientRect().Width(), height = ClientRect().Height();
     bool scrolled = true;
     switch (key) {
@@ -307,14 +306,26 @@ bool CMultipleSelectorBrowser::LoadEnlarged(const CString& path, const CRect& ar
     return false;
 }
 
+bool CMultipleSelectorBrowser::CloseEnlarged()
+{
+    if (!m_enlarged.IsValid())
+        return false;
+    m_enlarged.Release();
+    if (m_hWnd)
+        Invalidate();
+    return true;
+}
+
+void CMultipleSelectorBrowser::OnKillFocus(CWnd* pNewWnd)
+{
+    CWnd::OnKillFocus(pNewWnd);
+    CloseEnlarged();
+}
+
 void CMultipleSelectorBrowser::ShowEnlarged(int index)
 {
-    if (m_enlarged.IsValid()) {
-        m_enlarged.Release();
-        if (m_hWnd)
-            Invalidate();
+    if (CloseEnlarged())
         return;
-    }
     const CBrowserEntry* entry = GetEntry(index);
     if (!entry || entry->m_bFolder || !m_hWnd)
         return;
@@ -323,6 +334,9 @@ void CMultipleSelectorBrowser::ShowEnlarged(int index)
     area.DeflateRect(kEnlargedMargin, kEnlargedMargin);
     if (area.Width() < kEnlargedMinWidth || area.Height() <= 0)
         return;
+    // Taken before the picture shows, so that losing the focus closes it (a right-click
+    // does not move the focus by itself).
+    SetFocus();
     if (!LoadEnlarged(entry->m_path, area))
         return;
     const UINT width = m_enlarged.GetWidth(), height = m_enlarged.GetHeight();

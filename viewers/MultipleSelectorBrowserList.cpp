@@ -160,6 +160,8 @@ void CMultipleSelectorBrowser::ListFolder(CString folder)
 void CMultipleSelectorBrowser::BrowseFolder(LPCWSTR path)
 {
     CWaitCursor wait;
+    // The picture enlarged belongs to the folder being left.
+    CloseEnlarged();
     ClearEntries();
     ResetThumbnailsAndImages();
     ResumeLoading();

@@ -15,6 +15,7 @@ CString CMyMFCShellTreeCtrl::OnGetItemText(LPAFX_SHELLITEMINFO pItem)
 
 HRESULT CMyMFCShellTreeCtrl::EnumObjects(HTREEITEM hParentItem, LPSHELLFOLDER pParentFolder, LPITEMIDLIST pidlParent)
 {
+    m_shownNames.clear();
     IEnumIDList* pEnum = nullptr;
     HRESULT hr = pParentFolder->EnumObjects(nullptr, m_dwFlags, &pEnum);
     if (FAILED(hr) || !pEnum)
@@ -24,16 +25,33 @@ HRESULT CMyMFCShellTreeCtrl::EnumObjects(HTREEITEM hParentItem, LPSHELLFOLDER pP
         LPAFX_SHELLITEMINFO pItem = AfxNewShellItemInfo(pParentFolder, pidlParent, pidlChild);
         if (!pItem)
             continue;
-        CString text = OnGetItemText(pItem);
-        if (IsCipheredName(text)) {
-            CString plain = m_nameCipher.DecryptName(text);
-            if (plain != text)
+        CString shown = OnGetItemText(pItem);
+        CString text = shown;
+        if (IsCipheredName(shown)) {
+            CString plain = m_nameCipher.DecryptName(shown);
+            if (plain != shown) {
+                shown = plain;
                 text = plain + L"*";
+            }
         }
-        InsertShellItem(hParentItem, pItem, text);
+        if (InsertShellItem(hParentItem, pItem, text))
+            m_shownNames[reinterpret_cast<LPARAM>(pItem)] = shown;
     }
     pEnum->Release();
     return 0;
+}
+
+int CMyMFCShellTreeCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2)
+{
+    // Sorting by the names on disk would scatter encrypted folders by their enciphered
+    // names, and order them unlike the file list beside the tree.
+    const auto one = m_shownNames.find(lParam1), two = m_shownNames.find(lParam2);
+    if (one != m_shownNames.end() && two != m_shownNames.end()) {
+        const int order = ::lstrcmpiW(one->second, two->second);
+        if (order != 0)
+            return order;
+    }
+    return CMFCShellTreeCtrl::OnCompareItems(lParam1, lParam2);
 }
 
 void CMyMFCShellTreeCtrl::RefreshSelected()

@@ -132,6 +132,26 @@ TEST_F(ShellTest, TreeFindsAFolderThroughItsAncestorsAndDecipheresNames)
     EXPECT_EQ(0, m_tree.SelectPidlByName(nullptr, TRUE));
 }
 
+TEST_F(ShellTest, TreeOrdersFoldersByTheirShownNamesAsTheListDoes)
+{
+    // On disk the encrypted folders' "{...}" names come before every plain name; shown,
+    // they take their places among the plain folders, in any case.
+    UsePassword(L"tree order");
+    for (const wchar_t* name : {L"Echo", L"beta", L"delta"})
+        AddEncryptedFolder(m_root, name);
+    for (const wchar_t* name : {L"Charlie", L"apple"})
+        ASSERT_TRUE(CreateDirectoryW((m_root + L"\\" + name).c_str(), nullptr));
+    const std::vector<std::wstring> shown{L"apple", L"beta*", L"Charlie", L"delta*", L"Echo*"};
+
+    ASSERT_EQ(1, m_tree.SelectPidlByName(ItemList(m_root), TRUE));
+    std::vector<std::wstring> tree;
+    for (HTREEITEM h = m_tree.GetChildItem(m_tree.GetSelectedItem()); h; h = m_tree.GetNextSiblingItem(h))
+        tree.emplace_back(m_tree.GetItemText(h).GetString());
+    EXPECT_EQ(shown, tree);
+    ASSERT_EQ(S_OK, m_list.DisplayFolder(m_root.c_str()));
+    EXPECT_EQ(shown, Column(0));
+}
+
 TEST_F(ShellTest, TreeMatchesNamesWithoutRegardToCase)
 {
     // Linux folders may differ in case only (Wine itself would not make the second);
@@ -190,8 +210,8 @@ TEST_F(ShellTest, TreeDrawsStarredNamesRedAndKeepsTheSelectionHighlighted)
     ASSERT_TRUE(CreateDirectoryW((m_root + L"\\plain").c_str(), nullptr));
     ASSERT_EQ(1, m_tree.SelectPidlByName(ItemList(m_root), TRUE));
     HTREEITEM selected = m_tree.GetSelectedItem();
-    HTREEITEM red = m_tree.GetChildItem(selected);
-    HTREEITEM plain = m_tree.GetNextSiblingItem(red);
+    HTREEITEM plain = m_tree.GetChildItem(selected);   // by the names shown: "plain", "red*"
+    HTREEITEM red = m_tree.GetNextSiblingItem(plain);
     ASSERT_EQ(CString(L"red*"), m_tree.GetItemText(red));
 
     auto draw = [&](DWORD stage, HTREEITEM item, LRESULT* result) {

@@ -4,6 +4,11 @@ desktop so that windows have their frames. The driver (Driver.cpp) answers quest
 windows; xdotool gives real keyboard and mouse input; ImageMagick's `import` takes
 screenshots, checked for exact colours with Pillow; `wine reg` reads and writes the
 registry.
+
+Tests never sleep for a fixed time: they wait, with a deadline, for what they expect (a
+window, a colour on the screen, a file's change). A check that something did not happen
+first waits for a later event that must come after it (Program.round_trip, or a key
+whose effect shows).
 """
 import contextlib
 import os
@@ -40,6 +45,9 @@ def wine():
 
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
+IDOK = 1
+ID_APP_ABOUT = 57664
+ABOUT_TITLE = 'About Quorvel'
 
 
 def wine_env(extra=None):
@@ -107,14 +115,33 @@ def reg_delete(key):
     reg('delete', key, '/f')
 
 
-def wait_until(predicate, timeout=10, interval=0.1):
-    """Polls until predicate() is true; returns its last answer."""
+def wait_until(predicate, timeout=30, interval=0.1):
+    """Polls until predicate() is true; returns its last answer. The deadline only bounds
+    a failure: it is generous, for a loaded machine."""
     deadline = time.time() + timeout
     while True:
         answer = predicate()
         if answer or time.time() > deadline:
             return answer
         time.sleep(interval)
+
+
+def processes(*words):
+    """The ids of the running processes whose command line holds every one of `words`
+    (Wine programs included: their command lines name the Windows program and its
+    arguments)."""
+    found = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(os.path.join('/proc', entry, 'cmdline'), 'rb') as f:
+                line = f.read().replace(b'\0', b' ').decode('utf-8', 'replace')
+        except OSError:
+            continue
+        if all(word in line for word in words):
+            found.append(int(entry))
+    return found
 
 
 def xdotool(*args):
@@ -127,6 +154,31 @@ def screenshot(path=None):
     subprocess.run(['import', '-window', 'root', target], check=True, capture_output=True)
     with Image.open(target) as image:
         return image.convert('RGB')
+
+
+# The selection colour of menus in the prefix's theme.
+MENU_HIGHLIGHT = (48, 150, 250)
+
+
+def menu_highlight(rect, previous=None, timeout=30):
+    """Waits until the popup menu at `rect` (screen) shows exactly one highlighted item
+    whose top is not `previous`: the top of that item inside the menu, or None at the
+    deadline. Waiting for the highlight to move after each key is what tells that the
+    menu has taken the key and drawn it."""
+    found = []
+
+    def moved():
+        shot = screenshot().crop(rect)
+        width, height = shot.size
+        pixels = list(shot.getdata())
+        rows = [y for y in range(height)
+                if sum(1 for p in pixels[y * width:(y + 1) * width] if p == MENU_HIGHLIGHT) > width // 2]
+        # None yet, or two while the old one is being redrawn.
+        if not rows or rows[-1] - rows[0] + 1 != len(rows) or rows[0] == previous:
+            return False
+        found[:] = [rows[0]]
+        return True
+    return found[0] if wait_until(moved, timeout) else None
 
 
 class Throttle:
@@ -241,6 +293,21 @@ class Driver:
     def wait_window(self, title, timeout_ms=30000):
         return self.ask('wait-window', title, timeout_ms)[0]
 
+    def wait_dialog(self, title, timeout_ms=30000):
+        """The visible top-level window with that title, once it takes the keyboard."""
+        hwnd = self.wait_window(title, timeout_ms)
+        self.wait_keyboard(hwnd, timeout_ms)
+        return hwnd
+
+    def wait_keyboard(self, hwnd, timeout_ms=30000):
+        """Waits until the top-level window is the active one and holds the focus: keys
+        typed from then on reach it (a window shows before it sets its focus)."""
+        def ready():
+            focus, active = self.focus(hwnd)
+            return active == hwnd and focus != '0'
+        if not wait_until(ready, timeout_ms / 1000):
+            raise DriverError('%s does not take the keyboard' % hwnd)
+
     def window(self, hwnd):
         return Window('\t'.join(self.ask('window', hwnd)))
 
@@ -338,16 +405,34 @@ class Program:
         self.proc = subprocess.Popen([wine(), self.exe] + list(args),
                                      env=wine_env({'QUORVEL_TRACE': windows_path(self.trace_path)}),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.hwnd = driver.wait_window(TITLE)
-        self.wait_idle()
-
-    def wait_idle(self, seconds=0.5):
-        # The program updates its bars at idle time; give it a moment after each action.
-        time.sleep(seconds)
+        self.hwnd = driver.wait_window(TITLE, 120000)
+        # Started: one of its windows is the active one (the main window, or a window a
+        # scripted job opens at once), so that keys reach it.
+        if not wait_until(lambda: driver.focus(self.hwnd)[1] != '0', 30):
+            raise DriverError('the program has no active window')
 
     def command(self, command_id):
+        """Posts the menu command; the caller waits for its effect."""
         self.driver.post(self.hwnd, WM_COMMAND, command_id, 0)
-        self.wait_idle()
+
+    def round_trip(self, timeout=30):
+        """Opens the About box and closes it again. Once it shows, the program's window
+        thread has finished what it was handling when it was asked (a command posted
+        before, the handling of a window closed before): the positive sign to wait for
+        before checking that something did not happen."""
+        self.command(ID_APP_ABOUT)
+        about = self.driver.wait_window(ABOUT_TITLE, timeout * 1000)
+        windows = self.top_windows()
+        self.driver.post(about, WM_COMMAND, IDOK)
+        if not wait_until(lambda: ABOUT_TITLE not in [w['title'] for w in self.driver.top_windows()], timeout):
+            raise DriverError('the About box did not close')
+        return [w for w in windows if w['title'] != ABOUT_TITLE]
+
+    def top_windows(self):
+        """The visible top-level windows of the program's process."""
+        tops = self.driver.top_windows()
+        pid = [w['pid'] for w in tops if w['hwnd'] == self.hwnd]
+        return [w for w in tops if pid and w['pid'] == pid[0]]
 
     def child(self, cls, control_id=None):
         for w in self.driver.children(self.hwnd):

@@ -2,13 +2,12 @@
 menu's "DeCrypt Current Folder To..." in the running program."""
 import os
 import shutil
-import time
 import unittest
 
 import quorvel_gui as gui
 
-# The selection colour of menus in the prefix's theme.
-HIGHLIGHT = (48, 150, 250)
+HIGHLIGHT = gui.MENU_HIGHLIGHT
+CB_GETDROPPEDSTATE = 0x0157
 
 
 class AddressAndFocusTest(gui.ProgramTest):
@@ -56,7 +55,7 @@ class AddressAndFocusTest(gui.ProgramTest):
         self.assertEqual(['address', 'second'], self.driver.tree_selection(self.tree.hwnd)[-2:])
 
         self.type_address(gui.windows_path(os.path.join(self.folder, 'no such folder')))
-        message = self.driver.wait_window('Quorvel', 10000)
+        message = self.driver.wait_dialog('Quorvel', 10000)
         texts = [w.text for w in self.driver.children(message)]
         self.assertIn('Cannot find "%s". Check the spelling and try again.'
                       % gui.windows_path(os.path.join(self.folder, 'no such folder')), texts)
@@ -75,7 +74,9 @@ class AddressAndFocusTest(gui.ProgramTest):
         arrow = (self.box.rect[2] - 8, (self.box.rect[1] + self.box.rect[3]) // 2)
         gui.xdotool('mousemove', *arrow)
         gui.xdotool('click', '1')
-        time.sleep(0.5)
+        combo = [w for w in self.driver.children(self.box.hwnd) if w.cls == 'ComboBox'][0]
+        self.assertTrue(gui.wait_until(lambda: self.driver.send(combo.hwnd, CB_GETDROPPEDSTATE) == 1),
+                        'the list did not drop down')
         gui.xdotool('key', *(['Down'] * (entries.index(gui.windows_path(second)) + 1)))
         gui.xdotool('key', 'Return')
         self.assertTrue(gui.wait_until(lambda: self.names() == ['deep', 'paper.txt']), self.names())
@@ -111,18 +112,21 @@ class AddressAndFocusTest(gui.ProgramTest):
 
     def test_decrypt_current_folder_to_is_enabled_and_does_nothing(self):
         gui.xdotool('key', 'alt+f')
-        time.sleep(0.5)
-        menus = [w for w in self.driver.top_windows() if w['cls'] == '#32768']
-        self.assertTrue(menus)
+        popups = lambda: [w for w in self.driver.top_windows() if w['cls'] == '#32768']
+        self.assertTrue(gui.wait_until(popups), 'no menu opened')
+        menu = self.driver.window(popups()[0]['hwnd']).rect
         # The sixth item of the File menu (the menu opens on the first); Enter on a greyed
         # item would leave the menu open, on an enabled one it closes it and runs the
-        # command.
-        gui.xdotool('key', *(['Down'] * 5))
-        time.sleep(0.3)
+        # command. Each Down is waited for until the highlight has moved.
+        top = gui.menu_highlight(menu)
+        self.assertIsNotNone(top, 'no highlighted item')
+        for _ in range(5):
+            gui.xdotool('key', 'Down')
+            top = gui.menu_highlight(menu, top)
+            self.assertIsNotNone(top, 'the highlight did not move')
         shot = gui.screenshot()
         shot.save(os.path.join(gui.WORK, 'file-menu.png'))
         # The highlighted item's text is drawn in the highlight text colour, not greyed.
-        menu = self.driver.window(menus[0]['hwnd']).rect
         rows = {}
         for x, y, colour in ((x, y, shot.getpixel((x, y))) for y in range(menu[1], menu[3])
                              for x in range(menu[0], menu[2])):
@@ -136,14 +140,12 @@ class AddressAndFocusTest(gui.ProgramTest):
         self.assertFalse([c for c in text if c != (255, 255, 255) and max(c) - min(c) < 16 and 60 < c[0] < 200],
                          'greyed text')
         gui.xdotool('key', 'Return')
-        self.assertTrue(gui.wait_until(lambda: not [w for w in self.driver.top_windows() if w['cls'] == '#32768']))
-        time.sleep(0.5)
-        tops = [w['title'] for w in self.driver.top_windows() if w['pid'] == self.top_pid()]
+        self.assertTrue(gui.wait_until(lambda: not popups()))
+        # The menu posted its command before it closed: by the time the About box asked
+        # for after it shows, the command has run.
+        tops = [w['title'] for w in self.program.round_trip()]
         self.assertEqual([gui.TITLE], tops, 'no window of its own')
         self.assertEqual(['first', 'second'], self.names())
-
-    def top_pid(self):
-        return [w['pid'] for w in self.driver.top_windows() if w['hwnd'] == self.program.hwnd][0]
 
 
 if __name__ == '__main__':

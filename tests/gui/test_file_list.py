@@ -70,12 +70,13 @@ class FileListTest(unittest.TestCase):
         self.assertEqual(sorted(list(FILES) + [self.cipher_folder, 'plain.txt']), sorted(before))
 
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         self.assertTrue(gui.wait_until(lambda: 'photo.JPG*' in self.names()), self.names())
-        self.program.wait_idle()
-        rows = dict(zip(self.names(), self.names(2)))
+        shown = lambda: dict(zip(self.names(), self.names(2)))
+        self.assertTrue(gui.wait_until(lambda: shown().get('photo.JPG*') == 'Image File'), shown())
+        rows = shown()
         self.assertEqual('Image File', rows['photo.JPG*'])
         self.assertEqual('TXT File', rows['notes.txt*'])
         self.assertEqual('TXT File', rows['日本語 résumé.txt*'])
@@ -83,10 +84,18 @@ class FileListTest(unittest.TestCase):
         self.assertIn('plain.txt', rows)
 
         # Colours: the image row on its pale yellow, the other encrypted rows in red, the
-        # deciphered folder red in the tree as well.
-        image = gui.screenshot()
-        image.crop(self.driver.window(self.program.hwnd).rect).save(os.path.join(gui.WORK, 'file-list.png'))
+        # deciphered folder red in the tree as well, once both have repainted.
         rects = {text: rect for rect, text in self.driver.list_items(self.list.hwnd)}
+        tree = self.program.child('SysTreeView32', 1)
+
+        def repainted():
+            image = gui.screenshot()
+            colours = lambda rect: set(image.crop(rect).getdata())
+            done = ((253, 255, 208) in colours(rects['photo.JPG*']) and (205, 55, 55) in colours(rects['notes.txt*'])
+                    and (205, 55, 55) in colours(tree.rect))
+            return [image] if done else []
+        image = (gui.wait_until(repainted) or [gui.screenshot()])[0]
+        image.crop(self.driver.window(self.program.hwnd).rect).save(os.path.join(gui.WORK, 'file-list.png'))
         photo = set(image.crop(rects['photo.JPG*']).getdata())
         self.assertIn((253, 255, 208), photo)
         self.assertIn((190, 55, 39), photo)
@@ -95,7 +104,6 @@ class FileListTest(unittest.TestCase):
         self.assertNotIn((253, 255, 208), notes)
         plain = set(image.crop(rects['plain.txt']).getdata())
         self.assertNotIn((205, 55, 55), plain)
-        tree = self.program.child('SysTreeView32', 1)
         self.assertIn((205, 55, 55), set(image.crop(tree.rect).getdata()))
 
         # A double-click on the deciphered folder opens it (the address box follows), one

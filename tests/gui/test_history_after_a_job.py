@@ -35,7 +35,7 @@ class HistoryAfterAJobTest(gui.ProgramTest):
 
         # "Encrypt Current Folder..." with the default options enciphers the folder names.
         self.program.command(ID_ENCRYPT_FOLDER)
-        self.driver.wait_window('Lock and Encrypt Files', 10000)
+        self.driver.wait_dialog('Lock and Encrypt Files', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Tab')
         gui.xdotool('type', '--delay', '20', PASSWORD)

@@ -63,7 +63,7 @@ class ImagePreviewTest(gui.ProgramTest):
         self.list = self.program.child('SysListView32', 1)
         if password:
             self.program.command(ID_ENTER_PASSWORD)
-            self.driver.wait_window('Set Password', 10000)
+            self.driver.wait_dialog('Set Password', 10000)
             gui.xdotool('type', '--delay', '20', PASSWORD)
             gui.xdotool('key', 'Return')
         self.assertTrue(gui.wait_until(lambda: set(names) <= set(self.names())), self.names())

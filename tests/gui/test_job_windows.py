@@ -62,22 +62,27 @@ class JobWindowsTest(gui.ProgramTest):
         return title in [w['title'] for w in self.driver.top_windows()]
 
     def check_colours_on_screen(self, dialog):
-        """Each line in view shows its background at its left edge and its text colour."""
+        """Each line in view shows its background at its left edge and its text colour,
+        once the list has repainted (on its timer)."""
         box = self.item(dialog, IDC_LOG_LIST)
-        time.sleep(0.5)   # the list repaints on its timer
-        image = gui.screenshot()
         inside = (box.rect[0] + 2, box.rect[1] + 2, box.rect[2] - 20, box.rect[3] - 20)
-        checked = 0
-        for rect, text in self.driver.listbox_items(box.hwnd):
-            top, bottom = max(rect[1], inside[1]), min(rect[3], inside[3])
-            if bottom - top < rect[3] - rect[1]:
-                continue   # not wholly in view
-            text_colour, back_colour = COLOURS[ord(text[0]) - 1], COLOURS[ord(text[1]) - 1]
-            row = image.crop((inside[0], top, inside[2], bottom))
-            self.assertEqual(back_colour, image.getpixel((inside[0], (top + bottom) // 2)), text[2:])
-            self.assertIn(text_colour, set(row.getdata()), text[2:])
-            checked += 1
-        self.assertGreaterEqual(checked, 8)
+
+        def wrong():
+            """What differs on the screen, per line in view; None while fewer than 8 show."""
+            image = gui.screenshot()
+            found, checked = [], 0
+            for rect, text in self.driver.listbox_items(box.hwnd):
+                top, bottom = max(rect[1], inside[1]), min(rect[3], inside[3])
+                if bottom - top < rect[3] - rect[1]:
+                    continue   # not wholly in view
+                text_colour, back_colour = COLOURS[ord(text[0]) - 1], COLOURS[ord(text[1]) - 1]
+                row = image.crop((inside[0], top, inside[2], bottom))
+                back = image.getpixel((inside[0], (top + bottom) // 2))
+                if back != back_colour or text_colour not in set(row.getdata()):
+                    found.append((text[2:], back, back_colour, text_colour))
+                checked += 1
+            return found if checked >= 8 else None
+        self.assertTrue(gui.wait_until(lambda: wrong() == []), wrong())
 
     def test_lines_percent_and_bar_follow_the_job_and_cancel_ends_it_with_the_log(self):
         p = self.start('colours')
@@ -152,13 +157,13 @@ class JobWindowsTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: self.item(progress, IDC_PROGRESS_PERCENT).text == 'Long Operation'))
         bar = self.item(progress, IDC_PROGRESS_BAR).hwnd
         seen = []
-        deadline = time.time() + 3
-        while time.time() < deadline and len(seen) < 4:
+
+        def moved():
             pos = self.driver.send(bar, PBM_GETPOS)
             if not seen or seen[-1] != pos:
                 seen.append(pos)
-            time.sleep(0.1)
-        self.assertGreaterEqual(len(seen), 4, 'the bar moves by itself')
+            return len(seen) >= 4
+        self.assertTrue(gui.wait_until(moved, 30), 'the bar moves by itself: %s' % seen)
         self.assertTrue(all(pos % 5 == 0 for pos in seen[1:]), seen)
         self.assertFalse(self.main_enabled())
         self.click(progress, IDCANCEL)

@@ -74,8 +74,8 @@ class KeyboardFocusTest(gui.ProgramTest):
         self.driver.post(self.program.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE)
         self.assertTrue(gui.wait_until(lambda: self.driver.window(self.program.hwnd).rect[2] > 1200))
         self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: (lambda w: w and w.visible)(self.child_with_id(BROWSER_ID))))
         browser = self.child_with_id(BROWSER_ID)
-        self.assertIsNotNone(browser)
 
         def cell(colour):
             return gui.wait_until(lambda: box_of(gui.screenshot(), colour, self.child_with_id(BROWSER_ID).rect),

@@ -1,6 +1,5 @@
 """The main window at start-up and shut-down: title, bars, panes, settings, focus keys."""
 import os
-import time
 import unittest
 
 import quorvel_gui as gui
@@ -59,7 +58,8 @@ class MainWindowTest(gui.ProgramTest):
 
         status = self.program.child('msctls_statusbar32', 59393)
         self.assertTrue(status.visible)
-        self.assertEqual('Ready', status.text)
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(status.hwnd).text == 'Ready'),
+                        self.driver.window(status.hwnd).text)
 
         self.assertEqual('Folders', self.pane(ID_VIEW_FOLDERS).text)
         self.assertTrue(self.pane(ID_VIEW_FOLDERS).visible)
@@ -70,34 +70,31 @@ class MainWindowTest(gui.ProgramTest):
         self.check_screenshot(main, toolbar)
         self.check_tooltips(toolbar)
 
+    def tooltips(self):
+        return [w['title'] for w in self.driver.top_windows() if w['cls'] == 'tooltips_class32' and w['title']]
+
     def tooltip_at(self, point):
         gui.xdotool('mousemove', *point)
-        deadline = time.time() + 5
-        while time.time() < deadline:
-            time.sleep(0.3)
-            tips = [w['title'] for w in self.driver.top_windows() if w['cls'] == 'tooltips_class32' and w['title']]
-            if tips:
-                return tips[0]
-        return None
+        tips = gui.wait_until(self.tooltips)
+        return tips[0] if tips else None
 
     def check_tooltips(self, toolbar):
         rects = {b['id']: b['rect'] for b in toolbar}
         centre = lambda r: ((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
         self.assertEqual('Folders', self.tooltip_at(centre(rects[ID_VIEW_FOLDERS])))
         gui.xdotool('mousemove', 5, 1000)
-        time.sleep(0.5)
+        self.assertTrue(gui.wait_until(lambda: not self.tooltips()), 'the first tooltip stays')
         self.assertEqual('Views', self.tooltip_at(centre(rects[32828])))
 
     def check_screenshot(self, main, toolbar):
+        # The Folders button, checked while its pane shows: its image's folder and outline
+        # colours are exact, once the toolbar is drawn.
+        folders = [b for b in toolbar if b['id'] == ID_VIEW_FOLDERS][0]['rect']
+        drawn = lambda: {(242, 200, 80), (150, 110, 30)} <= set(gui.screenshot().crop(folders).getdata())
+        self.assertTrue(gui.wait_until(drawn), 'the Folders button is not drawn')
         image = gui.screenshot()
         shot = image.crop(main.rect)
         shot.save(os.path.join(gui.WORK, 'main-window.png'))
-        # The Folders button, checked while its pane shows: its image's folder and outline
-        # colours are exact.
-        folders = [b for b in toolbar if b['id'] == ID_VIEW_FOLDERS][0]['rect']
-        colours = set(image.crop(folders).getdata())
-        self.assertIn((242, 200, 80), colours, 'the folder of the Folders button')
-        self.assertIn((150, 110, 30), colours, 'its outline')
         # The view is blank white.
         x, y = main.rect[2] - 100, (main.rect[1] + main.rect[3]) // 2
         self.assertEqual((255, 255, 255), image.getpixel((x, y)))
@@ -113,13 +110,18 @@ class MainWindowTest(gui.ProgramTest):
             self.assertTrue(gui.wait_until(lambda: checked() == visible))
 
     def open_view_menu(self):
-        """Opens View with the keyboard; the popup's screenshot."""
+        """Opens View with the keyboard; the popup's screenshot once its Folders item (the
+        second row) is drawn: its check mark (black) or its image (the folder's yellow)
+        left of its text."""
         gui.xdotool('key', 'alt+v')
         popups = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32768']
         self.assertTrue(gui.wait_until(popups))
-        time.sleep(0.3)   # drawn
         rect = self.driver.window(popups()[0]).rect
-        return gui.screenshot().crop(rect)
+        shot = lambda: gui.screenshot().crop(rect)
+        marks = {(0, 0, 0), (242, 200, 80)}
+        self.assertTrue(gui.wait_until(lambda: marks & set(shot().crop((0, 0, 34, 45)).getdata())),
+                        'the menu is not drawn')
+        return shot()
 
     def close_menu(self):
         gui.xdotool('key', 'Escape')
@@ -137,6 +139,7 @@ class MainWindowTest(gui.ProgramTest):
         self.assertIn((0, 0, 0), shown)
         self.assertNotIn((242, 200, 80), shown)
         p.command(ID_VIEW_FOLDERS)
+        self.assertTrue(gui.wait_until(lambda: not self.pane(ID_VIEW_FOLDERS).visible))
         hidden = corner(self.open_view_menu())
         self.close_menu()
         self.assertNotIn((0, 0, 0), hidden)
@@ -159,6 +162,7 @@ class MainWindowTest(gui.ProgramTest):
         # A layout saved by this version is restored: the Folders pane stays hidden.
         p = self.start()
         p.command(ID_VIEW_FOLDERS)
+        self.assertTrue(gui.wait_until(lambda: not self.pane(ID_VIEW_FOLDERS).visible))
         self.assertEqual(0, p.close())
         self.assertEqual(0, gui.reg_query(gui.APP_KEY + r'\Workspace\Panes', 'Visible-32822'))
         p = self.start()
@@ -185,8 +189,11 @@ class MainWindowTest(gui.ProgramTest):
         address_edit = [w for w in self.driver.children(address.hwnd) if w.cls == 'Edit'][0]
         focus = lambda: self.driver.focus(p.hwnd)[0]
 
-        def click_address():
-            gui.xdotool('mousemove', *address_edit.center())
+        def click_address(shift=0):
+            # Two clicks at one place within the double-click time make a double-click,
+            # which does not move the focus: a second click goes elsewhere in the box.
+            x, y = address_edit.center()
+            gui.xdotool('mousemove', x + shift, y)
             gui.xdotool('click', 1)
             self.assertTrue(gui.wait_until(lambda: focus() == address_edit.hwnd))
 
@@ -198,7 +205,8 @@ class MainWindowTest(gui.ProgramTest):
         tab_to(tree, 'from the address box to the visible Folders pane')
         tab_to(view, 'from the tree to the view')
         p.command(ID_VIEW_FOLDERS)
-        click_address()
+        self.assertTrue(gui.wait_until(lambda: not self.pane(ID_VIEW_FOLDERS).visible))
+        click_address(20)
         tab_to(view, 'with the Folders pane hidden, from the address box to the view')
 
     def test_address_enter_keeps_the_typed_text(self):

@@ -108,7 +108,7 @@ class SavedCopyTest(StandInTest):
         program = gui.Program(self.driver, 'saved-copy')
         self.program = program
         program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window(SET_PASSWORD, 10000)
+        self.driver.wait_dialog(SET_PASSWORD, 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         listview = program.child('SysListView32', 1)

@@ -8,7 +8,6 @@ only unlinked."""
 import os
 import random
 import shutil
-import time
 import unittest
 
 import quorvel_gui as gui
@@ -18,6 +17,8 @@ ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
 ID_ENTER_PASSWORD = 32779
 PASSWORD = 'temp open password'
 HANDLER = 'QuorvelTestViewer'
+# A stand-in that reads its file and lets it go at once (".qvr").
+READER = 'QuorvelTestReader'
 MONITOR = 'Streaming Format Monitor'
 PROGRESS = 'DeCrypting Temporary'
 
@@ -47,6 +48,10 @@ class TempOpenTest(gui.ProgramTest):
         for extension in ('.qvt', '.mkv'):
             gui.reg('add', r'HKCR\%s' % extension, '/ve', '/d', HANDLER, '/f')
         gui.reg('add', r'HKCR\%s\shell\open\command' % HANDLER, '/ve', '/d', command, '/f')
+        cls.reader_control = os.path.join(gui.WORK, 'reader-standin')
+        command = '"%s" "%%1" "%s" save' % (gui.windows_path(STANDIN), gui.windows_path(cls.reader_control))
+        gui.reg('add', r'HKCR\.qvr', '/ve', '/d', READER, '/f')
+        gui.reg('add', r'HKCR\%s\shell\open\command' % READER, '/ve', '/d', command, '/f')
 
     def setUp(self):
         super().setUp()
@@ -83,7 +88,7 @@ class TempOpenTest(gui.ProgramTest):
         self.program = gui.Program(self.driver, 'tempopen')
         self.list = self.program.child('SysListView32', 1)
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         names = set(self.plain)
@@ -111,8 +116,13 @@ class TempOpenTest(gui.ProgramTest):
         return self.openings()[count - 1]
 
     def release(self):
-        if os.path.isdir(self.control):
-            open(os.path.join(self.control, 'release'), 'w').close()
+        for control in (self.control, self.reader_control):
+            if os.path.isdir(control):
+                open(os.path.join(control, 'release'), 'w').close()
+
+    def standins(self):
+        """The stand-ins of this test's control folder still running."""
+        return gui.processes('StandInViewer', gui.windows_path(self.control))
 
     def hold_again(self):
         release = os.path.join(self.control, 'release')
@@ -133,6 +143,9 @@ class TempOpenTest(gui.ProgramTest):
     # Tests
     def test_a_copy_opens_with_its_application_and_is_wiped_after_it_lets_go(self):
         plain = self.encrypt('notes.qvt', 300000, 1, '3a{0123456789-ABCD}.dat')
+        self.encrypt('read.qvr', 1000, 7, '8f{9876543210-ABCD}.dat')
+        shutil.rmtree(self.reader_control, ignore_errors=True)
+        os.makedirs(self.reader_control)
         self.start()
         # The shell's "Open" in the item's context menu, as the keyboard chooses it.
         rect = dict((text, r) for r, text in self.driver.list_items(self.list.hwnd))['notes.qvt*']
@@ -144,9 +157,17 @@ class TempOpenTest(gui.ProgramTest):
         self.assertEqual((len(plain), fnv(plain)), (int(size), digest))
         self.assertTrue(path.endswith('.qvt'), path)
         unix, witness = self.witness(path)
-        # Still held well past the wipe timer's first look: nothing is touched.
-        time.sleep(3)
+        # Still held when the wipe timer looks: nothing is touched. A copy opened after it,
+        # which its program lets go at once, is wiped in the same look over every copy.
+        self.double_click('read.qvr*')
+        opened = os.path.join(self.reader_control, 'opened.txt')
+        self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the reader opened nothing')
+        with open(opened, encoding='utf-8') as f:
+            copy = f.read().split('\t', 2)[2].strip()
+        read_unix = gui.run_wine(['winepath', '-u', copy])[1].strip().splitlines()[-1]
+        self.assertTrue(gui.wait_until(lambda: not os.path.exists(read_unix), 20), 'the copy let go was not wiped')
         self.assertEqual(plain, self.content(unix))
+        self.assertTrue(os.path.exists(unix))
         self.release()
         check_wiped(self, unix, witness, plain, timeout=5)
         # The empty file that reserved the temporary name has gone as well.
@@ -201,7 +222,12 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(0 < len(seen) < len(large), len(seen))
         self.assertTrue(overwritten(seen, large[:len(seen)]))
         self.driver.post(log, gui.WM_COMMAND, 2)
-        time.sleep(1)
+        self.assertTrue(gui.wait_until(lambda: 'Log' not in [w['title'] for w in self.driver.top_windows()]))
+        # The end of the job has been handled once the About box asked for after it shows;
+        # a stand-in started for the partial copy would be running by then, or have
+        # reported what it opened.
+        self.program.round_trip()
+        self.assertTrue(gui.wait_until(lambda: not self.standins()), 'a stand-in holds the partial copy')
         self.assertEqual(1, len(self.openings()), 'the partial copy was never opened')
 
     def test_a_large_video_plays_while_it_is_decrypted(self):
@@ -224,6 +250,8 @@ class TempOpenTest(gui.ProgramTest):
         unix, witness = self.witness(path)
         # At the end the monitor watches the file the player holds; it is not opened again.
         self.driver.wait_window(MONITOR, 60000)
+        # A second player would be running beside the first by the time the monitor shows.
+        self.assertEqual(1, len(self.standins()))
         self.assertEqual(1, len(self.openings()))
         self.assertEqual(len(plain), os.path.getsize(unix))
         self.release()
@@ -236,7 +264,7 @@ class TempOpenTest(gui.ProgramTest):
         _, _, path = self.wait_opened()
         unix, witness = self.witness(path)
         self.driver.post(self.program.hwnd, gui.WM_CLOSE)
-        message = self.driver.wait_window('Quorvel', 10000)
+        message = self.driver.wait_dialog('Quorvel', 10000)
         texts = [w.text for w in self.driver.children(message)]
         self.assertTrue(any('They will be wiped the next time Quorvel starts.' in t for t in texts), texts)
         gui.xdotool('key', 'Return')
@@ -244,7 +272,8 @@ class TempOpenTest(gui.ProgramTest):
         self.assertEqual(plain, self.content(unix))
 
         self.release()
-        time.sleep(1)
+        # The stand-in lets the copy go before the program starts again.
+        self.assertTrue(gui.wait_until(lambda: not self.standins()), 'the stand-in still runs')
         self.program = gui.Program(self.driver, 'tempopen-again')
         check_wiped(self, unix, witness, plain)
         self.assertIsNone(gui.reg_query(gui.APP_KEY + r'\Settings', 'TempFilesLeft'))

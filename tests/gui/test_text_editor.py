@@ -22,8 +22,6 @@ IDC_LOG_LIST = 1010
 PASSWORD = 'editor password'
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'core', 'encrypted_file.py')
 EDITOR_KEY = gui.APP_KEY + r'\EditorSize'
-# The selection colour of menus in the prefix's theme.
-HIGHLIGHT = (48, 150, 250)
 
 
 def reader(*args):
@@ -93,7 +91,7 @@ class TextEditorTest(gui.ProgramTest):
         self.program = gui.Program(self.driver, 'editor')
         self.list = self.program.child('SysListView32', 1)
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
         names = set(name + '*' for name in self.files)
@@ -107,26 +105,29 @@ class TextEditorTest(gui.ProgramTest):
         gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
         gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
         hwnd = self.driver.wait_window('Secure File: [%s]' % stored, 15000)
-        time.sleep(0.5)
+        self.assertTrue(gui.wait_until(lambda: self.driver.focus(hwnd)[1] == hwnd), 'the editor is not active')
         parts = dict((w.id, w) for w in self.driver.children(hwnd))
         return hwnd, parts
 
     def text_of(self, control):
         return self.driver.window(control.hwnd).text
 
+    def wait_text(self, control, expected, why=None):
+        """Waits until the control holds `expected`: input is taken in order, so the keys
+        sent before have been handled then."""
+        self.assertTrue(gui.wait_until(lambda: self.text_of(control) == expected),
+                        '%r != %r %s' % (self.text_of(control), expected, why or ''))
+
     def click(self, x, y, repeat=1):
         gui.xdotool('mousemove', x, y)
         gui.xdotool('click', '--repeat', repeat, '--delay', '80', '1')
-        time.sleep(0.3)
 
     def keys(self, *keys):
         for key in keys:
             gui.xdotool('key', '--delay', '40', key)
-        time.sleep(0.3)
 
     def typed(self, text):
         gui.xdotool('type', '--delay', '30', text)
-        time.sleep(0.3)
 
     def top_titles(self):
         return [w['title'] for w in self.driver.top_windows()]
@@ -143,12 +144,15 @@ class TextEditorTest(gui.ProgramTest):
         for stored, text in samples:
             hwnd, parts = self.open_editor(stored)
             edit = parts[1]
-            self.assertEqual(text.replace('\r\n', '\n'), self.text_of(edit), stored)
-            image = gui.screenshot(os.path.join(gui.WORK, 'editor-%s.png' % stored))
+            self.wait_text(edit, text.replace('\r\n', '\n'), stored)
             left, top, right, bottom = edit.rect
-            colours = set(image.crop((left, top, right, top + 80)).getdata())
-            # Keywords of C++, SQL and Pascal are blue, and so are the tags' brackets.
-            self.assertEqual(stored != 'notes.txt', blue in colours, stored)
+            # Keywords of C++, SQL and Pascal are blue, and so are the tags' brackets; the
+            # black of a plain text shows that it is drawn.
+            colours = lambda: set(gui.screenshot().crop((left, top, right, top + 80)).getdata())
+            drawn = blue if stored != 'notes.txt' else (0, 0, 0)
+            self.assertTrue(gui.wait_until(lambda: drawn in colours()), stored)
+            gui.screenshot(os.path.join(gui.WORK, 'editor-%s.png' % stored))
+            self.assertEqual(stored != 'notes.txt', blue in colours(), stored)
             self.driver.post(hwnd, gui.WM_CLOSE)
             self.assertTrue(gui.wait_until(lambda: 'Secure File: [%s]' % stored not in self.top_titles()))
 
@@ -168,47 +172,48 @@ class TextEditorTest(gui.ProgramTest):
         self.click(*find_button.center())
         self.keys('alt+e', 't')
         expected = expected.replace('alpha gamma', ' gamma')
-        self.assertEqual(expected, self.text_of(edit))
+        self.wait_text(edit, expected)
         # Undo and redo in the editor.
         left, top, right, bottom = edit.rect
         self.click(left + 120, bottom - 20)
         self.keys('ctrl+z')
         expected = expected.replace('\n gamma', '\nalpha gamma')
-        self.assertEqual(expected, self.text_of(edit))
+        self.wait_text(edit, expected)
         self.keys('ctrl+y')
-        self.assertEqual(expected.replace('alpha gamma', ' gamma'), self.text_of(edit))
+        self.wait_text(edit, expected.replace('alpha gamma', ' gamma'))
         self.keys('ctrl+z')
+        self.wait_text(edit, expected)
 
         # Select All, Copy to the clipboard, Cut and Paste back.
         self.keys('ctrl+a', 'ctrl+c')
-        self.assertEqual(expected, clipboard().replace('\r\n', '\n'))
+        self.assertTrue(gui.wait_until(lambda: clipboard().replace('\r\n', '\n') == expected), clipboard())
         self.keys('ctrl+x')
-        self.assertEqual('', self.text_of(edit))
+        self.wait_text(edit, '')
         self.keys('ctrl+v')
-        self.assertEqual(expected, self.text_of(edit))
+        self.wait_text(edit, expected)
 
         # A double-click in the sidebar sets no line mark: no dark-red dot, no tinted row.
+        # The row is looked at once resting on its hyperlink afterwards has shown the
+        # tooltip: a mark would have been drawn before that.
         self.click(left + 2, top + 6, repeat=2)
+        gui.xdotool('mousemove', left + 90, top + 6)
+        gui.xdotool('mousemove', left + 95, top + 6)
+        self.assertTrue(gui.wait_until(lambda: self.tooltip_shown(), 10), 'no tooltip')
         band = set(gui.screenshot(os.path.join(gui.WORK, 'editor-mark.png'))
                    .crop((left, top + 2, right, top + 10)).getdata())
         self.assertNotIn((127, 0, 0), band)
         self.assertNotIn((255, 127, 127), band)
 
-        # Resting on the hyperlink of the first row shows its tooltip.
-        gui.xdotool('mousemove', left + 90, top + 6)
-        gui.xdotool('mousemove', left + 95, top + 6)
-        self.assertTrue(gui.wait_until(lambda: self.tooltip_shown(), 10), 'no tooltip')
-
         # Closing the changed text asks first: Cancel keeps the window.
         self.driver.post(hwnd, gui.WM_CLOSE)
-        question = gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10)
+        question = self.driver.wait_dialog('Secure Text Editor', 10000)
         self.assertTrue(question, 'closing a changed text asks first')
         self.keys('Escape')
         self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles(), 10))
         self.assertIn('Secure File: [work.cpp]', self.top_titles())
         # So does closing the program; No lets both go without saving.
         self.driver.post(self.program.hwnd, gui.WM_CLOSE)
-        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10),
+        self.assertTrue(self.driver.wait_dialog('Secure Text Editor', 10000),
                         'closing the program asks about the changed text')
         self.keys('n')
         self.assertEqual(0, self.program.proc.wait(timeout=30))
@@ -220,20 +225,18 @@ class TextEditorTest(gui.ProgramTest):
         gui.xdotool('key', key)
         popups = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32768']
         self.assertTrue(gui.wait_until(popups), 'no menu opened')
-        time.sleep(0.3)
         rect = self.driver.window(popups()[0]).rect
-        tops = []
+        # Each Down is waited for until the highlight has moved (to the next item, or round
+        # to the first).
+        tops = [gui.menu_highlight(rect)]
+        self.assertIsNotNone(tops[0], 'no highlighted item')
         for _ in range(15):
-            shot = gui.screenshot().crop(rect)
-            width, height = shot.size
-            rows = [y for y in range(height)
-                    if sum(1 for x in range(width) if shot.getpixel((x, y)) == HIGHLIGHT) > width // 2]
-            self.assertTrue(rows, 'no highlighted item')
-            if tops and rows[0] == tops[0]:
-                break
-            tops.append(rows[0])
             gui.xdotool('key', 'Down')
-            time.sleep(0.2)
+            top = gui.menu_highlight(rect, tops[-1])
+            self.assertIsNotNone(top, 'the highlight did not move')
+            if top == tops[0]:
+                break
+            tops.append(top)
         gui.xdotool('key', 'Escape')
         gui.xdotool('key', 'Escape')
         self.assertTrue(gui.wait_until(lambda: not popups()))
@@ -257,21 +260,23 @@ class TextEditorTest(gui.ProgramTest):
         self.assertEqual([2, 3, 1, 1], self.menu_groups('alt+e'))
         self.assertIn('Secure File: [keys.txt]', self.top_titles())
 
-        # Ctrl+H and Ctrl+G in the text open nothing and change nothing.
+        # Ctrl+H and Ctrl+G in the text open nothing and change nothing: what is typed in
+        # the find box after them shows there, and by then they have been handled.
         left, top, right, bottom = edit.rect
         self.click(left + 60, top + 6)
         before = self.top_titles()
         self.keys('ctrl+h', 'ctrl+g')
-        time.sleep(1)
+        self.click(*find.center())
+        self.typed('gamma')
+        self.wait_text(find, 'gamma')
         self.assertEqual(before, self.top_titles())
         self.assertEqual('alpha beta\nalpha gamma\n', self.text_of(edit))
         # Up and Down in the find box leave its text as typed, after searches too.
-        self.click(*find.center())
-        self.typed('gamma')
         self.keys('Return', 'End', 'shift+Home', 'BackSpace')
         self.typed('beta')
-        self.keys('Return', 'Up', 'Down', 'Up')
-        self.assertEqual('beta', self.text_of(find))
+        self.keys('Return', 'Up', 'Down', 'Up', 'End')
+        self.typed('!')
+        self.wait_text(find, 'beta!')
         self.assertEqual(before, self.top_titles())
 
     def read_back(self, disk):
@@ -290,15 +295,16 @@ class TextEditorTest(gui.ProgramTest):
         self.start()
         hwnd, parts = self.open_editor('unix.txt')
         left, top, right, bottom = parts[1].rect
-        # Saved without a change: the file keeps every byte.
+        # Saved without a change: the file keeps every byte. Save runs at the key, so once
+        # the text shows what is typed after it, any write has been done.
         self.click(left + 200, top + 6)
         self.keys('ctrl+s')
-        time.sleep(1)
+        self.keys('End')
+        self.typed(' X')
+        self.wait_text(parts[1], 'one X\ntwo\n')
         with open(disk, 'rb') as f:
             self.assertEqual(before, f.read(), 'an unchanged text was written')
         # Changed and saved: the lines keep their LF ends.
-        self.keys('End')
-        self.typed(' X')
         self.keys('ctrl+s')
         self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] != b'one\ntwo\n', 15))
         plain, report = self.read_back(disk)
@@ -328,7 +334,7 @@ class TextEditorTest(gui.ProgramTest):
         self.click(left + 60, top + 6)
         self.typed('X')
         self.keys('Escape')
-        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10))
+        self.assertTrue(self.driver.wait_dialog('Secure Text Editor', 10000))
         self.keys('n')
         self.assertTrue(gui.wait_until(lambda: title not in self.top_titles()))
         plain, _ = self.read_back(self.files['esc.txt'])
@@ -338,6 +344,7 @@ class TextEditorTest(gui.ProgramTest):
         """The text of the program's message box, once it shows."""
         boxes = lambda: [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32770']
         self.assertTrue(gui.wait_until(boxes, 15), 'no message box')
+        self.driver.wait_keyboard(boxes()[0])
         texts = [w.text for w in self.driver.children(boxes()[0]) if w.cls == 'Static' and w.text]
         self.keys('Return')
         self.assertTrue(gui.wait_until(lambda: not boxes()))
@@ -357,16 +364,19 @@ class TextEditorTest(gui.ProgramTest):
             text = self.message_box_text()
             self.assertIn(said, text, stored)
             self.assertNotIn('password', text, stored)
+            self.program.round_trip()   # the double-click has been handled to its end
             self.assertFalse([t for t in self.top_titles() if t.startswith('Secure File:')])
 
-    def drag(self, x, y, dx, dy):
+    def drag(self, hwnd, x, y, dx, dy, expected):
+        """Drags with the left button from (x, y) by (dx, dy); waits until the window's
+        rectangle is `expected`."""
         gui.xdotool('mousemove', x, y)
         gui.xdotool('mousedown', '1')
         for step in range(1, 5):
             gui.xdotool('mousemove', x + dx * step // 4, y + dy * step // 4)
-            time.sleep(0.1)
         gui.xdotool('mouseup', '1')
-        time.sleep(0.5)
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(hwnd).rect == expected),
+                        (self.driver.window(hwnd).rect, expected))
 
     def tooltip_shown(self):
         for w in self.driver.top_windows():
@@ -404,19 +414,30 @@ class TextEditorTest(gui.ProgramTest):
                             pass
                 time.sleep(0.005)
 
+        with open(disk, 'rb') as f:
+            original = f.read()
+
+        def replaced():
+            """The save has ended: its new file has taken the old one's place."""
+            try:
+                with open(disk, 'rb') as f:
+                    return os.listdir(self.folder) == [os.path.basename(disk)] and f.read() != original
+            except OSError:
+                return False
+
         watcher = threading.Thread(target=watch, daemon=True)
         watcher.start()
         left, top, right, bottom = edit.rect
         self.click(left + 200, top + 6)
         self.keys('End')
         self.typed(' EDITED')
-        # Slowed down, the save is watched while it writes the new file beside the old one.
+        # Slowed down, the save is watched while it writes the new file beside the old one,
+        # to its end.
         with gui.Throttle(self.program.proc.pid):
             self.keys('ctrl+s')
             new_files = lambda: [n for n in names if n.startswith(disk) and n != disk]
             self.assertTrue(gui.wait_until(new_files, 30), 'the new file was never seen')
-            time.sleep(1)
-        time.sleep(1)
+            self.assertTrue(gui.wait_until(replaced, 120), 'the save did not end')
         stop.set()
         watcher.join()
         self.assertEqual([], seen, 'plaintext on disk')
@@ -438,17 +459,16 @@ class TextEditorTest(gui.ProgramTest):
         hwnd, parts = self.open_editor('size.txt')
         # Ctrl+P first says that printing hands the text to the spooler.
         self.keys('ctrl+p')
-        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' in self.top_titles(), 10))
+        self.assertTrue(self.driver.wait_dialog('Secure Text Editor', 10000))
         self.keys('n')
         self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles(), 10))
 
         # Dragged by its caption, then made larger by its lower right corner.
         left, top, right, bottom = self.driver.window(hwnd).rect
-        self.drag(left + 120, top + 10, 60, 40)
+        self.drag(hwnd, left + 120, top + 10, 60, 40, (left + 60, top + 40, right + 60, bottom + 40))
         left, top, right, bottom = self.driver.window(hwnd).rect
-        self.drag(right - 2, bottom - 2, 80, 50)
-        moved = self.driver.window(hwnd).rect
-        self.assertEqual((left, top, right + 80, bottom + 50), moved)
+        moved = (left, top, right + 80, bottom + 50)
+        self.drag(hwnd, right - 2, bottom - 2, 80, 50, moved)
         self.driver.post(hwnd, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(lambda: 'Secure File: [size.txt]' not in self.top_titles()))
         stored = gui.reg_query(EDITOR_KEY, 'WindowPlacement')

@@ -2,7 +2,8 @@
 list with folders first and then the pictures, encrypted ones under their stored names
 once the password is set; Thumb Size changes the cells; typing filters; clicks select,
 a double-click enters a folder (and the list follows) or opens a picture; a right-click
-shows a picture enlarged; encrypted cells paint their gradient, the enlarged view its
+shows a picture enlarged, until a click, Esc, a change of folder or another window taking
+the focus; encrypted cells paint their gradient, the enlarged view its
 shadow and the scroll bar's thumb its round ends; the bar, a drag, the wheel and the
 keys scroll. Everything is checked on screenshots by exact colours: the pictures are solid colours of their own."""
 import os
@@ -19,6 +20,8 @@ STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 HANDLER = 'QuorvelThumbVideo'
 PREVIEW_ID = 1234567
 ID_ENTER_PASSWORD = 32779
+ID_FOLDER_UP = 32823
+IDCANCEL = 2
 ID_VIEW_THUMBNAILS = 32821
 ID_THUMB_SMALL, ID_THUMB_LARGE, ID_THUMB_XLARGE, ID_THUMB_SIZE = 32833, 32834, 32835, 32836
 BROWSER_ID = 123456
@@ -124,7 +127,9 @@ class ThumbnailTest(gui.ProgramTest):
     def maximise(self):
         self.driver.post(self.program.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE)
         self.assertTrue(gui.wait_until(lambda: self.driver.window(self.program.hwnd).rect[2] > 1200))
-        self.program.wait_idle()
+        # The view and its list are laid out anew: the browser opens at the new size.
+        listview = self.program.child('SysListView32', 1)
+        self.assertTrue(gui.wait_until(lambda: self.driver.window(listview.hwnd).rect[2] > 1200))
 
     def button_state(self, command_id):
         toolbar = self.program.child('ToolbarWindow32', 59392)
@@ -160,9 +165,11 @@ class ThumbnailTest(gui.ProgramTest):
 
     def enter_password(self):
         self.program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_window('Set Password', 10000)
+        self.driver.wait_dialog('Set Password', 10000)
         gui.xdotool('type', '--delay', '20', PASSWORD)
         gui.xdotool('key', 'Return')
+        # Closed: a command posted now goes to the main window, not past the dialog.
+        self.assertTrue(gui.wait_until(lambda: 'Set Password' not in [w['title'] for w in self.driver.top_windows()]))
 
     def temp_files(self):
         code, out = gui.run_wine(['cmd', '/c', 'echo', '%TEMP%'])
@@ -199,6 +206,8 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertTrue(self.wait_colour(RED) and self.wait_colour(BLUE))
         image = self.shot()
         self.assertIsNone(box_of(image, GREEN, self.area()))
+        # Its caption would show with the cells of the plain pictures.
+        self.assertIsNone(box_of(image, ENCRYPTED_CAPTION, self.area()))
         self.enter_password()
         self.assertTrue(self.wait_colour(GREEN), 'the encrypted picture shows no thumbnail')
         gui.xdotool('mousemove', 5, 5)   # no cell hovered
@@ -225,14 +234,14 @@ class ThumbnailTest(gui.ProgramTest):
         widths = [blue[2] - blue[0]]
         for command, stored in ((ID_THUMB_LARGE, 1), (ID_THUMB_XLARGE, 2)):
             self.program.command(command)
-            self.assertEqual(stored, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+            self.assertTrue(gui.wait_until(lambda: gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize') == stored))
             self.assertTrue(gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > widths[-1] + 20)(
                 box_of(self.shot(), BLUE, self.area())), 20, 0.3), 'the thumbnails did not grow')
             found = box_of(self.shot(), BLUE, self.area())
             widths.append(found[2] - found[0])
         self.shot('thumbs-xlarge')
         self.program.command(ID_THUMB_SIZE)   # the toolbar's "Thumbnail Size" cycles back to Small
-        self.assertEqual(0, gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize'))
+        self.assertTrue(gui.wait_until(lambda: gui.reg_query(gui.APP_KEY + r'\Settings', 'ThumbSize') == 0))
         self.assertTrue(gui.wait_until(lambda: (lambda b: b and abs(b[2] - b[0] - widths[0]) <= 2)(
             box_of(self.shot(), BLUE, self.area())), 20, 0.3))
 
@@ -300,6 +309,59 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertEqual(temp_before, self.temp_files())
         self.assertEqual(folder_before, self.folder_files())
 
+    def enlarged(self, colour):
+        """Waits until the picture of `colour` shows enlarged."""
+        return gui.wait_until(lambda: (lambda b: b and b[2] - b[0] > 300)(box_of(self.shot(), colour, self.area())),
+                              20, 0.3)
+
+    def small_again(self, colour):
+        """Waits until the enlarged picture has gone and the picture of `colour` shows as a
+        thumbnail again."""
+        def small():
+            image = self.shot()
+            found = box_of(image, colour, self.area())
+            return found and found[2] - found[0] < 200 and count_of(image, ENLARGED_FRAME, self.area()) < 100
+        return gui.wait_until(small, 20, 0.3)
+
+    def test_the_enlarged_picture_goes_when_the_user_turns_away(self):
+        self.program = gui.Program(self.driver, 'thumbs-enlarged')
+        self.maximise()
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.browser() is not None and self.browser().visible))
+        self.assertTrue(self.wait_colour(RED))
+
+        # Esc closes it, also with the mouse outside the browser.
+        self.click_at(*self.centre(box_of(self.shot(), RED, self.area())), button=3)
+        self.assertTrue(self.enlarged(RED), 'no enlarged picture')
+        gui.xdotool('mousemove', 5, 5)
+        gui.xdotool('key', 'Escape')
+        self.assertTrue(self.small_again(RED), 'Esc left the enlarged picture')
+
+        # So does another window taking the focus: the password dialog. (The click goes
+        # beside the last one: two at one place would make a double-click.)
+        x, y = self.centre(box_of(self.shot(), RED, self.area()))
+        self.click_at(x + 12, y, button=3)
+        self.assertTrue(self.enlarged(RED), 'no enlarged picture')
+        self.program.command(ID_ENTER_PASSWORD)
+        dialog = self.driver.wait_window('Set Password', 10000)
+        self.assertTrue(self.small_again(RED), 'the enlarged picture stays on top of the password dialog')
+        self.driver.post(dialog, gui.WM_COMMAND, IDCANCEL)
+        self.assertTrue(gui.wait_until(lambda: 'Set Password' not in [w['title'] for w in self.driver.top_windows()]))
+
+        # And a change of folder: the picture of "inner", then the folder above it.
+        address = self.program.address
+        cell = self.cell_width()
+        area = self.area()
+        self.click_at(area[0] + cell + cell // 2, area[1] + 40, repeat=2)
+        inner_path = gui.windows_path(os.path.join(self.folder, 'inner'))
+        self.assertTrue(gui.wait_until(lambda: address().rstrip('\\') == inner_path), address())
+        self.assertTrue(self.wait_colour(YELLOW))
+        self.click_at(*self.centre(box_of(self.shot(), YELLOW, self.area())), button=3)
+        self.assertTrue(self.enlarged(YELLOW), 'no enlarged picture')
+        self.program.command(ID_FOLDER_UP)
+        self.assertTrue(self.small_again(RED), 'the enlarged picture outlived its folder')
+        self.assertIsNone(box_of(self.shot('thumbs-up'), YELLOW, self.area()))
+
     def preview_shows(self, colour):
         def check():
             pane = [w for w in self.driver.children(self.program.hwnd) if w.id == PREVIEW_ID]
@@ -350,7 +412,7 @@ class ThumbnailTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: os.path.exists(opened), 20), 'the video did not open')
         with open(opened, encoding='utf-8') as f:
             self.assertTrue(f.read().rstrip().endswith(gui.windows_path(os.path.join(self.folder, 'clip.mpg'))))
-        self.assertNotIn('Secure Viewer: clip.mpg', [w['title'] for w in self.driver.top_windows()])
+        self.assertNotIn('Secure Viewer: clip.mpg', [w['title'] for w in self.program.round_trip()])
         self.program.stop()
         self.assertEqual(temp_before, self.temp_files())
         self.assertEqual(folder_before, self.folder_files())
@@ -380,7 +442,7 @@ class ThumbnailTest(gui.ProgramTest):
                     return found[1]
             return None
 
-        top = thumb_top()
+        top = gui.wait_until(thumb_top)
         self.assertIsNotNone(top, 'no scroll bar thumb')
         middle = ((area[0] + area[2]) // 2, (area[1] + area[3]) // 2)
         gui.xdotool('mousemove', *middle)

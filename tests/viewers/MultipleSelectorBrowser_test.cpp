@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -532,6 +533,48 @@ TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
     const auto enlarged = Paint();
     EXPECT_EQ(RGB(0, 0, 0), enlarged->At(340, 250));
     EXPECT_EQ(CMultipleSelectorBrowser::kEnlargedFrame, enlarged->At(350, 250));
+}
+
+// A decrypted picture shown enlarged goes as soon as the user turns away: with Esc
+// (wherever the mouse is), with a change of folder, and when another window takes the
+// focus, as the password dialog does.
+TEST_F(BrowserWindow, TheEnlargedPictureClosesWhenTheUserTurnsAway)
+{
+    Encrypt(L"box300x200.jpg", L"secret.jpg");
+    auto frameShown = [&] {
+        const auto canvas = Paint();
+        for (int x = 0; x < 700; ++x)
+            if (canvas->At(x, 250) == CMultipleSelectorBrowser::kEnlargedFrame)
+                return true;
+        return false;
+    };
+    auto escape = [&] {
+        SetCursorPos(1000, 900);   // outside the browser
+        MSG msg{m_browser->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+        EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_host, &msg)) << "the key is the browser's";
+    };
+    const struct {
+        const char* what;
+        std::function<void()> turnAway;
+    } cases[] = {
+        {"Esc", escape},
+        {"a change of folder", [&] { m_browser->BrowseFolder((m_dir + L"\alpha").c_str()); }},
+        {"another window takes the focus", [&] { SetFocus(m_host); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_browser->BrowseFolder(m_dir.c_str());
+        SetFocus(m_host);   // a right-click does not move the focus by itself
+        for (int index = 0; index < m_browser->GetEntryCount(); ++index)
+            if (NameOfPath(m_browser->GetEntry(index)->m_displayName) == L"secret.jpg")
+                m_browser->ShowEnlarged(index);
+        ASSERT_TRUE(m_browser->m_enlarged.IsValid());
+        EXPECT_EQ(m_browser->m_hWnd, GetFocus()) << "the enlarged view holds the focus";
+        EXPECT_TRUE(frameShown());
+        c.turnAway();
+        EXPECT_FALSE(m_browser->m_enlarged.IsValid());
+        EXPECT_FALSE(frameShown());
+    }
 }
 
 TEST_F(BrowserWindow, PausedForAJobTheLoaderReadsNothing)
