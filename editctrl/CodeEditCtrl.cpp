@@ -121,7 +121,7 @@ void CCodeEditCtrl::InitializeControl()
     g_editCodeTextFormat = ::RegisterClipboardFormatW(L"CODE_TEXT");
     // An empty text arrives like any other, so the parent hears of it once already.
     CString empty;
-    NormalizeInsertedText(empty);
+    NormalizeInsertedText(empty, nullptr);
     InsertText(empty, 0, FALSE, TRUE, FALSE, FALSE, TRUE);
     if (m_hWnd) {
         // The control draws its border itself, inside its client edge.

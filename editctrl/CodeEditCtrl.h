@@ -157,7 +157,8 @@ public:
     virtual BOOL InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bMoveCaret);
     virtual BOOL InsertTab(BOOL bRedraw);
     virtual BOOL DeleteChar(BOOL bRedraw, BOOL bLink);
-    virtual BOOL NormalizeInsertedText(CString& text);
+    // `lineEnds`, when given, receives the ends of the text's breaks (CCodeTextModel::NormalizeText).
+    virtual BOOL NormalizeInsertedText(CString& text, std::vector<BYTE>* lineEnds);
     virtual BOOL InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret);
     virtual CString& MakeLineBreakText(CString& text, int nOffset);
     // Row bookkeeping of a deletion about to happen and of an insertion; the row count
@@ -620,6 +621,13 @@ protected:
     int MeasureTabbedRun(CDC* pDC, LPCWSTR lpszText, int nCount, int x, int nTabOrigin);
     void SetSystemCaretPos();
     BOOL RelayoutForLineCount();
+    // The row bookkeeping after a line break went in at the row `row` (at its start when
+    // `atLineStart`): markers, the modified state, the layout.
+    void AfterLineBreak(int row, BOOL atLineStart, BOOL bRedraw);
+    // Breaks a row that has reached the longest a row may be at nOffset: a bare "\n", no
+    // indentation, and no line end of the text's own (CCodeLineEnds::kNone), so that the
+    // line is written whole. The caret is the caller's.
+    BOOL InsertRowBreak(BOOL bRedraw, BOOL bLink, int nOffset);
     void SetScrollRangeAndPage(int nBar, int nMax, int nPage);
     void SyncScrollPos(int nBar, int nPos);
     // A bar's range, page or position set without the bar's own immediate repaint; the

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <vector>
 
-BOOL CCodeEditCtrl::NormalizeInsertedText(CString& text)
+BOOL CCodeEditCtrl::NormalizeInsertedText(CString& text, std::vector<BYTE>* lineEnds)
 {
-    NormalizeText(text);
+    NormalizeText(text, lineEnds);
     return TRUE;
 }
 
@@ -55,17 +55,36 @@ BOOL CCodeEditCtrl::InsertLineBreak(BOOL bLink, int nOffset, BOOL bMoveCaret)
     return TRUE;
 }
 
-BOOL CCodeEditCtrl::InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bMoveCaret)
+void CCodeEditCtrl::AfterLineBreak(int row, BOOL atLineStart, BOOL bRedraw)
 {
     // Markers on the line move down with it when it is broken at its start.
-    int row = GetRowOfOffset(nOffset, TRUE, FALSE);
-    BOOL atLineStart = nOffset == GetLineStart(nOffset, TRUE);
-    if (!InsertLineBreak(bLink, nOffset, bMoveCaret))
-        return FALSE;
     OnLinesInserted(atLineStart ? row : row + 1, 1);
     SetModified(TRUE);
     if (!RelayoutForLineCount() && bRedraw)
         RedrawWindow(nullptr, nullptr, kRedrawNow);
+}
+
+BOOL CCodeEditCtrl::InsertNewLine(BOOL bRedraw, BOOL bLink, int nOffset, BOOL bMoveCaret)
+{
+    int row = GetRowOfOffset(nOffset, TRUE, FALSE);
+    BOOL atLineStart = nOffset == GetLineStart(nOffset, TRUE);
+    if (!InsertLineBreak(bLink, nOffset, bMoveCaret))
+        return FALSE;
+    AfterLineBreak(row, atLineStart, bRedraw);
+    return TRUE;
+}
+
+BOOL CCodeEditCtrl::InsertRowBreak(BOOL bRedraw, BOOL bLink, int nOffset)
+{
+    const CString text(L'\n');
+    if (!MayInsertText(text, nOffset))
+        return FALSE;
+    int row = GetRowOfOffset(nOffset, TRUE, FALSE);
+    BOOL atLineStart = nOffset == GetLineStart(nOffset, TRUE);
+    RecordTextChange(text, EDIT_UNDO_INSERT, nOffset, TRUE, bLink);
+    InsertTextWithOutline(nOffset, text, {CCodeLineEnds::kNone});
+    OnTextChanged(nOffset, text, TRUE);
+    AfterLineBreak(row, atLineStart, bRedraw);
     return TRUE;
 }
 
@@ -81,7 +100,9 @@ BOOL CCodeEditCtrl::InsertChar(wchar_t ch, BOOL bRedraw)
         return InsertNewLine(bRedraw, FALSE, m_nCaret, TRUE);
     }
 
-    // A line that cannot take one more character is broken at the caret first.
+    // A line that cannot take one more character is broken at the caret first: the
+    // character goes at the end of the row before the break, or, typed at the row's
+    // end, at the start of the new row.
     int lineEnd;
     int lineLength = m_bKeepTabs ? GetLineEndColumn(m_nCaret, lineEnd, FALSE) : GetLineLength(m_nCaret);
     if (lineLength >= m_nMaxLineLength - 1) {
@@ -89,9 +110,8 @@ BOOL CCodeEditCtrl::InsertChar(wchar_t ch, BOOL bRedraw)
         BOOL atLineEnd = old == GetLineEnd(old, FALSE);
         if (m_hWnd)
             HideCaret();
-        InsertNewLine(bRedraw, FALSE, m_nCaret, TRUE);
-        if (!atLineEnd)
-            MoveCaretToOffset(old, TRUE, bRedraw);
+        if (InsertRowBreak(bRedraw, FALSE, old))
+            MoveCaretToOffset(atLineEnd ? old + 1 : old, TRUE, bRedraw);
         if (m_hWnd)
             ShowCaret();
     }
@@ -123,7 +143,9 @@ BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL
 {
     int position = nOffset < 0 ? m_nCaret : std::min(nOffset, m_strText.GetLength());
     CString text(lpszText);
-    if (!NormalizeInsertedText(text))
+    // The breaks the control makes are no line ends of the text: they are written as nothing.
+    std::vector<BYTE> lineEnds;
+    if (!NormalizeInsertedText(text, &lineEnds))
         return FALSE;
     int n = text.GetLength();
 
@@ -135,13 +157,14 @@ BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL
             !betweenTwoNewlines) {
             NotifyOperationFailed(EDIT_FAIL_LINE_BROKEN_BEFORE_INSERT);
             text.Insert(0, L'\n');
+            lineEnds.insert(lineEnds.begin(), CCodeLineEnds::kNone);
         }
     }
     if (!MayInsertText(text, position))
         return FALSE;
 
     OnTextInserted(position, text, bShiftMarkers);
-    InsertTextWithOutline(position, text);
+    InsertTextWithOutline(position, text, lineEnds);
     int end = position + text.GetLength();
     int lineLength = GetLineLength(end);
     // Linked to the line break below when there is one.
@@ -155,10 +178,8 @@ BOOL CCodeEditCtrl::InsertText(LPCWSTR lpszText, int nOffset, BOOL bRedraw, BOOL
     int extra = 0;
     if (lineLength >= m_nMaxLineLength) {
         int breakAt = GetLineStart(end, FALSE) + m_nMaxLineLength - 1;
-        CString lineBreak;
-        MakeLineBreakText(lineBreak, breakAt);
-        if (InsertNewLine(FALSE, bLink, breakAt, FALSE) && breakAt < end)
-            extra = lineBreak.GetLength();
+        if (InsertRowBreak(FALSE, bLink, breakAt) && breakAt < end)
+            extra = 1;
     }
 
     RecalcLayout();
@@ -180,7 +201,7 @@ BOOL CCodeEditCtrl::InsertColumnText(LPCWSTR lpszText, int nOffset, BOOL bRedraw
     CString text(lpszText);
     if (text.IsEmpty())
         return TRUE;
-    NormalizeInsertedText(text);
+    NormalizeInsertedText(text, nullptr);
 
     // One piece per row; the "\n" that ends the last row starts none.
     std::vector<CString> pieces;

@@ -1,9 +1,9 @@
 // The line ends of a text read from a file: one per line break, in order, so that a text
 // whose breaks were all turned into "\n" can be written back with each line's own end
-// (LF, CR LF or CR). A line too long for the control is broken on the way in: those
-// breaks are no line end of the file (kNone) and are written as nothing, so the line
-// goes back whole. A break that did not come from the file (typed or pasted) takes the
-// file's most common end. Knows no window.
+// (LF, CR LF or CR). A line too long for the control is broken on the way in, and a row
+// that typing or pasting fills is broken too: those breaks are no line end of the file
+// (kNone) and are written as nothing, so the line goes back whole. A break the user
+// typed or pasted takes the file's most common end. Knows no window.
 //
 // Invariant: the record holds one end per "\n" of the text it belongs to, the i-th end
 // for the i-th "\n". The text's writers keep it: the breaks of an inserted text take

@@ -282,22 +282,28 @@ int CCodeTextModel::SkipCharsOfSet(const CString& text, int nOffset, BOOL bForwa
     return i + 1;
 }
 
-void CCodeTextModel::NormalizeText(CString& text) const
+void CCodeTextModel::NormalizeText(CString& text, std::vector<BYTE>* lineEnds) const
 {
     text.Remove(L'\r');
     if (!m_bKeepTabs)
         text.Replace(L"\t", CString(L' ', m_nTabSize));
+    if (lineEnds)
+        lineEnds->clear();
     // Count the characters of each line; the one that would make a line
     // m_nMaxLineLength long moves to a new line.
     int column = 0;
     for (int i = 0; i < text.GetLength(); ++i) {
         if (text[i] == L'\n') {
             column = 0;
+            if (lineEnds)
+                lineEnds->push_back(m_lineEnds.GetDefault());
             continue;
         }
         if (++column == m_nMaxLineLength) {
             text.Insert(i, L'\n');
             column = 0;
+            if (lineEnds)
+                lineEnds->push_back(CCodeLineEnds::kNone);
         }
     }
 }

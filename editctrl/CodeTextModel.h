@@ -95,8 +95,10 @@ public:
 
     // Rules for inserted text
     // Drops "\r", expands tabs when they are not kept, and breaks every line after
-    // m_nMaxLineLength - 1 characters.
-    void NormalizeText(CString& text) const;
+    // m_nMaxLineLength - 1 characters. `lineEnds`, when given, receives the end of each
+    // "\n" of the result for InsertRaw: CCodeLineEnds::kNone for the breaks made here (the
+    // line goes on in the file), the default end for the text's own.
+    void NormalizeText(CString& text, std::vector<BYTE>* lineEnds = nullptr) const;
     // "\n" followed, with automatic indent, by the leading blanks of nOffset's line up to nOffset.
     CString LineBreakTextAt(int nOffset) const;
     // What Tab inserts: indent-size columns as tabs and spaces (only spaces when tabs

@@ -210,13 +210,15 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 
 // Save writes each line with the end it was read with: LF, CR LF or CR, mixed ends line
 // by line; a new line takes the file's most common end (CR LF on a tie). A line too long
-// for the control, which shows it broken, is written whole.
+// for the control, which shows it broken, is written whole, also after typing or pasting
+// into a row that is full.
 struct LineEndCase {
     const char* label;
     std::string file;
     int offset;              // where the edit inserts its text
     const wchar_t* typed;
     std::string saved;
+    bool keys = false;       // typed key by key rather than pasted
 };
 
 std::ostream& operator<<(std::ostream& out, const LineEndCase& c)
@@ -231,13 +233,26 @@ TEST_P(EditorSaveLineEnds, LinesKeepTheEndsTheyWereReadWith)
     const LineEndCase& c = GetParam();
     MakeEncrypted(c.file, L"ends.txt");
     CEditorWindow* pEditor = OpenOnFile(c.file, L"ends.txt");
-    pEditor->GetEditCtrl()->InsertText(c.typed, c.offset, TRUE, FALSE, TRUE, FALSE, FALSE);
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    ASSERT_TRUE(edit.MoveCaretToOffset(c.offset, FALSE, FALSE));
+    if (c.keys) {
+        for (const wchar_t* p = c.typed; *p; ++p)
+            ASSERT_TRUE(edit.InsertChar(*p, TRUE));
+    } else {
+        edit.InsertText(c.typed, c.offset, TRUE, FALSE, TRUE, FALSE, FALSE);
+    }
     ASSERT_TRUE(pEditor->SaveText());
     EXPECT_EQ(c.saved, Decrypted());
     pEditor->DestroyWindow();
 }
 
 const std::string kLong(3000, 'q');   // shown as rows of 2047 and 953 characters
+const std::wstring kPasted = std::wstring(3000, L'p') + L"\n";   // a pasted line longer than a row
+
+std::string Qs(size_t count)
+{
+    return std::string(count, 'q');
+}
 
 const LineEndCase kLineEndCases[] = {
     {"LF", "one\ntwo\n", 0, L"new ", "new one\ntwo\n"},
@@ -251,6 +266,16 @@ const LineEndCase kLineEndCases[] = {
     {"a long line, CR", "one\r" + kLong + "\rtwo\r", 0, L"new ", "new one\r" + kLong + "\rtwo\r"},
     {"a long line edited in its second row", "one\r\n" + kLong + "\r\n", 2062, L"x",
      "one\r\n" + std::string(2057, 'q') + "x" + std::string(943, 'q') + "\r\n"},
+    {"typed at the start of a full row", "one\n" + kLong + "\n", 4, L"x", "one\nx" + kLong + "\n", true},
+    {"typed inside a full row", "one\n" + kLong + "\n", 1004, L"xy", "one\n" + Qs(1000) + "xy" + Qs(2000) + "\n", true},
+    {"typed at the end of a full row", "one\n" + kLong + "\n", 2051, L"x", "one\n" + Qs(2047) + "x" + Qs(953) + "\n",
+     true},
+    {"typed into an indented full row", "  " + kLong + "\n", 102, L"x", "  " + Qs(100) + "x" + Qs(2900) + "\n", true},
+    {"pasted into a full row", "one\n" + kLong + "\n", 1004, L"abc", "one\n" + Qs(1000) + "abc" + Qs(2000) + "\n"},
+    {"pasted near the end of a row", "one\n" + kLong + "\n", 2044, L"0123456789",
+     "one\n" + Qs(2040) + "0123456789" + Qs(960) + "\n"},
+    {"a pasted line longer than a row", "one\r\ntwo\r\n", 4, kPasted.c_str(),
+     "one\r\n" + std::string(3000, 'p') + "\r\ntwo\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, EditorSaveLineEnds, ::testing::ValuesIn(kLineEndCases));
