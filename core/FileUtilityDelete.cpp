@@ -89,10 +89,10 @@ int CFileUtility::DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool 
             return kFileChanged;
         overwritten = writer.IsOpen() && OverwriteOpenFile(writer.Get());
     }
-    // Deleted even when the overwrite failed, as SecureDelete does; the file goes when
-    // the last handle to it is closed.
+    // Deleted even when the overwrite failed, as SecureDelete does, and then reported
+    // as not overwritten; the file goes when the last handle to it is closed.
     FILE_DISPOSITION_INFO disposition = {TRUE};
     if (!::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition))
         return kNotDeleted;
-    return overwritten ? kDeleted : kNotDeleted;
+    return overwritten ? kDeleted : kNotOverwritten;
 }
