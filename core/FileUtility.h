@@ -94,6 +94,9 @@ public:
     // one open handle; with `wipe` the file is first overwritten as WipeFile does,
     // through a handle checked the same way (files whose data an overwrite does not
     // reach are only deleted, as in SecureDelete). A read-only attribute is cleared.
+    // The name goes at once where the system can delete it so (POSIX semantics), even
+    // while another program holds the file open; elsewhere it goes when the last
+    // handle to the file is closed.
     static int DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe);
 
     // Status, in this order; see ResetStatus for the initial values.
