@@ -70,25 +70,33 @@ public:
     // A folder link: a junction or symbolic link to a folder, never entered.
     static bool IsFolderLink(const CString& path);
 
+    // An overwrite counts only once it has reached the disk: every pass is flushed, and
+    // a write or a flush that fails makes the wipe a failed one.
+    //
     // Overwrites and deletes one file. 0 only when the file was overwritten and is
     // gone; -1 when it was not overwritten (missing, a folder, a compressed,
     // encrypted or sparse file, a failed wipe) or is still there. The file is
     // deleted in every case where that is possible.
     static int SecureDelete(LPCWSTR path);
-    // Overwrites a file in place and deletes it: 0 done; 64 opening, writing or
-    // deleting failed; 65 its read-only attribute could not be cleared.
+    // Overwrites a file in place and deletes it: 0 done; 64 opening, writing, flushing
+    // or deleting failed; 65 its read-only attribute could not be cleared.
     static int WipeFile(LPCWSTR path);
 
     // The results of DeleteUnchanged.
-    static constexpr int kDeleted = 0;       // gone; with `wipe`, overwritten first
-    static constexpr int kNotDeleted = -1;   // not opened, not overwritten or not deleted
-    static constexpr int kFileChanged = -2;  // another file or a changed one: left alone
+    static constexpr int kDeleted = 0;         // gone; with `wipe`, overwritten first
+    static constexpr int kNotDeleted = -1;     // not opened or not deleted
+    static constexpr int kFileChanged = -2;    // another file or a changed one: left alone
+    static constexpr int kNotOverwritten = -3; // with `wipe`: deleted, but its data was not
+                                               // overwritten on the disk
     // Deletes the file that `path` names only while it is still the file `read`
     // describes, unchanged: a newer version saved under the name after the caller
     // read it is never deleted or overwritten. The check and the deletion go through
     // one open handle; with `wipe` the file is first overwritten as WipeFile does,
     // through a handle checked the same way (files whose data an overwrite does not
     // reach are only deleted, as in SecureDelete). A read-only attribute is cleared.
+    // The name goes at once where the system can delete it so (POSIX semantics), even
+    // while another program holds the file open; elsewhere it goes when the last
+    // handle to the file is closed.
     static int DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe);
 
     // Status, in this order; see ResetStatus for the initial values.
@@ -113,15 +121,18 @@ protected:
     static CString AddTrailingBackslash(const CString& path);
     static CString GetParentFolderName(const CString& pattern);
     static bool TargetsOwnParent(const CString& source, const CString& target);
-    // Writes `length` bytes at the file position with patterns 0, 1 and 2 over the
-    // same region (only pattern 2 when `large`); the position ends after the region.
-    static bool WritePatternPasses(HANDLE file, DWORD length, bool large);
+    // Overwrites a file of `size` bytes (at least one) with patterns 0, 1 and 2, one
+    // pass after the other, each over the whole file, its last byte first, and flushed
+    // to the disk before the next. When `large`, patterns 0 and 1 cover only the last
+    // byte. False when a write or a flush failed.
+    static bool WritePatternPasses(HANDLE file, ULONGLONG size, bool large);
 
 private:
     void KeepError(CFExeption* error);
     void CopyFolderLinkOrThrow(const CString& source, CString target);
     // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
     static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);
-    // Overwrites every byte of a file open for writing; false when a write failed.
+    // Overwrites every byte of a file open for writing, on the disk; false when a
+    // write or a flush failed.
     static bool OverwriteOpenFile(HANDLE file);
 };

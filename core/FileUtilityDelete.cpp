@@ -67,6 +67,25 @@ bool ClearReadOnly(HANDLE file, FILE_BASIC_INFO& basic)
     return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
+// Marks the file open on `file` for deletion when the handle is closed. With POSIX
+// semantics its name goes then even while another program holds the file open (with
+// delete sharing); without them the name stays until the last handle is closed.
+// Systems and file systems that do not offer them refuse the class (older Windows,
+// Wine): the file is then marked the older way.
+bool MarkForDeletion(HANDLE file)
+{
+    // Named here: the SDK declares them only for newer targets than this program's.
+    constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    constexpr DWORD kDelete = 0x1, kPosixSemantics = 0x2;
+    struct DispositionInfoEx {
+        DWORD Flags;
+    } posix = {kDelete | kPosixSemantics};
+    if (::SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
+        return true;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
 } // namespace
 
 int CFileUtility::DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe)
@@ -89,10 +108,9 @@ int CFileUtility::DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool 
             return kFileChanged;
         overwritten = writer.IsOpen() && OverwriteOpenFile(writer.Get());
     }
-    // Deleted even when the overwrite failed, as SecureDelete does; the file goes when
-    // the last handle to it is closed.
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    if (!::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition))
+    // Deleted even when the overwrite failed, as SecureDelete does, and then reported
+    // as not overwritten.
+    if (!MarkForDeletion(file.Get()))
         return kNotDeleted;
-    return overwritten ? kDeleted : kNotDeleted;
+    return overwritten ? kDeleted : kNotOverwritten;
 }

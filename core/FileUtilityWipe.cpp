@@ -1,7 +1,12 @@
-// CFileUtility: secure delete. A file is overwritten in place through a write-through
-// handle, every region with three patterns (zeros, ones, pseudo-random bytes), and
-// then deleted. Files over 100,000,000 bytes get the random pass only, to bound the
-// time; their last byte still gets all three.
+// CFileUtility: secure delete. A file is overwritten in place in three passes (zeros,
+// ones, pseudo-random bytes), each over the whole file and flushed to the disk before
+// the next one, and then deleted. Files over 100,000,000 bytes get the random pass
+// only, to bound the time; their last byte still gets all three.
+//
+// The flush is what makes the wipe real: a write-through handle is not enough where the
+// system ignores the flag (Wine does), and the pages of a file deleted before they
+// were written are dropped, so that the disk would keep the old content. Passes over
+// one region without a flush between them would also only leave the last pattern.
 #include "core/FileUtility.h"
 
 #include <atomic>
@@ -70,23 +75,16 @@ const OverwritePatterns* GetOverwritePatterns()
     return &patterns;
 }
 
-bool WritePass(HANDLE file, const BYTE* pattern, DWORD length)
+bool WritePattern(HANDLE file, const BYTE* pattern, ULONGLONG length)
 {
     while (length > 0) {
-        DWORD piece = length < kPatternSize ? length : kPatternSize;
+        DWORD piece = length < kPatternSize ? static_cast<DWORD>(length) : kPatternSize;
         DWORD written = 0;
         if (!WriteFile(file, pattern, piece, &written, nullptr) || written != piece)
             return false;
         length -= piece;
     }
     return true;
-}
-
-bool StepBack(HANDLE file, DWORD length)
-{
-    LARGE_INTEGER move;
-    move.QuadPart = -static_cast<LONGLONG>(length);
-    return SetFilePointerEx(file, move, nullptr, FILE_CURRENT) != FALSE;
 }
 
 bool SeekTo(HANDLE file, ULONGLONG offset)
@@ -96,18 +94,26 @@ bool SeekTo(HANDLE file, ULONGLONG offset)
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
 }
 
+// One pass of `pattern` over a file of `size` bytes (at least one): its last byte
+// first, then, when `whole`, the rest from the start; flushed to the disk.
+bool WritePass(HANDLE file, const BYTE* pattern, ULONGLONG size, bool whole)
+{
+    return SeekTo(file, size - 1) && WritePattern(file, pattern, 1) &&
+           (!whole || (SeekTo(file, 0) && WritePattern(file, pattern, size - 1))) && FlushFileBuffers(file);
+}
+
 } // namespace
 
-bool CFileUtility::WritePatternPasses(HANDLE file, DWORD length, bool large)
+bool CFileUtility::WritePatternPasses(HANDLE file, ULONGLONG size, bool large)
 {
     const OverwritePatterns* patterns = GetOverwritePatterns();
     if (!patterns)
         return false;
-    if (large)
-        return WritePass(file, patterns->block[2], length);
-    return WritePass(file, patterns->block[0], length) && StepBack(file, length) &&
-           WritePass(file, patterns->block[1], length) && StepBack(file, length) &&
-           WritePass(file, patterns->block[2], length);
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!WritePass(file, patterns->block[pass], size, !large || pass == 2))
+            return false;
+    }
+    return true;
 }
 
 bool CFileUtility::OverwriteOpenFile(HANDLE file)
@@ -118,16 +124,7 @@ bool CFileUtility::OverwriteOpenFile(HANDLE file)
     const ULONGLONG total = static_cast<ULONGLONG>(size.QuadPart);
     if (total == 0)
         return true;
-    // The last byte first, with all three patterns whatever the size.
-    const bool large = total > kLargeFile;
-    bool ok = SeekTo(file, total - 1) && WritePatternPasses(file, 1, false) && SeekTo(file, 0);
-    for (ULONGLONG done = 0; ok && done < total - 1;) {
-        ULONGLONG rest = total - 1 - done;
-        DWORD piece = rest < kPatternSize ? static_cast<DWORD>(rest) : kPatternSize;
-        ok = WritePatternPasses(file, piece, large);
-        done += piece;
-    }
-    return ok;
+    return WritePatternPasses(file, total, total > kLargeFile);
 }
 
 int CFileUtility::OverwriteAndDelete(LPCWSTR path, bool& overwritten)

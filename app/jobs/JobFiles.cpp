@@ -77,10 +77,11 @@ bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace)
     return true;
 }
 
-void WipeTempFile(LPCWSTR path)
+bool WipeTempFile(LPCWSTR path)
 {
-    if (path && *path)
-        CFileUtility::SecureDelete(path);
+    if (!path || !*path || CFileUtility::GetPathKind(path) == 0)
+        return true;
+    return CFileUtility::SecureDelete(path) == 0;
 }
 
 CString CrcLine(const BYTE crc[4], LPCWSTR outcome)

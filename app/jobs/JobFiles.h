@@ -42,8 +42,9 @@ CString FreeFileName(const CString& folder, const CString& name);
 bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace);
 
 // Overwrites and deletes a temporary file that held plaintext (nothing when it is
-// gone already).
-void WipeTempFile(LPCWSTR path);
+// gone already). False when a file was there and is not both overwritten on the disk
+// and gone.
+bool WipeTempFile(LPCWSTR path);
 
 // "CRC: " + the four stored CRC bytes as eight lower-case hexadecimal digits (first
 // byte first) + " (" + outcome + ")".

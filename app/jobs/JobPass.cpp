@@ -87,6 +87,10 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
         // read: it is not what the job holds, so it stays, and so does the result.
         Log(LOG_SKIPPED, L"Warning - replaced or changed during the job, not deleted: " + path + L" >>> " + newName);
         ++m_changed;
+    } else if (removal == CFileUtility::kNotOverwritten) {
+        // Gone, but the disk may still hold its content: the secure delete failed.
+        Log(LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on the drive): " + path);
+        ++m_errors;
     } else if (removal != CFileUtility::kDeleted) {
         Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
         ++m_errors;

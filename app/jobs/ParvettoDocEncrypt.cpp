@@ -131,8 +131,12 @@ bool CEncryptPass::Verify(const CString& path)
         else
             LogError(L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)", path);
     }
-    // The verification copy is plaintext: always wiped.
-    WipeTempFile(m_plain);
+    // The verification copy is plaintext: always wiped. A copy whose wipe failed may
+    // have left its content on the drive; the file itself is done all the same.
+    if (!WipeTempFile(m_plain)) {
+        LogError(L"Error, the decrypted verification copy " + m_plain + L" could not be wiped", path);
+        ++m_errors;
+    }
     KeepTempName(m_plain);
     if (!verified) {
         m_doc.DeleteOriginal(m_encrypted);

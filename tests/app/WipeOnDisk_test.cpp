@@ -1,0 +1,193 @@
+// The plaintext the jobs and the temporary copies wipe, on a real disk: after the job
+// or the wipe, and after everything held in memory was written out, the raw drive
+// image holds none of its lines, also when the file had reached the disk before. And
+// a secure delete whose overwrite cannot reach the disk is an error in the job's log,
+// never "Ok".
+#include "app/jobs/TempWipeList.h"
+#include "core/FileCipher.h"
+#include "core/FileUtility.h"
+#include "tests/app/JobTest.h"
+#include "tests/support/DriveImage.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint64_t kImageBytes = 16 << 20;
+constexpr int kLines = 2000;   // about 120 KB
+// What a search of the image finds of them while they are on the disk: a line that
+// spans two blocks the file system did not lay side by side is not found whole.
+constexpr int kLinesFound = kLines - 10;
+
+class WipeOnDisk : public JobTest {
+protected:
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        UseKnownOptions(false);
+        doc->m_bSecureDelete = 1;
+        RecordMessageBoxes();
+    }
+
+    // The user's temporary folder on `drive`: where the jobs put their temporary files
+    // and the copies handed to other programs are made.
+    void UseTempFolderOn(const CDriveImage& drive)
+    {
+        const std::wstring temp = drive.Root() + L"\\temp";
+        CreateDirectoryW(temp.c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+    }
+
+    // A new folder for one case, with the file `name` holding `text`.
+    std::wstring Folder(const std::wstring& parent, const wchar_t* name, const std::string& text)
+    {
+        const std::wstring folder = parent + L"\\case" + std::to_wstring(++m_cases);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        WriteFileBytes(folder + L"\\" + name, Bytes(text.begin(), text.end()));
+        return folder;
+    }
+
+    int m_cases = 0;
+};
+
+// An original that had been on the disk for a while is encrypted with secure delete;
+// another is encrypted with verification, whose plaintext copy reached the disk before
+// its wipe (the system writes a file's data out whenever it sees fit; here a sync
+// stands in for that while the job compares the copy).
+TEST_F(WipeOnDisk, NoPlaintextOfAnEncryptionIsLeftOnTheDisk)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    UseTempFolderOn(drive);
+    struct Case {
+        const char* marker;
+        bool originalOnDrive;   // else on another disk
+        bool verify;
+    };
+    const Case cases[] = {
+        {"QUORVEL-SECURELY-DELETED-ORIGINAL", true, false},
+        {"QUORVEL-VERIFICATION-COPY", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const std::wstring folder =
+            Folder(c.originalOnDrive ? drive.Root() : m_root, L"secret.txt", MarkedLines(c.marker, kLines));
+        drive.Sync();
+        if (c.originalOnDrive) {
+            ASSERT_GE(drive.CountInImage(c.marker), kLinesFound) << "the original is on the disk";
+        }
+        doc->m_bVerifyEncryption = c.verify;
+        int copyOnDisk = -1;
+        recorder.m_onNote = [&](const JobNote& note) {
+            if (note.kind == NOTIFY_LOG && note.text == L"Binary Comparing Files") {
+                drive.Sync();
+                copyOnDisk = drive.CountInImage(c.marker);
+            }
+        };
+
+        RunJob(OP_ENCRYPT_FOLDER, folder);
+        recorder.m_onNote = nullptr;
+        EXPECT_THAT(Log(), testing::Contains("3|Ok: secret.txt >>> " + StaticName(L"secret.txt")));
+        EXPECT_THAT(Log(), testing::Contains("30|Finished with No Errors")) << testing::PrintToString(Log());
+        if (c.verify) {
+            EXPECT_GE(copyOnDisk, kLinesFound) << "the verification copy was on the disk before its wipe";
+        }
+        drive.Sync();
+        EXPECT_EQ(0, drive.CountInImage(c.marker)) << "marker lines left on the disk";
+    }
+}
+
+// A decrypted copy handed to another program, which had it on the disk, is wiped from
+// the wipe list.
+TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    UseTempFolderOn(drive);
+    const std::string marker = "QUORVEL-TEMPORARY-COPY";
+    const std::wstring source = Folder(m_base, L"notes.txt", MarkedLines(marker, kLines)) + L"\\notes.txt";
+    const std::wstring encrypted = m_root + L"\\" + Wide(StaticName(L"notes.txt"));
+    CString stored;
+    BYTE crc[4];
+    ASSERT_EQ(0, CFileCipher().ProcessFile(source.c_str(), encrypted.c_str(), 0, stored, crc, TRUE));
+
+    int entered = 0, background = 0, large = 0;
+    const CString copy = doc->OpenEncryptedFile(encrypted.c_str(), entered, background, large);
+    ASSERT_EQ(0, copy.Find(drive.Root().c_str())) << Utf8(copy.GetString());
+    doc->m_tempWipes.Add(copy);
+    drive.Sync();
+    ASSERT_GE(drive.CountInImage(marker), kLinesFound) << "the copy is on the disk";
+
+    EXPECT_EQ(0, doc->m_tempWipes.WipeReleased());
+    EXPECT_EQ(0, CFileUtility::GetPathKind(copy));
+    drive.Sync();
+    EXPECT_EQ(0, drive.CountInImage(marker)) << "marker lines left on the disk";
+}
+
+// On a drive that stores nothing more, the overwrite is taken but never reaches the
+// disk: the job logs an error for the original or for the verification copy, and
+// counts it.
+TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    struct Case {
+        const char* what;
+        int job;
+        bool originalOnDrive;   // else the temporary folder is on the drive
+        bool verify;
+        std::wstring name;
+        std::string okLine;     // the line of a file done without fault
+        std::string summary;
+    };
+    const std::wstring encryptedName = Wide(StaticName(L"secret.txt"));
+    const std::string encryptionSummary = "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)";
+    const Case cases[] = {
+        {"an encrypted original", OP_ENCRYPT_FOLDER, true, false, L"secret.txt",
+         LogLine(LOG_SUCCESS, L"Ok: secret.txt >>> " + encryptedName), encryptionSummary},
+        {"a decrypted original", OP_DECRYPT_FOLDER, true, false, encryptedName,
+         LogLine(LOG_SUCCESS, L"Ok: " + encryptedName + L" >>> secret.txt"), "20|Finished with 1 Errors"},
+        {"a verification copy", OP_ENCRYPT_FOLDER, false, true, L"secret.txt", "", encryptionSummary},
+    };
+    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEnvironmentVariableW(L"TMP", m_temp.c_str());
+        if (!c.originalOnDrive)
+            UseTempFolderOn(drive);
+        const std::wstring folder = (c.originalOnDrive ? drive.Root() : m_root) + L"\\" + Wide(c.what);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring original = folder + L"\\" + c.name;
+        if (c.job == OP_DECRYPT_FOLDER) {
+            const std::wstring plain = m_base + L"\\secret.txt";
+            WriteFileBytes(plain, Bytes(text.begin(), text.end()));
+            CString stored;
+            BYTE crc[4];
+            ASSERT_EQ(0, CFileCipher().ProcessFile(plain.c_str(), original.c_str(), 0, stored, crc, TRUE));
+            DeleteFileW(plain.c_str());
+        } else {
+            WriteFileBytes(original, Bytes(text.begin(), text.end()));
+        }
+        doc->m_bVerifyEncryption = c.verify;
+
+        RunJob(c.job, folder);
+        const std::vector<std::string> log = Log();
+        EXPECT_THAT(log, testing::Contains(c.summary)) << testing::PrintToString(log);
+        if (c.originalOnDrive) {
+            EXPECT_THAT(log, testing::Contains(LogLine(
+                                 LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on "
+                                            L"the drive): " + original)));
+            EXPECT_THAT(log, testing::Not(testing::Contains(c.okLine)));
+        } else {
+            EXPECT_THAT(log, testing::Contains(testing::AllOf(
+                                 testing::StartsWith("2|Error, the decrypted verification copy " + Utf8(drive.Root())),
+                                 testing::EndsWith(" could not be wiped: " + Utf8(original)))));
+        }
+    }
+}
+
+} // namespace

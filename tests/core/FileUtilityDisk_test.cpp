@@ -1,0 +1,92 @@
+// The wipes on a real disk: after a wipe the disk holds none of the file's old content,
+// also when the file had reached the disk before and was deleted right after its
+// overwrite; and a wipe whose overwrite cannot reach the disk is never reported done.
+#include "core/FileIdentity.h"
+#include "core/FileUtility.h"
+
+#include "tests/support/DriveImage.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr uint64_t kImageBytes = 16 << 20;
+constexpr int kLines = 2000;   // about 120 KB
+// What a search of the image finds of them while they are on the disk: a line that
+// spans two blocks the file system did not lay side by side is not found whole.
+constexpr int kLinesFound = kLines - 10;
+
+struct Wipe {
+    const char* name;
+    std::function<int(const std::wstring& path, const CFileIdentity& read)> run;
+    int done;     // its result when the file was overwritten on the disk and deleted
+    int failed;   // its result when the overwrite did not reach the disk
+    bool goneAfterFailure;
+};
+
+const Wipe kWipes[] = {
+    {"SecureDelete",
+     [](const std::wstring& path, const CFileIdentity&) { return CFileUtility::SecureDelete(path.c_str()); }, 0, -1,
+     true},
+    {"WipeFile", [](const std::wstring& path, const CFileIdentity&) { return CFileUtility::WipeFile(path.c_str()); },
+     0, 64, false},
+    {"DeleteUnchanged",
+     [](const std::wstring& path, const CFileIdentity& read) {
+         return CFileUtility::DeleteUnchanged(path.c_str(), read, true);
+     },
+     CFileUtility::kDeleted, CFileUtility::kNotOverwritten, true},
+};
+
+Bytes AsBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// A file that had been on the disk for a while (written and synced) is wiped: its
+// lines are gone from the raw image, free blocks included.
+TEST(CFileUtilityOnDisk, AWipedFileLeavesNothingOnTheDisk)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    for (const Wipe& wipe : kWipes) {
+        SCOPED_TRACE(wipe.name);
+        const std::string marker = std::string("QUORVEL-WIPED-BY-") + wipe.name;
+        const std::wstring path = drive.Root() + L"\\secret.txt";
+        WriteFileBytes(path, AsBytes(MarkedLines(marker, kLines)));
+        drive.Sync();
+        ASSERT_GE(drive.CountInImage(marker), kLinesFound) << "the lines are on the disk before the wipe";
+        CFileIdentity read;
+        ASSERT_TRUE(read.Read(path.c_str()));
+
+        EXPECT_EQ(wipe.done, wipe.run(path, read));
+        EXPECT_EQ(0, CFileUtility::GetPathKind(path.c_str()));
+        drive.Sync();
+        EXPECT_EQ(0, drive.CountInImage(marker)) << "marker lines left on the disk";
+    }
+}
+
+// On a drive that stores nothing more, every write is taken but no flush goes through:
+// the wipe fails, and the file is deleted all the same where the operation does so.
+TEST(CFileUtilityOnDisk, AWipeThatCannotReachTheDiskFails)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    for (const Wipe& wipe : kWipes) {
+        SCOPED_TRACE(wipe.name);
+        const std::wstring path = drive.Root() + L"\\secret.txt";
+        WriteFileBytes(path, AsBytes(MarkedLines("QUORVEL-NOT-WIPED", 200)));
+        CFileIdentity read;
+        ASSERT_TRUE(read.Read(path.c_str()));
+
+        EXPECT_EQ(wipe.failed, wipe.run(path, read));
+        EXPECT_EQ(wipe.goneAfterFailure ? 0 : 1, CFileUtility::GetPathKind(path.c_str()));
+        DeleteFileW(path.c_str());
+    }
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// A real disk for tests of what reaches one: an ext2 file system made with mke2fs in an
+// image file, mounted through a loop device on the Linux side and mapped as a drive
+// letter of the Wine prefix. The raw image shows what the disk holds, the free blocks
+// of deleted files included; Sync() first writes to it what the system still holds in
+// memory, as any later moment would.
+//
+// A failing image stands for a drive that can no longer store anything (one that
+// failed, or a thin volume that ran out of space): every write is taken into memory,
+// but every flush fails.
+//
+// Mounting needs root and loop devices (the tests run as root in CI); where the machine
+// has neither, Ready() is false and Why() says why, for GTEST_SKIP. The drive is
+// removed with the object, and by the runner's side once the test program has ended,
+// however it ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CDriveImage {
+public:
+    enum class Kind { Working, Failing };
+
+    CDriveImage(uint64_t bytes, Kind kind);
+    ~CDriveImage();
+    CDriveImage(const CDriveImage&) = delete;
+    CDriveImage& operator=(const CDriveImage&) = delete;
+
+    bool Ready() const { return m_letter != 0; }
+    const std::string& Why() const { return m_why; }
+    // "R:" (no trailing backslash).
+    std::wstring Root() const;
+    // Writes everything the drive holds in memory to the image.
+    void Sync() const;
+    // How often `text` stands in the raw image.
+    int CountInImage(const std::string& text) const;
+
+private:
+    wchar_t m_letter = 0;
+    std::string m_folder;  // the image's folder (Linux path)
+    std::string m_prefix;  // the Wine prefix (Linux path)
+    std::string m_why;
+};
+
+// `count` numbered lines that each begin with `marker`: plaintext that a search of the
+// raw image finds again, line by line, wherever its blocks lie.
+std::string MarkedLines(const std::string& marker, int count);

@@ -1,0 +1,106 @@
+#!/bin/sh
+# Drive images for tests of what reaches a disk, run on the Linux side by the host-tool
+# runner (as root: mounting needs it). An image is a real ext2 file system made with
+# mke2fs in an image file, mounted through a loop device and mapped as a free drive
+# letter of the Wine prefix; its raw bytes show what the disk holds, deleted files
+# included.
+#   drive-image.sh add BYTES PREFIX [failing]
+#       makes and mounts an image of BYTES bytes; prints "LETTER FOLDER". A failing
+#       image lies on a memory drive that is full: the file system takes every write
+#       into memory, but nothing more reaches the image, so every flush fails
+#   drive-image.sh sync FOLDER
+#       writes what the drive holds in memory to the image
+#   drive-image.sh count FOLDER TEXT
+#       prints how often TEXT stands in the raw image
+#   drive-image.sh remove LETTER FOLDER PREFIX
+#       unmaps the letter, unmounts the drive, detaches its loop device and removes
+#       the image
+# The drive is also removed once the runner that asked for it has ended, however its
+# test program ended (a crash or a time-out that skips "remove").
+set -u
+
+# Removes what "add" made, as far as it got; safe to run twice.
+drop() {
+  letter=$1 folder=$2 devices=$3/dosdevices
+  case "$folder" in /tmp/quorvel-image.*) ;; *) return 2 ;; esac
+  [ -n "$letter" ] && [ "$(readlink "$devices/$letter:")" = "$folder/mnt" ] && rm -f "$devices/$letter:"
+  if mountpoint -q "$folder/mnt"; then
+    umount "$folder/mnt" 2>/dev/null || umount -l "$folder/mnt" || return 1
+  fi
+  # mount -o loop detaches the device on unmount; one left over is detached here.
+  for device in $(losetup -n -O NAME -j "$folder/back/drive.img" 2>/dev/null); do
+    losetup -d "$device" 2>/dev/null
+  done
+  if mountpoint -q "$folder/back"; then
+    umount "$folder/back" 2>/dev/null || umount -l "$folder/back" || return 1
+  fi
+  rm -f "$folder/back/drive.img" "$folder/back/filler"
+  rmdir "$folder/mnt" "$folder/back" "$folder" 2>/dev/null
+  return 0
+}
+
+fail() {
+  echo "$1" >&2
+  drop "" "$folder" "$prefix"
+  exit 3
+}
+
+case "${1:-}" in
+add)
+  bytes=$2 prefix=$3 kind=${4:-} devices=$3/dosdevices
+  [ -d "$devices" ] || { echo "no dosdevices folder in $prefix" >&2; exit 2; }
+  [ "$(id -u)" = 0 ] || { echo "not root: mounting a drive image needs root" >&2; exit 3; }
+  for tool in mke2fs mount umount losetup mountpoint; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 3; }
+  done
+  folder=$(mktemp -d /tmp/quorvel-image.XXXXXX) || exit 2
+  mkdir "$folder/back" "$folder/mnt" || fail "cannot make the image's folders"
+  if [ "$kind" = failing ]; then
+    # Room for what mke2fs writes, which the filler then leaves no room beside.
+    mount -t tmpfs -o size=4m quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
+  fi
+  image=$folder/back/drive.img
+  truncate -s "$bytes" "$image" || fail "cannot make the image file"
+  mke2fs -q -F -t ext2 "$image" >/dev/null 2>&1 || fail "mke2fs cannot make an ext2 file system in $image"
+  why=$(mount -o loop "$image" "$folder/mnt" 2>&1) || fail "cannot mount the image through a loop device: $why"
+  chmod 0777 "$folder/mnt"
+  if [ "$kind" = failing ]; then
+    sync -f "$folder/mnt"
+    cat /dev/zero > "$folder/back/filler" 2>/dev/null
+  fi
+  for letter in r s t u v w x y; do
+    link="$devices/$letter:"
+    if [ -L "$link" ] && [ ! -e "$link" ]; then rm -f "$link"; fi
+    if ln -s "$folder/mnt" "$link" 2>/dev/null; then
+      # The watch outlives this script (its own session, no output shared with the
+      # runner) and ends with the drive.
+      setsid /bin/sh "$0" watch "$PPID" "$letter" "$folder" "$prefix" </dev/null >/dev/null 2>&1 &
+      echo "$letter $folder"
+      exit 0
+    fi
+  done
+  fail "no free drive letter"
+  ;;
+watch)
+  runner=$2 letter=$3 folder=$4 prefix=$5
+  while [ -d "$folder" ] && kill -0 "$runner" 2>/dev/null; do sleep 1; done
+  [ -d "$folder" ] && drop "$letter" "$folder" "$prefix"
+  exit 0
+  ;;
+sync)
+  folder=$2
+  mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
+  sync -f "$folder/mnt"
+  ;;
+count)
+  folder=$2 text=$3
+  grep -a -o -F -e "$text" "$folder/back/drive.img" | wc -l
+  ;;
+remove)
+  drop "$2" "$3" "$4"
+  ;;
+*)
+  echo "usage: drive-image.sh add BYTES PREFIX [failing] | sync FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
+  exit 2
+  ;;
+esac
