@@ -289,12 +289,12 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     NotifyLog(LOG_STEP, L"Cleanup...", 0);
     pass.CleanUp();
     if (pass.m_errors == 0)
-        NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+        pass.LogFinishedWithoutErrors();
     else
         NotifyLog(LOG_SUMMARY, L"Finished with %d Errors", pass.m_errors);
     NotifyLog(LOG_INFO, L"Skipped %d items", pass.m_skipped);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_changed, L"Decryping Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_changed, pass.m_changed, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;
