@@ -176,6 +176,6 @@ int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* desti
     CKeyCopy key;
     int result = DecryptStream(source, destination, key.key, bytes, count, crc, digest);
     if (result == 0)
-        name = StoredNameText(bytes, count);
+        name = StoredNameText(bytes, count, &m_bNameSubstituted);
     return result;
 }

@@ -60,13 +60,18 @@ public:
     // Decrypts into m_pDecrypted / m_nDecryptedSize; no CRC test.
     int DecryptToMemory(LPCWSTR source, CString& name);
     // The stored original name as StoredNameText gives it, or empty when there is no
-    // key or the header does not read under it. Reads 256 bytes at most.
+    // key or the header does not read under it (a header that reads never gives an
+    // empty name). Reads 256 bytes at most.
     CString ReadStoredName(LPCWSTR path);
     // Header block 1 under the current key: the stored original name (as
     // StoredNameText gives it) and the plaintext length it declares. False (name empty)
     // when there is no key, the file cannot be read, or its header does not read under
     // the key. Reads 256 bytes at most.
     bool ReadHeader(LPCWSTR path, CString& name, uint64_t& length);
+    // Whether the name the last successful decryption, ReadStoredName or ReadHeader of
+    // this object gave is kUnnamedFileName standing in for a stored name that left
+    // nothing (rather than a file stored under that very name).
+    bool m_bNameSubstituted = false;
 
     // Encrypted file names: 23 characters, "xx{XXXXXXXXXX-XXXX}.dat". The static name
     // is a keyed hash of the plain name (the same under every password); the random
@@ -95,8 +100,14 @@ public:
     static int StoredNameBytes(const CString& name, BYTE out[kStoredNameMax]);
     // The name a file decrypts to from its stored name bytes: Utf8ToText, then trailing
     // dots and spaces dropped (Windows drops them from a file name, so a name that
-    // ended in them could not be created). Empty when nothing else is left.
-    static CString StoredNameText(const BYTE* bytes, int count);
+    // ended in them could not be created). When nothing else is left (". .", " . ", no
+    // name at all) the file still has its content under the key, so it gets
+    // kUnnamedFileName instead, and `substituted` (when given) is set.
+    static CString StoredNameText(const BYTE* bytes, int count, bool* substituted = nullptr);
+    // The plain name a file takes whose stored name leaves nothing a file name can keep.
+    // Every reader gives it, so the list shows the name the file decrypts to; the
+    // decryption makes it unique in its folder as it does every name.
+    static constexpr const wchar_t* kUnnamedFileName = L"Unnamed";
 
     // Plaintext of the last DecryptToMemory; owned by this object until its next
     // decryption to memory or its destruction (wiped then).

@@ -6,7 +6,8 @@
 // Reading is lenient, because other writers cut names anywhere: up to the first NUL,
 // an incomplete sequence at the end (a cut) dropped, anything else invalid shown as
 // U+FFFD, so a stored name is never lost to a bad byte. The name a file decrypts to
-// also loses trailing dots and spaces, which no file name can keep.
+// also loses trailing dots and spaces, which no file name can keep; a name that leaves
+// nothing gives way to a plain one, since the content is there all the same.
 #include "core/FileCipher.h"
 
 #include <cstring>
@@ -129,11 +130,15 @@ int CFileCipher::StoredNameBytes(const CString& name, BYTE out[kStoredNameMax])
     return stored;
 }
 
-CString CFileCipher::StoredNameText(const BYTE* bytes, int count)
+CString CFileCipher::StoredNameText(const BYTE* bytes, int count, bool* substituted)
 {
     CString name;
     Utf8ToText(bytes, count, name);
     name.TrimRight(L". ");
+    if (substituted)
+        *substituted = name.IsEmpty();
+    if (name.IsEmpty())
+        name = kUnnamedFileName;
     return name;
 }
 

@@ -392,7 +392,7 @@ bool CFileCipher::ReadHeader(LPCWSTR path, CString& name, uint64_t& length)
         memcpy(&length, bytes, 8);
         read = length <= kSourceLimit + 10 && bytes[10] <= kStoredNameMax;
         if (read)
-            name = StoredNameText(bytes + 11, bytes[10]);
+            name = StoredNameText(bytes + 11, bytes[10], &m_bNameSubstituted);
         else
             length = 0;
     }

@@ -85,7 +85,10 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
     if (removal == CFileUtility::kFileChanged) {
         // A newer version saved under the name, or the file written to, since the
         // read: it is not what the job holds, so it stays, and so does the result.
-        Log(LOG_SKIPPED, L"Warning - replaced or changed during the job, not deleted: " + path + L" >>> " + newName);
+        const CString still = m_originalIsPlain ? L"the file is still there, unencrypted"
+                                                : L"the encrypted file is still there";
+        Log(LOG_ERROR, L"Warning - replaced or changed during the job, not deleted - " + still + L": " + path +
+                           L" >>> " + newName);
         ++m_changed;
     } else if (removal == CFileUtility::kNotOverwritten) {
         // Gone, but the disk may still hold its content: the secure delete failed.
@@ -108,6 +111,16 @@ void CJobPass::LogChangedSummary()
 {
     if (m_changed > 0)
         m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (replaced or changed during the job, not deleted)", m_changed);
+}
+
+void CJobPass::LogFinishedWithoutErrors()
+{
+    if (m_changed == 0)
+        m_doc.NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+    else if (m_originalIsPlain)
+        Log(LOG_SUMMARY, L"Finished with Warnings - file(s) changed during the job are still there, unencrypted");
+    else
+        Log(LOG_SUMMARY, L"Finished with Warnings - file(s) changed during the job are still there, encrypted");
 }
 
 bool CJobPass::LogFileFailure(int result, const CString& path)

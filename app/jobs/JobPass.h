@@ -29,13 +29,18 @@ public:
     void ProcessFolders(CAddInfoList& list);
     // The summary line of the originals left because they changed, when there are any.
     void LogChangedSummary();
+    // The final line of a pass without errors: "Finished with No Errors", unless
+    // originals were left because they changed, which it says instead: they are still
+    // there as they were, unencrypted or still encrypted.
+    void LogFinishedWithoutErrors();
 
     int m_errors = 0;
     int m_skipped = 0;
     // Files done, but not quite as asked (a name shortened to fit the encrypted file).
     int m_warnings = 0;
     // Files done whose original was replaced or changed after it was read: it stays,
-    // beside the job's result. Counted as warnings.
+    // beside the job's result. Counted as warnings; the log always opens for them,
+    // since such an original is not what the user asked for (plaintext left behind).
     int m_changed = 0;
 
 protected:
@@ -59,7 +64,8 @@ protected:
     // `newName`): its dates, then the original removed, only while it is still the
     // file that was read. False when the target cannot be read (the file is not done);
     // a failed removal is an error of a done file, never "Ok", and an original replaced
-    // or changed since it was read is a warning that names it. `warning`, when given,
+    // or changed since it was read is a warning in red that names it and says that it is
+    // still there, so that "Show Errors Only" keeps it too. `warning`, when given,
     // replaces the "Ok" line of a done file and counts as a warning.
     bool FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
                     const CFileTimes& times, const CString& warning = CString());
@@ -71,6 +77,9 @@ protected:
     CFileCipher m_cipher;
     // Whether a skipped file reports its progress (the decryption's does).
     bool m_progressAfterSkip = false;
+    // Whether an original is plaintext (encrypting) or an encrypted file (decrypting):
+    // the lines of one left because it changed say what is still there.
+    bool m_originalIsPlain = false;
     // The file being processed as it was just before the pass read it.
     CFileIdentity m_read;
 };

@@ -228,8 +228,10 @@ protected:
     void ReportUnlistedFolders();
     // The end of a pass: forgets the password unless it is to be remembered, then
     // sends NOTIFY_END, asking for the log when there were errors or warnings (skipped
-    // items among them) and the user wants to see them.
-    void EndPass(int errors, int warnings, LPCWSTR endText);
+    // items among them) and the user wants to see them, and always when `kept`
+    // originals were left because they changed during the job: whatever the options,
+    // the user learns that files are not as the job was to leave them.
+    void EndPass(int errors, int warnings, int kept, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
     // Stops the main frame's preview loaders, then clears and hides the preview, before

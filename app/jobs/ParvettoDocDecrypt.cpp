@@ -5,7 +5,10 @@
 // is deleted. Afterwards every encrypted folder name is decrypted, innermost first.
 //
 // A stored name comes from the file, not from the user: it becomes a file name only
-// when it is one plain name, and a decrypted file never replaces an existing one.
+// when it is one plain name, and a decrypted file never replaces an existing one. A
+// stored name that leaves no name at all (only dots and spaces, or nothing) says nothing
+// of the password: the file decrypts under the cipher's plain substitute name, and a
+// warning names it.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
@@ -43,8 +46,10 @@ private:
     // (a wrong key, or no encrypted file at all).
     bool LogCipherFailure(int result, const BYTE crc[4], const CString& path);
     // Moves the plaintext to the stored name (or the first free name after it) and
-    // deletes the encrypted file.
-    bool PlaceFile(const CString& path, const CString& name, const CString& storedName, const CFileTimes& times);
+    // deletes the encrypted file. `substituted`: the stored name left no name, and
+    // `storedName` is the substitute.
+    bool PlaceFile(const CString& path, const CString& name, const CString& storedName, bool substituted,
+                   const CFileTimes& times);
     // The plaintext is not needed any more: wiped, and a new temporary name reserved.
     void RenewPlain();
 
@@ -69,8 +74,6 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
         stopped = true;
         return false;
     }
-    if (result == 0 && storedName.IsEmpty())
-        result = kCipherNotOpened;
     bool nameFailed = false;
     if (result == 0 && !IsPlainFileName(storedName)) {
         // A stored name that is a path, a device or no valid name at all never
@@ -92,7 +95,7 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     }
     if (crc[0] | crc[1] | crc[2] | crc[3])
         Log(LOG_SUCCESS, CrcLine(crc, L"OK"));
-    return PlaceFile(path, name, storedName, times);
+    return PlaceFile(path, name, storedName, m_cipher.m_bNameSubstituted, times);
 }
 
 bool CDecryptPass::LogCipherFailure(int result, const BYTE crc[4], const CString& path)
@@ -122,7 +125,7 @@ bool CDecryptPass::LogCipherFailure(int result, const BYTE crc[4], const CString
     return false;
 }
 
-bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CString& storedName,
+bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CString& storedName, bool substituted,
                              const CFileTimes& times)
 {
     Log(LOG_STEP, L"Decrypting Filename");
@@ -157,7 +160,11 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
         return false;
     }
     m_plain = m_doc.MakeTempFileName();
-    return FinishFile(path, name, outName, target, times);
+    CString warning;
+    if (substituted)
+        warning = L"Warning - no usable stored name (empty or only dots and spaces), decrypted under a new name: " +
+                  path + L" >>> " + outName;
+    return FinishFile(path, name, outName, target, times, warning);
 }
 
 void CDecryptPass::RenewPlain()
@@ -289,12 +296,14 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     NotifyLog(LOG_STEP, L"Cleanup...", 0);
     pass.CleanUp();
     if (pass.m_errors == 0)
-        NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+        pass.LogFinishedWithoutErrors();
     else
         NotifyLog(LOG_SUMMARY, L"Finished with %d Errors", pass.m_errors);
     NotifyLog(LOG_INFO, L"Skipped %d items", pass.m_skipped);
+    if (pass.m_warnings > 0)
+        NotifyLog(LOG_SUMMARY, L"Warnings: %d (no usable stored name, decrypted under a new name)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_changed, L"Decryping Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;

@@ -29,6 +29,7 @@ class CEncryptPass : public CJobPass {
 public:
     explicit CEncryptPass(CParvettoDoc& doc) : CJobPass(doc)
     {
+        m_originalIsPlain = true;
         m_encrypted = doc.MakeTempFileName();
         m_plain = doc.MakeTempFileName();
     }
@@ -300,7 +301,7 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     NotifyLog(LOG_STEP, L"Cleanup...", 0);
     pass.CleanUp();
     if (pass.m_errors == 0) {
-        NotifyLog(LOG_FINAL_SUCCESS, L"Finished with No Errors", 0);
+        pass.LogFinishedWithoutErrors();
     } else if (pass.m_errors == pass.m_tooLarge) {
         NotifyLog(LOG_SUCCESS, L"Finished with %d file(s) not allowed to encrypt (4GB size restriction)", pass.m_errors);
     } else {
@@ -316,7 +317,7 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, L"Encrypting Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Encrypting Folder: ");
     return true;
 }
 

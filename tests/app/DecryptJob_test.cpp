@@ -308,35 +308,54 @@ TEST_F(DecryptJob, AStoredNameThatIsNotOnePlainNameIsRefused)
 
 // Files that carry a stored name ending in dots or spaces (no file name keeps them,
 // but other writers store them so): the decrypted file takes the name without them,
-// with its content. A name of nothing else fails as a name that cannot be read does.
+// with its content. A name of nothing else says nothing of the password: such a file
+// decrypts under the plain substitute name, made unique in the folder like any name,
+// and a warning names it and the encrypted file it came from.
 TEST_F(DecryptJob, StoredNamesEndingInDotsOrSpacesDecryptWithoutThem)
 {
     struct Row {
         std::string stored;
-        std::wstring decrypted;   // empty: a name failure
+        std::wstring decrypted;   // empty: no name is left, the substitute is used
     };
-    const Row rows[] = {{"report ", L"report"}, {"notes.", L"notes"}, {"draft . .", L"draft"}, {". .", L""}};
+    const Row rows[] = {{"report ", L"report"}, {"notes.", L"notes"}, {"draft . .", L"draft"}, {". .", L""},
+                        {" . ", L""}};
+    const std::string warning =
+        "Warning - no usable stored name (empty or only dots and spaces), decrypted under a new name: ";
     Tree expected;
-    std::vector<std::string> failures;
+    std::map<std::string, std::string> unnamed;   // encrypted file -> content
     for (size_t i = 0; i < std::size(rows); ++i) {
         const std::wstring plain = m_base + L"\\plain" + std::to_wstring(i);
         const std::wstring file = m_root + L"\\a" + std::to_wstring(i) + L"{0000000000-0000}.dat";
-        const std::string content = "content of " + rows[i].stored;
+        const std::string content = "content of '" + rows[i].stored + "'";
         WriteFileBytes(plain, Bytes(content.begin(), content.end()));
         RunFormatTool({"write", HostPath(file), Utf8(kPassword), HostPath(plain),
                        Hex(reinterpret_cast<const unsigned char*>(rows[i].stored.c_str()), rows[i].stored.size() + 1),
                        "00000000"});
-        if (!rows[i].decrypted.empty()) {
+        if (!rows[i].decrypted.empty())
             expected[rows[i].decrypted] = content;
-        } else {
-            expected[FileNameOf(file.c_str()).GetString()] = Content(file);
-            failures = {"Decryption Failed (Wrong password or not encrypted file): " + Utf8(file),
-                        "ERROR - Decoding Filename failed: " + Utf8(file)};
-        }
+        else
+            unnamed[Utf8(file)] = content;
     }
     RunJob(OP_DECRYPT_FOLDER, m_root);
+    EXPECT_TRUE(Lines(LOG_ERROR).empty()) << testing::PrintToString(Lines(LOG_ERROR));
+    // Which file takes "Unnamed" and which "Unnamed (2)" follows the listing's order:
+    // each warning says.
+    std::set<std::string> names;
+    for (const std::string& line : Lines(LOG_SKIPPED)) {
+        if (line.rfind(warning, 0) != 0)
+            continue;
+        const std::string rest = line.substr(warning.size());
+        const size_t arrow = rest.find(" >>> ");
+        ASSERT_NE(std::string::npos, arrow) << line;
+        const std::string file = rest.substr(0, arrow), name = rest.substr(arrow + 5);
+        ASSERT_EQ(1u, unnamed.count(file)) << line;
+        expected[Wide(name)] = unnamed[file];
+        names.insert(name);
+    }
+    EXPECT_EQ((std::set<std::string>{"Unnamed", "Unnamed (2)"}), names);
     EXPECT_EQ(expected, ReadTree(m_root));
-    EXPECT_EQ(failures, Lines(LOG_ERROR));
+    EXPECT_THAT(Log(), testing::Contains("20|Warnings: 2 (no usable stored name, decrypted under a new name)"));
+    EXPECT_THAT(Log(), testing::Contains("30|Finished with No Errors"));
     EXPECT_TRUE(TempFiles().empty());
 }
 

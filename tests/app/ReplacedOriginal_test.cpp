@@ -1,9 +1,12 @@
 // The encryption and decryption jobs delete an original only while it is still the file
 // they read. Another program that saves a newer version over it (by rename, as editors
 // and sync clients do) or writes to it between the read and the deletion keeps that
-// version: the job leaves it as it is, keeps its own result, and warns, naming it. The
-// newer version arrives from the recorder's hook at a log line of the job, while the
-// worker waits, so the test needs no timing.
+// version: the job leaves it as it is, keeps its own result, and warns in red, naming it
+// and saying that it is still there (unencrypted, or still encrypted); the job does not
+// finish "with No Errors", and the log opens whatever the options say. The newer
+// version arrives from the recorder's hook at a log line of the job, while the worker
+// waits, so the test needs no timing.
+#include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const char kNewer[] = "the newer version, saved during the job";
 
 class ReplacedOriginal : public JobTest {
 protected:
@@ -24,6 +29,66 @@ protected:
         DeleteFileW(out.c_str());
         return plain;
     }
+
+    // At the first log line that begins with `at` while the job works on `original`,
+    // a newer version is renamed over it, or (`inPlace`) appended to it. `replaced` is
+    // set then.
+    void ReplaceAt(const std::wstring& original, const wchar_t* at, bool inPlace, bool& replaced)
+    {
+        replaced = false;
+        m_current.clear();
+        recorder.m_onNote = [this, original, at, inPlace, &replaced](const JobNote& note) {
+            if (note.kind == NOTIFY_CURRENT_FILE)
+                m_current = note.text.GetString();
+            if (replaced || note.kind != NOTIFY_LOG || m_current != original || note.text.Find(at) != 0)
+                return;
+            replaced = true;
+            const std::string newer = kNewer;
+            if (inPlace) {
+                HANDLE file = CreateFileW(original.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+                DWORD written = 0;
+                EXPECT_TRUE(WriteFile(file, newer.data(), static_cast<DWORD>(newer.size()), &written, nullptr));
+                CloseHandle(file);
+            } else {
+                const std::wstring spare = m_base + L"\\newer";
+                WriteFileBytes(spare, Bytes(newer.begin(), newer.end()));
+                EXPECT_TRUE(MoveFileExW(spare.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING));
+            }
+        };
+    }
+
+    // The log of a job that kept `original` beside its result `result`: the red line
+    // that names both and says what is still there, the count, a final line that does
+    // not claim a clean run, and the log window asked for.
+    void ExpectKeptAndTold(bool encrypting, const std::wstring& original, const std::string& result)
+    {
+        const std::vector<std::string> log = Log();
+        const std::string still = encrypting ? "the file is still there, unencrypted" : "the encrypted file is still there";
+        EXPECT_THAT(log, testing::Contains("2|Warning - replaced or changed during the job, not deleted - " + still +
+                                           ": " + Utf8(original) + " >>> " + result));
+        EXPECT_THAT(log, testing::Contains("20|Warnings: 1 (replaced or changed during the job, not deleted)"));
+        EXPECT_THAT(log, testing::Contains(std::string("20|Finished with Warnings - file(s) changed during the job are "
+                                                       "still there, ") +
+                                           (encrypting ? "unencrypted" : "encrypted")));
+        EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("No Errors"))));
+        EXPECT_EQ("end 1 " + std::string(encrypting ? "Encrypting" : "Decryping") + " Folder: ", Transcript().end()[-2])
+            << "the log opens";
+    }
+
+    // The encrypted file in `folder` that holds the stored name `name`; empty when none.
+    static std::wstring EncryptedFileOf(const std::wstring& folder, const wchar_t* name)
+    {
+        for (const auto& [file, content] : ReadTree(folder)) {
+            const std::wstring path = folder + L"\\" + file;
+            if (IsEncryptedFilePath(path.c_str()) && CFileCipher().ReadStoredName(path.c_str()) == name)
+                return path;
+        }
+        return {};
+    }
+
+private:
+    std::wstring m_current;   // the file the job works on
 };
 
 TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
@@ -47,7 +112,6 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
         {"decryption into another folder", kDecryptInto, false, true, L"Decrypting Filename", false},
     };
     const std::wstring a = Wide(StaticName(L"a.txt")), b = Wide(StaticName(L"b.txt"));
-    const std::string newer = "the newer version, saved during the job";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::wstring source = m_root + L"\\" + std::to_wstring(&row - rows);
@@ -58,31 +122,14 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
         if (row.job != kEncrypt)
             RunJob(OP_ENCRYPT_FOLDER, source);
         doc->m_bSecureDelete = row.secure;
+        // Neither option asks for the log: a kept original opens it all the same.
         doc->m_bLogOnErrors = 0;
-        doc->m_bLogOnWarnings = 1;
+        doc->m_bLogOnWarnings = 0;
         // The original of "a.txt": itself, or its encrypted file (in the destination
         // when decrypting into another folder: only the copy there is deleted).
         const std::wstring original = folder + L"\\" + (row.job == kEncrypt ? L"a.txt" : a);
-        const std::wstring spare = m_base + L"\\newer";
         bool replaced = false;
-        std::wstring current;
-        recorder.m_onNote = [&](const JobNote& note) {
-            if (note.kind == NOTIFY_CURRENT_FILE)
-                current = note.text.GetString();
-            if (replaced || note.kind != NOTIFY_LOG || current != original || note.text.Find(row.at) != 0)
-                return;
-            replaced = true;
-            if (row.inPlace) {
-                HANDLE file = CreateFileW(original.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, 0, nullptr);
-                DWORD written = 0;
-                EXPECT_TRUE(WriteFile(file, newer.data(), static_cast<DWORD>(newer.size()), &written, nullptr));
-                CloseHandle(file);
-            } else {
-                WriteFileBytes(spare, Bytes(newer.begin(), newer.end()));
-                EXPECT_TRUE(MoveFileExW(spare.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING));
-            }
-        };
+        ReplaceAt(original, row.at, row.inPlace, replaced);
         if (row.job == kDecryptInto) {
             CreateDirectoryW(folder.c_str(), nullptr);
             doc->m_selectedPaths.RemoveAll();
@@ -97,19 +144,12 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
         recorder.m_onNote = nullptr;
         ASSERT_TRUE(replaced);
 
+        const std::string newer = kNewer;
         const std::string expected = row.inPlace ? "old" + newer : newer;
         EXPECT_EQ(expected, Content(original)) << "the newer version is intact";
-        const std::vector<std::string> log = Log();
-        const std::string result = row.job == kEncrypt ? Utf8(a) : "a.txt";
-        EXPECT_THAT(log, testing::Contains("4|Warning - replaced or changed during the job, not deleted: " +
-                                           Utf8(original) + " >>> " + result));
+        ExpectKeptAndTold(row.job == kEncrypt, original, row.job == kEncrypt ? Utf8(a) : "a.txt");
         const std::string name = Utf8(original.substr(folder.size() + 1));
-        EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("Ok: " + name))));
-        EXPECT_THAT(log, testing::Contains("20|Warnings: 1 (replaced or changed during the job, not deleted)"));
-        EXPECT_THAT(log, testing::Contains("30|Finished with No Errors"));
-        EXPECT_EQ("end 1 " + std::string(row.job == kEncrypt ? "Encrypting" : "Decryping") + " Folder: ",
-                  Transcript().end()[-2])
-            << "the log opens as for other warnings";
+        EXPECT_THAT(Log(), testing::Not(testing::Contains(testing::HasSubstr("Ok: " + name))));
 
         // The job's own results are in place, and the other file went as usual.
         if (row.job == kEncrypt) {
@@ -121,6 +161,56 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
             EXPECT_EQ("bee", Content(folder + L"\\b.txt"));
             EXPECT_EQ(0, CFileUtility::GetPathKind((folder + L"\\" + b).c_str()));
         }
+    }
+}
+
+// With the options as a new user has them (verification, random names, the log only on
+// errors), a newer version saved during an encryption or a decryption is told as well:
+// the log opens with its line.
+TEST_F(ReplacedOriginal, UnderTheDefaultSettingsTheLogOpensWithTheKeptOriginal)
+{
+    struct Row {
+        const char* what;
+        bool encrypting;
+        const wchar_t* at;   // the log line (its start) at which the newer version comes
+    };
+    const Row rows[] = {
+        {"encryption", true, L"Attempt to create:"},
+        {"decryption", false, L"Creating:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring folder = m_root + L"\\" + std::to_wstring(&row - rows);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        MakeTree(folder, {{L"a.txt", "old"}, {L"b.txt", "bee"}});
+        // The fixture's document was made without stored options: only the password
+        // is given.
+        UsePassword(kPassword);
+        ASSERT_FALSE(doc->m_bLogOnWarnings);
+        std::wstring original = folder + L"\\a.txt";
+        if (!row.encrypting) {
+            RunJob(OP_ENCRYPT_FOLDER, folder);
+            original = EncryptedFileOf(folder, L"a.txt");
+            ASSERT_FALSE(original.empty());
+        }
+        bool replaced = false;
+        ReplaceAt(original, row.at, false, replaced);
+        RunJob(row.encrypting ? OP_ENCRYPT_FOLDER : OP_DECRYPT_FOLDER, folder);
+        recorder.m_onNote = nullptr;
+        ASSERT_TRUE(replaced);
+
+        EXPECT_EQ(kNewer, Content(original)) << "the newer version is intact";
+        // The job's result: the encrypted file under its random name, or "a.txt".
+        std::string result = "a.txt";
+        if (row.encrypting) {
+            const std::wstring encrypted = EncryptedFileOf(folder, L"a.txt");
+            ASSERT_FALSE(encrypted.empty());
+            EXPECT_EQ("old", Decrypted(encrypted));
+            result = Utf8(encrypted.substr(folder.size() + 1));
+        } else {
+            EXPECT_EQ("old", Content(folder + L"\\a.txt"));
+        }
+        ExpectKeptAndTold(row.encrypting, original, result);
     }
 }
 

@@ -2,7 +2,9 @@
 // it shows with and without the key, its colours, its sort orders, selecting by path
 // and the failures that keep the folder shown.
 #include "app/shell/MyMFCShellListCtrl.h"
+#include "core/FileCipher.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/core/CipherTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
@@ -67,6 +69,25 @@ TEST_F(ShellTest, ListShowsStoredAndDecipheredNamesOnlyUnderTheKey)
             EXPECT_NE(L'*', name.back()) << Utf8(name);
     }
     EXPECT_EQ(1, m_host.Count(AFX_WM_CHANGE_CURRENT_FOLDER));
+}
+
+// Stored names that leave no name once their trailing dots and spaces go (written by the
+// independent writer, as other programs store them): the files are the key's all the
+// same and show, marked as encrypted, under the name they decrypt to.
+TEST_F(ShellTest, ListShowsFilesWithoutAUsableStoredNameUnderTheSubstitute)
+{
+    UsePassword(L"list password");
+    const std::wstring plain = m_root + L".plain";
+    AddPlainFile(plain);
+    for (const std::string stored : {". .", " . "}) {
+        const std::wstring file = m_root + L"\\" + std::wstring(CFileCipher::MakeRandomName().GetString());
+        RunFormatTool({"write", HostPath(file), "list password", HostPath(plain),
+                       Hex(reinterpret_cast<const unsigned char*>(stored.c_str()), stored.size() + 1), "00000000"});
+    }
+    DeleteFileW(plain.c_str());
+    ASSERT_EQ(S_OK, m_list.DisplayFolder(m_root.c_str()));
+    const std::wstring shown = std::wstring(CFileCipher::kUnnamedFileName) + L"*";
+    EXPECT_EQ((std::vector<std::wstring>{shown, shown}), Column(0));
 }
 
 TEST_F(ShellTest, ListColoursEncryptedItemsAndImages)

@@ -211,6 +211,9 @@ TEST_F(TempDecrypt, OnlyAPlainExtensionOfTheStoredNameIsUsed)
         {"notes.", L".tmp"},
         {"draft . .", L".tmp"},
         {"photo.qvx. ", L".tmp.qvx"},
+        // Nothing left of the name: the file opens all the same, without a type.
+        {". .", L".tmp"},
+        {" . ", L".tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -261,7 +261,9 @@ TEST_F(FileCipherTest, StoresNamesWithinTheField)
 // Stored name bytes from other writers: cut anywhere, invalid, with bytes after a NUL,
 // or ending in dots or spaces. An incomplete sequence at the end is dropped, anything
 // else invalid becomes U+FFFD, trailing dots and spaces go, and a name with anything
-// else never reads as empty.
+// else never reads as empty. A name that leaves nothing (none stored, or only dots and
+// spaces) reads as the substitute, told apart from a file stored under that name: an
+// empty name still means only that the header does not read under the key.
 TEST_F(FileCipherTest, ReadsStoredNamesLeniently)
 {
     const std::string cjk39 = [] {
@@ -280,12 +282,16 @@ TEST_F(FileCipherTest, ReadsStoredNamesLeniently)
         {std::string("name.txt\0junk", 13), L"name.txt"},
         {cjk39, std::wstring(39, L'\x6587')},
         {cjk39.substr(0, 116), std::wstring(38, L'\x6587')},
-        {"", L""},
         // Trailing dots and spaces, which no file name keeps, go.
         {"report ", L"report"},
         {"notes.", L"notes"},
         {"draft . .", L"draft"},
+        // Nothing left: the substitute (shown here as an empty text).
+        {"", L""},
+        {std::string(1, '\0'), L""},
         {". .", L""},
+        {" . ", L""},
+        {"Unnamed", L"Unnamed"},
     };
     const std::wstring dir = TestFolder();
     const std::wstring plain = dir + L"\\plain.bin", enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";
@@ -294,11 +300,21 @@ TEST_F(FileCipherTest, ReadsStoredNamesLeniently)
         SCOPED_TRACE(Hex(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
         RunFormatTool({"write", HostPath(enc), "correct horse", HostPath(plain),
                        Hex(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), "00000000"});
+        const bool substituted = text.empty();
+        const std::wstring expected = substituted ? CFileCipher::kUnnamedFileName : text;
         CFileCipher cipher;
-        EXPECT_EQ(text, cipher.ReadStoredName(enc.c_str()).GetString());
+        cipher.m_bNameSubstituted = !substituted;
+        EXPECT_EQ(expected, cipher.ReadStoredName(enc.c_str()).GetString());
+        EXPECT_EQ(substituted, cipher.m_bNameSubstituted);
         CString name(L"old");
+        cipher.m_bNameSubstituted = !substituted;
         ASSERT_EQ(0, cipher.DecryptToMemory(enc.c_str(), name));
-        EXPECT_EQ(text, name.GetString());
+        EXPECT_EQ(expected, name.GetString());
+        EXPECT_EQ(substituted, cipher.m_bNameSubstituted);
+        cipher.m_bNameSubstituted = !substituted;
+        ASSERT_EQ(0, cipher.ProcessFile(enc.c_str(), out.c_str(), 1, name, nullptr, TRUE));
+        EXPECT_EQ(expected, name.GetString());
+        EXPECT_EQ(substituted, cipher.m_bNameSubstituted);
     }
 }
 

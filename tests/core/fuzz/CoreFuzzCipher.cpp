@@ -106,10 +106,12 @@ int ExpectedResult(const Model& model)
 }
 
 // A name decoded from stored bytes: never a NUL or a lone surrogate, never ending in a
-// dot or a space. Before the first NUL, bytes that are all dots and spaces give an
-// empty name; a first byte other than those, or any ASCII byte other than those (never
-// part of a dropped sequence), gives a name. The decrypting calls must give the same.
-void CheckStoredName(const CString& name, const Model& model)
+// dot or a space. Only a header that does not read gives an empty name. Before the first
+// NUL, bytes that are all dots and spaces (or none) give the substitute name, and the
+// cipher says so; a first byte other than those, or any ASCII byte other than those
+// (never part of a dropped sequence), gives a name of the file's own. The decrypting
+// calls must give the same.
+void CheckStoredName(const CString& name, bool substituted, const Model& model)
 {
     auto blank = [](BYTE b) { return b == '.' || b == ' '; };
     const int count = model.headerOk ? static_cast<int>(strnlen(reinterpret_cast<const char*>(model.name),
@@ -120,8 +122,13 @@ void CheckStoredName(const CString& name, const Model& model)
         blanksOnly = blanksOnly && blank(model.name[i]);
         kept = kept || (model.name[i] < 0x80 && !blank(model.name[i]));
     }
-    if (blanksOnly && !name.IsEmpty())
-        fuzz::Fail("ReadStoredName: a name although the header holds none");
+    if (!model.headerOk && !name.IsEmpty())
+        fuzz::Fail("ReadStoredName: a name although the header does not read");
+    if (model.headerOk && substituted != blanksOnly)
+        fuzz::Fail("ReadStoredName: %s for a stored name of %d bytes", substituted ? "substituted" : "not substituted",
+                   count);
+    if (model.headerOk && blanksOnly && name != CFileCipher::kUnnamedFileName)
+        fuzz::Fail("ReadStoredName: not the substitute name although the header holds none");
     if (kept && name.IsEmpty())
         fuzz::Fail("ReadStoredName: no name although the header holds one");
     const int n = name.GetLength();
@@ -263,7 +270,7 @@ void CheckCipher(const fs::path& input, const Bytes& bytes, const fs::path& scra
 
     CFileCipher cipher;
     const CString storedName = cipher.ReadStoredName(source.c_str());
-    CheckStoredName(storedName, model);
+    CheckStoredName(storedName, cipher.m_bNameSubstituted, model);
 
     CString name;
     int result = cipher.ProcessFile(source.c_str(), plain.c_str(), 1, name, nullptr, FALSE);
