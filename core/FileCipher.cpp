@@ -152,7 +152,7 @@ int CFileCipher::DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CStrin
     return DecryptWith(in, &out, name, crc);
 }
 
-int CFileCipher::DecryptToMemory(LPCWSTR source, CString& name)
+int CFileCipher::DecryptToMemory(LPCWSTR source, CString& name, BOOL crcFlag)
 {
     // The last plaintext goes first, whatever happens to this call.
     ReleaseDecrypted();
@@ -164,8 +164,19 @@ int CFileCipher::DecryptToMemory(LPCWSTR source, CString& name)
     CCipherFileHandle in;
     if (!in.OpenRead(source))
         return -2;
-    BYTE crc[4];
-    return DecryptWith(in, nullptr, name, crc);
+    BYTE stored[4] = {};
+    int result = DecryptWith(in, nullptr, name, stored);
+    // As for a decryption to a file, only a complete plaintext is tested; all zero means
+    // that the file stores no CRC.
+    if (result == 0 && crcFlag && (stored[0] | stored[1] | stored[2] | stored[3])) {
+        CCrc32Digest digest;
+        digest.AddData(m_pDecrypted, m_nDecryptedSize);
+        BYTE computed[4];
+        digest.GetBigEndianBytes(computed);
+        if (memcmp(computed, stored, 4) != 0)
+            result = kCrcMismatch;
+    }
+    return result;
 }
 
 int CFileCipher::DecryptWith(CCipherFileHandle& source, CCipherFileHandle* destination, CString& name, BYTE crc[4],

@@ -35,6 +35,8 @@ public:
     static constexpr uint64_t kMemoryLimit = 104857600ull;
     // The most name bytes header block 1 holds.
     static constexpr int kStoredNameMax = 117;
+    // The result of a decryption whose plaintext does not match its stored CRC.
+    static constexpr int kCrcMismatch = -6;
 
     // Clears g_cipherStop: an object built while a job runs withdraws a pending
     // block-level stop.
@@ -57,8 +59,12 @@ public:
     // Decrypts into a file that other processes may read (not write) while it is
     // written; no CRC test.
     int DecryptToSharedFile(LPCWSTR source, LPCWSTR destination, CString& name);
-    // Decrypts into m_pDecrypted / m_nDecryptedSize; no CRC test.
-    int DecryptToMemory(LPCWSTR source, CString& name);
+    // Decrypts into m_pDecrypted / m_nDecryptedSize. With the CRC flag a complete
+    // plaintext is tested against the CRC stored with it, when one is stored: a mismatch
+    // gives kCrcMismatch and leaves the plaintext, as decrypted, with `name` set, for a
+    // caller that shows it as damaged. Without the flag (a viewer may show a damaged
+    // picture) there is no test.
+    int DecryptToMemory(LPCWSTR source, CString& name, BOOL crcFlag = FALSE);
     // The stored original name as StoredNameText gives it, or empty when there is no
     // key or the header does not read under it (a header that reads never gives an
     // empty name). Reads 256 bytes at most.

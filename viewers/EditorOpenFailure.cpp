@@ -41,3 +41,12 @@ CString DescribeEditorOpenFailure(LPCWSTR path, bool encrypted, int result)
     }
     return CString(path) + L"\n\nThe file could not be read: it may be damaged, or another program may be using it.";
 }
+
+CString DescribeDamagedEditorText(LPCWSTR path, LPCWSTR name)
+{
+    return CString(path) + L"\n\nThe text of " + name +
+           L" is damaged: it does not match the CRC stored with it when it was encrypted, so part of it is "
+           L"wrong.\n\nIf the file was encrypted with a recovery record, \"Verify Recovery "
+           L"Records\" and \"Repair Damaged Files\" in the Tools menu may restore it. Until then the text opens "
+           L"read-only, so that saving cannot make the damage permanent.";
+}

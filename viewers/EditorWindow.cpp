@@ -169,6 +169,13 @@ BOOL CEditorWindow::OnInitDialog()
     // The opener decrypted the text just now, under the key that is current.
     m_openedKeyPrint = CurrentFileKeyPrint();
     LoadText();
+    // A damaged text is for reading (and Save Decrypted As) only; the title says why.
+    if (m_bSourceDamaged) {
+        m_pEditCtrl->SetReadOnly(TRUE);
+        CString title;
+        GetWindowText(title);
+        SetWindowText(title + L" (damaged, read-only)");
+    }
     RememberSavedText();
     m_bModified = 0;
     ApplyScheme();

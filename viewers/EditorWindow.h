@@ -5,7 +5,10 @@
 //
 // The text comes in memory (SetTextBuffer; the copy is wiped once loaded) or, without a
 // buffer and with m_bNoFileLoad clear, from the plain file m_strFileName. Save writes it
-// back where it came from (m_strSourcePath, encrypted again when m_bSourceEncrypted).
+// back where it came from (m_strSourcePath, encrypted again when m_bSourceEncrypted). A
+// text from a damaged file (m_bSourceDamaged: its data failed its check) is shown
+// read-only and Save never writes it over the file, which its recovery record may still
+// restore.
 // Save keeps the line ends the text was read with and writes nothing for an unchanged
 // text. Closing (the close box, Exit, Escape wherever the focus is) asks before
 // discarding changes; everything decrypted the window holds (the control's text, its undo
@@ -85,6 +88,7 @@ public:
     CString m_strFileName;        // display name: title, scheme, Save As and print names
     CString m_strSourcePath;      // the file the text came from; empty: none to save to
     BOOL m_bSourceEncrypted = FALSE;
+    BOOL m_bSourceDamaged = FALSE;    // set by the opener: the text does not match its CRC
     CCmdTarget* m_pOwner = nullptr;   // the document that opened the window (not owned)
 
 protected:

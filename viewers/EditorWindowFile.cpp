@@ -84,6 +84,11 @@ BOOL CEditorWindow::SaveText()
 {
     if (!m_pEditCtrl)
         return FALSE;
+    if (m_bSourceDamaged) {
+        MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(TextSaveResult::DataDamaged),
+                   L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     // A text back as it was loaded or last saved is not written again: the file keeps its
     // bytes, its date and whatever follows the text in it.
     BYTE digest[32];

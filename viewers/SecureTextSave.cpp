@@ -12,9 +12,10 @@
 
 namespace {
 
-// Results of CRecoveryRecord::Verify that Save tells apart; the others (0, 3, 4, 5) find
-// a record, good or damaged.
+// Results of CRecoveryRecord::Verify that Save tells apart; the others (0, 3, 4) find a
+// record, good, damaged itself or finding more damage than it can rebuild.
 constexpr int kNoRecord = 2;
+constexpr int kOneBadBlock = 5;
 constexpr int kRecordUnreadable = -1;
 constexpr int kRecordNoMemory = -4;
 
@@ -56,7 +57,10 @@ bool IsReadOnly(DWORD attributes)
 
 // An encrypted original must open under the current key, so that the text goes back under
 // the key it came under; its recovery record, if it has one, is renewed, and one that
-// cannot be checked stops the save rather than go missing.
+// cannot be checked stops the save rather than go missing. A record that finds one damaged
+// block stops it too: "Repair Damaged Files" can still rebuild that block, which a record
+// renewed over the file would make impossible (the text in the window may hold the
+// damage, when the file stores no CRC to have told it at opening).
 TextSaveResult CheckEncryptedOriginal(LPCWSTR path, const FileKeyPrint& openedUnder, bool& hasRecord)
 {
     hasRecord = false;
@@ -74,6 +78,8 @@ TextSaveResult CheckEncryptedOriginal(LPCWSTR path, const FileKeyPrint& openedUn
     const int record = CRecoveryRecord().Verify(path, badIndex, badCount);
     if (record == kRecordUnreadable || record == kRecordNoMemory)
         return TextSaveResult::RecordUnchecked;
+    if (record == kOneBadBlock)
+        return TextSaveResult::DataDamaged;
     hasRecord = record != kNoRecord;
     return TextSaveResult::Ok;
 }
@@ -128,11 +134,12 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
             return result == -1 ? TextSaveResult::NoKey : TextSaveResult::CannotWrite;
         }
     }
-    // The new file must decrypt to exactly these bytes before it takes the original's place.
+    // The new file must decrypt to exactly these bytes, under a CRC that matches them, before
+    // it takes the original's place.
     {
         CFileCipher check;
         CString name;
-        bool same = check.DecryptToMemory(sibling, name) == 0 && check.m_nDecryptedSize == size &&
+        bool same = check.DecryptToMemory(sibling, name, TRUE) == 0 && check.m_nDecryptedSize == size &&
                     (size == 0 || std::memcmp(check.m_pDecrypted, data, size) == 0) && name == storedName;
         if (!same) {
             ::DeleteFileW(sibling);
@@ -166,6 +173,11 @@ CString DescribeTextSaveResult(TextSaveResult result)
     case TextSaveResult::Damaged:
         return L"The file no longer opens under the password it was opened with: it is damaged, or it is not an "
                L"encrypted file (another program may have replaced it). The file is unchanged.";
+    case TextSaveResult::DataDamaged:
+        return L"The file is damaged: its data does not match the CRC or the recovery record stored with it. Saving "
+               L"over it would make the damage permanent, so the file is unchanged. If it was encrypted with a recovery record, \"Verify "
+               L"Recovery Records\" and \"Repair Damaged Files\" in the Tools menu may restore it; Save Decrypted As "
+               L"writes the text to a new file.";
     case TextSaveResult::ReadOnly: return L"The file is read-only; it is unchanged.";
     case TextSaveResult::CannotRead: return L"The file could not be read (is it open in another program?); it is unchanged.";
     case TextSaveResult::RecordUnchecked:

@@ -2,11 +2,12 @@
 // half written and, for an encrypted file, without plaintext on disk: the bytes go into
 // a new file beside the original (encrypted from memory with the current key, with a
 // recovery record when the original carried one), the new file is checked (decrypted
-// again and compared), and only then moved over the original. A read-only file is not
-// written, and an encrypted file is never given another key: when the current key does
-// not open the original, nothing is written, nor when its recovery record cannot be
-// checked (it would be lost). On any failure the new file is removed and the original
-// stays as it was.
+// again, its CRC tested and its text compared), and only then moved over the original. A
+// read-only file is not written, and an encrypted file is never given another key: when
+// the current key does not open the original, nothing is written, nor when its recovery
+// record cannot be checked (it would be lost) or finds the one damaged block it could
+// rebuild (a new record would make the damage permanent). On any failure the new file is
+// removed and the original stays as it was.
 #pragma once
 
 #include "framework/base/String.h"
@@ -19,6 +20,7 @@ enum class TextSaveResult {
     NoKey,           // no password is set
     OtherKey,        // the current key does not open the file (the password has changed)
     Damaged,         // the key the text came under does not open the file: damaged, or not encrypted
+    DataDamaged,     // the file's data failed its check (its CRC, or its recovery record finds a bad block)
     ReadOnly,        // the file is read-only
     CannotRead,      // the file cannot be read to check its key
     RecordUnchecked, // the file's recovery record cannot be checked, so it could not be renewed

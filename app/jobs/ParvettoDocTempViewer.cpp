@@ -25,15 +25,15 @@ int CViewerText::Load(LPCWSTR path)
     m_displayName.Empty();
     if (IsEncryptedFilePath(path)) {
         // The cipher wipes its own buffer when it goes; the copy here is wiped by this
-        // object.
+        // object. A damaged text is handed over too, for the editor to show read-only.
         CFileCipher cipher;
         CString name;
-        int result = cipher.DecryptToMemory(path, name);
-        if (result != 0)
+        int result = cipher.DecryptToMemory(path, name, TRUE);
+        if (result != 0 && result != CFileCipher::kCrcMismatch)
             return result;
         m_bytes.assign(cipher.m_pDecrypted, cipher.m_pDecrypted + cipher.m_nDecryptedSize);
         m_displayName = name;
-        return 0;
+        return result;
     }
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
@@ -78,10 +78,16 @@ bool CParvettoDoc::OpenInTextEditor(LPCWSTR path)
 {
     CViewerText text;
     const int result = text.Load(path);
-    if (result != 0) {
+    // A text whose data does not match its CRC is shown only after the user has been
+    // told, and read-only: saved, the damage would be stored under a new CRC and a
+    // renewed recovery record, beyond repair.
+    const bool damaged = result == CFileCipher::kCrcMismatch;
+    if (result != 0 && !damaged) {
         AfxMessageBox(DescribeEditorOpenFailure(path, IsEncryptedFilePath(path), result), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (damaged)
+        AfxMessageBox(DescribeDamagedEditorText(path, text.m_displayName), MB_OK | MB_ICONEXCLAMATION);
     // The window copies the text, loads it into its control and wipes its copy; this
     // one is wiped when `text` goes.
     auto* pEditor = new CEditorWindow(nullptr);
@@ -91,6 +97,7 @@ bool CParvettoDoc::OpenInTextEditor(LPCWSTR path)
     pEditor->m_strFileName = text.m_displayName;
     pEditor->m_strSourcePath = path;
     pEditor->m_bSourceEncrypted = IsEncryptedFilePath(path);
+    pEditor->m_bSourceDamaged = damaged;
     // A window that could not be created has deleted itself.
     return pEditor->CreateModeless(nullptr) != FALSE;
 }

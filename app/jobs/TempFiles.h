@@ -32,9 +32,11 @@ struct CViewerText {
     CViewerText& operator=(const CViewerText&) = delete;
 
     // An encrypted file (encrypted-name form) decrypted in memory under the file key in
-    // effect, named by its stored original name; any other file read as it is, named
-    // by its file name. Files above CFileCipher::kMemoryLimit bytes are refused. 0 done,
-    // else the cipher's result (-1 a wrong key or too large, -2 unreadable, ...).
+    // effect, its CRC tested, named by its stored original name; any other file read as
+    // it is, named by its file name. Files above CFileCipher::kMemoryLimit bytes are
+    // refused. 0 done, else the cipher's result (-1 a wrong key or too large, -2
+    // unreadable, ...). CFileCipher::kCrcMismatch (the data is damaged) still gives the
+    // text as decrypted and its name.
     int Load(LPCWSTR path);
 
     std::vector<BYTE> m_bytes;

@@ -8,6 +8,7 @@
 #include "framework/Dialog.h"
 #include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
+#include "res/Resource.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/LinuxHolder.h"
@@ -523,6 +524,55 @@ TEST_F(TempDecrypt, SecureEditorOpensOnTheTextOrSaysWhyNot)
     ASSERT_EQ(1u, m_messages.size());
     EXPECT_NE(std::string::npos, m_messages[0].find("cannot unlock this file"));
     EXPECT_FALSE(::FindWindowW(nullptr, L"Secure File: [source.cpp]"));
+}
+
+// A text whose data does not match its stored CRC: the user is told that the file is
+// damaged and what may restore it before the window shows; the window shows the text
+// read-only, and Save writes nothing over the file.
+TEST_F(TempDecrypt, SecureEditorTellsADamagedTextFirstAndNeverSavesIt)
+{
+    // 261 bytes: of an odd length, the text loads as ANSI whatever the changed block
+    // decrypts to (a zero byte in it would otherwise make it look like UTF-16).
+    std::string text;
+    for (int i = 1; i <= 30; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    ASSERT_EQ(1u, text.size() % 2);
+    const std::wstring encrypted = Encrypt(L"notes.txt", Bytes(text.begin(), text.end()));
+    Bytes file = ReadFileBytes(encrypted);
+    file[384 + 128 + 7] ^= 0x41;   // in the second data block
+    WriteFileBytes(encrypted, file);
+    const wchar_t* title = L"Secure File: [notes.txt] (damaged, read-only)";
+    bool shownFirst = false;
+    AfxSetMessageBoxHandler([&](HWND, const CString& said, const CString&, UINT) {
+        m_messages.push_back(Utf8(said.GetString()));
+        shownFirst = shownFirst || ::FindWindowW(nullptr, title) || ::FindWindowW(nullptr, L"Secure File: [notes.txt]");
+        return IDOK;
+    });
+    doc->OpenInSecureViewer(encrypted.c_str(), 0);
+    ASSERT_EQ(1u, m_messages.size());
+    for (const char* words : {"damaged", "\"Verify Recovery Records\"", "\"Repair Damaged Files\"", "read-only"})
+        EXPECT_NE(std::string::npos, m_messages[0].find(words)) << m_messages[0];
+    EXPECT_EQ(std::string::npos, m_messages[0].find("password")) << m_messages[0];
+    EXPECT_FALSE(shownFirst) << "the text showed before the message";
+
+    HWND editor = ::FindWindowW(nullptr, title);
+    ASSERT_TRUE(editor);
+    HWND edit = ::GetDlgItem(editor, 1);
+    wchar_t before[1000] = {}, after[1000] = {};
+    ::GetWindowTextW(edit, before, 1000);
+    EXPECT_EQ(0, wcsncmp(L"line 1\n", before, 7));
+    ::SendMessageW(edit, WM_CHAR, 'X', 0);
+    ::GetWindowTextW(edit, after, 1000);
+    EXPECT_STREQ(before, after) << "the text takes no typing";
+    m_messages.clear();
+    ::SendMessageW(editor, WM_COMMAND, ID_EDITOR_SAVE, 0);
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(std::string::npos, m_messages[0].find("damaged")) << m_messages[0];
+    EXPECT_NE(std::string::npos, m_messages[0].find("unchanged")) << m_messages[0];
+    EXPECT_TRUE(ReadFileBytes(encrypted) == file);
+    ::SendMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(::IsWindow(editor));
+    EXPECT_EQ(1u, m_messages.size()) << "closing asks nothing";
 }
 
 // The copies handed to other programs: wiped once nobody holds them, and again whenever

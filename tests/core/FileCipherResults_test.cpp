@@ -314,6 +314,54 @@ TEST_F(FileCipherResultTest, FlippedDataByteIsMinusSix)
     EXPECT_FALSE(ReadFileBytes(out) == original);
 }
 
+// The checked decryption to memory (the text editor's) tests the stored CRC: a changed data
+// byte gives -6 and leaves the plaintext as decrypted, with its name; an intact file, or one
+// that stores no CRC, gives 0; a file cut short stays -1. Unchecked (the picture viewers'),
+// every complete decryption gives 0 as before.
+TEST_F(FileCipherResultTest, CheckedDecryptionToMemoryTestsTheStoredCrc)
+{
+    const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", plain = dir + L"\\notes.txt";
+    const Bytes original = RandomBytes(1000, 12);
+    WriteFileBytes(plain, original);
+    enum class Damage { None, ChangedByte, Cut };
+    struct Case {
+        const char* label;
+        BOOL storeCrc;
+        Damage damage;
+        int checked, unchecked;
+    } cases[] = {
+        {"intact", TRUE, Damage::None, 0, 0},
+        {"a data byte changed", TRUE, Damage::ChangedByte, CFileCipher::kCrcMismatch, 0},
+        {"no CRC stored, intact", FALSE, Damage::None, 0, 0},
+        {"no CRC stored, a data byte changed", FALSE, Damage::ChangedByte, 0, 0},
+        {"cut inside its data", TRUE, Damage::Cut, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CString name;
+        ASSERT_EQ(0, CFileCipher().ProcessFile(plain.c_str(), enc.c_str(), 0, name, nullptr, c.storeCrc));
+        Bytes file = ReadFileBytes(enc);
+        if (c.damage == Damage::ChangedByte)
+            file[384 + 5 * 128 + 9] ^= 0x01;
+        if (c.damage == Damage::Cut)
+            file.resize(384 + 3 * 128);
+        WriteFileBytes(enc, file);
+        CFileCipher checked, unchecked;
+        CString checkedName;
+        EXPECT_EQ(c.checked, checked.DecryptToMemory(enc.c_str(), checkedName, TRUE));
+        EXPECT_EQ(c.unchecked, unchecked.DecryptToMemory(enc.c_str(), name));
+        if (c.checked == -1) {
+            EXPECT_EQ(nullptr, checked.m_pDecrypted);
+            continue;
+        }
+        ASSERT_NE(nullptr, checked.m_pDecrypted);
+        ASSERT_EQ(original.size(), checked.m_nDecryptedSize);
+        const Bytes got(checked.m_pDecrypted, checked.m_pDecrypted + checked.m_nDecryptedSize);
+        EXPECT_EQ(c.damage == Damage::None, got == original);
+        EXPECT_STREQ(L"notes.txt", checkedName);
+    }
+}
+
 TEST_F(FileCipherResultTest, StopBeforeTheStartIsMinusEight)
 {
     const std::wstring dir = TestFolder(), enc = dir + L"\\enc.dat", out = dir + L"\\out.bin";

@@ -353,7 +353,8 @@ TEST_F(EditorSave, AFileIsNeverGivenAnotherPassword)
 }
 
 // A file that no longer reads under the password the text was opened with (damaged, or
-// not an encrypted file at all) is not written, and the password is not blamed for it.
+// not an encrypted file at all), or whose recovery record finds a damaged block, is not
+// written, and the password is not blamed for it.
 struct DamageCase {
     const char* label;
     std::function<void(const std::wstring& path)> damage;
@@ -399,6 +400,15 @@ const DamageCase kDamageCases[] = {
      [](const std::wstring& path) {
          Bytes bytes = ReadFileBytes(path);
          bytes.resize(100);
+         WriteFileBytes(path, bytes);
+     }},
+    // Its recovery record can still rebuild the block; a record renewed over the file
+    // could not.
+    {"a data byte changed that its recovery record finds",
+     [](const std::wstring& path) {
+         ASSERT_EQ(0, CRecoveryRecord().Append(path.c_str()));
+         Bytes bytes = ReadFileBytes(path);
+         bytes[384 + 3] ^= 0x20;
          WriteFileBytes(path, bytes);
      }},
 };
