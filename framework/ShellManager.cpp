@@ -116,6 +116,13 @@ int AfxCompareShellItems(LPARAM lParam1, LPARAM lParam2, int iColumn)
     return SUCCEEDED(hr) ? static_cast<short>(HRESULT_CODE(hr)) : 0;
 }
 
+int AfxCompareShownNames(BOOL bFolder1, LPCWSTR lpszName1, BOOL bFolder2, LPCWSTR lpszName2)
+{
+    if (!bFolder1 != !bFolder2)
+        return bFolder1 ? -1 : 1;
+    return ::lstrcmpiW(lpszName1, lpszName2);
+}
+
 HIMAGELIST AfxGetShellImageList(BOOL bSmall)
 {
     SHFILEINFOW info{};

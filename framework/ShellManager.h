@@ -73,6 +73,12 @@ void AfxFreeShellItemInfo(LPAFX_SHELLITEMINFO pItem);
 // The order of two records of one folder by one of its detail columns (0 the name), as
 // the folder itself compares its items: negative, 0 or positive; 0 when it cannot.
 int AfxCompareShellItems(LPARAM lParam1, LPARAM lParam2, int iColumn);
+// The order of two items of one folder by what the user sees: folders before files, then
+// the names shown (an encrypted item's deciphered or stored name) without regard to
+// case, in the user's sort order; negative, 0 or positive. The file list, the folder
+// tree and the thumbnail browser all order by it, so that they agree; where it gives 0
+// each falls back to the names on disk.
+int AfxCompareShownNames(BOOL bFolder1, LPCWSTR lpszName1, BOOL bFolder2, LPCWSTR lpszName2);
 // The shell's system image list of small or large icons. It is shared by every window
 // of the process: controls must not destroy it.
 HIMAGELIST AfxGetShellImageList(BOOL bSmall);

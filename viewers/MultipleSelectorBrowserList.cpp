@@ -1,10 +1,12 @@
-// CMultipleSelectorBrowser: what the grid lists. A folder shows its sub-folders (by
-// path) and then its pictures (by the name the user sees), each filtered by the typed
-// search text; the root view shows the pictures folder, the desktop and the drives.
+// CMultipleSelectorBrowser: what the grid lists. A folder shows its sub-folders (in the
+// file list's order, by the names the user sees) and then its pictures (by the name the
+// user sees), each filtered by the typed search text; the root view shows the pictures
+// folder, the desktop and the drives.
 #include "viewers/MultipleSelectorBrowser.h"
 
 #include "core/NameCipher.h"
 #include "framework/CmdTarget.h"
+#include "framework/ShellManager.h"
 #include "framework/base/FileFind.h"
 
 #include <algorithm>
@@ -114,7 +116,12 @@ void CMultipleSelectorBrowser::ListFolder(CString folder)
         folder += L'\\';
     m_strCurrentFolder = folder;
 
-    std::vector<std::pair<CString, CString>> folders, files;   // path, display name
+    struct Folder {
+        CString path, displayName;
+        CString shown, onDisk;   // the names the order goes by
+    };
+    std::vector<Folder> folders;
+    std::vector<std::pair<CString, CString>> files;   // path, display name
     CFileFind finder;
     BOOL more = finder.FindFile(folder + L"*.*");
     while (more) {
@@ -133,17 +140,23 @@ void CMultipleSelectorBrowser::ListFolder(CString folder)
                     displayName = plain;
             }
             // The filter tests the name the user sees.
-            if (MatchesSearch(displayName.IsEmpty() ? name : NameOfPath(displayName)))
-                folders.emplace_back(path, displayName);
+            const CString shown = displayName.IsEmpty() ? name : NameOfPath(displayName);
+            if (MatchesSearch(shown))
+                folders.push_back({path, displayName, shown, name});
         } else {
             CString displayName;
             if (IsImageFile(path, displayName) && MatchesSearch(displayName.IsEmpty() ? name : NameOfPath(displayName)))
                 files.emplace_back(path, displayName);
         }
     }
-    // Stable sorts: the order of a bubble sort that swaps only greater neighbours.
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const auto& a, const auto& b) { return Lower(a.first).Compare(Lower(b.first)) < 0; });
+    // Folders as the file list orders them, so that an encrypted one keeps its place by
+    // the name the user sees, not by its enciphered name; folders shown alike by their
+    // names on disk, compared the same way.
+    std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
+        const int order = AfxCompareShownNames(TRUE, a.shown, TRUE, b.shown);
+        return (order != 0 ? order : AfxCompareShownNames(TRUE, a.onDisk, TRUE, b.onDisk)) < 0;
+    });
+    // A stable sort: the order of a bubble sort that swaps only greater neighbours.
     std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
         const CString& keyA = a.second.IsEmpty() ? a.first : a.second;
         const CString& keyB = b.second.IsEmpty() ? b.first : b.second;
@@ -151,8 +164,8 @@ void CMultipleSelectorBrowser::ListFolder(CString folder)
     });
     if (m_strSearch.IsEmpty())
         AddEntry(folder + L"..", CString(), TRUE);
-    for (const auto& [path, displayName] : folders)
-        AddEntry(path, displayName, TRUE);
+    for (const Folder& found : folders)
+        AddEntry(found.path, found.displayName, TRUE);
     for (const auto& [path, displayName] : files)
         AddEntry(path, displayName, FALSE);
 }

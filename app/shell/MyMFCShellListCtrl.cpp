@@ -208,9 +208,7 @@ int CMyMFCShellListCtrl::CompareShownNames(LPARAM lParam1, LPARAM lParam2)
     // names, an order the user cannot follow.
     const auto one = m_shownNames.find(lParam1), two = m_shownNames.find(lParam2);
     if (one != m_shownNames.end() && two != m_shownNames.end()) {
-        if (one->second.folder != two->second.folder)
-            return one->second.folder ? -1 : 1;
-        const int order = ::lstrcmpiW(one->second.name, two->second.name);
+        const int order = AfxCompareShownNames(one->second.folder, one->second.name, two->second.folder, two->second.name);
         if (order != 0)
             return order;
     }

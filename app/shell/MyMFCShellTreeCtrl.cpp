@@ -47,7 +47,7 @@ int CMyMFCShellTreeCtrl::OnCompareItems(LPARAM lParam1, LPARAM lParam2)
     // names, and order them unlike the file list beside the tree.
     const auto one = m_shownNames.find(lParam1), two = m_shownNames.find(lParam2);
     if (one != m_shownNames.end() && two != m_shownNames.end()) {
-        const int order = ::lstrcmpiW(one->second, two->second);
+        const int order = AfxCompareShownNames(TRUE, one->second, TRUE, two->second);
         if (order != 0)
             return order;
     }

@@ -4,7 +4,8 @@
 // message. Texts in answers escape backslash, tab and newline as \\, \t and \n.
 //
 // Requests (window handles in hexadecimal):
-//   wait-window TITLE MS           the visible top-level window with that title
+//   wait-window TITLE MS           the visible top-level window with that title, looked
+//                                  for during MS milliseconds
 //   top-windows                    every visible top-level window: hwnd, pid, class, title
 //   children HWND                  every descendant: hwnd, parent, id, class, visible,
 //                                  enabled, left, top, right, bottom (screen), text
@@ -190,7 +191,11 @@ void WaitWindow(const std::vector<std::string>& args, Reply& reply)
 {
     std::wstring title = Wide(args.at(1));
     DWORD deadline = GetTickCount() + static_cast<DWORD>(ParseNumber(args.at(2)));
-    do {
+    auto passed = [&] { return static_cast<LONG>(deadline - GetTickCount()) <= 0; };
+    // Every window is looked at once. After that the limit is checked window by window:
+    // one slow to give its text holds the look up to 5 s, so the answer comes at most
+    // that long after the limit (the harness allows for it).
+    for (bool first = true;; first = false) {
         std::vector<HWND> windows;
         EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&windows));
         for (HWND hWnd : windows) {
@@ -198,9 +203,13 @@ void WaitWindow(const std::vector<std::string>& args, Reply& reply)
                 reply.Add(Hex(hWnd));
                 return;
             }
+            if (!first && passed())
+                break;
         }
+        if (passed())
+            break;
         Sleep(50);
-    } while (static_cast<LONG>(deadline - GetTickCount()) > 0);
+    }
     reply.Fail("no window titled " + args.at(1));
 }
 

@@ -264,30 +264,85 @@ def unescape(text):
 
 
 class Driver:
+    """The driver program, asked one question at a time. A question left without an
+    answer in time ends that driver and starts another, so that its late answer is never
+    read as the answer to a later question."""
+
+    # The requests that carry a time limit of their own (milliseconds), by the field that
+    # holds it: their answer is waited for that long and a margin more.
+    LIMIT_FIELDS = {'wait-window': 2}
+    # What a request may take beyond its own limit: the driver's last look at the windows
+    # (a window that does not answer holds it up to 5 s) on a loaded machine.
+    LIMIT_MARGIN = 30
+
     def __init__(self):
+        self.start()
+
+    def start(self):
         self.proc = subprocess.Popen([wine(), DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     env=wine_env(), text=True, encoding='utf-8', bufsize=1)
+                                     env=wine_env())
+        self.received = b''
+
+    def end(self):
+        self.proc.kill()
+        self.proc.wait()
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            with contextlib.suppress(OSError):
+                pipe.close()
+
+    def restart(self):
+        """Ends this driver with whatever it has yet to answer, and starts another."""
+        self.end()
+        self.start()
+
+    def answer_time(self, fields, timeout):
+        """Seconds to wait for the answer: `timeout`, and for a request that carries its
+        own limit at least that limit and the margin."""
+        field = self.LIMIT_FIELDS.get(str(fields[0]))
+        if field is None or len(fields) <= field:
+            return timeout
+        return max(timeout, float(fields[field]) / 1000 + self.LIMIT_MARGIN)
+
+    def read_line(self, deadline):
+        """The next line the driver writes; None when none is complete by the deadline,
+        EOFError when the driver has ended."""
+        out = self.proc.stdout.fileno()
+        while b'\n' not in self.received:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([out], [], [], left)[0]:
+                return None
+            chunk = os.read(out, 65536)
+            if not chunk:
+                raise EOFError
+            self.received += chunk
+        line, self.received = self.received.split(b'\n', 1)
+        return line
 
     def ask(self, *fields, timeout=60):
-        self.proc.stdin.write('\t'.join(str(f) for f in fields) + '\n')
-        self.proc.stdin.flush()
-        if not select.select([self.proc.stdout], [], [], timeout)[0]:
-            raise DriverError('no answer to %s' % fields[0])
-        line = self.proc.stdout.readline()
-        if not line:
-            raise DriverError('the driver ended')
-        parts = line.rstrip('\n').split('\t')
+        deadline = time.monotonic() + self.answer_time(fields, timeout)
+        try:
+            self.proc.stdin.write(('\t'.join(str(f) for f in fields) + '\n').encode('utf-8'))
+            self.proc.stdin.flush()
+            line = self.read_line(deadline)
+        except (BrokenPipeError, EOFError):
+            self.restart()
+            raise DriverError('the driver ended (it was started again)')
+        if line is None:
+            self.restart()
+            raise DriverError('no answer to %s in time (the driver was started again)' % fields[0])
+        parts = line.decode('utf-8', 'replace').rstrip('\r').split('\t')
         if parts[0] != 'ok':
             raise DriverError(' '.join(parts[1:]))
         return parts[1:]
 
     def close(self):
         try:
-            self.proc.stdin.write('quit\n')
+            self.proc.stdin.write(b'quit\n')
             self.proc.stdin.flush()
             self.proc.wait(timeout=20)
         except Exception:
-            self.proc.kill()
+            pass
+        self.end()
 
     # Window questions
     def wait_window(self, title, timeout_ms=30000):

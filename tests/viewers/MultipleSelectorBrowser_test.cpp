@@ -199,7 +199,7 @@ TEST_F(BrowserFiles, FoldersFirstThenPicturesUnderTheirShownNames)
     CMultipleSelectorBrowser browser;
     browser.BrowseFolder(m_dir.c_str());
     EXPECT_EQ(CString(m_dir.c_str()) + L"\\", browser.m_strCurrentFolder);
-    // ".." first, folders by path (".git" hidden), then files by the name shown;
+    // ".." first, folders by name (".git" hidden), then files by the name shown;
     // the encrypted file under its stored name, notes.txt not at all.
     EXPECT_EQ((std::vector<std::wstring>{L"..", L"alpha", L"Zeta", L"a-secret.png", L"b.png", L"movie.mpg",
                                          L"photo.JPEG"}),

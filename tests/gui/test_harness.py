@@ -1,0 +1,37 @@
+"""The harness's questions to the driver, asked of a stand-in (fake_driver.py): a wait
+that carries its own time limit gets that long to answer, and an answer that comes too
+late is never taken for the answer to a later question."""
+import os
+import sys
+import unittest
+from unittest import mock
+
+import quorvel_gui as gui
+
+FAKE_DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fake_driver.py')
+
+
+class DriverAnswerTest(unittest.TestCase):
+
+    def setUp(self):
+        for name, value in (('wine', lambda: sys.executable), ('DRIVER', FAKE_DRIVER)):
+            patch = mock.patch.object(gui, name, value)
+            patch.start()
+            self.addCleanup(patch.stop)
+        self.driver = gui.Driver()
+        self.addCleanup(self.driver.close)
+
+    def test_a_wait_gets_its_own_time_limit(self):
+        # The stand-in looks for the window for 1.5 s: longer than the question's own
+        # time to answer, well within the wait's limit.
+        self.assertEqual(['found'], self.driver.ask('wait-window', 'late', 1500, timeout=0.2))
+
+    def test_an_answer_that_comes_too_late_is_never_read_as_a_later_one(self):
+        with self.assertRaises(gui.DriverError):
+            self.driver.ask('hold', timeout=0.2)
+        self.assertEqual(['next'], self.driver.ask('echo', 'next'))
+        self.assertEqual(['after'], self.driver.ask('echo', 'after'))
+
+
+if __name__ == '__main__':
+    unittest.main()
