@@ -377,6 +377,8 @@ public:
     // Deletes the selected text and removes the selection; refused without a selection.
     // (Cutting puts the text on the clipboard first; that comes with the clipboard.)
     BOOL DeleteSelection(BOOL bRedraw, BOOL bToClipboard, BOOL bLink);
+    // The selected text as the file holds it: a long line shown as several rows goes
+    // whole (CCodeTextModel::GetFileText). In column mode, the block row by row.
     BOOL GetSelectedText(CString& text);
     BOOL GetWordAtOffset(int nOffset, CString& text);
     BOOL GetWordAtPoint(CPoint point, CString& text);
@@ -755,6 +757,7 @@ protected:
     // Drag and drop, tooltips
     std::unique_ptr<CCodeEditCtrlDropTarget> m_pDropTarget;
     int m_nDropPosition = -1;             // where this control's last drop inserted
+    int m_nDropLength = 0;                // the characters that drop added to the text
     CPoint m_ptCaretOnFocusLoss;
     int m_nLastDragOffset = -1;
     BOOL m_bDragSource = FALSE;

@@ -1,5 +1,7 @@
 // CCodeEditCtrl clipboard: copy, cut and paste of the selection. Copied text carries
-// CR LF line ends; a column block also goes as "CODE_TEXT", which paste prefers.
+// CR LF line ends, and a line too long for the control goes whole: the breaks the control
+// made in it are no line ends, and pasting it breaks it again where it then lands. A
+// column block also goes as "CODE_TEXT", which paste prefers.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
@@ -26,16 +28,21 @@ BOOL CCodeEditCtrl::CopySelection()
         WipeEditString(text);
         return ok;
     }
+    // Without a selection: the caret's line or the whole text, the lines as the file
+    // holds them (a long line whole, not the rows it is shown in).
     if (m_nSelStart < 0 && m_bCopyCurrentLine) {
-        CString line;
-        if (GetCaretLineText(line)) {
+        CString line = GetFileText(GetFileLineStart(m_nCaret, FALSE), GetFileLineEnd(m_nCaret, FALSE));
+        if (!line.IsEmpty()) {
             line += L'\n';
             BOOL ok = PutTextOnClipboard(line);
             WipeEditString(line);
             return ok;
         }
     } else if (m_nSelStart < 0 && m_bCopyWholeText) {
-        return PutTextOnClipboard(m_strText, m_strText.GetLength());
+        CString text = GetFileText(0, m_strText.GetLength());
+        BOOL ok = PutTextOnClipboard(text, text.GetLength());
+        WipeEditString(text);
+        return ok;
     }
     NotifyOperationFailed(EDIT_FAIL_COPY);
     return FALSE;

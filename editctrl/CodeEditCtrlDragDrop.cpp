@@ -1,5 +1,7 @@
 // CCodeEditCtrl drag and drop: the selection dragged to another place or window (moved,
-// or copied with Ctrl), and text dropped into the control from anywhere.
+// or copied with Ctrl), and text dropped into the control from anywhere. The selection
+// goes as the file holds it (a long line whole, GetSelectedText), and is broken into
+// rows again where it lands.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditCtrlDropTarget.h"
@@ -120,7 +122,11 @@ BOOL CCodeEditCtrl::HandleDrop(COleDataObject* pData, DROPEFFECT dropEffect, CPo
         return FALSE;
     }
     SetCurrentOperation(EDIT_OP_DROP);
+    const int before = m_strText.GetLength();
     InsertFromDataObject(pData, offset, !m_bDragSource, FALSE, TRUE, dropEffect == DROPEFFECT_MOVE);
+    // Not always the length of the selection dragged: a long line leaves whole and is
+    // broken again into rows where it lands.
+    m_nDropLength = m_strText.GetLength() - before;
     if (!m_bDragSource) {
         if (CWnd* pMain = AfxGetMainWnd())
             ::SetForegroundWindow(pMain->m_hWnd);
@@ -173,8 +179,8 @@ BOOL CCodeEditCtrl::DragSelection(CPoint point)
             // selection removed before the drop position pulls that back.
             if (m_nDropPosition != -1) {
                 if (m_nDropPosition <= low) {
-                    m_nSelStart += n;
-                    m_nSelEnd += n;
+                    m_nSelStart += m_nDropLength;
+                    m_nSelEnd += m_nDropLength;
                 } else {
                     m_nDropPosition -= n;
                 }
@@ -183,8 +189,9 @@ BOOL CCodeEditCtrl::DragSelection(CPoint point)
                 DeleteSelection(FALSE, FALSE, FALSE);
         }
         if (m_nDropPosition != -1 && !m_bColumnMode) {
+            // The dropped text is selected.
             m_nSelStart = m_nDropPosition;
-            m_nSelEnd = m_nDropPosition + n;
+            m_nSelEnd = m_nDropPosition + m_nDropLength;
             MoveCaretToOffset(m_nSelEnd, TRUE, TRUE);
         }
         RedrawWindow(nullptr, nullptr, kRedrawNow);

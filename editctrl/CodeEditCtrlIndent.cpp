@@ -1,5 +1,9 @@
 // CCodeEditCtrl block indent and unindent: the selected lines shifted by one indent
 // stop as one undo action that keeps, line by line, what was inserted or removed.
+//
+// A line too long for the control is shown as several rows; it is still one line here: it
+// is shifted at its start, and the rows after its first are left as they are (an indent
+// put there, or blanks taken from there, would land in the middle of the line).
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "editctrl/CodeEditUndo.h"
@@ -43,13 +47,14 @@ BOOL CCodeEditCtrl::CanIndentSelection(BOOL bIndent)
         if (!separator(i))
             continue;
         hasSeparator = TRUE;
-        // A line that starts right where the selection ends is not taken in.
-        if (i + 1 < high && startsIndented(i + 1))
+        // A line that starts right where the selection ends is not taken in, and a row of
+        // a long line after its first starts no line.
+        if (i + 1 < high && !IsRowBreakAt(i) && startsIndented(i + 1))
             return TRUE;
     }
     if (hasSeparator)
-        return startsIndented(GetLineStart(low, FALSE));
-    return high >= length && startsIndented(GetLineStart(low, FALSE));
+        return startsIndented(GetFileLineStart(low, FALSE));
+    return high >= length && startsIndented(GetFileLineStart(low, FALSE));
 }
 
 BOOL CCodeEditCtrl::IndentSelection(BOOL bIndent)
@@ -90,14 +95,19 @@ BOOL CCodeEditCtrl::IndentLines(int nFirst, int nLast, BOOL bIndent, BOOL bColum
         return FALSE;
     CString tab;
     MakeTabText(tab, 0);
-    const int first = GetLineStart(nFirst, TRUE);
+    const int first = GetFileLineStart(nFirst, TRUE);
     int rangeEnd = GetLineEnd(nLast, TRUE);
 
+    // Row by row; a row that goes on a long line keeps an empty entry, so that undo and
+    // redo find each row's text at its place.
     for (size_t i = 0, p = first;; ++i) {
         const int lineStart = static_cast<int>(p);
         if (texts.size() <= i && !(bIndent && bFromUndo))
             texts.resize(i + 1);
-        if (!bIndent) {
+        if (lineStart > 0 && IsRowBreakAt(lineStart - 1)) {
+            if (!(bIndent && bFromUndo))
+                texts[i].Empty();
+        } else if (!bIndent) {
             int f = GetFirstNonBlank(lineStart, FALSE);
             int count = 0;
             if (!m_bKeepTabs) {

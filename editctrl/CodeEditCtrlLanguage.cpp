@@ -310,6 +310,8 @@ void CCodeEditCtrl::BuildRtfBody(CString& body, std::vector<COLORREF>& table)
     int column = GetColumnOfOffset(first, FALSE);
     for (int offset = first; offset <= last; ++offset) {
         const wchar_t ch = m_strText[offset];
+        if (ch == L'\n' && IsRowBreakAt(offset))
+            continue;   // a break between the rows of a long line: the line goes on
         COLORREF clrText = defText, clrBack = defBack;
         BOOL colored = blocks.At(offset, clrText, clrBack);
         if (ch != L'\n' && offset >= wordEnd)

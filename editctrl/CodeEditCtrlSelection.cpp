@@ -113,9 +113,16 @@ BOOL CCodeEditCtrl::DeleteSelection(BOOL bRedraw, BOOL bToClipboard, BOOL bLink)
     CString text = m_strText.Mid(low, high - low);
     if (!MayDeleteText(low, text))
         return FALSE;
-    if (bToClipboard && !PutTextOnClipboard(text)) {
-        NotifyOperationFailed(EDIT_FAIL_CLIPBOARD_CUT);
-        return FALSE;
+    if (bToClipboard) {
+        // The clipboard takes the lines as the file holds them: a long line whole.
+        CString lines = GetFileText(low, high);
+        const BOOL put = PutTextOnClipboard(lines);
+        WipeEditString(lines);
+        if (!put) {
+            NotifyOperationFailed(EDIT_FAIL_CLIPBOARD_CUT);
+            WipeEditString(text);
+            return FALSE;
+        }
     }
     RecordTextChange(text, EDIT_UNDO_DELETE, low, FALSE, bLink);
     OnTextDeleting(low, high, text);
@@ -161,8 +168,8 @@ BOOL CCodeEditCtrl::GetSelectedText(CString& text)
     if (m_nSelStart < 0 || m_nSelEnd < 0)
         return FALSE;
     if (!m_bColumnMode) {
-        int low = std::min(m_nSelStart, m_nSelEnd), high = std::max(m_nSelStart, m_nSelEnd);
-        text = m_strText.Mid(low, high - low);
+        // As the file holds it: a long line goes whole, without the rows it is shown in.
+        text = GetFileText(std::min(m_nSelStart, m_nSelEnd), std::max(m_nSelStart, m_nSelEnd));
         return TRUE;
     }
     // Row by row through the visible text area; rows outside it find no offset and give

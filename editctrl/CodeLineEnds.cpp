@@ -121,6 +121,22 @@ CString CCodeLineEnds::Apply(const CString& text) const
     return out;
 }
 
+CString CCodeLineEnds::Join(const wchar_t* text, int length, int row) const
+{
+    // Written into a buffer of the full length, so that no shorter copy of the text is
+    // left behind by a reallocation.
+    CString out;
+    wchar_t* p = out.GetBufferSetLength(std::max(length, 0));
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == L'\n' && EndOf(row++) == kNone)
+            continue;
+        p[n++] = text[i];
+    }
+    out.ReleaseBuffer(n);
+    return out;
+}
+
 CCodeLineEnds::End CCodeLineEnds::EndOf(int row) const
 {
     return static_cast<size_t>(row) < m_ends.size() ? static_cast<End>(m_ends[static_cast<size_t>(row)]) : m_default;

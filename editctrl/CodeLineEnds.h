@@ -2,8 +2,9 @@
 // whose breaks were all turned into "\n" can be written back with each line's own end
 // (LF, CR LF or CR). A line too long for the control is broken on the way in, and a row
 // that typing or pasting fills is broken too: those breaks are no line end of the file
-// (kNone) and are written as nothing, so the line goes back whole. A break the user
-// typed or pasted takes the file's most common end. Knows no window.
+// (kNone) and are written as nothing, so the line goes back whole; copied, dragged or
+// indented, it is one line too (Join). A break the user typed or pasted takes the file's
+// most common end. Knows no window.
 //
 // Invariant: the record holds one end per "\n" of the text it belongs to, the i-th end
 // for the i-th "\n". The text's writers keep it: the breaks of an inserted text take
@@ -45,6 +46,10 @@ public:
     // `text`, whose lines end in "\n", with each "\n" written as its recorded end
     // (nothing for kNone).
     CString Apply(const CString& text) const;
+    // `length` characters of a text whose first "\n" is the break of row `row`, without
+    // the breaks the control made (kNone): each line as the file holds it, a long one
+    // whole. The other breaks stay "\n".
+    CString Join(const wchar_t* text, int length, int row) const;
 
     End GetDefault() const { return m_default; }
     int GetCount() const { return static_cast<int>(m_ends.size()); }

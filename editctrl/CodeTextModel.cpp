@@ -337,6 +337,35 @@ int CCodeTextModel::GetLineLength(int nOffset) const
     return GetLineEnd(nOffset, FALSE) - GetLineStart(nOffset, FALSE);
 }
 
+BOOL CCodeTextModel::IsRowBreakAt(int nOffset) const
+{
+    return nOffset >= 0 && nOffset < m_strText.GetLength() && m_strText[nOffset] == L'\n' &&
+           m_lineEnds.EndOf(CountNewlinesBefore(nOffset)) == CCodeLineEnds::kNone;
+}
+
+int CCodeTextModel::GetFileLineStart(int nOffset, BOOL bSkipCollapsed) const
+{
+    int start = GetLineStart(nOffset, bSkipCollapsed);
+    while (start > 0 && IsRowBreakAt(start - 1))
+        start = GetLineStart(start - 1, bSkipCollapsed);
+    return start;
+}
+
+int CCodeTextModel::GetFileLineEnd(int nOffset, BOOL bSkipCollapsed) const
+{
+    int end = GetLineEnd(nOffset, bSkipCollapsed);
+    while (IsRowBreakAt(end))
+        end = GetLineEnd(end + 1, bSkipCollapsed);
+    return end;
+}
+
+CString CCodeTextModel::GetFileText(int nStart, int nEnd) const
+{
+    const int start = std::clamp(nStart, 0, m_strText.GetLength());
+    const int end = std::clamp(nEnd, start, m_strText.GetLength());
+    return m_lineEnds.Join(m_strText.GetString() + start, end - start, CountNewlinesBefore(start));
+}
+
 void CCodeTextModel::InsertRaw(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds)
 {
     int newlines = CountCharInString(text, L'\n');

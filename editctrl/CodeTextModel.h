@@ -107,6 +107,18 @@ public:
     // Length of nOffset's line in characters.
     int GetLineLength(int nOffset) const;
 
+    // Lines as the file holds them: a line too long for the control is shown as several
+    // rows, joined by breaks the control made (CCodeLineEnds::kNone), but it stays one
+    // line when it is copied, moved or indented.
+    // Whether the "\n" at nOffset is such a break.
+    BOOL IsRowBreakAt(int nOffset) const;
+    // The start of nOffset's line in the file (the start of its first row) and its end
+    // (the end of its last row).
+    int GetFileLineStart(int nOffset, BOOL bSkipCollapsed) const;
+    int GetFileLineEnd(int nOffset, BOOL bSkipCollapsed) const;
+    // The text of [nStart, nEnd) without those breaks: its lines as the file holds them.
+    CString GetFileText(int nStart, int nEnd) const;
+
     // The only writers of the text. They keep the row count and move the first visible
     // row's start with edits above it; the caret and the selection are the caller's. The
     // line breaks of an inserted text take `lineEnds` when it holds one end for each

@@ -75,6 +75,23 @@ TEST_F(EditClipboard, CopyFlagsCopyTheLineOrTheWholeTextWithoutASelection)
     EXPECT_EQ(L"ab\r\ncd", ClipboardText(CF_UNICODETEXT));
 }
 
+// A line too long for the control goes whole, not as the rows it is shown in (cut, copy
+// and paste of a selection: CodeEditCtrlLongLines_test.cpp).
+TEST_F(EditClipboard, CopyFlagsCopyALongLineWhole)
+{
+    const std::string file = "a\r\n" + std::string(3000, 'q') + "\r\nb";
+    ASSERT_TRUE(LoadTextBytes(f.edit, Bytes(file.begin(), file.end())));
+    const std::wstring line(3000, L'q');
+    f.edit.MoveCaretToOffset(2 + 2047 + 1 + 10, TRUE, FALSE);   // in the line's second row
+    f.edit.m_bCopyCurrentLine = TRUE;
+    EXPECT_TRUE(f.edit.CopySelection());
+    EXPECT_EQ(line + L"\r\n", ClipboardText(CF_UNICODETEXT));
+    f.edit.m_bCopyCurrentLine = FALSE;
+    f.edit.m_bCopyWholeText = TRUE;
+    EXPECT_TRUE(f.edit.CopySelection());
+    EXPECT_EQ(L"a\r\n" + line + L"\r\nb", ClipboardText(CF_UNICODETEXT));
+}
+
 TEST_F(EditClipboard, CutMovesTheSelectionToTheClipboardAndUndoBringsItBack)
 {
     f.SetText(L"one two three");

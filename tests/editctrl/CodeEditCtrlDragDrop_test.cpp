@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -198,5 +201,63 @@ TEST(EditDragDrop, AClickInsideTheSelectionRemovesItAndPlacesTheCaret)
     EXPECT_EQ(-1, start);
     EXPECT_EQ(5, f.edit.GetCaretOffset());
 }
+
+// A line too long for the control, shown as rows of 2,047 characters, dragged with the
+// mouse: it goes whole, is broken into rows again by the control's own breaks where it
+// lands, and the file is written back byte for byte outside the move, also after undo and
+// redo. Its lines: "\tone", the long line (a row from offset 5, the control's break, a
+// row from offset 2053), "\ttwo" from offset 3007, "three" from offset 3012.
+struct LongDragCase {
+    const char* name;
+    std::pair<int, int> selection;
+    int from, to;                          // where the button goes down and comes up
+    std::vector<std::string> lines;        // the file's lines after the move
+    std::pair<int, int> selected;          // the text moved, selected where it landed
+};
+
+std::ostream& operator<<(std::ostream& os, const LongDragCase& c)
+{
+    return os << c.name;
+}
+
+const std::string kLong = LongIndentedLine();
+
+const LongDragCase kLongDrags[] = {
+    {"the whole line, below", {5, 3007}, 6, 3012, {"\tone", "\ttwo", kLong, "three"}, {10, 3012}},
+    // 2,000 characters of it leave without the control's break and land as one row.
+    {"from inside it, to before it", {1005, 3014}, 3009, 0,
+     {kLong.substr(1000), "\ttwo", "th\tone", kLong.substr(0, 1000) + "ree"}, {0, 2008}},
+};
+
+class LongLineDrag : public testing::TestWithParam<std::tuple<LongDragCase, std::string>> {};
+
+TEST_P(LongLineDrag, TheLineStaysOneAndTheFileIsWrittenBackOutsideTheMove)
+{
+    const LongDragCase& c = std::get<0>(GetParam());
+    const std::string& eol = std::get<1>(GetParam());
+    const std::string file = FileOfLines({"\tone", kLong, "\ttwo", "three"}, eol), moved = FileOfLines(c.lines, eol);
+    EditFixture f;
+    ASSERT_TRUE(LoadTextBytes(f.edit, Bytes(file.begin(), file.end())));
+    ASSERT_EQ(L'\n', f.edit.GetTextBuffer()[2052]) << "the long line is not shown as rows";
+    f.edit.SetSelection(c.selection.first, c.selection.second, FALSE, FALSE);
+    DragWithTheMouse(f, c.from, c.to);
+    EXPECT_EQ(moved, WrittenLines(f.edit));
+    int start, end;
+    f.edit.GetSelectionRange(start, end);
+    EXPECT_EQ(c.selected, std::make_pair(start, end));
+    // The drop and the selection taken away are a step each.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(f.edit.UndoStep(TRUE, TRUE));
+        ASSERT_TRUE(f.edit.UndoStep(TRUE, TRUE));
+        EXPECT_EQ(file, WrittenLines(f.edit)) << "undone, round " << round;
+        ASSERT_TRUE(f.edit.RedoStep(TRUE, TRUE));
+        ASSERT_TRUE(f.edit.RedoStep(TRUE, TRUE));
+        EXPECT_EQ(moved, WrittenLines(f.edit)) << "redone, round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LongLineDrag,
+                         testing::Combine(testing::ValuesIn(kLongDrags),
+                                          testing::Values(std::string("\n"), std::string("\r\n"))));
 
 } // namespace

@@ -274,21 +274,6 @@ TEST(EditExport, TheRtfOfAColouredSelectionReadsBackWithItsColours)
     EXPECT_EQ(0xFF0000u, inside.ColorAt(6));
 }
 
-std::string ClipboardBytes(UINT format)
-{
-    std::string bytes;
-    if (!::OpenClipboard(nullptr))
-        return bytes;
-    if (HANDLE block = ::GetClipboardData(format)) {
-        if (auto chars = static_cast<const char*>(::GlobalLock(block))) {
-            bytes = chars;
-            ::GlobalUnlock(block);
-        }
-    }
-    ::CloseClipboard();
-    return bytes;
-}
-
 TEST(EditExport, CopyPutsTheRtfOfTheSelectionOnTheClipboardWhenAsked)
 {
     EditFixture f;

@@ -151,6 +151,30 @@ std::wstring NumberedLines(int count)
     return text;
 }
 
+std::string WrittenLines(CCodeEditCtrl& edit)
+{
+    const Bytes bytes = WrittenWithLineEnds(edit);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string FileOfLines(const std::vector<std::string>& lines, const std::string& eol)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + eol;
+    return bytes;
+}
+
+std::string LongIndentedLine()
+{
+    std::string line = "\t";
+    for (int i = 0; line.size() < 3000; ++i)
+        line += std::to_string(i) + (i % 2 ? "x" : "y");
+    line.resize(3000);
+    line.replace(2047, 4, "    ");
+    return line;
+}
+
 CHeldKeys::CHeldKeys(std::vector<WORD> keys) : m_keys(std::move(keys))
 {
     for (WORD key : m_keys)
@@ -245,4 +269,19 @@ std::wstring ClipboardText(UINT format)
     }
     ::CloseClipboard();
     return text;
+}
+
+std::string ClipboardBytes(UINT format)
+{
+    std::string bytes;
+    if (!::OpenClipboard(nullptr))
+        return bytes;
+    if (HANDLE block = ::GetClipboardData(format)) {
+        if (auto chars = static_cast<const char*>(::GlobalLock(block))) {
+            bytes = chars;
+            ::GlobalUnlock(block);
+        }
+    }
+    ::CloseClipboard();
+    return bytes;
 }

@@ -90,8 +90,17 @@ std::wstring Repeat(wchar_t ch, int count);
 BOOL LoadTextBytes(CCodeEditCtrl& edit, const Bytes& bytes);
 // The bytes WriteTextWithLineEnds writes: what the secure editor's Save encrypts.
 Bytes WrittenWithLineEnds(CCodeEditCtrl& edit);
+// The same in a string, which a failed comparison shows line by line.
+std::string WrittenLines(CCodeEditCtrl& edit);
 // "line 0\nline 1\n..." with a final line break.
 std::wstring NumberedLines(int count);
+// The lines, each ended by `eol`, as a file's bytes (in a string, which a failed
+// comparison shows line by line).
+std::string FileOfLines(const std::vector<std::string>& lines, const std::string& eol);
+// A line of 3,000 characters that the control shows as rows of 2,047 and 953: it starts
+// with a tab, its second row with four spaces (blanks an indent would take for its own),
+// and no two of its neighbouring pieces are alike, so that a piece out of place shows.
+std::string LongIndentedLine();
 
 // Modifier keys held down (as the control reads them, with GetAsyncKeyState) for the
 // object's lifetime.
@@ -121,3 +130,5 @@ void EmptyTheClipboard();
 bool ClipboardHas(UINT format);
 // The NUL-terminated UTF-16 text of a format; empty when the format is absent.
 std::wstring ClipboardText(UINT format);
+// The NUL-terminated bytes of a format (an ANSI one, such as "Rich Text Format").
+std::string ClipboardBytes(UINT format);

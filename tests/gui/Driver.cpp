@@ -11,6 +11,9 @@
 //                                  enabled, left, top, right, bottom (screen), text
 //   window HWND                    the same fields for one window
 //   focus HWND                     the focus and active windows of HWND's thread
+//   text HWND                      the window's whole text (WM_GETTEXT of any length)
+//   caret HWND                     the caret of HWND's thread: its window and its
+//                                  rectangle (screen), "0" alone when it has none
 //   post HWND MSG WPARAM LPARAM    PostMessage (numbers in decimal or 0x hex)
 //   send HWND MSG WPARAM LPARAM    SendMessage without pointers; its result
 //   move HWND X Y WIDTH HEIGHT     moves and sizes a window (screen coordinates for a
@@ -35,6 +38,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +105,20 @@ std::wstring WindowText(HWND hWnd)
     if (!SendMessageTimeoutW(hWnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
         return L"";
     return std::wstring(text, length);
+}
+
+std::wstring WholeText(HWND hWnd)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return L"";
+    // The system copies the text between the processes into the driver's buffer.
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    if (!SendMessageTimeoutW(hWnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &length))
+        return L"";
+    text.resize(std::min<size_t>(static_cast<size_t>(length), text.size() - 1));
+    return text;
 }
 
 std::wstring ClassName(HWND hWnd)
@@ -412,6 +430,20 @@ void ListBoxItems(HWND hWnd, Reply& reply)
     }
 }
 
+void Caret(HWND hWnd, Reply& reply)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info))
+        return reply.Fail("no thread information");
+    reply.Add(Hex(info.hwndCaret));
+    if (!info.hwndCaret)
+        return;
+    MapWindowPoints(info.hwndCaret, nullptr, reinterpret_cast<POINT*>(&info.rcCaret), 2);
+    for (LONG value : {info.rcCaret.left, info.rcCaret.top, info.rcCaret.right, info.rcCaret.bottom})
+        reply.Add(std::to_string(value));
+}
+
 void AccName(HWND hWnd, Reply& reply)
 {
     IAccessible* acc = nullptr;
@@ -456,6 +488,13 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
             return reply.Fail("no thread information");
         reply.Add(Hex(info.hwndFocus));
         reply.Add(Hex(info.hwndActive));
+    } else if (cmd == "text") {
+        HWND hWnd = ParseHwnd(args.at(1));
+        if (!IsWindow(hWnd))
+            return reply.Fail("no such window");
+        reply.Add(Escape(WholeText(hWnd)));
+    } else if (cmd == "caret") {
+        Caret(ParseHwnd(args.at(1)), reply);
     } else if (cmd == "post") {
         if (!PostMessageW(ParseHwnd(args.at(1)), static_cast<UINT>(ParseNumber(args.at(2))),
                           static_cast<WPARAM>(ParseNumber(args.at(3))), static_cast<LPARAM>(ParseNumber(args.at(4)))))

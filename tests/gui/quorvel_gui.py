@@ -380,6 +380,18 @@ class Driver:
     def focus(self, hwnd):
         return self.ask('focus', hwnd)
 
+    def text(self, hwnd):
+        """The window's whole text (`window` gives its first 1,023 characters)."""
+        return unescape(self.ask('text', hwnd)[0])
+
+    def caret(self, hwnd):
+        """The caret of the window's thread: (its window, its rectangle on the screen), or
+        None when the thread shows none."""
+        fields = self.ask('caret', hwnd)
+        if fields[0] == '0':
+            return None
+        return fields[0], tuple(int(v) for v in fields[1:5])
+
     def post(self, hwnd, msg, wparam=0, lparam=0):
         self.ask('post', hwnd, msg, wparam, lparam)
 

@@ -1,7 +1,8 @@
 """The secure text editor in the running program: a double-click on an encrypted text file
 opens it in the editor window, coloured by its language; its menus hold the editor's
 commands and no others; finding, undo and redo, the clipboard, Select All, line marks and
-tooltips work with real keys and clicks; Save writes the edited text back into the
+tooltips work with real keys and clicks; a line too long for one row stays one line when
+it is cut, pasted, dragged and indented; Save writes the edited text back into the
 encrypted file, which the independent reader decrypts, and no plaintext file appears in
 the file's folder or the temporary folder while it does; the window keeps its size and
 place."""
@@ -452,6 +453,78 @@ class TextEditorTest(gui.ProgramTest):
         self.driver.post(hwnd, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(lambda: 'Secure File: [secret.txt]' not in self.top_titles()))
         self.assertNotIn('Secure Text Editor', self.top_titles())
+
+    def wait_whole_text(self, control, expected, why=''):
+        """Waits until the control holds `expected`, read whole (a long text too)."""
+        def differs():
+            shown = self.driver.text(control.hwnd)
+            if shown == expected:
+                return None
+            at = next((i for i, (a, b) in enumerate(zip(shown, expected)) if a != b), min(len(shown), len(expected)))
+            return '%s: %d characters, %d expected; from %d: %r, expected %r' % (
+                why, len(shown), len(expected), at, shown[at:at + 20], expected[at:at + 20])
+        self.assertTrue(gui.wait_until(lambda: differs() is None), differs())
+
+    def wait_caret(self, control, moved_from=None):
+        """The caret's rectangle on the screen, once it shows (and has left `moved_from`)."""
+        def caret():
+            found = self.driver.caret(control.hwnd)
+            return found[1] if found and found[1] != moved_from else None
+        self.assertTrue(gui.wait_until(caret), 'no caret')
+        return caret()
+
+    def test_a_long_line_cut_pasted_dragged_and_indented_stays_one_line(self):
+        # A line of 3,000 characters in a file with CR LF ends: the editor shows it as rows
+        # of 2,047 and 953 characters.
+        long_line = ''.join('%dx' % i for i in range(1000))[:3000]
+        disk = self.encrypt('long.txt', 'alpha\r\n' + long_line + '\r\nbravo\r\ncharlie\r\n',
+                            '54{0000000009-ABCD}.dat')
+        rows = long_line[:2047] + '\n' + long_line[2047:]
+        shown = lambda *lines: '\n'.join(lines) + '\n'
+        self.start()
+        hwnd, parts = self.open_editor('long.txt')
+        edit = parts[1]
+        self.wait_whole_text(edit, shown('alpha', rows, 'bravo', 'charlie'), 'opened')
+        left, top, right, bottom = edit.rect
+        self.click(left + 60, top + 6)
+
+        # Its two rows and its end cut: the clipboard holds it whole.
+        self.keys('ctrl+Home', 'Down', 'Home', 'shift+Down', 'shift+Down', 'ctrl+x')
+        self.wait_whole_text(edit, shown('alpha', 'bravo', 'charlie'), 'cut')
+        self.assertTrue(gui.wait_until(lambda: clipboard().replace('\r\n', '\n') == long_line + '\n'),
+                        'the clipboard holds %d characters' % len(clipboard()))
+        # Pasted before "charlie": rows again.
+        self.keys('Down', 'ctrl+v')
+        self.wait_whole_text(edit, shown('alpha', 'bravo', rows, 'charlie'), 'pasted')
+
+        # Selected upwards from "charlie" with the keyboard, then dragged with the mouse to
+        # the start of the text. Rows are found from where the caret stands.
+        start = self.wait_caret(edit)
+        self.keys('shift+Up')
+        one_up = self.wait_caret(edit, start)
+        row = start[1] - one_up[1]
+        self.keys('shift+Up')
+        selected = self.wait_caret(edit, one_up)
+        self.assertEqual(one_up[1] - row, selected[1])
+        x, y = selected[0], selected[1] + row // 2
+        gui.xdotool('mousemove', x + 12, y)
+        gui.xdotool('mousedown', '1')
+        for step in range(1, 7):
+            gui.xdotool('mousemove', x + 12 - 10 * step // 6, y - 2 * row * step // 6)
+        gui.xdotool('mouseup', '1')
+        self.wait_whole_text(edit, shown(rows, 'alpha', 'bravo', 'charlie'), 'dragged')
+
+        # The long line and "alpha" indented with Tab: one tab at the start of each line.
+        self.keys('ctrl+Home', 'shift+Down', 'shift+Down', 'shift+Down', 'Tab')
+        self.wait_whole_text(edit, shown('\t' + rows, '\talpha', 'bravo', 'charlie'), 'indented')
+
+        # Saved: the file holds the long line as one line, and every other byte as it was.
+        self.keys('ctrl+s')
+        expected = ('\t' + long_line + '\r\n\talpha\r\nbravo\r\ncharlie\r\n').encode()
+        self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] == expected),
+                        self.read_back(disk)[0][:80])
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [long.txt]' not in self.top_titles()))
 
     def test_print_asks_first_and_the_window_keeps_its_size_and_place(self):
         self.encrypt('size.txt', 'some text\r\n', '40{0000000003-ABCD}.dat')
