@@ -292,27 +292,29 @@ bool StartIndexedRead(const ISTIFFReadContext& context, const RGBQUAD* palette, 
 }
 
 // The output block, sized for the image and, when the orientation turns it, for the
-// turned image as well (`bytes` in all), and the page's strips or tiles. The rows
-// behind the header, or null with 1 above the output cap or without memory, 20 for a
-// page without strips.
-BYTE* StartBlock(TIFF* tiff, CISOutBufAllocator& block, uint64_t header, uint64_t stride, uint64_t turnedStride,
-                 const PageInfo& info, Chunks& chunks, uint64_t& bytes, int& error)
+// turned image as well (`bytes` in all), once the page's strips or tiles can fill it.
+// The rows behind the header, or null with 1 above the output cap or without memory,
+// 20 for a page without usable strips or one they cannot fill.
+BYTE* StartBlock(const ISTIFFReadContext& context, CISOutBufAllocator& block, uint64_t header, uint64_t stride,
+                 uint64_t turnedStride, const PageInfo& info, Chunks& chunks, uint64_t& bytes, int& error)
 {
     bytes = stride * info.height;
     if (ISTIFFTurns(info.orientation))
         bytes = std::max(bytes, turnedStride * info.width);
-    if (stride > kISMaxOutputBytes || turnedStride > kISMaxOutputBytes || bytes > kISMaxOutputBytes - header ||
-        !block.Alloc(header + bytes)) {
+    if (stride > kISMaxOutputBytes || turnedStride > kISMaxOutputBytes || bytes > kISMaxOutputBytes - header) {
+        error = ISErrNoMemory;
+        return nullptr;
+    }
+    if (!ISTIFFChunksFit(context.tiff, context.source) || !GetChunks(context.tiff, info.width, info.height, chunks)) {
+        error = ISErrTIFFDecode;
+        return nullptr;
+    }
+    if (!block.Alloc(header + bytes)) {
         error = ISErrNoMemory;
         return nullptr;
     }
     bytes += header;
     std::memset(block.Data(), 0, static_cast<size_t>(bytes)); // blocks of the output hooks come uncleared
-    if (!GetChunks(tiff, info.width, info.height, chunks)) {
-        error = ISErrTIFFDecode;
-        block.Free();
-        return nullptr;
-    }
     return block.Data() + header;
 }
 
@@ -556,7 +558,7 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
     Chunks chunks;
     uint64_t blockBytes = 0;
     BYTE* pixels =
-        StartBlock(tiff, block, header, stride, Stride(info.height, 1, flags), info, chunks, blockBytes, error);
+        StartBlock(context, block, header, stride, Stride(info.height, 1, flags), info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     const bool topDown = (flags & kISTIFFBottomUp1) != 0;
@@ -663,7 +665,7 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
     Chunks chunks;
     uint64_t blockBytes = 0;
     BYTE* pixels =
-        StartBlock(tiff, block, header, stride, Stride(info.height, 8, flags), info, chunks, blockBytes, error);
+        StartBlock(context, block, header, stride, Stride(info.height, 8, flags), info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     const UINT w = info.width, h = info.height;
@@ -761,7 +763,7 @@ BYTE* ISTIFFReader::ReadSamples(ISTIFFReadContext& context, int* width, int* hei
     Chunks chunks;
     uint64_t blockBytes = 0;
     const uint64_t turnedStride = static_cast<uint64_t>(info.height) * bytesPerPixel;
-    BYTE* pixels = StartBlock(tiff, block, 0, stride, turnedStride, info, chunks, blockBytes, error);
+    BYTE* pixels = StartBlock(context, block, 0, stride, turnedStride, info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     if (chunks.rowBytes % (sampleBits / 8) != 0) {
