@@ -19,6 +19,9 @@
 // conversion to RGB); on both sides the best run of at least five and at least a
 // quarter second, in megabytes of RGB pixels per second. A ratio above 1 means the
 // reader is faster.
+// Last, files whose strips' byte counts all run to the end of the file (see
+// StripCountsReachingTheEnd below): their read time at three strip counts, from a file
+// and from memory.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
@@ -202,6 +205,108 @@ double ReusedBlockRate(const std::vector<BYTE>& file, bool& ok)
         ok);
 }
 
+// ---- Strips whose byte counts run to the end of the file ----
+
+void PutU16(std::vector<BYTE>& out, size_t at, uint32_t value)
+{
+    out[at] = static_cast<BYTE>(value);
+    out[at + 1] = static_cast<BYTE>(value >> 8);
+}
+
+void PutU32(std::vector<BYTE>& out, size_t at, uint32_t value)
+{
+    PutU16(out, at, value & 0xFFFF);
+    PutU16(out, at + 2, value >> 16);
+}
+
+// A gray page 4 pixels wide in `strips` strips of one row, LZW-coded (a clear code, four
+// literals and the end code, 9 bits each), whose every byte count claims all the file
+// from the strip's start on: the strips, then the directory, then its offsets and counts.
+std::vector<BYTE> StripsReachingTheEnd(uint32_t strips)
+{
+    constexpr size_t kStrip = 7, kEntries = 9;
+    const size_t directory = 8 + kStrip * strips, arrays = directory + 2 + 12 * kEntries + 4;
+    std::vector<BYTE> file(arrays + 8 * size_t{strips}, 0);
+    const auto total = static_cast<uint32_t>(file.size());
+    file[0] = file[1] = 'I';
+    file[2] = 42;
+    PutU32(file, 4, static_cast<uint32_t>(directory));
+    for (uint32_t y = 0; y < strips; ++y) {
+        uint64_t bits = 0;
+        for (const uint32_t code : {256u, y % 256, (y + 3) % 256, (y + 6) % 256, (y + 9) % 256, 257u})
+            bits = bits << 9 | code;
+        bits <<= 64 - 54; // the 54 bits from the top, the last byte padded
+        for (size_t k = 0; k < kStrip; ++k)
+            file[8 + kStrip * y + k] = static_cast<BYTE>(bits >> (56 - 8 * k));
+        PutU32(file, arrays + 4 * y, static_cast<uint32_t>(8 + kStrip * y));
+        PutU32(file, arrays + 4 * (size_t{strips} + y), total - static_cast<uint32_t>(8 + kStrip * y));
+    }
+    const uint32_t entries[kEntries][3] = {
+        {256, 4, 4}, {257, 4, strips}, {258, 3, 8}, {259, 3, 5}, {262, 3, 1},
+        {273, 4, static_cast<uint32_t>(arrays)}, {277, 3, 1}, {278, 4, 1},
+        {279, 4, static_cast<uint32_t>(arrays + 4 * size_t{strips})},
+    };
+    PutU16(file, directory, kEntries);
+    for (size_t i = 0; i < kEntries; ++i) {
+        const size_t at = directory + 2 + 12 * i;
+        const bool array = entries[i][0] == 273 || entries[i][0] == 279;
+        PutU16(file, at, entries[i][0]);
+        PutU16(file, at + 2, entries[i][1]);
+        PutU32(file, at + 4, array ? strips : 1);
+        if (entries[i][1] == 3)
+            PutU16(file, at + 8, entries[i][2]);
+        else
+            PutU32(file, at + 8, entries[i][2]);
+    }
+    return file;
+}
+
+// Seconds of the best read of the page through img_ReadImage (as the program opens
+// pictures), from the file at `path` or from `file` in memory; 0 when a read fails.
+double StripReadSeconds(const std::vector<BYTE>& file, const fs::path& path, bool fromFile, bool& ok)
+{
+    bool all = true;
+    const double rate = BestMBps(
+        [&] {
+            VevArevoz::CISIO* source = fromFile ? img_OpenFileSourceW(path.c_str())
+                                                : img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+            int width = 0, height = 0;
+            BYTE* pixels = img_ReadImage(source, &width, &height, 0, 0);
+            all = all && pixels && img_LastError() == 0;
+            VevArevoz::ISGlobalFreeBlock(pixels);
+            img_CloseSource(source);
+        },
+        file.size());
+    ok = ok && all;
+    return all ? file.size() / 1e6 / rate : 0;
+}
+
+// The same page at 65,536, 131,072 and 262,144 strips: when reading costs in proportion
+// to the file, the time a strip stays the same as the strips double.
+void StripCountsReachingTheEnd(const fs::path& folder, bool& ok)
+{
+    printf("Strips whose byte counts all run to the end of the file (one-row LZW strips of 4 gray pixels), the "
+           "reader with its pool:\n");
+    double first[2] = {0, 0};
+    for (const uint32_t strips : {65536u, 131072u, 262144u}) {
+        const std::vector<BYTE> file = StripsReachingTheEnd(strips);
+        const fs::path path = folder / ("strips_" + std::to_string(strips) + ".tif");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                     static_cast<std::streamsize>(file.size()));
+        printf("  %6u strips, %4.1f MB:", strips, file.size() / 1e6);
+        for (const bool fromFile : {true, false}) {
+            const double seconds = StripReadSeconds(file, path, fromFile, ok);
+            const double perStrip = seconds * 1e6 / strips;
+            if (!first[fromFile])
+                first[fromFile] = perStrip;
+            printf("   %s %6.3f s, %5.2f us a strip (x %.2f)%s", fromFile ? "from a file" : "from memory", seconds,
+                   perStrip, perStrip / first[fromFile], seconds > 0 ? "" : "  FAILED");
+        }
+        printf("\n");
+    }
+    printf("  (x: the time a strip against the fewest strips; it stays near 1 when the time grows with the file)\n");
+}
+
 } // namespace
 
 int wmain()
@@ -264,6 +369,7 @@ int wmain()
         printf("  %-26s reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f%s\n", file.c_str(), ours, reference,
                ours / reference, ours > 0 ? "" : "  FAILED");
     }
+    StripCountsReachingTheEnd(folder, ok);
     img_ShutdownLibrary();
     fs::remove_all(folder, ec);
     return ok ? 0 : 1;

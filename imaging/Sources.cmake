@@ -138,6 +138,7 @@ set(IMAGING_READER_SOURCES
   readers/TgaApi.cpp
   readers/TgaReader.cpp
   readers/TiffApi.cpp
+  readers/TiffClaims.cpp
   readers/TiffDirectStrips.cpp
   readers/TiffLzw.cpp
   readers/TiffOrientation.cpp

@@ -1,5 +1,5 @@
-// What the TIFF reader's files share: the orientation step applied after decoding,
-// the DIB header and the 8-bit palette.
+// What the TIFF reader's files share: the check of a page's claims, the orientation
+// step applied after decoding, the DIB header and the 8-bit palette.
 #pragma once
 
 #include "imaging/BaseTypes.h"
@@ -10,7 +10,17 @@
 
 namespace VevArevoz {
 
+class CISIO;
 class CISOutBufAllocator;
+
+// Measures the open page's strips or tiles against `source`, before any block is sized
+// from the page's claims. Each byte count in libtiff's directory is lowered to the
+// bytes the source holds for its strip or tile and to the most the codec stores for
+// what it decodes to, so that reading costs what the strips can need, whatever their
+// counts claim. False (a page the file cannot fill) when some strip or tile cannot give
+// its decoded bytes: an uncompressed one is not there whole, a compressed one has fewer
+// bytes than its codec's largest expansion needs, or the codec is not built in.
+bool ISTIFFChunksFit(TIFF* tiff, CISIO* source);
 
 // How the samples of the rows to be turned are stored.
 enum ISTIFFPixelKind : int {

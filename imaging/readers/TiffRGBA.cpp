@@ -222,13 +222,22 @@ BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* 
         error = ISErrUnsupported;
         return nullptr;
     }
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    // A page beyond the output cap at the depth asked is refused as such; nothing is
+    // sized from a page within it until its strips or tiles can fill it.
+    ISRowLayout requested;
+    if (!ISImageLayout(w, h, static_cast<UINT>(context.depth), false, requested, error))
+        return nullptr;
+    if (!ISTIFFChunksFit(tiff, context.source)) {
+        error = ISErrTIFFDecode;
+        return nullptr;
+    }
     BYTE* direct = nullptr;
     if (ReadDirectStrips(context, width, height, direct))
         return direct;
-    uint32_t w = 0, h = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
     if (!(flags & kISTIFFIgnoreOrientation))
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     const bool dib = (flags & kISTIFFDIB) != 0;

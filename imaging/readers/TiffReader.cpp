@@ -26,33 +26,87 @@ namespace VevArevoz {
 namespace {
 
 // ---- libtiff over a data source ----
+//
+// libtiff reads a page in many small reads, one or more a strip, each after a seek. A
+// source held in memory is copied from where the bytes lie. From any other source each
+// read would be a call of the system, so the reads go through a window of the source:
+// a read that lies in it is copied out of it; a small one that does not fills it anew
+// from there, once the window has handed out a quarter of its size since it was last
+// filled (strips read out of order, far apart, then each read the source directly
+// instead of filling a window each); a large one reads the source directly. The window
+// is thus filled with no more than four times the bytes libtiff asks for, however the
+// strips lie in the file.
+
+constexpr DWORD kWindowBytes = 64 * 1024;
+
+bool SeekSource(CISIO* source, uint64_t position)
+{
+    // From the start the offset is taken as the position's low 32 bits.
+    return position <= 0xFFFFFFFF && source->Seek(static_cast<LONG>(static_cast<uint32_t>(position)), kISSeekStart);
+}
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
 {
-    if (size <= 0)
+    auto& hooks = *static_cast<ISTIFFHooks*>(handle);
+    if (size <= 0 || static_cast<uint64_t>(size) > 0x7FFFFFFF)
         return 0;
-    return static_cast<ISTIFFHooks*>(handle)->source->Read(buffer, static_cast<DWORD>(size));
+    const auto count = static_cast<DWORD>(size);
+    const uint64_t at = hooks.position;
+    auto* to = static_cast<BYTE*>(buffer);
+    DWORD held = 0;
+    DWORD got = 0;
+    if (const BYTE* file = hooks.source->InPlace(held)) {
+        if (at < held) {
+            got = static_cast<DWORD>(std::min<uint64_t>(count, held - at));
+            std::memcpy(to, file + at, got);
+        }
+    } else if (at >= hooks.windowAt && at + count <= hooks.windowAt + hooks.windowBytes) {
+        std::memcpy(to, hooks.window.Data() + (at - hooks.windowAt), count);
+        got = count;
+    } else if (count < kWindowBytes && (hooks.windowBytes == 0 || hooks.windowServed >= kWindowBytes / 4) &&
+               (hooks.window.Count() == kWindowBytes || hooks.window.Resize(kWindowBytes))) {
+        hooks.windowAt = at;
+        hooks.windowBytes = SeekSource(hooks.source, at) ? hooks.source->Read(hooks.window.Data(), kWindowBytes) : 0;
+        hooks.windowServed = 0;
+        got = std::min(count, hooks.windowBytes);
+        std::memcpy(to, hooks.window.Data(), got);
+    } else {
+        got = SeekSource(hooks.source, at) ? hooks.source->Read(to, count) : 0;
+    }
+    hooks.position += got;
+    hooks.windowServed += got;
+    return got;
 }
 
 tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
 {
-    if (size <= 0)
+    auto& hooks = *static_cast<ISTIFFHooks*>(handle);
+    if (size <= 0 || static_cast<uint64_t>(size) > 0x7FFFFFFF || !SeekSource(hooks.source, hooks.position) ||
+        !hooks.source->WriteBytes(buffer, static_cast<DWORD>(size)))
         return 0;
-    return static_cast<ISTIFFHooks*>(handle)->source->WriteBytes(buffer, static_cast<DWORD>(size)) ? size : 0;
+    hooks.position += static_cast<uint64_t>(size);
+    hooks.windowBytes = 0;
+    return size;
 }
 
-// The new position, or -1 (libtiff's failure) when the source cannot get there.
+// The new position, or -1 (libtiff's failure) outside the source's 32-bit positions.
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
-    CISIO* source = static_cast<ISTIFFHooks*>(handle)->source;
+    auto& hooks = *static_cast<ISTIFFHooks*>(handle);
+    int64_t from = 0;
+    DWORD size = 0;
+    if (whence == SEEK_CUR)
+        from = static_cast<int64_t>(hooks.position);
+    else if (whence == SEEK_END)
+        from = hooks.source->GetSize(size) ? size : -1;
     const auto signedOffset = static_cast<int64_t>(offset);
-    DWORD position = 0;
-    if (signedOffset < INT32_MIN || signedOffset > INT32_MAX)
+    if (from < 0 || signedOffset < INT32_MIN || signedOffset > 0xFFFFFFFF)
         return static_cast<toff_t>(-1);
-    const int origin = whence == SEEK_CUR ? kISSeekCurrent : whence == SEEK_END ? kISSeekEnd : kISSeekStart;
-    if (!source->Seek(static_cast<LONG>(signedOffset), origin) || !source->GetPos(position))
+    const int64_t position = from + signedOffset;
+    if (position < 0 || position > 0xFFFFFFFF)
         return static_cast<toff_t>(-1);
-    return position;
+    hooks.position = static_cast<uint64_t>(position);
+    return hooks.position;
 }
 
 int CloseProc(thandle_t)
@@ -292,27 +346,29 @@ bool StartIndexedRead(const ISTIFFReadContext& context, const RGBQUAD* palette, 
 }
 
 // The output block, sized for the image and, when the orientation turns it, for the
-// turned image as well (`bytes` in all), and the page's strips or tiles. The rows
-// behind the header, or null with 1 above the output cap or without memory, 20 for a
-// page without strips.
-BYTE* StartBlock(TIFF* tiff, CISOutBufAllocator& block, uint64_t header, uint64_t stride, uint64_t turnedStride,
-                 const PageInfo& info, Chunks& chunks, uint64_t& bytes, int& error)
+// turned image as well (`bytes` in all), once the page's strips or tiles can fill it.
+// The rows behind the header, or null with 1 above the output cap or without memory,
+// 20 for a page without usable strips or one they cannot fill.
+BYTE* StartBlock(const ISTIFFReadContext& context, CISOutBufAllocator& block, uint64_t header, uint64_t stride,
+                 uint64_t turnedStride, const PageInfo& info, Chunks& chunks, uint64_t& bytes, int& error)
 {
     bytes = stride * info.height;
     if (ISTIFFTurns(info.orientation))
         bytes = std::max(bytes, turnedStride * info.width);
-    if (stride > kISMaxOutputBytes || turnedStride > kISMaxOutputBytes || bytes > kISMaxOutputBytes - header ||
-        !block.Alloc(header + bytes)) {
+    if (stride > kISMaxOutputBytes || turnedStride > kISMaxOutputBytes || bytes > kISMaxOutputBytes - header) {
+        error = ISErrNoMemory;
+        return nullptr;
+    }
+    if (!ISTIFFChunksFit(context.tiff, context.source) || !GetChunks(context.tiff, info.width, info.height, chunks)) {
+        error = ISErrTIFFDecode;
+        return nullptr;
+    }
+    if (!block.Alloc(header + bytes)) {
         error = ISErrNoMemory;
         return nullptr;
     }
     bytes += header;
     std::memset(block.Data(), 0, static_cast<size_t>(bytes)); // blocks of the output hooks come uncleared
-    if (!GetChunks(tiff, info.width, info.height, chunks)) {
-        error = ISErrTIFFDecode;
-        block.Free();
-        return nullptr;
-    }
     return block.Data() + header;
 }
 
@@ -556,7 +612,7 @@ BYTE* ISTIFFReader::ReadBilevel(ISTIFFReadContext& context, int* width, int* hei
     Chunks chunks;
     uint64_t blockBytes = 0;
     BYTE* pixels =
-        StartBlock(tiff, block, header, stride, Stride(info.height, 1, flags), info, chunks, blockBytes, error);
+        StartBlock(context, block, header, stride, Stride(info.height, 1, flags), info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     const bool topDown = (flags & kISTIFFBottomUp1) != 0;
@@ -663,7 +719,7 @@ BYTE* ISTIFFReader::Read8Bit(ISTIFFReadContext& context, int* width, int* height
     Chunks chunks;
     uint64_t blockBytes = 0;
     BYTE* pixels =
-        StartBlock(tiff, block, header, stride, Stride(info.height, 8, flags), info, chunks, blockBytes, error);
+        StartBlock(context, block, header, stride, Stride(info.height, 8, flags), info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     const UINT w = info.width, h = info.height;
@@ -761,7 +817,7 @@ BYTE* ISTIFFReader::ReadSamples(ISTIFFReadContext& context, int* width, int* hei
     Chunks chunks;
     uint64_t blockBytes = 0;
     const uint64_t turnedStride = static_cast<uint64_t>(info.height) * bytesPerPixel;
-    BYTE* pixels = StartBlock(tiff, block, 0, stride, turnedStride, info, chunks, blockBytes, error);
+    BYTE* pixels = StartBlock(context, block, 0, stride, turnedStride, info, chunks, blockBytes, error);
     if (!pixels)
         return nullptr;
     if (chunks.rowBytes % (sampleBits / 8) != 0) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "imaging/BaseTypes.h"
+#include "imaging/base/Wipe.h"
 
 #include <cstdarg>
 
@@ -43,6 +44,14 @@ struct ISTIFFHooks {
     // The raw tile buffer the true-colour read gives libtiff (freed after the TIFF).
     void* rawBuffer = nullptr;
     tmsize_t rawBufferSize = 0;
+    // Where libtiff reads next, and the stretch of a source not held in memory that its
+    // reads are served from (TiffReader.cpp): `windowBytes` bytes from `windowAt`, which
+    // have handed out `windowServed` bytes since they were read.
+    uint64_t position = 0;
+    CISScratchBytes window;
+    uint64_t windowAt = 0;
+    DWORD windowBytes = 0;
+    uint64_t windowServed = 0;
 };
 
 // One open page. libtiff's client data is the context's hooks.

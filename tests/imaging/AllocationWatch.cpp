@@ -1,6 +1,7 @@
 #include "tests/imaging/AllocationWatch.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -40,6 +41,48 @@ void* operator new(size_t size)
     if (void* block = std::malloc(size ? size : 1))
         return block;
     throw std::bad_alloc();
+}
+
+// The linker sends every call of these from the program and its static libraries
+// (libtiff's and libpng's included) here first (--wrap); `__real_` names the original.
+// The image library's global blocks (its output blocks) come from
+// VevArevoz::ISGlobalAllocZeroed(size_t), whose mangled name ends in the size type's
+// code.
+#if SIZE_MAX > 0xFFFFFFFFu
+#define GLOBAL_ALLOC(prefix) prefix##_ZN9VevArevoz19ISGlobalAllocZeroedEy
+#else
+#define GLOBAL_ALLOC(prefix) prefix##_ZN9VevArevoz19ISGlobalAllocZeroedEj
+#endif
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* block, size_t size);
+void* GLOBAL_ALLOC(__real_)(size_t size);
+
+void* __wrap_malloc(size_t size)
+{
+    Record(size);
+    return __real_malloc(size);
+}
+
+void* __wrap_calloc(size_t count, size_t size)
+{
+    Record(size && count > SIZE_MAX / size ? SIZE_MAX : count * size);
+    return __real_calloc(count, size);
+}
+
+void* __wrap_realloc(void* block, size_t size)
+{
+    Record(size);
+    return __real_realloc(block, size);
+}
+
+void* GLOBAL_ALLOC(__wrap_)(size_t size)
+{
+    Record(size);
+    return GLOBAL_ALLOC(__real_)(size);
+}
 }
 #endif
 

@@ -1,8 +1,10 @@
 // The largest single block of memory the test program asks for while a watch lives, on
 // any thread: for the tests that a size claimed by a file costs no memory until the
-// data is there. Under Wine the program's operator new is replaced, which serves the
-// image library's own arrays (libtiff's and libpng's malloc calls are not seen); in the
-// native build the sanitizer's allocation hook sees every block, malloc's included.
+// data is there. Under Wine the program's operator new is replaced, and the program is
+// linked with malloc, calloc, realloc and the image library's global blocks wrapped
+// (tests/imaging/CMakeLists.txt), so the library's own arrays, its output blocks and
+// the decoders' malloc calls are all seen; in the native build the sanitizer's
+// allocation hook sees every block.
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,7 +28,7 @@ using namespace VevArevoz;
 namespace {
 
 const char kProgram[] = R"(
-import sys, os, subprocess, struct
+import sys, os, subprocess, struct, zlib
 from PIL import Image
 from PIL.TiffImagePlugin import ImageFileDirectory_v2
 d = sys.argv[1]
@@ -150,6 +151,102 @@ def claim(src, dst, strip):
     raw(dst, bytes(b))
 claim('rgb_lzw.tif', 'rgb_lzw_claims_2gb.tif', 1)
 claim('many_lzw.tif', 'many_lzw_claims_2gb.tif', 63)
+# Pages written byte by byte: the header, the strips or tiles, then the directory (8-bit
+# samples unless `bits` says otherwise). The strips or tiles are `chunks` one after the
+# other, or the `spans` (start, length) of `data`; with `to_end` every byte count runs
+# to the end of the file.
+def page(name, width, height, samples, compression, photometric, chunks=None, tile=None, rows=None, bits=8,
+         extra=(), data=None, spans=None, to_end=False):
+    if chunks is not None:
+        data, spans = b''.join(chunks), []
+        for c in chunks:
+            spans.append((sum(n for _, n in spans), len(c)))
+    data += b'\0' * (len(data) % 2)
+    offsets = [8 + start for start, _ in spans]
+    def build(counts):
+        tags = [(256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * samples), (259, 3, [compression]),
+                (262, 3, [photometric]), (277, 3, [samples])] + list(extra)
+        tags += [(322, 4, [tile[0]]), (323, 4, [tile[1]]), (324, 4, offsets), (325, 4, counts)] if tile else \
+                [(273, 4, offsets), (278, 4, [rows or height]), (279, 4, counts)]
+        entries, arrays = b'', b''
+        spill = 8 + len(data) + 2 + 12 * len(tags) + 4
+        for tag, kind, values in sorted(tags):
+            packed = struct.pack('<%d%s' % (len(values), 'H' if kind == 3 else 'I'), *values)
+            if len(packed) <= 4:
+                entries += struct.pack('<HHI', tag, kind, len(values)) + packed.ljust(4, b'\0')
+            else:
+                entries += struct.pack('<HHII', tag, kind, len(values), spill + len(arrays))
+                arrays += packed
+        return b'II*\0' + struct.pack('<I', 8 + len(data)) + data + struct.pack('<H', len(tags)) + entries + \
+            b'\0' * 4 + arrays
+    file = build([n for _, n in spans])
+    if to_end:
+        file = build([len(file) - at for at in offsets])
+    raw(name, file)
+def first_strip(name):
+    im = Image.open(p(name)); off = im.tag_v2[273][0]; n = im.tag_v2[279][0]
+    return open(p(name), 'rb').read()[off:off + n]
+def lzw_literals(data):
+    # A clear code, then every byte as a 9-bit literal (a clear again every 250), then
+    # the end code.
+    codes = []
+    for i in range(0, len(data), 250):
+        codes += [256] + list(data[i:i + 250])
+    bits = ''.join(format(c, '09b') for c in codes + [257])
+    bits += '0' * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+# Uncompressed tiles of 16 x 16 over a page of 64 x 48 whose TileWidth and TileLength
+# claim more, in RGB and gray.
+tiles = [[(tx + x, ty + y) for y in range(16) for x in range(16)] for ty in range(0, 48, 16) for tx in range(0, 64, 16)]
+rgb_tiles = [bytes(v for x, y in t for v in (x * 4, y * 5, (x + y) * 2)) for t in tiles]
+gray_tiles = [bytes((x * 3 + y) % 256 for x, y in t) for t in tiles]
+raw('tiles.rgb', bytes(v for y in range(48) for x in range(64) for v in (x * 4, y * 5, (x + y) * 2)))
+for w, l in ((16, 16), (8192, 8192), (16384, 16384), (65536, 32768)):
+    page('tiles_claim_%dx%d.tif' % (w, l), 64, 48, 3, 1, 2, rgb_tiles, tile=(w, l))
+    page('gray_tiles_claim_%dx%d.tif' % (w, l), 64, 48, 1, 1, 1, gray_tiles, tile=(w, l))
+# 20000 x 20000 pixels claimed by one strip of a few hundred bytes, in each codec
+# (16000 x 16000 at 16 bits a sample, within the output cap).
+few = bytes((i * 7) % 256 for i in range(600))
+def packbits(data):
+    return b''.join(bytes([len(data[i:i + 128]) - 1]) + data[i:i + 128] for i in range(0, len(data), 128))
+Image.new('L', (16, 16), 90).save(p('small.jpg'))
+for name, compression, strip in (('lzw', 5, lzw_literals(few)), ('raw', 1, few), ('deflate', 8, zlib.compress(few)),
+                                 ('packbits', 32773, packbits(few))):
+    page('claims_20000_%s_rgb.tif' % name, 20000, 20000, 3, compression, 2, [strip])
+page('claims_20000_lzw_rgba.tif', 20000, 20000, 4, 5, 2, [lzw_literals(few)], extra=[(338, 3, [2])])
+page('claims_16000_raw_rgb16.tif', 16000, 16000, 3, 1, 2, [few], bits=16)
+page('claims_20000_g4.tif', 20000, 20000, 1, 4, 0, [first_strip('bw_g4.tif')], bits=1)
+page('claims_20000_jpeg.tif', 20000, 20000, 1, 7, 1, [open(p('small.jpg'), 'rb').read()])
+# One-row strips of a gray page 16 x 64 whose byte counts all run to the end of the
+# file: LZW strips stored last row first, LZW strips of which every two rows share one,
+# and uncompressed strips that overlap (each row starts 5 bytes after the one above).
+rows16 = [bytes((x * 13 + y * 7) % 256 for x in range(16)) for y in range(64)]
+page('strips_reversed_to_end.tif', 16, 64, 1, 5, 1, data=b''.join(lzw_literals(r) for r in reversed(rows16)),
+     spans=[(len(lzw_literals(rows16[0])) * (63 - y), len(lzw_literals(rows16[0]))) for y in range(64)], rows=1,
+     to_end=True)
+shared = [lzw_literals(rows16[y]) for y in range(0, 64, 2)]
+page('strips_shared_to_end.tif', 16, 64, 1, 5, 1, data=b''.join(shared),
+     spans=[(sum(len(c) for c in shared[:y // 2]), len(shared[y // 2])) for y in range(64)], rows=1, to_end=True)
+blob = bytes((i * 11) % 256 for i in range(16 + 63 * 5))
+page('strips_overlapping_to_end.tif', 16, 64, 1, 1, 1, data=blob, spans=[(5 * y, 16) for y in range(64)], rows=1,
+     to_end=True)
+for name, image in (('strips', rows16), ('strips_shared', [rows16[y // 2 * 2] for y in range(64)]),
+                    ('strips_overlapping', [blob[5 * y:5 * y + 16] for y in range(64)])):
+    raw(name + '.gray', b''.join(image))
+    raw(name + '.rgb', bytes(v for r in image for v in r for _ in range(3)))
+# Pages that are as full as their bytes can make them: flat pictures of 2048 x 2048 at
+# their codec's largest expansion (G4 takes one bit a row, PackBits two bytes for 128),
+# and a flat JPEG coded arithmetically, a hundred bytes.
+F = 2048
+Image.new('1', (F, F), 1).save(p('flat_g4.tif'), compression='group4')
+black = Image.new('RGB', (F, F))
+for c in ('tiff_lzw', 'tiff_adobe_deflate', 'packbits'):
+    black.save(p('flat_' + c.replace('tiff_', '') + '.tif'), compression=c)
+Image.new('L', (F, F), 128).save(p('flat.tif'))
+tool('tiffcp', '-c', 'jpeg', '-r', str(F), p('flat.tif'), p('flat_jpeg.tif'))
+Image.new('L', (F, F), 128).save(p('flat.jpg'), quality=90)
+arithmetic = subprocess.run(['jpegtran', '-arithmetic', p('flat.jpg')], check=True, capture_output=True).stdout
+page('flat_jpeg_arithmetic.tif', F, F, 1, 7, 1, [arithmetic])
 )";
 
 constexpr int kWidth = 11, kHeight = 6, kPixels = kWidth * kHeight;
@@ -635,17 +732,109 @@ TEST(TiffReader, DamagedAndCutFiles)
 
 TEST(TiffReader, StripClaimingMoreThanTheFileTakesNoMemoryForIt)
 {
-    // A strip whose byte count claims almost 2 GB is refused (libtiff cannot read it
-    // either) without a buffer of the claimed size, from memory and from a file, read
-    // in turn (three strips) or on the worker pool (64).
-    for (const char* name : {"rgb_lzw_claims_2gb.tif", "many_lzw_claims_2gb.tif"}) {
+    // A strip whose byte count claims almost 2 GB takes no buffer of the claimed size,
+    // from memory and from a file, read in turn (three strips) or on the worker pool
+    // (64): only the bytes the file holds are read, and as they hold the whole strip,
+    // the page reads as it is.
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {{"rgb_lzw_claims_2gb.tif", "rgb.rgb"}, {"many_lzw_claims_2gb.tif", "many.rgb"}};
+    for (const auto& c : cases) {
         for (const bool fromFile : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (fromFile ? " from a file" : " from memory"));
+            SCOPED_TRACE(std::string(c.file) + (fromFile ? " from a file" : " from memory"));
             AllocationWatch watch;
-            const Decoded got = fromFile ? ReadTIFFFile(L"claims.tif", File(name)) : ReadTIFF(File(name), 24);
-            EXPECT_EQ(20, got.error);
-            EXPECT_FALSE(got.returned);
+            const Decoded got = fromFile ? ReadTIFFFile(L"claims.tif", File(c.file)) : ReadTIFF(File(c.file), 24);
+            EXPECT_EQ(0, got.error);
+            EXPECT_EQ(File(c.expected), got.pixels);
             EXPECT_GT(size_t{1} << 20, watch.Largest());
+        }
+    }
+}
+
+// A read of `file` from memory or from a file: at `depth` through img_ReadTIFF, or with
+// depth 0 as RGB through img_ReadImage, as the viewers and the thumbnail browser read.
+Decoded ReadFrom(const Bytes& file, UINT depth, bool fromFile)
+{
+    RGBQUAD palette[256];
+    CISIO* source = fromFile ? img_OpenFileSourceW(ScratchFile(L"claims.tif", file).c_str())
+                             : img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    return ReadSource(
+        source,
+        [&](CISIO* s, int* w, int* h) {
+            return depth == 0 ? img_ReadImage(s, w, h, 0, 0) : img_ReadTIFF(s, w, h, depth, palette, 0, 0);
+        },
+        [&](int w, int h) { return depth == 0 ? RowBytes(w, 24) * h : Delivered(w, h, depth, 0); });
+}
+
+TEST(TiffReader, PagesTheirBytesCannotFillAreRefusedWithoutTheirMemory)
+{
+    // Directories that claim more than their bytes can give: tiles of 8192 x 8192 and
+    // more over a page of 64 x 48 (uncompressed: each tile must be there whole), and a
+    // page of 20000 x 20000 in one strip of a few hundred bytes in each codec (no more
+    // than the codec's largest expansion of those bytes). Each is refused (20) before
+    // any block of the claimed size is asked for, from memory and from a file, through
+    // the reader the viewers call (depth 0) and at the depths whose reads size blocks of
+    // their own. Beside them, pages whose bytes do fill them read whole: the same tiles
+    // with honest sizes; strips whose byte counts all run to the end of the file, stored
+    // out of order, sharing their bytes or overlapping; and flat pictures at their
+    // codec's largest expansion, an arithmetic-coded JPEG of a hundred bytes among them.
+    const struct {
+        const char* file;
+        UINT depth;
+        const char* reference; // the rows delivered, or null
+        int flat;              // the value of every byte of 2048 x 2048 RGB pixels, or -1
+    } cases[] = {
+        {"tiles_claim_8192x8192.tif", 0, nullptr, -1},
+        {"tiles_claim_8192x8192.tif", 24, nullptr, -1},
+        {"tiles_claim_8192x8192.tif", 32, nullptr, -1},
+        {"tiles_claim_16384x16384.tif", 0, nullptr, -1},
+        {"tiles_claim_65536x32768.tif", 0, nullptr, -1},
+        {"gray_tiles_claim_8192x8192.tif", 8, nullptr, -1},
+        {"gray_tiles_claim_65536x32768.tif", 8, nullptr, -1},
+        {"claims_20000_lzw_rgb.tif", 0, nullptr, -1},
+        {"claims_20000_lzw_rgba.tif", 0, nullptr, -1},
+        {"claims_20000_lzw_rgba.tif", 32, nullptr, -1},
+        {"claims_20000_raw_rgb.tif", 0, nullptr, -1},
+        {"claims_20000_deflate_rgb.tif", 0, nullptr, -1},
+        {"claims_20000_packbits_rgb.tif", 0, nullptr, -1},
+        {"claims_16000_raw_rgb16.tif", 48, nullptr, -1},
+        {"claims_20000_g4.tif", 0, nullptr, -1},
+        {"claims_20000_g4.tif", 1, nullptr, -1},
+        {"claims_20000_jpeg.tif", 0, nullptr, -1},
+        {"tiles_claim_16x16.tif", 0, "tiles.rgb", -1},
+        {"strips_reversed_to_end.tif", 0, "strips.rgb", -1},
+        {"strips_reversed_to_end.tif", 8, "strips.gray", -1},
+        {"strips_shared_to_end.tif", 0, "strips_shared.rgb", -1},
+        {"strips_shared_to_end.tif", 8, "strips_shared.gray", -1},
+        {"strips_overlapping_to_end.tif", 0, "strips_overlapping.rgb", -1},
+        {"strips_overlapping_to_end.tif", 8, "strips_overlapping.gray", -1},
+        {"flat_g4.tif", 0, nullptr, 255},
+        {"flat_lzw.tif", 0, nullptr, 0},
+        {"flat_adobe_deflate.tif", 0, nullptr, 0},
+        {"flat_packbits.tif", 0, nullptr, 0},
+        {"flat_jpeg.tif", 0, nullptr, 128},
+        {"flat_jpeg_arithmetic.tif", 0, nullptr, 128},
+    };
+    for (const auto& c : cases) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.depth) +
+                         (fromFile ? " from a file" : " from memory"));
+            AllocationWatch watch;
+            const Decoded got = ReadFrom(File(c.file), c.depth, fromFile);
+            if (c.reference) {
+                EXPECT_EQ(0, got.error);
+                EXPECT_EQ(File(c.reference), got.pixels);
+            } else if (c.flat >= 0) {
+                EXPECT_EQ(0, got.error);
+                EXPECT_EQ(size_t{3} * 2048 * 2048, got.pixels.size());
+                EXPECT_EQ(got.pixels.size(), static_cast<size_t>(std::count(got.pixels.begin(), got.pixels.end(),
+                                                                            static_cast<BYTE>(c.flat))));
+            } else {
+                EXPECT_EQ(20, got.error);
+                EXPECT_FALSE(got.returned);
+                EXPECT_GT(size_t{1} << 20, watch.Largest());
+            }
         }
     }
 }
