@@ -291,7 +291,8 @@ TEST(TiffLzwReference, SameBytesAsLibtiff)
             EXPECT_TRUE(libtiff) << c.what;
             EXPECT_TRUE(ours == theirs) << c.what << ": the bytes differ from libtiff's";
         }
-        if (!libtiff)
+        if (!libtiff) {
             EXPECT_FALSE(taken) << c.what;
+        }
     }
 }
