@@ -94,24 +94,35 @@ struct Run {
 // Common codes of `width` bits, for entries `run.next` up to `stop` at most, while each
 // is an entry and its string and the surplus of its group copy end before `groupsEnd`;
 // the caller has checked that the 4 bytes of each of these codes are in the data. The
-// width is a constant here: each loop has its shifts in the instructions.
+// width is a constant here: each loop has its shifts in the instructions. A string of
+// one group needs no look at the room: the loop stops before more codes than there are
+// groups in the room, and a longer string looks and takes its share.
 template <UINT width>
 Run CommonCodes(Table& table, Run run, const BYTE* data, BYTE* out, size_t groupsEnd, UINT stop)
 {
-    while (run.next < stop) {
+    const auto groupsLeft = [&](size_t done) {
+        return static_cast<UINT>(std::min<size_t>(done <= groupsEnd ? (groupsEnd - done) / kGroup : 0, stop - run.next));
+    };
+    UINT fit = run.next + groupsLeft(run.done);
+    while (run.next < fit) {
         const UINT code = CodeAt(data, run.at, 32 - width);
         const size_t length = table.lengths[code];
-        if (length == 0 || run.done + length > groupsEnd)
+        if (length == 0)
             break;
         const BYTE* const from = table.starts[code];
+        BYTE* const to = out + run.done;
+        if (length > kGroup) {
+            if (run.done + length > groupsEnd)
+                break;
+            fit = run.next + groupsLeft(run.done + length);
+            for (size_t i = kGroup; i < length; i += kGroup)
+                CopyGroup(to + i, from + i);
+        }
+        CopyGroup(to, from);
         run.at += width;
         table.starts[run.next] = run.previous;
         table.lengths[run.next] = static_cast<uint16_t>(run.previousLength + 1);
         ++run.next;
-        BYTE* const to = out + run.done;
-        CopyGroup(to, from);
-        for (size_t i = kGroup; i < length; i += kGroup)
-            CopyGroup(to + i, from + i);
         run.previous = to;
         run.previousLength = length;
         run.done += length;
