@@ -35,7 +35,7 @@ namespace {
 
 constexpr UINT kClear = 256;
 constexpr UINT kEnd = 257;
-constexpr UINT kFirstFree = 258;
+constexpr UINT kFirstFree = kEnd + 1;
 constexpr UINT kMaxBits = 12;
 constexpr UINT kTableSize = 1u << kMaxBits;
 // A string copy writes whole groups: up to kGroup - 1 bytes beyond the string's end.
