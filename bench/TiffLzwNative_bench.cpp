@@ -9,7 +9,10 @@
 // time; Pillow with its block cache on), which leaves the decoding alone, and with new
 // memory from the system for every read (img_ReadImage, as one picture is opened; the
 // first write to each page costs the system a fault). The best run of at least five and
-// at least a second, in milliseconds; a ratio above 1 means the reader is faster.
+// at least a second, in milliseconds; a ratio above 1 means the reader is faster. The
+// reused figure holds a cost the Windows build does not have: the native stand-in for
+// IsBadWritePtr, with which the library checks a block that output hooks hand it, probes
+// every page through a pipe (for this image some 35,000 system calls, tens of ms).
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 #include "imaging/base/ThreadState.h"
