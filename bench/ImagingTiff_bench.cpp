@@ -27,6 +27,7 @@
 #include "imaging/base/ThreadState.h"
 
 #include "bench/BestRate.h"
+#include "bench/LzwFigures.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
@@ -307,6 +308,42 @@ void StripCountsReachingTheEnd(const fs::path& folder, bool& ok)
     printf("  (x: the time a strip against the fewest strips; it stays near 1 when the time grows with the file)\n");
 }
 
+// The LZW photographs that scripts/bench writes with ImageMagick into the folder
+// QUORVEL_BENCH_LZW (bench/tiff_lzw_photos.py), each read as RGB from memory on the
+// calling thread alone, with the memory reused and fresh as above, in milliseconds next
+// to Pillow's times for the same files in QUORVEL_PILLOW_LZW. False when a read fails or
+// Pillow's times are missing; nothing when the folder is not given (the benchmark run
+// on its own).
+bool LzwPhotographs()
+{
+    const char* folder = std::getenv("QUORVEL_BENCH_LZW");
+    if (!folder || !*folder)
+        return true;
+    const char* times = std::getenv("QUORVEL_PILLOW_LZW");
+    LzwTimes pillow = ParseLzwTimes(times ? times : "");
+    PrintLzwHeading("Windows build (MinGW gcc)");
+    if (pillow.empty()) {
+        printf("  no times of Pillow's (QUORVEL_PILLOW_LZW)  FAILED\n");
+        return false;
+    }
+    bool ok = true;
+    for (auto& [name, theirs] : pillow) {
+        const std::vector<BYTE> file = ReadAll(fs::path(folder) / name);
+        VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+        int width = 0, height = 0, bits = 0;
+        bool read = img_GetTIFFDims(source, 0, &width, &height, &bits, nullptr, 0) && width > 0 && height > 0;
+        img_CloseSource(source);
+        // Milliseconds of a rate in megabytes of RGB pixels a second.
+        const double megabytes = read ? width * 3.0 * height / 1e6 : 0;
+        const double reused = read ? ReusedBlockRate(file, read) : 0;
+        const double fresh = read ? ReaderRate(file, read) : 0;
+        ok = ok && read;
+        PrintLzwLine(name, true, read ? megabytes / reused * 1e3 : 0, theirs["reused"]);
+        PrintLzwLine("", false, read ? megabytes / fresh * 1e3 : 0, theirs["fresh"]);
+    }
+    return ok;
+}
+
 } // namespace
 
 int wmain()
@@ -349,6 +386,7 @@ int wmain()
             photos.push_back({file, ReaderRate(bytes, ok), ReusedBlockRate(bytes, ok)});
         }
     }
+    ok = LzwPhotographs() && ok;
     img_Initialize(); // the worker pool, as the program starts it
     printf("6000 x 4000 photograph in Pillow's LZW strips, one thread each (the reader's pool off):\n");
     for (const Photo& photo : photos) {

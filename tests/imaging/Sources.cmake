@@ -46,6 +46,7 @@ set(IMAGING_TEST_SOURCES
   ThreadPool_test.cpp
   ThreadState_test.cpp
   TiffLzw_test.cpp
+  TiffLzwReference_test.cpp
   TiffReader_test.cpp
   Threshold_test.cpp
   TlaReader_test.cpp
