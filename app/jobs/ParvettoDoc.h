@@ -208,6 +208,8 @@ public:
     CString m_staticNameKey;
     // The temporary plaintext copies still to wipe (UI thread only).
     CTempWipeList m_tempWipes;
+    // The file m_toPath names, as OpenEncryptedFile made it.
+    CFileIdentity m_toIdentity;
     // Called on the worker with every notification (kind, number, text) before it goes
     // to the main window, also when there is none: the benchmarks keep a job's log so.
     // Set only while no job runs.
