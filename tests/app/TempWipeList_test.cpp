@@ -1,7 +1,7 @@
 // The wipe list of temporary plaintext copies: which names it takes, the copy it knows
 // by its identity and overwrites through every link, what it does with a name that leads
-// to another file, what it remembers for the next start and trusts there, and the list two
-// running instances remember.
+// to another file, what it remembers for the next start and trusts there, the list two
+// running instances remember, and the temporary names the jobs are given.
 #include "app/jobs/TempWipeList.h"
 #include "core/FileIdentity.h"
 #include "framework/WinApp.h"
@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -338,6 +343,44 @@ TEST_F(TempWipeList, RunningInstancesKeepEachOthersNames)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(second.c_str()));
     next.Save();
     EXPECT_EQ(CString(third.c_str()), Remembered());
+}
+
+// The system gives a temporary name the first free one after a starting point of its
+// own: with all but four names of the temporary folder taken, those four are the only
+// ones it can give (Wine then gives a taken name). All four are listed (copies handed to
+// programs, gone since, whose programs may write them again): the document's temporary
+// name, which its jobs use, is none of them, and the names passed over are not left
+// taken.
+TEST_F(TempWipeList, AJobNeverGetsAListedName)
+{
+    const char* source = getenv("QUORVEL_SOURCE");
+    ASSERT_NE(nullptr, source) << "QUORVEL_SOURCE does not name the source folder";
+    const std::string script = std::string(source) + "/tests/app/fixtures/take_temp_names.py";
+    const unsigned free[] = {0x1a, 0x2b3, 0x4c5d, 0xfffe};
+    std::vector<std::string> take = {"/usr/bin/python3", script, HostPath(m_temp), "take"};
+    for (unsigned n : free) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "%x", n);
+        take.push_back(hex);
+    }
+    ASSERT_EQ(0, RunHostTool(take).exitCode);
+    auto lower = [](std::wstring path) {
+        std::transform(path.begin(), path.end(), path.begin(), towlower);
+        return path;
+    };
+    std::set<std::wstring> listed;
+    for (unsigned n : free) {
+        wchar_t name[16];
+        swprintf(name, 16, L"ENC%x.tmp", n);
+        listed.insert(lower(m_temp + L"\\" + name));
+        doc->m_tempWipes.Add((m_temp + L"\\" + name).c_str());
+    }
+
+    const std::wstring given = lower(doc->MakeTempFileName().GetString());
+    EXPECT_EQ(0u, listed.count(given)) << Utf8(given);
+    for (const std::wstring& path : listed)
+        EXPECT_FALSE(Exists(path)) << Utf8(path);
+    RunHostTool({"/usr/bin/python3", script, HostPath(m_temp), "free"});
 }
 
 } // namespace
