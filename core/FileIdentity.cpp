@@ -29,7 +29,11 @@ bool CFileIdentity::Read(HANDLE file)
 
 bool CFileIdentity::Matches(const CFileIdentity& other) const
 {
+    return IsSameFile(other) && m_size == other.m_size && ::CompareFileTime(&m_written, &other.m_written) == 0;
+}
+
+bool CFileIdentity::IsSameFile(const CFileIdentity& other) const
+{
     return m_bKnown && other.m_bKnown && m_volume == other.m_volume && m_indexHigh == other.m_indexHigh &&
-           m_indexLow == other.m_indexLow && m_size == other.m_size &&
-           ::CompareFileTime(&m_written, &other.m_written) == 0;
+           m_indexLow == other.m_indexLow;
 }

@@ -18,6 +18,10 @@ struct CFileIdentity {
     // True when both are known and describe the same file with the same size and
     // last write time.
     bool Matches(const CFileIdentity& other) const;
+    // True when both are known and describe the same file (the same volume and index),
+    // whatever its size and last write time now: a file written in place stays the
+    // same file, and so does every hard link to it.
+    bool IsSameFile(const CFileIdentity& other) const;
 
     DWORD m_volume = 0;       // the volume's serial number
     DWORD m_indexHigh = 0;    // the file's index on the volume

@@ -33,6 +33,8 @@ void CCleanUp::DoDataExchange(CDataExchange* pDX)
 BOOL CCleanUp::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    if (!m_pWipes)
+        m_ownWipes.Add(m_filePath);
     SetTimer(kMonitorTimer, kFirstLook);
     return TRUE;
 }
@@ -57,11 +59,12 @@ void CCleanUp::SetButton(LPCWSTR text, BOOL enable)
 void CCleanUp::WipeAndClose()
 {
     SetButton(L"Cleaning up traces...wait", FALSE);
+    bool done;
     {
         CWaitCursor wait;
-        CFileUtility::SecureDelete(m_filePath);
+        done = Wipes().WipeReleased(m_filePath);
     }
-    if (CFileUtility::GetPathKind(m_filePath) != 0) {
+    if (!done) {
         SetButton(L"Secure Cleanup", TRUE);
         SetTimer(kMonitorTimer, kPollInterval);
         return;
@@ -76,8 +79,10 @@ void CCleanUp::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     KillTimer(kMonitorTimer);
-    // A file that is gone (removed by hand) leaves nothing to watch.
+    // A file that is gone (removed by hand) leaves nothing to watch; the list takes
+    // note of a copy that went without its wipe.
     if (CFileUtility::GetPathKind(m_filePath) == 0) {
+        Wipes().WipeReleased(m_filePath);
         EndDialog(IDOK);
         return;
     }

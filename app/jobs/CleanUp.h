@@ -2,9 +2,11 @@
 // file once the player has opened it, it wipes the file as soon as no program holds it
 // open any more: a first look after 2 seconds, then every half second. Its only button
 // wipes at once when the file is free. It cannot be cancelled: it ends with the wipe,
-// or when the file is gone.
+// when the file is gone, or when the name leads to another file, which it leaves alone.
+// The wipe is the wipe list's, by the same rules as every other copy.
 #pragma once
 
+#include "app/jobs/TempWipeList.h"
 #include "framework/Dialog.h"
 #include "res/Resource.h"
 
@@ -25,6 +27,9 @@ public:
 
     CString m_filePath;        // the temporary file to wipe; set before DoModal
     int m_retryTicks = -1;     // 4 after a refused press of the button, counted down
+    // The wipe list that knows the file (the document's); without one the monitor
+    // lists the file on a list of its own when it starts.
+    CTempWipeList* m_pWipes = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -34,6 +39,9 @@ protected:
     // behind (a program opened it meanwhile) the monitor goes on watching.
     void WipeAndClose();
     void SetButton(LPCWSTR text, BOOL enable);
+    CTempWipeList& Wipes() { return m_pWipes ? *m_pWipes : m_ownWipes; }
+
+    CTempWipeList m_ownWipes;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -112,8 +112,22 @@ CString CParvettoDoc::MakeTempFileName()
     DWORD length = ::GetTempPathW(MAX_PATH, folder);
     if (length == 0 || length > MAX_PATH)
         return CString();
-    wchar_t name[MAX_PATH];
-    if (!::GetTempFileNameW(folder, L"ENC", 0, name))
-        return CString();
-    return name;
+    // A name on the wipe list is removed whenever a file is there: a copy handed to a
+    // program keeps its name listed after the copy is gone. Names passed over keep their
+    // empty files until a free one is found, so that the system does not give them again.
+    constexpr int kAttempts = 64;
+    CStringArray passed;
+    CString made;
+    for (int attempt = 0; attempt < kAttempts && made.IsEmpty(); ++attempt) {
+        wchar_t name[MAX_PATH];
+        if (!::GetTempFileNameW(folder, L"ENC", 0, name))
+            break;
+        if (m_tempWipes.Contains(name))
+            passed.Add(name);
+        else
+            made = name;
+    }
+    for (INT_PTR i = 0; i < passed.GetSize(); ++i)
+        ::DeleteFileW(passed[i]);
+    return made;
 }

@@ -158,7 +158,7 @@ public:
     void SaveSettings();
 
     // A new empty file "ENC....tmp" in the user's temporary folder, which the caller
-    // deletes; empty when none could be made.
+    // deletes; empty when none could be made. Never a name on m_tempWipes. Any thread.
     CString MakeTempFileName();
     // Whether the folder may be encrypted: no drive root unless m_bAllowRoot, never the
     // root of C:, nothing inside the Program Files or Windows folders. A refusal is
@@ -206,8 +206,11 @@ public:
     int m_listErrors = 0;
     // The static-name key in effect (the setting, or the default when it is not valid).
     CString m_staticNameKey;
-    // The temporary plaintext copies still to wipe (UI thread only).
+    // The temporary plaintext copies still to wipe (UI thread; the worker only asks
+    // whether a name is listed).
     CTempWipeList m_tempWipes;
+    // The file m_toPath names, as OpenEncryptedFile made it.
+    CFileIdentity m_toIdentity;
     // Called on the worker with every notification (kind, number, text) before it goes
     // to the main window, also when there is none: the benchmarks keep a job's log so.
     // Set only while no job runs.

@@ -1,14 +1,16 @@
 // The document's temporary decryption: an encrypted file decrypted into the temporary
 // folder so that the shell can open it with its default application, at once for small
 // files and as a background job for large ones, whose output others may read while it
-// grows (a player starts before the end). Every plaintext this leaves behind after a
-// failure or a stop is wiped, not only deleted.
+// grows (a player starts before the end). A copy this leaves behind after a failure or
+// a stop is wiped, not only deleted, by the wipe list's rules.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
 #include "app/jobs/TempFiles.h"
+#include "app/jobs/TempWipeList.h"
 #include "app/shell/MainFrame.h"
 #include "core/FileCipher.h"
+#include "core/FileIdentity.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
 #include "framework/base/MessageBox.h"
@@ -90,12 +92,30 @@ bool EndsWithOneOf(const CString& path, const wchar_t* const (&extensions)[N])
     return false;
 }
 
-// A new name for a decrypted copy: the temporary name `reserved` (kept by the empty file
-// made for it) followed by `extension`; empty when none could be made.
-CString NewCopyName(CParvettoDoc& doc, const CString& extension, CString& reserved)
+// Makes the decrypted copy `path` as an empty file (the empty file of the temporary
+// name itself, `reserved`, when the copy has no type), and reads the identity of the
+// file it is through the handle that made it: the wipe list knows the copy by it.
+bool MakeCopy(const CString& path, bool reserved, CFileIdentity& made)
+{
+    HANDLE file = ::CreateFileW(path, FILE_READ_ATTRIBUTES | (reserved ? 0 : GENERIC_WRITE),
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                reserved ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    made.Read(file);
+    ::CloseHandle(file);
+    if (!made.m_bKnown && !reserved)
+        ::DeleteFileW(path);
+    return made.m_bKnown;
+}
+
+// A new decrypted copy, made empty: the temporary name `reserved` (kept by the empty file
+// made for it) followed by `extension`; `made` gets its identity. Empty when none could
+// be made.
+CString NewCopy(CParvettoDoc& doc, const CString& extension, CString& reserved, CFileIdentity& made)
 {
     // A name that is on the wipe list may be written again by the program it was handed
-    // to, and is wiped when it is; a name on disk is someone's file. Names passed over
+    // to, and is removed when it is; a name on disk is someone's file. Names passed over
     // keep their empty files until a free one is found, so none comes back.
     CStringArray passed;
     CString copy;
@@ -104,8 +124,7 @@ CString NewCopyName(CParvettoDoc& doc, const CString& extension, CString& reserv
         if (reserved.IsEmpty())
             break;
         const CString candidate = reserved + extension;
-        if (!doc.m_tempWipes.Contains(reserved) && !doc.m_tempWipes.Contains(candidate) &&
-            (extension.IsEmpty() || CFileUtility::GetPathKind(candidate) == 0))
+        if (!doc.m_tempWipes.Contains(candidate) && MakeCopy(candidate, extension.IsEmpty(), made))
             copy = candidate;
         else
             passed.Add(reserved);
@@ -115,6 +134,26 @@ CString NewCopyName(CParvettoDoc& doc, const CString& extension, CString& reserv
     if (copy.IsEmpty())
         reserved.Empty();
     return copy;
+}
+
+// The identity of the file `target` names, made empty when there is none; unknown when
+// it cannot be opened.
+void ReadTargetIdentity(const CString& target, CFileIdentity& identity)
+{
+    HANDLE file = ::CreateFileW(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    identity.Read(file);
+    ::CloseHandle(file);
+}
+
+// Wipes the streaming job's copy by the wipe list's rules: a file that replaced it is
+// never overwritten.
+void WipeCopy(const CString& target, const CFileIdentity& made)
+{
+    ULONGLONG size = 0;
+    WipeTempCopy(target, made, size);
 }
 
 // The Image Preview pane of the main frame, when the main window is the frame.
@@ -179,16 +218,6 @@ bool IsFileFree(LPCWSTR path)
     return true;
 }
 
-bool WipeTemporaryFile(LPCWSTR path)
-{
-    DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return true;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL))
-        return false;
-    return CFileUtility::SecureDelete(path) == 0;
-}
-
 CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large)
 {
     passwordEntered = 0;
@@ -210,7 +239,8 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     CFileCipher cipher;
     // The copy carries the original extension, which picks the default application.
     CString reserved;
-    const CString temporary = NewCopyName(*this, StoredExtension(cipher.ReadStoredName(path)), reserved);
+    CFileIdentity made;
+    const CString temporary = NewCopy(*this, StoredExtension(cipher.ReadStoredName(path)), reserved, made);
     if (temporary.IsEmpty()) {
         wchar_t folder[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, folder);
@@ -223,6 +253,7 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
     // copy itself is listed only once it is handed to a program: until then nothing
     // wipes it, and whoever gives up on it discards it.
     m_tempWipes.AddUntilGone(reserved);
+    m_tempWipes.Made(temporary, made);
 
     // A size that cannot be read leaves the file to the decryption, which reports it.
     uint64_t size = 0;
@@ -231,12 +262,14 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
         large = size > kLargeSize ? 1 : 0;
         m_fromPath = path;
         m_toPath = temporary;
+        m_toIdentity = made;
         background = 1;
         g_jobCode = OP_TEMP_DECRYPT;
         if (Start())
             return temporary;
         m_fromPath.Empty();
         m_toPath.Empty();
+        m_toIdentity = CFileIdentity();
         background = large = 0;
         m_tempWipes.Discard(temporary);
         return CString();
@@ -268,8 +301,15 @@ bool CParvettoDoc::DoTempDecrypt()
     g_stopRequest = 0;
     NotifyBegin(L"DeCrypting Temporary");
     CString source = m_fromPath, target = m_toPath;
+    CFileIdentity made = m_toIdentity;
     m_fromPath.Empty();
     m_toPath.Empty();
+    m_toIdentity = CFileIdentity();
+    // The copy is wiped by its identity, which is taken before any plaintext is in it:
+    // the file OpenEncryptedFile made, or else the file the target names (made now when
+    // there is none), which the decryption writes into.
+    if (!made.m_bKnown)
+        ReadTargetIdentity(target, made);
 
     int slash = target.ReverseFind(L'\\');
     LogText(LOG_STEP, L"File " + source + L" >>>> " + target.Mid(slash + 1));
@@ -290,7 +330,7 @@ bool CParvettoDoc::DoTempDecrypt()
         // thread.
         if (CFileUtility::GetPathKind(target) == 1) {
             LogText(LOG_ERROR, L"Stop received .... cleaning traces");
-            WipeTemporaryFile(target);
+            WipeCopy(target, made);
         }
         result = kCipherStopped;
     }
@@ -308,7 +348,7 @@ bool CParvettoDoc::DoTempDecrypt()
             LogText(LOG_ERROR, result == kCipherNotOpened ? NotOpenedCause(cipher, source) : kWrongPassword);
         // A partial plaintext is of no use to anyone.
         if (result != kCipherStopped)
-            WipeTemporaryFile(target);
+            WipeCopy(target, made);
         keepLog = 1;
     } else if (CFileUtility::CanOpenForRead(target)) {
         LogText(LOG_SUCCESS, L"Finished decrypting with No Errors");

@@ -1,5 +1,5 @@
 // Temporary plaintext files: which ones a player streams, which ones the preview pane
-// shows, and their wipe.
+// shows, and whether a program holds one open.
 #pragma once
 
 #include "framework/base/String.h"
@@ -19,9 +19,6 @@ bool HasPreviewExtension(const CString& path);
 bool HasExecutableExtension(const CString& path);
 // True when the file opens for reading without sharing: no other program has it open.
 bool IsFileFree(LPCWSTR path);
-// Overwrites and deletes a temporary plaintext file, clearing a read-only attribute
-// first. True when the file is gone after an overwrite, or was not there.
-bool WipeTemporaryFile(LPCWSTR path);
 
 // The plaintext the secure text editor is handed: the bytes with their count and the
 // name that titles the window and picks the syntax colouring. Wiped when it goes.

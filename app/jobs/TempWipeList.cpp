@@ -4,7 +4,9 @@
 #include "core/FileUtility.h"
 #include "framework/WinApp.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -91,52 +93,75 @@ NameKind ExamineName(const CString& path)
     return kind;
 }
 
-// What a look did with a listed name.
-enum class Wiped {
-    Gone,     // wiped, or not there
-    Held,     // still there: held by another program, or the wipe failed
-    NotOurs,  // leads to another file; left as it is
-};
-
-// Wipes a file unless another program holds it open. A linked name is only deleted:
-// overwriting it would overwrite the file it leads to.
-Wiped WipeIfReleased(const CString& path)
-{
-    if (CFileUtility::GetPathKind(path) == 0)
-        return Wiped::Gone;
-    if (!IsFileFree(path))
-        return Wiped::Held;
-    bool done = false;
-    switch (ExamineName(path)) {
-    case NameKind::Elsewhere:
-        return Wiped::NotOurs;
-    case NameKind::Linked:
-        done = ::DeleteFileW(path) != FALSE;
-        break;
-    case NameKind::Own:
-        done = WipeTemporaryFile(path);
-        break;
-    }
-    return done && CFileUtility::GetPathKind(path) == 0 ? Wiped::Gone : Wiped::Held;
-}
-
 bool IsHexDigit(wchar_t c)
 {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
-// The names of the remembered list `value` that are temporary files of this program.
-std::vector<CString> RememberedNames(const CString& value)
+// A remembered name: the path, and what is stored for it. A copy that was still there
+// is remembered as its path, "*" and its identity: the volume, the file index (high and
+// low part), the size and the last write time (high and low part), in hexadecimal and
+// separated by commas.
+struct Remembered {
+    CString path;
+    CString text;
+    CFileIdentity identity;
+};
+
+const wchar_t kIdentityMark = L'*';   // no Windows path holds it either
+
+CString IdentityText(const CFileIdentity& identity)
 {
-    std::vector<CString> names;
+    CString text;
+    text.Format(L"%c%lX,%lX,%lX,%I64X,%lX,%lX", kIdentityMark, identity.m_volume, identity.m_indexHigh,
+                identity.m_indexLow, identity.m_size, identity.m_written.dwHighDateTime,
+                identity.m_written.dwLowDateTime);
+    return text;
+}
+
+// The identity written by IdentityText; unknown when `text` is not one.
+CFileIdentity ParseIdentity(const CString& text)
+{
+    CFileIdentity identity;
+    ULONGLONG fields[6];
+    const wchar_t* p = text.GetString();
+    for (int i = 0; i < 6; ++i) {
+        wchar_t* end = nullptr;
+        if (!iswxdigit(*p))
+            return identity;
+        fields[i] = wcstoull(p, &end, 16);
+        const wchar_t expected = i < 5 ? L',' : L'\0';
+        if (*end != expected || (i != 3 && fields[i] > 0xFFFFFFFFull))
+            return identity;
+        p = end + (i < 5 ? 1 : 0);
+    }
+    identity.m_volume = static_cast<DWORD>(fields[0]);
+    identity.m_indexHigh = static_cast<DWORD>(fields[1]);
+    identity.m_indexLow = static_cast<DWORD>(fields[2]);
+    identity.m_size = fields[3];
+    identity.m_written.dwHighDateTime = static_cast<DWORD>(fields[4]);
+    identity.m_written.dwLowDateTime = static_cast<DWORD>(fields[5]);
+    identity.m_bKnown = true;
+    return identity;
+}
+
+// The names of the remembered list `value` that are temporary files of this program.
+std::vector<Remembered> RememberedNames(const CString& value)
+{
+    std::vector<Remembered> names;
     int start = 0;
     while (start <= value.GetLength()) {
         int end = value.Find(kSeparator, start);
         if (end < 0)
             end = value.GetLength();
-        const CString path = value.Mid(start, end - start);
-        if (IsProgramTempFile(path))
-            names.push_back(path);
+        Remembered name;
+        name.text = value.Mid(start, end - start);
+        const int mark = name.text.Find(kIdentityMark);
+        name.path = mark < 0 ? name.text : name.text.Left(mark);
+        if (mark >= 0)
+            name.identity = ParseIdentity(name.text.Mid(mark + 1));
+        if (IsProgramTempFile(name.path))
+            names.push_back(name);
         start = end + 1;
     }
     return names;
@@ -154,6 +179,17 @@ void AddName(std::vector<CString>& names, const CString& path)
 {
     if (!HasName(names, path))
         names.push_back(path);
+}
+
+bool IsThere(const CString& path)
+{
+    return CFileUtility::GetPathKind(path) != 0;
+}
+
+// Deletes a name that is not the copy; true when it is gone.
+bool DeleteName(const CString& path)
+{
+    return ::DeleteFileW(path) && !IsThere(path);
 }
 
 } // namespace
@@ -186,6 +222,61 @@ bool IsProgramTempFile(const CString& path)
     return true;
 }
 
+
+TempCopyWipe WipeTempCopy(const CString& path, const CFileIdentity& made, ULONGLONG& size)
+{
+    size = 0;
+    // A copy written or replaced between the look and the wipe is looked at again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!IsThere(path))
+            return TempCopyWipe::Gone;
+        CFileIdentity now;
+        if (now.Read(path))
+            size = now.m_size;
+        if (now.IsSameFile(made)) {
+            // Through a handle checked to be that file: the overwrite reaches every name
+            // the file has.
+            const int result = CFileUtility::DeleteUnchanged(path, now, true);
+            if (result == CFileUtility::kDeleted)
+                return TempCopyWipe::Wiped;
+            if (result == CFileUtility::kFileChanged)
+                continue;
+            return IsThere(path) ? TempCopyWipe::Failed : TempCopyWipe::NotOverwritten;
+        }
+        switch (ExamineName(path)) {
+        case NameKind::Elsewhere:
+            return TempCopyWipe::Left;
+        case NameKind::Linked:
+            return DeleteName(path) ? TempCopyWipe::DeletedLink : TempCopyWipe::Failed;
+        case NameKind::Own:
+            return DeleteName(path) ? TempCopyWipe::NotOverwritten : TempCopyWipe::Failed;
+        }
+    }
+    return TempCopyWipe::Failed;
+}
+
+void CTempWipeList::Made(const CString& path, const CFileIdentity& made)
+{
+    // The program writes the plaintext into it next.
+    if (Entry* entry = Find(path)) {
+        entry->made = made;
+        entry->exact = false;
+        entry->plaintext = true;
+        return;
+    }
+    for (Entry& entry : m_made) {
+        if (entry.path.CompareNoCase(path) == 0) {
+            entry.made = made;
+            return;
+        }
+    }
+    Entry entry;
+    entry.path = path;
+    entry.made = made;
+    entry.plaintext = true;
+    m_made.push_back(entry);
+}
+
 void CTempWipeList::Add(const CString& path)
 {
     Insert(path, true);
@@ -196,17 +287,43 @@ void CTempWipeList::AddUntilGone(const CString& path)
     Insert(path, false);
 }
 
+CTempWipeList::Entry* CTempWipeList::Find(const CString& path)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.path.CompareNoCase(path) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
 void CTempWipeList::Insert(const CString& path, bool keep)
 {
     if (!IsProgramTempFile(path))
         return;
-    for (Entry& entry : m_entries) {
-        if (entry.path.CompareNoCase(path) == 0) {
-            entry.keep = entry.keep || keep;
-            return;
-        }
+    if (Entry* entry = Find(path)) {
+        entry->keep = entry->keep || keep;
+        return;
     }
-    m_entries.push_back({path, keep});
+    Entry entry;
+    entry.path = path;
+    entry.keep = keep;
+    const auto made = std::find_if(m_made.begin(), m_made.end(),
+                                   [&path](const Entry& noted) { return noted.path.CompareNoCase(path) == 0; });
+    CFileIdentity now;
+    now.Read(path);
+    if (made != m_made.end()) {
+        entry.made = made->made;
+        entry.plaintext = true;
+        m_made.erase(made);
+    } else if (now.m_bKnown && ExamineName(path) == NameKind::Own) {
+        // Nothing noted of it: the file is taken as the copy only while nothing says that
+        // the bytes behind the name are another file's.
+        entry.made = now;
+    }
+    if (now.IsSameFile(entry.made) && now.m_size > 0)
+        entry.plaintext = true;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_entries.push_back(entry);
 }
 
 bool CTempWipeList::HasHandedCopies() const
@@ -220,6 +337,7 @@ bool CTempWipeList::HasHandedCopies() const
 
 bool CTempWipeList::Contains(const CString& path) const
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     for (const Entry& entry : m_entries) {
         if (entry.path.CompareNoCase(path) == 0)
             return true;
@@ -227,44 +345,128 @@ bool CTempWipeList::Contains(const CString& path) const
     return false;
 }
 
+void CTempWipeList::NoteNotOverwritten(const CString& path)
+{
+    AddName(m_notOverwritten, path);
+}
+
+CTempWipeList::Look CTempWipeList::LookAt(Entry& entry, bool& lost)
+{
+    lost = false;
+    CFileIdentity now;
+    now.Read(entry.path);
+    if (entry.exact ? now.Matches(entry.made) : now.IsSameFile(entry.made)) {
+        entry.plaintext = entry.plaintext || now.m_size > 0;
+        // Found unchanged since the run that made it: the same file from now on, also
+        // when it is written again.
+        entry.exact = false;
+    } else if (entry.made.m_bKnown) {
+        // The copy left the name without a wipe; its index may now go to another file.
+        lost = entry.plaintext;
+        Forget(entry);
+    }
+    Look look = Look::Held;
+    if (!IsThere(entry.path)) {
+        look = Look::Gone;
+    } else if (IsFileFree(entry.path)) {
+        ULONGLONG size = 0;
+        const TempCopyWipe result = WipeTempCopy(entry.path, entry.made, size);
+        if (result == TempCopyWipe::Wiped || result == TempCopyWipe::NotOverwritten) {
+            lost = lost || (result == TempCopyWipe::NotOverwritten && size > 0);
+            Forget(entry);
+        }
+        look = result == TempCopyWipe::Left ? Look::NotOurs : result == TempCopyWipe::Failed ? Look::Held : Look::Gone;
+    }
+    if (lost)
+        NoteNotOverwritten(entry.path);
+    return look;
+}
+
+void CTempWipeList::Forget(Entry& entry)
+{
+    entry.made = CFileIdentity();
+    entry.exact = false;
+    entry.plaintext = false;
+}
+
 bool CTempWipeList::Discard(const CString& path)
 {
     if (!IsProgramTempFile(path))
         return false;
+    bool lost = false;
     const int dot = path.ReverseFind(L'.');
-    if (dot > 0 && Contains(path.Left(dot)))
-        WipeIfReleased(path.Left(dot));
-    const Wiped result = WipeIfReleased(path);
-    if (result == Wiped::Held)
-        AddUntilGone(path);
+    if (dot > 0) {
+        if (Entry* reserved = Find(path.Left(dot)))
+            LookAt(*reserved, lost);
+    }
+    Insert(path, false);
+    const Look result = LookAt(*Find(path), lost);
+    if (result == Look::NotOurs)
+        Erase(path);
     DropGone();
-    return result != Wiped::Held;
+    return result != Look::Held && !lost;
 }
 
 int CTempWipeList::WipeReleased()
 {
     int remaining = 0;
-    std::erase_if(m_entries, [&remaining](const Entry& entry) {
-        const Wiped result = WipeIfReleased(entry.path);
-        remaining += result == Wiped::Held;
-        return result == Wiped::NotOurs;
-    });
+    std::vector<CString> notOurs;
+    for (Entry& entry : m_entries) {
+        bool lost;
+        const Look result = LookAt(entry, lost);
+        remaining += result == Look::Held;
+        if (result == Look::NotOurs)
+            notOurs.push_back(entry.path);
+    }
+    for (const CString& path : notOurs)
+        Erase(path);
     DropGone();
     return remaining;
 }
 
+bool CTempWipeList::WipeReleased(const CString& path)
+{
+    if (!IsProgramTempFile(path))
+        return true;
+    Insert(path, true);
+    bool lost;
+    const Look result = LookAt(*Find(path), lost);
+    if (result == Look::NotOurs)
+        Erase(path);
+    DropGone();
+    return result != Look::Held;
+}
+
+void CTempWipeList::Erase(const CString& path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::erase_if(m_entries, [&path](const Entry& entry) { return entry.path.CompareNoCase(path) == 0; });
+}
+
 void CTempWipeList::DropGone()
 {
-    std::erase_if(m_entries,
-                  [](const Entry& entry) { return !entry.keep && CFileUtility::GetPathKind(entry.path) == 0; });
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::erase_if(m_entries, [](const Entry& entry) { return !entry.keep && !IsThere(entry.path); });
 }
 
 void CTempWipeList::GetRemaining(CStringArray& files) const
 {
     files.RemoveAll();
     for (const Entry& entry : m_entries) {
-        if (CFileUtility::GetPathKind(entry.path) != 0)
+        if (IsThere(entry.path))
             files.Add(entry.path);
+    }
+}
+
+void CTempWipeList::GetNotOverwritten(CStringArray& files) const
+{
+    files.RemoveAll();
+    for (const CString& path : m_notOverwritten) {
+        bool remaining = false;
+        for (const Entry& entry : m_entries)
+            remaining = remaining || (entry.path.CompareNoCase(path) == 0 && IsThere(path));
+        if (!remaining)
+            files.Add(path);
     }
 }
 
@@ -274,26 +476,35 @@ void CTempWipeList::Save()
     if (!pApp)
         return;
     // Read first: another instance may have remembered names since this one started.
-    const std::vector<CString> stored = RememberedNames(pApp->GetProfileString(kSection, kEntry, L""));
-    std::vector<CString> names;
+    const std::vector<Remembered> stored = RememberedNames(pApp->GetProfileString(kSection, kEntry, L""));
+    std::vector<CString> names, texts;
     for (const Entry& entry : m_entries) {
-        AddName(names, entry.path);
+        if (HasName(names, entry.path))
+            continue;
+        CString text = entry.path;
+        CFileIdentity now;
+        if (now.Read(entry.path) && (entry.exact ? now.Matches(entry.made) : now.IsSameFile(entry.made)))
+            text += IdentityText(now);
+        names.push_back(entry.path);
+        texts.push_back(text);
         AddName(m_remembered, entry.path);
     }
     // A stored name this list read or wrote before is its own: listed now, or done with.
-    for (const CString& path : stored) {
-        if (!HasName(m_remembered, path))
-            AddName(names, path);
+    for (const Remembered& name : stored) {
+        if (!HasName(m_remembered, name.path) && !HasName(names, name.path)) {
+            names.push_back(name.path);
+            texts.push_back(name.text);
+        }
     }
-    if (names.empty()) {
+    if (texts.empty()) {
         pApp->WriteProfileString(kSection, kEntry, nullptr);
         return;
     }
     CString value;
-    for (const CString& path : names) {
+    for (const CString& text : texts) {
         if (!value.IsEmpty())
             value += kSeparator;
-        value += path;
+        value += text;
     }
     pApp->WriteProfileString(kSection, kEntry, value);
 }
@@ -303,8 +514,60 @@ void CTempWipeList::Load()
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return;
-    for (const CString& path : RememberedNames(pApp->GetProfileString(kSection, kEntry, L""))) {
-        AddUntilGone(path);
-        AddName(m_remembered, path);
+    for (const Remembered& name : RememberedNames(pApp->GetProfileString(kSection, kEntry, L""))) {
+        AddName(m_remembered, name.path);
+        if (Find(name.path))
+            continue;
+        // Known only by what was remembered: nothing is taken from the file there now.
+        Entry entry;
+        entry.path = name.path;
+        entry.made = name.identity;
+        entry.exact = true;
+        entry.plaintext = name.identity.m_size > 0;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_entries.push_back(entry);
     }
+}
+
+namespace {
+
+CString Lines(const CStringArray& files)
+{
+    CString lines;
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        lines += files[i] + L"\n";
+    return lines;
+}
+
+} // namespace
+
+CString CopiesNotWipedMessage(const CTempWipeList& wipes)
+{
+    CStringArray remaining, held, stuck, gone;
+    wipes.GetRemaining(remaining);
+    for (INT_PTR i = 0; i < remaining.GetSize(); ++i)
+        (IsFileFree(remaining[i]) ? stuck : held).Add(remaining[i]);
+    wipes.GetNotOverwritten(gone);
+    CString message;
+    if (held.GetSize() > 0)
+        message += L"These temporary decrypted files are still open in another program and could not be wiped:\n\n" +
+                   Lines(held) +
+                   L"\nThey will be wiped the next time Quorvel starts. One that another program changes before then "
+                   L"is only deleted.";
+    if (stuck.GetSize() > 0) {
+        if (!message.IsEmpty())
+            message += L"\n\n";
+        message += L"These temporary decrypted files could not be overwritten and are still there:\n\n" + Lines(stuck) +
+                   L"\nQuorvel tries again the next time it starts.";
+    }
+    if (gone.GetSize() > 0) {
+        if (!message.IsEmpty())
+            message += L"\n\n";
+        message += L"Quorvel could not overwrite these temporary decrypted files before they went: another program "
+                   L"removed or replaced them, or wrote them again after their wipe (what is found under the name "
+                   L"then is only deleted), or the overwrite failed. What they held may still be readable on the "
+                   L"drive:\n\n" +
+                   Lines(gone);
+    }
+    return message;
 }

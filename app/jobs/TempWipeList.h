@@ -4,31 +4,55 @@
 //
 // A copy handed to a program stays listed until this program ends, also after it was
 // wiped: a program that does not hold its file open (an editor) writes it again under the
-// same name when the user saves, so every look at the list wipes a listed name that
+// same name when the user saves, so every look at the list removes a listed name that
 // exists again, and the view keeps looking for as long as such a copy is listed. When
 // the program ends the list is remembered in the profile ("Settings"/"TempFilesLeft"),
 // merged with what another running instance remembered there, and the next start wipes
 // the remembered names that exist; those stay listed only while a program still holds
 // them.
 //
+// The list knows each copy by the identity of the file the program made (its volume and
+// its index there), taken when the copy was made, before anyone else had its name. A
+// listed name that still names that file is overwritten and deleted whatever its link
+// count: a second hard link that the program the copy was handed to made (a cache, a
+// backup tool) shares the overwritten data and keeps no plaintext. Anything else under
+// a listed name is another file, whose bytes are never overwritten: a file that replaced
+// the copy, or that a program wrote again after the wipe, is deleted by its name, and so
+// is a link of its own (a reparse point) or a hard link of another file; a name that
+// opens another file and cannot be deleted without it (a Unix symbolic link, as Wine
+// shows one) is left alone and leaves the list. The identity is forgotten once the name
+// no longer names the copy: the index of a deleted file may be given to another.
+//
 // Only names of the program's own temporary form (IsProgramTempFile) are ever listed,
 // remembered or wiped: a changed setting or a user's file cannot make the program wipe
-// another file. A listed name that is a link (a reparse point) or one of several hard
-// links to its file is only deleted, never overwritten: the bytes behind it may be
-// another file's. A name that opens another file and cannot be deleted without it (a
-// Unix symbolic link, as Wine shows one) leaves the list untouched.
+// another file.
+//
+// The list belongs to the UI thread; Contains may also be asked from the job's worker,
+// which must never use a listed name for a temporary file of its own.
 #pragma once
 
+#include "core/FileIdentity.h"
 #include "framework/base/Collections.h"
 #include "framework/base/String.h"
 
+#include <mutex>
 #include <vector>
 
 class CTempWipeList {
 public:
+    CTempWipeList() = default;
+    CTempWipeList(const CTempWipeList&) = delete;
+    CTempWipeList& operator=(const CTempWipeList&) = delete;
+
+    // Takes note of a copy this program has just made, by the identity read through the
+    // handle that made it, before its name was given to anyone: once the name is listed
+    // (Add, AddUntilGone, Discard), the list knows the copy by it.
+    void Made(const CString& path, const CFileIdentity& made);
     // Lists a copy handed to another program: it stays listed until the program ends.
     // A name is listed once (names compare without regard to case); a name that is not a
-    // temporary file of this program is not listed.
+    // temporary file of this program is not listed. A name listed without a note of
+    // Made is known by the file it names now only when that file is its only name and
+    // leads nowhere else; otherwise nothing under it is ever overwritten.
     void Add(const CString& path);
     // Lists a file that leaves the list once it is gone: the empty file that reserved a
     // copy's name, or a copy nobody was given.
@@ -36,6 +60,7 @@ public:
     // Whether a copy handed to another program is listed: that program may write it
     // again at any time, so the list needs looking at for as long as the program runs.
     bool HasHandedCopies() const;
+    // Whether the name is listed; any thread may ask.
     bool Contains(const CString& path) const;
     INT_PTR GetCount() const { return static_cast<INT_PTR>(m_entries.size()); }
     const CString& GetAt(INT_PTR index) const { return m_entries[static_cast<size_t>(index)].path; }
@@ -43,7 +68,8 @@ public:
     // Wipes at once a copy that was never handed to a program (a failed decryption, an
     // open the user declined or that found no program), and the listed empty file that
     // reserved its name (the copy's name without its last extension). Whatever cannot be
-    // wiped now is listed until it is gone. True when the copy is gone; a name that is
+    // wiped now is listed until it is gone. True only when nothing of the copy is left
+    // to wipe and none of its plaintext went without being overwritten; a name that is
     // not a temporary file of this program is left alone (false).
     bool Discard(const CString& path);
     // One look at the list: wipes every listed file that exists and that no other
@@ -51,34 +77,91 @@ public:
     // and the names that lead to another file.
     // Returns how many listed files are still there (held, or not wiped).
     int WipeReleased();
+    // The same look at one name, listed first (as Add does) when it is not: true when
+    // nothing is left there to wipe (wiped, gone, or left alone as another file's name).
+    bool WipeReleased(const CString& path);
     // The listed files that are still there.
     void GetRemaining(CStringArray& files) const;
+    // The names whose plaintext went without being overwritten since the list was made:
+    // the copy was removed or replaced by another program before a look could wipe it,
+    // its overwrite failed, or a file written again under the name was deleted without
+    // an overwrite. Listed names that are there again are not given (GetRemaining gives
+    // them).
+    void GetNotOverwritten(CStringArray& files) const;
 
     // Writes the list to the profile, together with the remembered names of another
     // instance: every remembered name this list neither read nor wrote (removes the
-    // value when nothing is left to remember).
+    // value when nothing is left to remember). A copy still there is remembered with its
+    // identity, size and last write time.
     void Save();
     // Lists the remembered files that are temporary files of this program, until they
-    // are gone; from now on this list answers for them.
+    // are gone; from now on this list answers for them. A remembered copy is known by its
+    // identity only while it is found unchanged: a file another program wrote or put
+    // there since cannot be told from another file. A name remembered without one is
+    // never overwritten.
     void Load();
 
 private:
     struct Entry {
         CString path;
-        bool keep;   // stays listed after it is gone
+        bool keep = false;        // stays listed after it is gone
+        CFileIdentity made;       // the copy, while the name is known to name it
+        bool exact = false;       // remembered from another run: also the same size and write time
+        bool plaintext = false;   // the copy holds plaintext: the program wrote it, or it was seen with content
+    };
+    // What one look did with a name.
+    enum class Look {
+        Gone,      // nothing is there: wiped, deleted, or not there
+        Held,      // still there: held by another program, or the wipe failed
+        NotOurs,   // leads to another file that cannot be deleted without it; left as it is
     };
     void Insert(const CString& path, bool keep);
+    Entry* Find(const CString& path);
+    void Erase(const CString& path);
+    // Looks at one listed name and wipes what is to be wiped there; `lost` tells whether
+    // plaintext under the name went without being overwritten.
+    Look LookAt(Entry& entry, bool& lost);
+    // The name no longer names the copy: nothing under it is overwritten from now on.
+    static void Forget(Entry& entry);
+    void NoteNotOverwritten(const CString& path);
     // Drops the files that are gone and need not stay listed.
     void DropGone();
 
     std::vector<Entry> m_entries;
+    // Copies made and not listed yet, with their identities.
+    std::vector<Entry> m_made;
+    std::vector<CString> m_notOverwritten;
     // The remembered names this list read or wrote: the profile's other names are
     // another instance's.
     std::vector<CString> m_remembered;
+    // Guards m_entries against the worker's Contains while the UI thread changes it.
+    mutable std::mutex m_lock;
 };
+
+// What the user is told when the program ends: the listed copies it could not overwrite,
+// those still open in another program, those still there for another reason, and those
+// that went without an overwrite, each kind with what comes of it; empty when every copy
+// was wiped.
+CString CopiesNotWipedMessage(const CTempWipeList& wipes);
 
 // Whether `path` names a temporary file of this program: directly inside the user's
 // temporary folder, with a name the system made for it ("ENC", one to four hex digits,
 // ".tmp"), optionally followed by one further extension (a decrypted copy's type) that
 // holds no dot and no folder or stream parts.
 bool IsProgramTempFile(const CString& path);
+
+// What WipeTempCopy did with a name.
+enum class TempCopyWipe {
+    Gone,           // nothing was there
+    Wiped,          // the copy was overwritten and is gone
+    DeletedLink,    // a link or a hard link of another file, deleted by its name only
+    NotOverwritten, // gone without an overwrite: another file with content deleted by its
+                    // name, or the copy, whose overwrite failed
+    Left,           // leads to another file that cannot be deleted without it: left alone
+    Failed,         // still there
+};
+// Wipes the temporary copy `path` by the list's rules, whether or not another program
+// holds it: overwritten and deleted while it names the file `made` describes, else
+// treated as another file. `size` gets the size of what was there (0 when nothing was).
+// Any thread.
+TempCopyWipe WipeTempCopy(const CString& path, const CFileIdentity& made, ULONGLONG& size);

@@ -211,16 +211,9 @@ void CMainFrame::OnClose()
         ForEachFileView([&wipes](CParvettoView* view) { wipes.AddUntilGone(view->m_playingFile); });
         wipes.WipeReleased();
         wipes.Save();
-        CStringArray left;
-        wipes.GetRemaining(left);
-        if (left.GetSize() > 0) {
-            CString files;
-            for (INT_PTR i = 0; i < left.GetSize(); ++i)
-                files += left[i] + L"\n";
-            AfxMessageBox(L"These temporary decrypted files are still open in another program and could not be "
-                          L"wiped:\n\n" + files + L"\nThey will be wiped the next time Quorvel starts.",
-                          MB_OK | MB_ICONWARNING);
-        }
+        const CString left = CopiesNotWipedMessage(wipes);
+        if (!left.IsEmpty())
+            AfxMessageBox(left, MB_OK | MB_ICONWARNING);
     }
     CFrameWndEx::OnClose();
 }

@@ -192,8 +192,9 @@ protected:
     // wipe timer. A copy that is declined, or that no program opens (a message names
     // its type), is wiped at once.
     void OpenTemporaryCopy(const CString& file, bool open);
-    // Wipes a copy no program was given; the wipe timer retries while it is held.
-    void DiscardCopy(const CString& file);
+    // Wipes a copy no program was given; the wipe timer retries while it is held. True
+    // when it was wiped (CTempWipeList::Discard).
+    bool DiscardCopy(const CString& file);
     // The wipe timer: wipes every temporary file no program holds any more, and looks
     // again while some are held.
     void OnWipeTimer();

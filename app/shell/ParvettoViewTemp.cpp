@@ -68,6 +68,18 @@ CString CopyType(const CString& copy)
     return dot > 0 && name.Left(dot).Find(L'.') >= 0 ? name.Mid(dot) : CString();
 }
 
+// What became of a decrypted copy no program opened, after its discard: the end of the
+// message that says so.
+CString CopyFate(const CTempWipeList& wipes, const CString& copy, bool wiped)
+{
+    if (wiped)
+        return L" The decrypted copy has been wiped.";
+    if (wipes.Contains(copy) && CFileUtility::GetPathKind(copy) != 0)
+        return L" The decrypted copy could not be wiped yet: Quorvel wipes it once no program holds it open.";
+    return L" The decrypted copy could not be overwritten before it went, so what it held may still be readable "
+           L"on the drive.";
+}
+
 } // namespace
 
 void CParvettoView::OpenTempDecrypted(const CString& path)
@@ -106,9 +118,9 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
         }
         if (!m_wndList.ShellOpen(file)) {
             // Nothing opened it: the plaintext goes before the message waits for the user.
-            DiscardCopy(file);
+            const bool wiped = DiscardCopy(file);
             AfxMessageBox(CMyMFCShellListCtrl::NoProgramMessage(CopyType(file)) +
-                              L" The decrypted copy has been wiped.",
+                              CopyFate(GetDocument()->m_tempWipes, file, wiped),
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }
@@ -120,17 +132,21 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
     if (HasMediaExtension(file)) {
         CCleanUp monitor(this);
         monitor.m_filePath = file;
+        monitor.m_pWipes = &GetDocument()->m_tempWipes;
         monitor.DoModal();
     } else {
         SetTimer(kWipeTimer, kWipeDelay, nullptr);
     }
 }
 
-void CParvettoView::DiscardCopy(const CString& file)
+bool CParvettoView::DiscardCopy(const CString& file)
 {
     // What cannot be wiped now (another program has it after all) is wiped once let go.
-    if (!GetDocument()->m_tempWipes.Discard(file))
+    CTempWipeList& wipes = GetDocument()->m_tempWipes;
+    const bool wiped = wipes.Discard(file);
+    if (!wiped && wipes.Contains(file))
         SetTimer(kWipeTimer, kWipeRetry, nullptr);
+    return wiped;
 }
 
 void CParvettoView::OpenDecodedStream(bool complete)

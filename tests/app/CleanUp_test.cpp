@@ -1,10 +1,15 @@
 // The streaming monitor, run modally for real on a file that a second process (a
 // stand-in player, HoldFile.exe) holds open, driven by a thread timer from inside the
 // dialog's own loop: it waits while the file is held, refuses the button then, wipes
-// the file once it is free, and cannot be cancelled.
+// the file once it is free, and cannot be cancelled. Its wipe is the wipe list's: a
+// second link the player made holds no plaintext afterwards, and a file that took the
+// copy's name is never overwritten.
 #include "app/jobs/CleanUp.h"
+#include "app/jobs/TempWipeList.h"
+#include "core/FileIdentity.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
+#include "tests/support/LinuxHolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +75,27 @@ protected:
     void SetUp() override
     {
         m_folder = TestFolder();
-        m_path = m_folder + L"\\ENC1A2B.tmp.mp4";
+        const std::wstring temp = m_folder + L"\\temp";
+        CreateDirectoryW(temp.c_str(), nullptr);
+        wchar_t old[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+        m_oldTmp = old;
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+        m_path = temp + L"\\ENC1A2B.tmp.mp4";
         m_plain = RandomBytes(200000, 21);
         WriteFileBytes(m_path, m_plain);
+        m_wipes.Add(m_path.c_str());
+        // The player's second link to the copy, made after the copy was handed to it.
         m_link = m_folder + L"\\seen";
         EXPECT_EQ(0, RunHostTool({"/bin/ln", HostPath(m_path), HostPath(m_link)}).exitCode);
         m_dialog.m_filePath = m_path.c_str();
+        m_dialog.m_pWipes = &m_wipes;
     }
-    void TearDown() override { g_step = nullptr; }
+    void TearDown() override
+    {
+        g_step = nullptr;
+        SetEnvironmentVariableW(L"TMP", m_oldTmp.empty() ? nullptr : m_oldTmp.c_str());
+    }
 
     // DoModal with `step` driving it; gives up (closing the dialog) after 60 s.
     INT_PTR Run(std::function<void(int)> step)
@@ -114,8 +132,9 @@ protected:
         return FileSize(m_path) == -1 && seen.size() == m_plain.size() && seen != m_plain;
     }
 
-    std::wstring m_folder, m_path, m_link;
+    std::wstring m_folder, m_path, m_link, m_oldTmp;
     Bytes m_plain;
+    CTempWipeList m_wipes;
     CCleanUp m_dialog;
 };
 
@@ -171,6 +190,50 @@ TEST_F(CleanUpTest, TimerWipesAFreeFileAndAGoneFileEndsTheWatch)
 
     // Nothing left to watch (the file was removed by hand): the monitor closes too.
     EXPECT_EQ(IDOK, Run([](int) {}));
+}
+
+// A file that took the copy's name after the copy was handed to the player is another
+// file: the monitor leaves its bytes alone and ends, and the list names the copy as one
+// it could not overwrite.
+TEST_F(CleanUpTest, AFileThatTookTheCopysNameIsLeftAlone)
+{
+    const std::wstring users = m_folder + L"\\film.mp4";
+    const Bytes theirs = RandomBytes(150000, 22);
+    struct Row {
+        const char* label;
+        bool nameGoes;   // deleted as a name
+        std::function<void()> take;
+    };
+    const Row rows[] = {
+        {"renamed over the copy", true,
+         [&] { EXPECT_TRUE(MoveFileExW(users.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)); }},
+        {"a symbolic link to another file in its place", false,
+         [&] {
+             EXPECT_TRUE(DeleteFileW(m_path.c_str()));
+             EXPECT_EQ(0, RunHostTool({"/bin/ln", "-s", HostPath(users), HostPath(m_path)}).exitCode);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (FileSize(m_path) == -1) {
+            // The copy the program makes for this row.
+            WriteFileBytes(m_path, m_plain);
+            CFileIdentity made;
+            ASSERT_TRUE(made.Read(m_path.c_str()));
+            m_wipes.Made(m_path.c_str(), made);
+        }
+        WriteFileBytes(users, theirs);
+        CLinuxHolder seen(users, m_folder);
+        row.take();
+        EXPECT_EQ(IDOK, Run([](int) {}));
+        EXPECT_EQ(row.nameGoes, FileSize(m_path) == -1);
+        EXPECT_TRUE(seen.Read() == theirs);
+        CStringArray notOverwritten;
+        m_wipes.GetNotOverwritten(notOverwritten);
+        ASSERT_EQ(1, notOverwritten.GetSize());
+        EXPECT_EQ(CString(m_path.c_str()), notOverwritten[0]);
+        RunHostTool({"/bin/rm", "-f", HostPath(m_path)});
+    }
 }
 
 } // namespace

@@ -430,6 +430,48 @@ TEST_F(TempDecrypt, AStreamOfAFileCutShortSaysItIsDamaged)
     EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
 }
 
+// A file renamed over the streaming job's copy once the job let it go, before the job
+// wipes it after a stop or a failure, is another file: the job deletes it by its name and
+// never overwrites it, as the wipe list does with every copy.
+TEST_F(TempDecrypt, AStreamsWipeLeavesAFileThatReplacedItsCopyAlone)
+{
+    const Bytes plain = RandomBytes(3000000, 17), theirs = RandomBytes(50000, 18);
+    const Bytes encrypted = ReadFileBytes(Encrypt(L"clip.mkv", plain));
+    const std::wstring target = m_temp + L"\\ENC9.tmp.mkv", other = m_root + L"\\home.mkv";
+    struct Case {
+        const char* label;
+        bool stop;
+        std::string line;   // the log line after which the job wipes its copy
+    };
+    const Case cases[] = {
+        {"stopped", true, "2|Stop received .... cleaning traces"},
+        {"failed", false, std::string("2|") + kWrongPasswordLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFileBytes(other, theirs);
+        CLinuxHolder seen(other, m_base);
+        bool replaced = false;
+        recorder.m_onNote = [&](const JobNote& note) {
+            if (note.kind == NOTIFY_LOG && LogLine(static_cast<int>(note.value), note.text.GetString()) == c.line)
+                replaced = MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        };
+        RunJobOnPipe(encrypted, 1200000, target, [&] {
+            if (!c.stop)
+                return;
+            for (int i = 0; i < 1000 && FileSize(target) <= 0; ++i)
+                Sleep(10);
+            g_stopRequest = 1;
+            g_cipherStop = 1;
+        });
+        recorder.m_onNote = nullptr;
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
+        EXPECT_EQ(-1, FileSize(target));
+        EXPECT_TRUE(seen.Read() == theirs);
+    }
+}
+
 TEST_F(TempDecrypt, SelectionPreviewsImagesOnly)
 {
     const std::wstring storedJpg = Encrypt(L"holiday.jpg", RandomBytes(100, 8));
@@ -575,10 +617,12 @@ TEST_F(TempDecrypt, SecureEditorTellsADamagedTextFirstAndNeverSavesIt)
     EXPECT_EQ(1u, m_messages.size()) << "closing asks nothing";
 }
 
-// The copies handed to other programs: wiped once nobody holds them, and again whenever
-// the program that had one writes it again (an editor that does not hold its file saves
-// it), in this run and at the next start; a remembered path outside the temporary folder
-// is ignored. A Linux process that holds a copy open sees what the wipe wrote.
+// The copies handed to other programs: wiped once nobody holds them; a file the program
+// that had one writes again under its name (an editor that does not hold its file saves
+// it) goes again whenever it is there, in this run and at the next start, deleted without
+// an overwrite since it is not the copy the program made; a copy still held at the end
+// is wiped at the next start; a remembered path outside the temporary folder is ignored.
+// A Linux process that holds a file open sees what the wipe wrote.
 TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
 {
     const std::wstring held = m_temp + L"\\ENC1.tmp.txt", saved = m_temp + L"\\ENC2.tmp.txt";
@@ -597,11 +641,11 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_TRUE(ReadFileBytes(held) == plain);
-    // Saved again under the same name: the next look wipes it again.
+    // Saved again under the same name: the next look removes it again.
     WriteFileBytes(saved, plain);
     savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     EXPECT_EQ(1, list.WipeReleased());
-    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
+    EXPECT_TRUE(savedSeen->Read() == plain);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_EQ(2, list.GetCount());
     list.Save();
@@ -613,7 +657,7 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     AfxGetApp()->WriteProfileString(L"Settings", L"TempFilesLeft",
                                     value + L"|" + outside.c_str() + L"|" + m_temp.c_str() + L"\\..\\data\\ENC3.tmp|" +
                                         m_temp.c_str() + L"\\notours.tmp|");
-    // Saved once more after the program ended: the next start wipes it.
+    // Saved once more after the program ended: the next start removes it.
     WriteFileBytes(saved, plain);
     savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     CLinuxHolder heldSeen(held, m_base);
@@ -625,7 +669,8 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     CloseHandle(viewer);
     EXPECT_EQ(0, next.WipeReleased());
     EXPECT_TRUE(Overwritten(heldSeen.Read(), plain));
-    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
+    EXPECT_TRUE(savedSeen->Read() == plain);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_TRUE(ReadFileBytes(outside) == plain);
     // The names of the last run leave the list once they are gone.
     EXPECT_EQ(0, next.GetCount());

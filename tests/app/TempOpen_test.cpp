@@ -8,6 +8,7 @@
 #include "app/jobs/TempFiles.h"
 #include "app/shell/ParvettoView.h"
 #include "core/FileCipher.h"
+#include "core/FileIdentity.h"
 #include "framework/Dialog.h"
 #include "framework/base/MessageBox.h"
 #include "framework/WinApp.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +271,75 @@ TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
     }
 }
 
+// A decrypted copy no program opens is wiped at once, and the message says so only of a
+// copy that was wiped: one another program holds is wiped once it lets go, and one that a
+// file renamed over its name displaced went without an overwrite (the other file keeps
+// its bytes). A second hard link to the copy holds no plaintext after the wipe. The
+// question asked before a program type opens lets each row act on the copy first.
+TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".xll", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        GTEST_FAIL() << "a program opens .xll files here";
+    }
+    const CString noProgram = L"No program on this computer opens files of the type \".xll\".";
+    const Bytes plain = RandomBytes(30000, 27), theirs = RandomBytes(20000, 28);
+    const std::wstring other = m_root + L"\\other.xll", cache = m_base + L"\\cache.xll";
+    std::unique_ptr<Holder> viewer;
+    std::unique_ptr<CLinuxHolder> seen;
+    struct Row {
+        const char* label;
+        std::function<void(const std::wstring& copy)> act;
+        const wchar_t* fate;
+    };
+    const Row rows[] = {
+        {"held by another program", [&](const std::wstring& copy) { viewer = std::make_unique<Holder>(copy); },
+         L" The decrypted copy could not be wiped yet: Quorvel wipes it once no program holds it open."},
+        {"replaced by rename",
+         [&](const std::wstring& copy) {
+             WriteFileBytes(other, theirs);
+             seen = std::make_unique<CLinuxHolder>(other, m_base);
+             EXPECT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         L" The decrypted copy could not be overwritten before it went, so what it held may still be readable on "
+         L"the drive."},
+        {"linked a second time",
+         [&](const std::wstring& copy) { EXPECT_TRUE(CreateHardLinkW(cache.c_str(), copy.c_str(), nullptr)); },
+         L" The decrypted copy has been wiped."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<CString> messages;
+        std::wstring copy;
+        AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+            if (text.Find(L"runs as a program") >= 0) {
+                copy = NonEmptyCopies().at(0);
+                row.act(copy);
+                return IDYES;
+            }
+            messages.push_back(text);
+            return IDOK;
+        });
+        OpenFromList(Encrypt(L"addin.xll", plain));
+        EXPECT_EQ(std::vector<CString>{noProgram + row.fate}, messages);
+        if (viewer) {
+            EXPECT_TRUE(ReadFileBytes(copy) == plain);
+            viewer.reset();
+            EXPECT_TRUE(PumpUntil([&] { return !Exists(copy); }, 3000));
+        }
+        if (seen) {
+            EXPECT_FALSE(Exists(copy));
+            EXPECT_TRUE(seen->Read() == theirs);
+            seen.reset();
+        }
+        if (Exists(cache)) {
+            EXPECT_FALSE(Exists(copy));
+            EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+        }
+    }
+}
+
 TEST_F(TempOpen, MediaCopiesAreLeftToTheStreamingMonitor)
 {
     const Bytes plain = RandomBytes(30000, 23);
@@ -294,7 +366,9 @@ TEST_F(TempOpen, AStreamThatEndedEarlyIsWipedAndNeverOpened)
         monitored.clear();
         WriteFileBytes(file, plain);
         CLinuxHolder seen(file, m_base);
-        doc->m_tempWipes.Add(file.c_str());
+        CFileIdentity made;
+        ASSERT_TRUE(made.Read(file.c_str()));
+        doc->m_tempWipes.Made(file.c_str(), made);
         view->m_playingFile = file.c_str();
         view->m_playbackState = c.state;
         view->OpenDecodedStream(false);
@@ -323,6 +397,44 @@ TEST_F(TempOpen, EarlyPlaybackStartsOnceEnoughIsWritten)
     // The end of the job does not open it again: it goes to the monitor.
     view->OpenDecodedStream(true);
     EXPECT_EQ(std::vector<CString>{CString(file.c_str())}, monitored);
+}
+
+// When the program ends, the user is told of every copy it could not overwrite: one still
+// open in another program, and one that a file renamed over its name displaced (which
+// that file's deletion did not overwrite); not of a copy that was overwritten through a
+// second hard link.
+TEST_F(TempOpen, TheExitMessageNamesEveryCopyNotOverwritten)
+{
+    const Bytes plain = RandomBytes(25000, 29);
+    const std::wstring held = m_temp + L"\\ENC71.tmp.txt", replaced = m_temp + L"\\ENC72.tmp.txt",
+                       linked = m_temp + L"\\ENC73.tmp.txt", other = m_root + L"\\other.txt",
+                       cache = m_base + L"\\cache.txt";
+    for (const std::wstring& copy : {held, replaced, linked}) {
+        WriteFileBytes(copy, plain);
+        CFileIdentity made;
+        ASSERT_TRUE(made.Read(copy.c_str()));
+        doc->m_tempWipes.Made(copy.c_str(), made);
+        doc->m_tempWipes.Add(copy.c_str());
+    }
+    Holder viewer(held);
+    ASSERT_TRUE(viewer.Holds());
+    WriteFileBytes(other, RandomBytes(10000, 30));
+    ASSERT_TRUE(MoveFileExW(other.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(CreateHardLinkW(cache.c_str(), linked.c_str(), nullptr));
+    Stop();
+    const CString expected =
+        CString(L"These temporary decrypted files are still open in another program and could not be wiped:\n\n") +
+        held.c_str() +
+        L"\n\nThey will be wiped the next time Quorvel starts. One that another program changes before then is "
+        L"only deleted.\n\nQuorvel could not overwrite these temporary decrypted files before they went: another "
+        L"program removed or replaced them, or wrote them again after their wipe (what is found under the name "
+        L"then is only deleted), or the overwrite failed. What they held may still be readable on the drive:\n\n" +
+        replaced.c_str() + L"\n";
+    EXPECT_EQ(std::vector<CString>{expected}, boxes);
+    EXPECT_FALSE(Exists(linked));
+    EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+    viewer.Release();
+    Start();
 }
 
 TEST_F(TempOpen, CopiesStillHeldAtExitAreWipedAtTheNextStart)

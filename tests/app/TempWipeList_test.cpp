@@ -1,13 +1,22 @@
-// The wipe list of temporary plaintext copies: which names it takes, what it does with
-// a name that leads to another file, and the list two running instances remember.
+// The wipe list of temporary plaintext copies: which names it takes, the copy it knows
+// by its identity and overwrites through every link, what it does with a name that leads
+// to another file, what it remembers for the next start and trusts there, the list two
+// running instances remember, and the temporary names the jobs are given.
 #include "app/jobs/TempWipeList.h"
+#include "core/FileIdentity.h"
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
 #include "tests/support/HostTool.h"
+#include "tests/support/LinuxHolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -19,6 +28,53 @@ const wchar_t kEntry[] = L"TempFilesLeft";
 CString Remembered()
 {
     return AfxGetApp()->GetProfileString(kSection, kEntry, L"<none>");
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What a wiped file leaves behind another link or a descriptor held open: as many bytes,
+// of which hardly any equals the plaintext at the same place (the fixtures are random).
+testing::AssertionResult Overwritten(const Bytes& seen, const Bytes& plain)
+{
+    if (seen.size() != plain.size())
+        return testing::AssertionFailure() << seen.size() << " bytes instead of " << plain.size();
+    size_t same = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        same += seen[i] == plain[i];
+    if (same > seen.size() / 16)
+        return testing::AssertionFailure() << same << " of " << seen.size() << " bytes are still plaintext";
+    return testing::AssertionSuccess();
+}
+
+// The identity of the file a path names now, as the program reads it when it makes a copy.
+CFileIdentity IdentityOf(const std::wstring& path)
+{
+    CFileIdentity identity;
+    EXPECT_TRUE(identity.Read(path.c_str())) << Utf8(path);
+    return identity;
+}
+
+std::vector<std::wstring> NotOverwritten(const CTempWipeList& list)
+{
+    CStringArray names;
+    list.GetNotOverwritten(names);
+    std::vector<std::wstring> paths;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+        paths.push_back(names[i].GetString());
+    return paths;
+}
+
+// Writes `more` at the end of the file, in place: the same file, changed.
+void AppendInPlace(const std::wstring& path, const Bytes& more)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, more.data(), static_cast<DWORD>(more.size()), &written, nullptr));
+    CloseHandle(file);
 }
 
 // Only the names the system makes for the program's temporary files, directly in the
@@ -117,6 +173,147 @@ TEST_F(TempWipeList, ANameThatLeadsToAnotherFileLeavesItsBytesAlone)
     }
 }
 
+// The program a copy was handed to made a second hard link to it (a cache, a backup
+// tool): the wipe overwrites the copy through its own name, so the other link holds no
+// plaintext afterwards; the copy's name goes and the other link stays. The copy is known
+// from when the program made it, or, listed without that note, by the file its name
+// had when it was listed.
+TEST_F(TempWipeList, ACopyWithASecondHardLinkIsOverwrittenThroughIt)
+{
+    const Bytes plain = RandomBytes(60000, 54);
+    struct Case {
+        const char* label;
+        bool noted;     // the program noted the copy when it made it
+        bool discard;   // discarded instead of handed over
+    };
+    const Case cases[] = {
+        {"made, linked, then handed over", true, false},
+        {"handed over, then linked", false, false},
+        {"made, linked, then discarded", true, true},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring copy = m_temp + L"\\ENC2" + std::to_wstring(++serial) + L".tmp.txt";
+        const std::wstring cache = m_root + L"\\cache" + std::to_wstring(serial);
+        WriteFileBytes(copy, plain);
+        CTempWipeList list;
+        if (c.noted)
+            list.Made(copy.c_str(), IdentityOf(copy));
+        else
+            list.Add(copy.c_str());
+        ASSERT_TRUE(CreateHardLinkW(cache.c_str(), copy.c_str(), nullptr));
+        if (c.discard) {
+            EXPECT_TRUE(list.Discard(copy.c_str()));
+        } else {
+            list.Add(copy.c_str());
+            EXPECT_EQ(0, list.WipeReleased());
+        }
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+        EXPECT_TRUE(NotOverwritten(list).empty());
+    }
+}
+
+// A file that took the copy's name after the copy was made (renamed over it, or written
+// under the name again after the wipe, as an editor saves) is another file: it is deleted
+// by its name and its bytes are never overwritten. The list names the copy as one whose
+// plaintext went without an overwrite.
+TEST_F(TempWipeList, AFileThatTookTheCopysNameKeepsItsBytes)
+{
+    const Bytes plain = RandomBytes(40000, 55), theirs = RandomBytes(30000, 56);
+    const std::wstring other = m_root + L"\\report.docx";
+    struct Case {
+        const char* label;
+        bool discard;
+        bool wipedFirst;   // the copy was wiped before the other file came
+    };
+    const Case cases[] = {
+        {"renamed over the handed copy", false, false},
+        {"renamed over a copy about to be discarded", true, false},
+        {"saved under its name again after the wipe", false, true},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring copy = m_temp + L"\\ENC3" + std::to_wstring(++serial) + L".tmp.docx";
+        WriteFileBytes(copy, plain);
+        CTempWipeList list;
+        list.Made(copy.c_str(), IdentityOf(copy));
+        if (!c.discard)
+            list.Add(copy.c_str());
+        if (c.wipedFirst) {
+            EXPECT_EQ(0, list.WipeReleased());
+        }
+        WriteFileBytes(other, theirs);
+        CLinuxHolder seen(other, m_base);
+        ASSERT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+        if (c.discard) {
+            EXPECT_FALSE(list.Discard(copy.c_str())) << "no wipe";
+        } else {
+            EXPECT_EQ(0, list.WipeReleased());
+        }
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_TRUE(seen.Read() == theirs);
+        EXPECT_EQ(std::vector<std::wstring>{copy}, NotOverwritten(list));
+    }
+}
+
+// A copy still there when the program ends is remembered with its identity; the next
+// start overwrites it only when it is still that file, unchanged: a file written in
+// place, replaced, or remembered without an identity (by an older list) is deleted and
+// keeps its bytes, since nothing tells it from a file that another program put there
+// meanwhile.
+TEST_F(TempWipeList, ARememberedCopyIsOverwrittenOnlyWhileUnchanged)
+{
+    const Bytes plain = RandomBytes(50000, 57), theirs = RandomBytes(20000, 58);
+    const std::wstring other = m_root + L"\\other.txt";
+    struct Case {
+        const char* label;
+        std::function<void(const std::wstring& copy)> meanwhile;
+        bool overwritten;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const std::wstring&) {}, true},
+        {"written in place", [&](const std::wstring& copy) { AppendInPlace(copy, theirs); }, false},
+        {"replaced by rename",
+         [&](const std::wstring& copy) {
+             WriteFileBytes(other, theirs);
+             EXPECT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         false},
+        {"remembered by its name only",
+         [&](const std::wstring& copy) { AfxGetApp()->WriteProfileString(kSection, kEntry, copy.c_str()); }, false},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring copy = m_temp + L"\\ENC4" + std::to_wstring(++serial) + L".tmp.txt";
+        WriteFileBytes(copy, plain);
+        {
+            CTempWipeList ending;
+            ending.Made(copy.c_str(), IdentityOf(copy));
+            ending.Add(copy.c_str());
+            ending.Save();
+        }
+        c.meanwhile(copy);
+        const Bytes there = ReadFileBytes(copy);
+        CLinuxHolder seen(copy, m_base);
+        CTempWipeList next;
+        next.Load();
+        EXPECT_EQ(0, next.WipeReleased());
+        EXPECT_FALSE(Exists(copy));
+        if (c.overwritten) {
+            EXPECT_TRUE(Overwritten(seen.Read(), plain));
+        } else {
+            EXPECT_TRUE(seen.Read() == there);
+            EXPECT_EQ(std::vector<std::wstring>{copy}, NotOverwritten(next));
+        }
+        next.Save();
+        EXPECT_EQ(CString(L"<none>"), Remembered());
+    }
+}
+
 // Two running instances each remember their list at exit: the one that ends last keeps
 // the other's names. An instance that took over the remembered names at its start
 // drops them once they are gone, and keeps what another instance remembered since.
@@ -146,6 +343,44 @@ TEST_F(TempWipeList, RunningInstancesKeepEachOthersNames)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(second.c_str()));
     next.Save();
     EXPECT_EQ(CString(third.c_str()), Remembered());
+}
+
+// The system gives a temporary name the first free one after a starting point of its
+// own: with all but four names of the temporary folder taken, those four are the only
+// ones it can give (Wine then gives a taken name). All four are listed (copies handed to
+// programs, gone since, whose programs may write them again): the document's temporary
+// name, which its jobs use, is none of them, and the names passed over are not left
+// taken.
+TEST_F(TempWipeList, AJobNeverGetsAListedName)
+{
+    const char* source = getenv("QUORVEL_SOURCE");
+    ASSERT_NE(nullptr, source) << "QUORVEL_SOURCE does not name the source folder";
+    const std::string script = std::string(source) + "/tests/app/fixtures/take_temp_names.py";
+    const unsigned free[] = {0x1a, 0x2b3, 0x4c5d, 0xfffe};
+    std::vector<std::string> take = {"/usr/bin/python3", script, HostPath(m_temp), "take"};
+    for (unsigned n : free) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "%x", n);
+        take.push_back(hex);
+    }
+    ASSERT_EQ(0, RunHostTool(take).exitCode);
+    auto lower = [](std::wstring path) {
+        std::transform(path.begin(), path.end(), path.begin(), towlower);
+        return path;
+    };
+    std::set<std::wstring> listed;
+    for (unsigned n : free) {
+        wchar_t name[16];
+        swprintf(name, 16, L"ENC%x.tmp", n);
+        listed.insert(lower(m_temp + L"\\" + name));
+        doc->m_tempWipes.Add((m_temp + L"\\" + name).c_str());
+    }
+
+    const std::wstring given = lower(doc->MakeTempFileName().GetString());
+    EXPECT_EQ(0u, listed.count(given)) << Utf8(given);
+    for (const std::wstring& path : listed)
+        EXPECT_FALSE(Exists(path)) << Utf8(path);
+    RunHostTool({"/usr/bin/python3", script, HostPath(m_temp), "free"});
 }
 
 } // namespace
