@@ -132,9 +132,6 @@ TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
 // counts it.
 TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
-    if (!drive.Ready())
-        GTEST_SKIP() << drive.Why();
     struct Case {
         const char* what;
         int job;
@@ -153,9 +150,15 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
          LogLine(LOG_SUCCESS, L"Ok: " + encryptedName + L" >>> secret.txt"), "20|Finished with 1 Errors"},
         {"a verification copy", OP_ENCRYPT_FOLDER, false, true, L"secret.txt", "", encryptionSummary},
     };
-    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", 200);
+    // Large enough to reach well past the blocks that mke2fs wrote.
+    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kLines);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A drive of its own for each: blocks that an earlier case got written to the
+        // memory drive before it was full could take this case's writes.
+        CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
         if (!c.originalOnDrive)
             UseTempFolderOn(drive);

@@ -73,13 +73,16 @@ TEST(CFileUtilityOnDisk, AWipedFileLeavesNothingOnTheDisk)
 // the wipe fails, and the file is deleted all the same where the operation does so.
 TEST(CFileUtilityOnDisk, AWipeThatCannotReachTheDiskFails)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
-    if (!drive.Ready())
-        GTEST_SKIP() << drive.Why();
     for (const Wipe& wipe : kWipes) {
         SCOPED_TRACE(wipe.name);
+        // A drive of its own for each: blocks that an earlier case got written to the
+        // memory drive before it was full could take this file's writes. The file is
+        // large enough to reach well past the blocks that mke2fs wrote.
+        CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
         const std::wstring path = drive.Root() + L"\\secret.txt";
-        WriteFileBytes(path, AsBytes(MarkedLines("QUORVEL-NOT-WIPED", 200)));
+        WriteFileBytes(path, AsBytes(MarkedLines("QUORVEL-NOT-WIPED", kLines)));
         CFileIdentity read;
         ASSERT_TRUE(read.Read(path.c_str()));
 
