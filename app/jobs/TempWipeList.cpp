@@ -559,8 +559,9 @@ CString CopiesNotWipedMessage(const CTempWipeList& wipes)
     if (held.GetSize() > 0)
         message += L"These temporary decrypted files are still open in another program and could not be wiped:\n\n" +
                    Lines(held) +
-                   L"\nThey will be wiped the next time Quorvel starts. One that another program changes before then "
-                   L"is only deleted.";
+                   L"\nThey will be wiped the next time Quorvel starts. If another program changes, replaces or "
+                   L"removes one of them before then, what it held may remain readable on the drive; Quorvel names it "
+                   L"when it ends.";
     if (stuck.GetSize() > 0) {
         if (!message.IsEmpty())
             message += L"\n\n";
@@ -571,9 +572,8 @@ CString CopiesNotWipedMessage(const CTempWipeList& wipes)
         if (!message.IsEmpty())
             message += L"\n\n";
         message += L"Quorvel could not overwrite these temporary decrypted files before they went: another program "
-                   L"removed or replaced them, or wrote them again after their wipe (what is found under the name "
-                   L"then is only deleted), or the overwrite failed. What they held may still be readable on the "
-                   L"drive:\n\n" +
+                   L"removed or replaced them, or changed them while Quorvel was not running, or the overwrite "
+                   L"failed. What they held may still be readable on the drive:\n\n" +
                    Lines(gone);
     }
     return message;

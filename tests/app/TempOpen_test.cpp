@@ -428,39 +428,60 @@ TEST_F(TempOpen, EarlyPlaybackStartsOnceEnoughIsWritten)
 }
 
 // When the program ends, the user is told of every copy it could not overwrite: one still
-// open in another program, and one that a file renamed over its name displaced (which
-// that file's deletion did not overwrite); not of a copy that was overwritten through a
-// second hard link.
+// open in another program, and those that a file renamed over their names displaced, be
+// it a file whose only name that is (which the list overwrote) or a hard link of another
+// file (deleted by its name, the other name keeps its bytes). Not of a copy overwritten
+// through a second hard link, nor of one that its program saved again after the wipe,
+// which the list overwrote again.
 TEST_F(TempOpen, TheExitMessageNamesEveryCopyNotOverwritten)
 {
-    const Bytes plain = RandomBytes(25000, 29);
+    const Bytes plain = RandomBytes(25000, 29), theirs = RandomBytes(10000, 30);
     const std::wstring held = m_temp + L"\\ENC71.tmp.txt", replaced = m_temp + L"\\ENC72.tmp.txt",
-                       linked = m_temp + L"\\ENC73.tmp.txt", other = m_root + L"\\other.txt",
+                       linked = m_temp + L"\\ENC73.tmp.txt", saved = m_temp + L"\\ENC74.tmp.txt",
+                       relinked = m_temp + L"\\ENC75.tmp.txt", other = m_base + L"\\other.txt",
+                       kept = m_base + L"\\kept.txt", keptLink = m_base + L"\\kept link.txt",
                        cache = m_base + L"\\cache.txt";
-    for (const std::wstring& copy : {held, replaced, linked}) {
+    const auto make = [&](const std::wstring& copy) {
         WriteFileBytes(copy, plain);
         CFileIdentity made;
         ASSERT_TRUE(made.Read(copy.c_str()));
         doc->m_tempWipes.Made(copy.c_str(), made);
         doc->m_tempWipes.Add(copy.c_str());
-    }
+    };
+    // Wiped first, then saved again by its program.
+    make(saved);
+    EXPECT_EQ(0, doc->m_tempWipes.WipeReleased());
+    ASSERT_FALSE(Exists(saved));
+    WriteFileBytes(saved, plain);
+    CLinuxHolder savedSeen(saved, m_base);
+    for (const std::wstring& copy : {held, replaced, linked, relinked})
+        make(copy);
     Holder viewer(held);
     ASSERT_TRUE(viewer.Holds());
-    WriteFileBytes(other, RandomBytes(10000, 30));
+    WriteFileBytes(other, theirs);
+    CLinuxHolder replacedSeen(other, m_base);
     ASSERT_TRUE(MoveFileExW(other.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING));
+    WriteFileBytes(kept, theirs);
+    ASSERT_TRUE(CreateHardLinkW(keptLink.c_str(), kept.c_str(), nullptr));
+    ASSERT_TRUE(MoveFileExW(keptLink.c_str(), relinked.c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(CreateHardLinkW(cache.c_str(), linked.c_str(), nullptr));
     Stop();
     const CString expected =
         CString(L"These temporary decrypted files are still open in another program and could not be wiped:\n\n") +
         held.c_str() +
-        L"\n\nThey will be wiped the next time Quorvel starts. One that another program changes before then is "
-        L"only deleted.\n\nQuorvel could not overwrite these temporary decrypted files before they went: another "
-        L"program removed or replaced them, or wrote them again after their wipe (what is found under the name "
-        L"then is only deleted), or the overwrite failed. What they held may still be readable on the drive:\n\n" +
-        replaced.c_str() + L"\n";
+        L"\n\nThey will be wiped the next time Quorvel starts. If another program changes, replaces or removes one "
+        L"of them before then, what it held may remain readable on the drive; Quorvel names it when it ends.\n\n"
+        L"Quorvel could not overwrite these temporary decrypted files before they went: another program removed "
+        L"or replaced them, or changed them while Quorvel was not running, or the overwrite failed. What they "
+        L"held may still be readable on the drive:\n\n" +
+        replaced.c_str() + L"\n" + relinked.c_str() + L"\n";
     EXPECT_EQ(std::vector<CString>{expected}, boxes);
-    EXPECT_FALSE(Exists(linked));
+    for (const std::wstring& copy : {replaced, linked, saved, relinked})
+        EXPECT_FALSE(Exists(copy)) << Utf8(copy);
+    EXPECT_TRUE(Overwritten(replacedSeen.Read(), theirs));
+    EXPECT_TRUE(ReadFileBytes(kept) == theirs);
     EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+    EXPECT_TRUE(Overwritten(savedSeen.Read(), plain));
     viewer.Release();
     Start();
 }
