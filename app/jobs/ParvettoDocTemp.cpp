@@ -115,7 +115,7 @@ bool MakeCopy(const CString& path, bool reserved, CFileIdentity& made)
 CString NewCopy(CParvettoDoc& doc, const CString& extension, CString& reserved, CFileIdentity& made)
 {
     // A name that is on the wipe list may be written again by the program it was handed
-    // to, and is removed when it is; a name on disk is someone's file. Names passed over
+    // to, and is wiped when it is; a name on disk is someone's file. Names passed over
     // keep their empty files until a free one is found, so none comes back.
     CStringArray passed;
     CString copy;
@@ -149,7 +149,7 @@ void ReadTargetIdentity(const CString& target, CFileIdentity& identity)
 }
 
 // Wipes the streaming job's copy by the wipe list's rules: a file that replaced it is
-// never overwritten.
+// overwritten only when that name is its only one.
 void WipeCopy(const CString& target, const CFileIdentity& made)
 {
     ULONGLONG size = 0;

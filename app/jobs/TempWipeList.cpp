@@ -77,15 +77,17 @@ enum class NameKind {
     Elsewhere,  // leads to another file, and deleting the name would delete that file
 };
 
-NameKind ExamineName(const CString& path)
+// `examined` gets the identity of the file examined, read through the same handle.
+NameKind ExamineName(const CString& path, CFileIdentity& examined)
 {
+    examined = CFileIdentity();
     HANDLE file = OpenToExamine(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (file == INVALID_HANDLE_VALUE)
         return NameKind::Linked;   // what cannot be examined is not overwritten
     BY_HANDLE_FILE_INFORMATION info;
     NameKind kind = NameKind::Own;
     if (!::GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        info.nNumberOfLinks > 1)
+        info.nNumberOfLinks > 1 || !examined.Read(file))
         kind = NameKind::Linked;
     else if (LeadsElsewhere(file, path))
         kind = NameKind::Elsewhere;
@@ -226,31 +228,36 @@ bool IsProgramTempFile(const CString& path)
 TempCopyWipe WipeTempCopy(const CString& path, const CFileIdentity& made, ULONGLONG& size)
 {
     size = 0;
-    // A copy written or replaced between the look and the wipe is looked at again.
+    // A file written or replaced between the look and the wipe is looked at again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!IsThere(path))
             return TempCopyWipe::Gone;
         CFileIdentity now;
         if (now.Read(path))
             size = now.m_size;
-        if (now.IsSameFile(made)) {
-            // Through a handle checked to be that file: the overwrite reaches every name
-            // the file has.
-            const int result = CFileUtility::DeleteUnchanged(path, now, true);
-            if (result == CFileUtility::kDeleted)
-                return TempCopyWipe::Wiped;
-            if (result == CFileUtility::kFileChanged)
-                continue;
-            return IsThere(path) ? TempCopyWipe::Failed : TempCopyWipe::NotOverwritten;
+        if (!now.IsSameFile(made)) {
+            // Another file: what becomes of it depends on how the name stands to its bytes.
+            switch (ExamineName(path, now)) {
+            case NameKind::Elsewhere:
+                return TempCopyWipe::Left;
+            case NameKind::Linked:
+                // Its other name keeps its bytes.
+                return DeleteName(path) ? TempCopyWipe::DeletedLink : TempCopyWipe::Failed;
+            case NameKind::Own:
+                // Nothing but this temporary name leads to it: most likely the plaintext
+                // that the program the copy was handed to saved again.
+                size = now.m_size;
+                break;
+            }
         }
-        switch (ExamineName(path)) {
-        case NameKind::Elsewhere:
-            return TempCopyWipe::Left;
-        case NameKind::Linked:
-            return DeleteName(path) ? TempCopyWipe::DeletedLink : TempCopyWipe::Failed;
-        case NameKind::Own:
-            return DeleteName(path) ? TempCopyWipe::NotOverwritten : TempCopyWipe::Failed;
-        }
+        // Through a handle checked to be the file just read: the copy's overwrite reaches
+        // every name it has; another file has this one only.
+        const int result = CFileUtility::DeleteUnchanged(path, now, true);
+        if (result == CFileUtility::kDeleted)
+            return TempCopyWipe::Wiped;
+        if (result == CFileUtility::kFileChanged)
+            continue;
+        return IsThere(path) ? TempCopyWipe::Failed : TempCopyWipe::NotOverwritten;
     }
     return TempCopyWipe::Failed;
 }
@@ -315,10 +322,10 @@ void CTempWipeList::Insert(const CString& path, bool keep)
         entry.made = made->made;
         entry.plaintext = true;
         m_made.erase(made);
-    } else if (now.m_bKnown && ExamineName(path) == NameKind::Own) {
+    } else if (CFileIdentity examined; ExamineName(path, examined) == NameKind::Own) {
         // Nothing noted of it: the file is taken as the copy only while nothing says that
         // the bytes behind the name are another file's.
-        entry.made = now;
+        entry.made = examined;
     }
     if (now.IsSameFile(entry.made) && now.m_size > 0)
         entry.plaintext = true;
@@ -552,8 +559,9 @@ CString CopiesNotWipedMessage(const CTempWipeList& wipes)
     if (held.GetSize() > 0)
         message += L"These temporary decrypted files are still open in another program and could not be wiped:\n\n" +
                    Lines(held) +
-                   L"\nThey will be wiped the next time Quorvel starts. One that another program changes before then "
-                   L"is only deleted.";
+                   L"\nThey will be wiped the next time Quorvel starts. If another program changes, replaces or "
+                   L"removes one of them before then, what it held may remain readable on the drive; Quorvel names it "
+                   L"when it ends.";
     if (stuck.GetSize() > 0) {
         if (!message.IsEmpty())
             message += L"\n\n";
@@ -564,9 +572,8 @@ CString CopiesNotWipedMessage(const CTempWipeList& wipes)
         if (!message.IsEmpty())
             message += L"\n\n";
         message += L"Quorvel could not overwrite these temporary decrypted files before they went: another program "
-                   L"removed or replaced them, or wrote them again after their wipe (what is found under the name "
-                   L"then is only deleted), or the overwrite failed. What they held may still be readable on the "
-                   L"drive:\n\n" +
+                   L"removed or replaced them, or changed them while Quorvel was not running, or the overwrite "
+                   L"failed. What they held may still be readable on the drive:\n\n" +
                    Lines(gone);
     }
     return message;

@@ -4,7 +4,7 @@
 //
 // A copy handed to a program stays listed until this program ends, also after it was
 // wiped: a program that does not hold its file open (an editor) writes it again under the
-// same name when the user saves, so every look at the list removes a listed name that
+// same name when the user saves, so every look at the list wipes a listed name that
 // exists again, and the view keeps looking for as long as such a copy is listed. When
 // the program ends the list is remembered in the profile ("Settings"/"TempFilesLeft"),
 // merged with what another running instance remembered there, and the next start wipes
@@ -15,17 +15,21 @@
 // its index there), taken when the copy was made, before anyone else had its name. A
 // listed name that still names that file is overwritten and deleted whatever its link
 // count: a second hard link that the program the copy was handed to made (a cache, a
-// backup tool) shares the overwritten data and keeps no plaintext. Anything else under
-// a listed name is another file, whose bytes are never overwritten: a file that replaced
-// the copy, or that a program wrote again after the wipe, is deleted by its name, and so
-// is a link of its own (a reparse point) or a hard link of another file; a name that
-// opens another file and cannot be deleted without it (a Unix symbolic link, as Wine
-// shows one) is left alone and leaves the list. The identity is forgotten once the name
-// no longer names the copy: the index of a deleted file may be given to another.
+// backup tool) shares the overwritten data and keeps no plaintext. Anything else under a
+// listed name (a file that replaced the copy, or that a program wrote again after the
+// wipe, as an editor saves) is wiped by how the name stands to its bytes. When the name
+// is the file's only one, the file is overwritten and deleted too, through a handle
+// checked to be the file just examined: nothing but the program's own temporary name
+// leads to it, and what it holds is most likely the user's plaintext, saved again. A
+// link of its own (a reparse point) or a hard link of another file is deleted by its
+// name and never overwritten: the other name keeps its bytes. A name that opens another
+// file and cannot be deleted without it (a Unix symbolic link, as Wine shows one) is
+// left alone and leaves the list. The identity is forgotten once the name no longer
+// names the copy: the index of a deleted file may be given to another.
 //
 // Only names of the program's own temporary form (IsProgramTempFile) are ever listed,
 // remembered or wiped: a changed setting or a user's file cannot make the program wipe
-// another file.
+// a file under any other name.
 //
 // The list belongs to the UI thread; Contains may also be asked from the job's worker,
 // which must never use a listed name for a temporary file of its own.
@@ -52,7 +56,8 @@ public:
     // A name is listed once (names compare without regard to case); a name that is not a
     // temporary file of this program is not listed. A name listed without a note of
     // Made is known by the file it names now only when that file is its only name and
-    // leads nowhere else; otherwise nothing under it is ever overwritten.
+    // leads nowhere else; otherwise what is under it is wiped as another file, and a
+    // second hard link made later is not overwritten through it.
     void Add(const CString& path);
     // Lists a file that leaves the list once it is gone: the empty file that reserved a
     // copy's name, or a copy nobody was given.
@@ -83,10 +88,11 @@ public:
     // The listed files that are still there.
     void GetRemaining(CStringArray& files) const;
     // The names whose plaintext went without being overwritten since the list was made:
-    // the copy was removed or replaced by another program before a look could wipe it,
-    // its overwrite failed, or a file written again under the name was deleted without
-    // an overwrite. Listed names that are there again are not given (GetRemaining gives
-    // them).
+    // the copy was removed or replaced by another program before a look could wipe it
+    // (or, remembered from another run, found changed), or the overwrite of what was
+    // under the name failed. A file the list overwrote is not among them, nor a hard link
+    // of another file deleted by its name. Listed names that are there again are not
+    // given (GetRemaining gives them).
     void GetNotOverwritten(CStringArray& files) const;
 
     // Writes the list to the profile, together with the remembered names of another
@@ -96,9 +102,11 @@ public:
     void Save();
     // Lists the remembered files that are temporary files of this program, until they
     // are gone; from now on this list answers for them. A remembered copy is known by its
-    // identity only while it is found unchanged: a file another program wrote or put
-    // there since cannot be told from another file. A name remembered without one is
-    // never overwritten.
+    // identity, and overwritten through every link it has, only while it is found
+    // unchanged: a file another program wrote or put there since cannot be told from
+    // another file, and is wiped as one (overwritten only when the name is its only one);
+    // the copy is then named as not overwritten. A name remembered without an identity is
+    // wiped as another file too.
     void Load();
 
 private:
@@ -153,15 +161,15 @@ bool IsProgramTempFile(const CString& path);
 // What WipeTempCopy did with a name.
 enum class TempCopyWipe {
     Gone,           // nothing was there
-    Wiped,          // the copy was overwritten and is gone
+    Wiped,          // overwritten and gone: the copy, or another file whose only name it was
     DeletedLink,    // a link or a hard link of another file, deleted by its name only
-    NotOverwritten, // gone without an overwrite: another file with content deleted by its
-                    // name, or the copy, whose overwrite failed
+    NotOverwritten, // gone without an overwrite: the overwrite failed, or another program
+                    // removed the file first
     Left,           // leads to another file that cannot be deleted without it: left alone
     Failed,         // still there
 };
 // Wipes the temporary copy `path` by the list's rules, whether or not another program
 // holds it: overwritten and deleted while it names the file `made` describes, else
-// treated as another file. `size` gets the size of what was there (0 when nothing was).
-// Any thread.
+// wiped as another file (overwritten only when the name is its only one). `size` gets
+// the size of what was there (0 when nothing was). Any thread.
 TempCopyWipe WipeTempCopy(const CString& path, const CFileIdentity& made, ULONGLONG& size);

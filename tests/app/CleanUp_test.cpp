@@ -3,7 +3,7 @@
 // dialog's own loop: it waits while the file is held, refuses the button then, wipes
 // the file once it is free, and cannot be cancelled. Its wipe is the wipe list's: a
 // second link the player made holds no plaintext afterwards, and a file that took the
-// copy's name is never overwritten.
+// copy's name is overwritten only when that name is its only one.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/TempWipeList.h"
 #include "core/FileIdentity.h"
@@ -58,6 +58,20 @@ private:
     HANDLE m_held, m_release;
     PROCESS_INFORMATION m_process{};
 };
+
+// What a wiped file leaves behind a descriptor held open: as many bytes, of which hardly
+// any equals what it held at the same place (the fixtures are random).
+testing::AssertionResult Overwritten(const Bytes& seen, const Bytes& held)
+{
+    if (seen.size() != held.size())
+        return testing::AssertionFailure() << seen.size() << " bytes instead of " << held.size();
+    size_t same = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        same += seen[i] == held[i];
+    if (same > seen.size() / 16)
+        return testing::AssertionFailure() << same << " of " << seen.size() << " bytes are still there";
+    return testing::AssertionSuccess();
+}
 
 // Runs `step` every 100 ms on this thread while the dialog's modal loop runs; the step
 // gets the count of ticks so far.
@@ -192,22 +206,30 @@ TEST_F(CleanUpTest, TimerWipesAFreeFileAndAGoneFileEndsTheWatch)
     EXPECT_EQ(IDOK, Run([](int) {}));
 }
 
-// A file that took the copy's name after the copy was handed to the player is another
-// file: the monitor leaves its bytes alone and ends, and the list names the copy as one
-// it could not overwrite.
-TEST_F(CleanUpTest, AFileThatTookTheCopysNameIsLeftAlone)
+// A file that took the copy's name after the copy was handed to the player is wiped by
+// how the name stands to its bytes: overwritten and deleted when the name is its only
+// one (renamed over the copy), deleted by its name when it is a hard link of a file that
+// keeps another name, left alone when it is a symbolic link to another file. The monitor
+// ends in each case, and the list names the copy, which went without an overwrite.
+TEST_F(CleanUpTest, AFileThatTookTheCopysNameIsOverwrittenOnlyWhenTheNameIsItsOnlyOne)
 {
-    const std::wstring users = m_folder + L"\\film.mp4";
+    const std::wstring users = m_folder + L"\\film.mp4", usersLink = m_folder + L"\\film link.mp4";
     const Bytes theirs = RandomBytes(150000, 22);
     struct Row {
         const char* label;
-        bool nameGoes;   // deleted as a name
+        bool nameGoes;      // the name is deleted
+        bool overwritten;   // the file under the name is overwritten
         std::function<void()> take;
     };
     const Row rows[] = {
-        {"renamed over the copy", true,
+        {"renamed over the copy", true, true,
          [&] { EXPECT_TRUE(MoveFileExW(users.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)); }},
-        {"a symbolic link to another file in its place", false,
+        {"a hard link of another file renamed over the copy", true, false,
+         [&] {
+             EXPECT_TRUE(CreateHardLinkW(usersLink.c_str(), users.c_str(), nullptr));
+             EXPECT_TRUE(MoveFileExW(usersLink.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING));
+         }},
+        {"a symbolic link to another file in its place", false, false,
          [&] {
              EXPECT_TRUE(DeleteFileW(m_path.c_str()));
              EXPECT_EQ(0, RunHostTool({"/bin/ln", "-s", HostPath(users), HostPath(m_path)}).exitCode);
@@ -218,21 +240,29 @@ TEST_F(CleanUpTest, AFileThatTookTheCopysNameIsLeftAlone)
         if (FileSize(m_path) == -1) {
             // The copy the program makes for this row.
             WriteFileBytes(m_path, m_plain);
-            CFileIdentity made;
-            ASSERT_TRUE(made.Read(m_path.c_str()));
-            m_wipes.Made(m_path.c_str(), made);
         }
+        CTempWipeList wipes;
+        CFileIdentity made;
+        ASSERT_TRUE(made.Read(m_path.c_str()));
+        wipes.Made(m_path.c_str(), made);
+        wipes.Add(m_path.c_str());
+        m_dialog.m_pWipes = &wipes;
         WriteFileBytes(users, theirs);
         CLinuxHolder seen(users, m_folder);
         row.take();
         EXPECT_EQ(IDOK, Run([](int) {}));
+        m_dialog.m_pWipes = &m_wipes;
         EXPECT_EQ(row.nameGoes, FileSize(m_path) == -1);
-        EXPECT_TRUE(seen.Read() == theirs);
+        if (row.overwritten) {
+            EXPECT_TRUE(Overwritten(seen.Read(), theirs));
+        } else {
+            EXPECT_TRUE(seen.Read() == theirs);
+        }
         CStringArray notOverwritten;
-        m_wipes.GetNotOverwritten(notOverwritten);
+        wipes.GetNotOverwritten(notOverwritten);
         ASSERT_EQ(1, notOverwritten.GetSize());
         EXPECT_EQ(CString(m_path.c_str()), notOverwritten[0]);
-        RunHostTool({"/bin/rm", "-f", HostPath(m_path)});
+        RunHostTool({"/bin/rm", "-f", HostPath(m_path), HostPath(users)});
     }
 }
 

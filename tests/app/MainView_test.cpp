@@ -756,9 +756,9 @@ TEST_F(MainView, DeleteFromTheListAsksFirstAndRemovesOnlyOnYes)
 }
 
 // The wipe timer overwrites and deletes the last opened copy, and keeps looking while
-// the program runs: a file made again under that name (its program saved it) goes
-// again, deleted without an overwrite, since it is not the copy the program made. A
-// Linux process that holds the file open sees what the wipe wrote.
+// the program runs: the copy made again under that name (its program saved it) goes
+// again, overwritten too, and the program ends without naming it as a copy it could not
+// overwrite. A Linux process that holds the copy open sees what the wipe wrote.
 TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileWheneverItIsThere)
 {
     const std::wstring folder = Folder(L"temp");
@@ -781,8 +781,8 @@ TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileWheneverItIsThe
     seen = std::make_unique<CLinuxHolder>(temp, root);
     EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES; },
                           CParvettoView::kWipeWatch + 3000));
-    EXPECT_EQ(plain, seen->Read());
-    // The program ends telling the user of it.
+    EXPECT_NE(plain, seen->Read());
+    // The program ends without a word of it.
     std::vector<CString> boxes;
     AfxSetMessageBoxHandler([&boxes](HWND, const CString& text, const CString&, UINT) {
         boxes.push_back(text);
@@ -790,8 +790,7 @@ TEST_F(MainView, TheWipeTimerOverwritesAndDeletesTheTemporaryFileWheneverItIsThe
     });
     Stop();
     AfxSetMessageBoxHandler(nullptr);
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_NE(-1, boxes[0].Find(temp.c_str()));
+    EXPECT_TRUE(boxes.empty());
     SetEnvironmentVariableW(L"TMP", *old ? old : nullptr);
     Start();
 }

@@ -430,31 +430,42 @@ TEST_F(TempDecrypt, AStreamOfAFileCutShortSaysItIsDamaged)
     EXPECT_TRUE(Overwritten(ReadFileBytes(link), plain));
 }
 
-// A file renamed over the streaming job's copy once the job let it go, before the job
-// wipes it after a stop or a failure, is another file: the job deletes it by its name and
-// never overwrites it, as the wipe list does with every copy.
-TEST_F(TempDecrypt, AStreamsWipeLeavesAFileThatReplacedItsCopyAlone)
+// A file that took the streaming job's copy's name once the job let it go, before the
+// job wipes it after a stop or a failure, is wiped by the wipe list's rules: overwritten
+// and deleted when the name is its only one (renamed over the copy), deleted by its name
+// when it is a hard link of a file that keeps another name, whose bytes stay.
+TEST_F(TempDecrypt, AStreamsWipeOverwritesAFileThatReplacedItsCopyOnlyWhenItHasNoOtherName)
 {
     const Bytes plain = RandomBytes(3000000, 17), theirs = RandomBytes(50000, 18);
     const Bytes encrypted = ReadFileBytes(Encrypt(L"clip.mkv", plain));
-    const std::wstring target = m_temp + L"\\ENC9.tmp.mkv", other = m_root + L"\\home.mkv";
+    const std::wstring target = m_temp + L"\\ENC9.tmp.mkv", other = m_root + L"\\home.mkv",
+                       link = m_root + L"\\home link.mkv";
+    const std::string stopped = "2|Stop received .... cleaning traces",
+                      failed = std::string("2|") + kWrongPasswordLine;
     struct Case {
         const char* label;
         bool stop;
         std::string line;   // the log line after which the job wipes its copy
+        bool linked;        // the file renamed over the copy keeps another name, `other`
     };
     const Case cases[] = {
-        {"stopped", true, "2|Stop received .... cleaning traces"},
-        {"failed", false, std::string("2|") + kWrongPasswordLine},
+        {"stopped, renamed over", true, stopped, false},
+        {"failed, renamed over", false, failed, false},
+        {"stopped, a hard link of another file renamed over", true, stopped, true},
+        {"failed, a hard link of another file renamed over", false, failed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         WriteFileBytes(other, theirs);
         CLinuxHolder seen(other, m_base);
+        if (c.linked) {
+            ASSERT_TRUE(CreateHardLinkW(link.c_str(), other.c_str(), nullptr));
+        }
+        const std::wstring replacing = c.linked ? link : other;
         bool replaced = false;
         recorder.m_onNote = [&](const JobNote& note) {
             if (note.kind == NOTIFY_LOG && LogLine(static_cast<int>(note.value), note.text.GetString()) == c.line)
-                replaced = MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+                replaced = MoveFileExW(replacing.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
         };
         RunJobOnPipe(encrypted, 1200000, target, [&] {
             if (!c.stop)
@@ -468,7 +479,13 @@ TEST_F(TempDecrypt, AStreamsWipeLeavesAFileThatReplacedItsCopyAlone)
         ASSERT_TRUE(replaced);
         EXPECT_EQ(kFailedEnd, LastTwo(Transcript()));
         EXPECT_EQ(-1, FileSize(target));
-        EXPECT_TRUE(seen.Read() == theirs);
+        if (c.linked) {
+            EXPECT_TRUE(seen.Read() == theirs);
+            EXPECT_TRUE(ReadFileBytes(other) == theirs);
+        } else {
+            EXPECT_TRUE(Overwritten(seen.Read(), theirs));
+        }
+        DeleteFileW(other.c_str());
     }
 }
 
@@ -617,12 +634,11 @@ TEST_F(TempDecrypt, SecureEditorTellsADamagedTextFirstAndNeverSavesIt)
     EXPECT_EQ(1u, m_messages.size()) << "closing asks nothing";
 }
 
-// The copies handed to other programs: wiped once nobody holds them; a file the program
-// that had one writes again under its name (an editor that does not hold its file saves
-// it) goes again whenever it is there, in this run and at the next start, deleted without
-// an overwrite since it is not the copy the program made; a copy still held at the end
-// is wiped at the next start; a remembered path outside the temporary folder is ignored.
-// A Linux process that holds a file open sees what the wipe wrote.
+// The copies handed to other programs: wiped once nobody holds them, and again whenever
+// the program that had one writes it again (an editor that does not hold its file saves
+// it), in this run and at the next start; a copy still held at the end is wiped at the
+// next start; a remembered path outside the temporary folder is ignored. A Linux process
+// that holds a copy open sees what the wipe wrote.
 TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
 {
     const std::wstring held = m_temp + L"\\ENC1.tmp.txt", saved = m_temp + L"\\ENC2.tmp.txt";
@@ -641,11 +657,11 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_TRUE(ReadFileBytes(held) == plain);
-    // Saved again under the same name: the next look removes it again.
+    // Saved again under the same name: the next look wipes it again.
     WriteFileBytes(saved, plain);
     savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     EXPECT_EQ(1, list.WipeReleased());
-    EXPECT_TRUE(savedSeen->Read() == plain);
+    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_EQ(2, list.GetCount());
     list.Save();
@@ -657,7 +673,7 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     AfxGetApp()->WriteProfileString(L"Settings", L"TempFilesLeft",
                                     value + L"|" + outside.c_str() + L"|" + m_temp.c_str() + L"\\..\\data\\ENC3.tmp|" +
                                         m_temp.c_str() + L"\\notours.tmp|");
-    // Saved once more after the program ended: the next start removes it.
+    // Saved once more after the program ended: the next start wipes it.
     WriteFileBytes(saved, plain);
     savedSeen = std::make_unique<CLinuxHolder>(saved, m_base);
     CLinuxHolder heldSeen(held, m_base);
@@ -669,7 +685,7 @@ TEST_F(TempDecrypt, HandedCopiesAreWipedWheneverTheyAreThereInThisRunAndTheNext)
     CloseHandle(viewer);
     EXPECT_EQ(0, next.WipeReleased());
     EXPECT_TRUE(Overwritten(heldSeen.Read(), plain));
-    EXPECT_TRUE(savedSeen->Read() == plain);
+    EXPECT_TRUE(Overwritten(savedSeen->Read(), plain));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(saved.c_str()));
     EXPECT_TRUE(ReadFileBytes(outside) == plain);
     // The names of the last run leave the list once they are gone.

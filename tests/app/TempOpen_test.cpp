@@ -272,10 +272,12 @@ TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
 }
 
 // A decrypted copy no program opens is wiped at once, and the message says so only of a
-// copy that was wiped: one another program holds is wiped once it lets go, and one that a
-// file renamed over its name displaced went without an overwrite (the other file keeps
-// its bytes). A second hard link to the copy holds no plaintext after the wipe. The
-// question asked before a program type opens lets each row act on the copy first.
+// copy that was wiped: one another program holds is wiped once it lets go, and one that
+// a file renamed over its name displaced went without an overwrite. That file is wiped
+// by the list's rules: overwritten when the name is its only one, deleted by its name
+// when it is a hard link of a file that keeps another name, whose bytes stay. A second
+// hard link to the copy holds no plaintext after the wipe. The question asked before a
+// program type opens lets each row act on the copy first.
 TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
 {
     HKEY key = nullptr;
@@ -284,29 +286,60 @@ TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
         GTEST_FAIL() << "a program opens .xll files here";
     }
     const CString noProgram = L"No program on this computer opens files of the type \".xll\".";
+    const CString notOverwritten = L" The decrypted copy could not be overwritten before it went, so what it held "
+                                   L"may still be readable on the drive.";
     const Bytes plain = RandomBytes(30000, 27), theirs = RandomBytes(20000, 28);
-    const std::wstring other = m_root + L"\\other.xll", cache = m_base + L"\\cache.xll";
+    const std::wstring other = m_base + L"\\other.xll", otherLink = m_base + L"\\other link.xll",
+                       cache = m_base + L"\\cache.xll";
     std::unique_ptr<Holder> viewer;
     std::unique_ptr<CLinuxHolder> seen;
+    const auto writeOther = [&] {
+        WriteFileBytes(other, theirs);
+        seen = std::make_unique<CLinuxHolder>(other, m_base);
+    };
     struct Row {
         const char* label;
         std::function<void(const std::wstring& copy)> act;
-        const wchar_t* fate;
+        CString fate;
+        std::function<void(const std::wstring& copy)> left;   // what is left once the message showed
     };
     const Row rows[] = {
         {"held by another program", [&](const std::wstring& copy) { viewer = std::make_unique<Holder>(copy); },
-         L" The decrypted copy could not be wiped yet: Quorvel wipes it once no program holds it open."},
+         L" The decrypted copy could not be wiped yet: Quorvel wipes it once no program holds it open.",
+         [&](const std::wstring& copy) {
+             EXPECT_TRUE(ReadFileBytes(copy) == plain);
+             viewer.reset();
+             EXPECT_TRUE(PumpUntil([&] { return !Exists(copy); }, 3000));
+         }},
         {"replaced by rename",
          [&](const std::wstring& copy) {
-             WriteFileBytes(other, theirs);
-             seen = std::make_unique<CLinuxHolder>(other, m_base);
+             writeOther();
              EXPECT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
          },
-         L" The decrypted copy could not be overwritten before it went, so what it held may still be readable on "
-         L"the drive."},
+         notOverwritten,
+         [&](const std::wstring& copy) {
+             EXPECT_FALSE(Exists(copy));
+             EXPECT_TRUE(Overwritten(seen->Read(), theirs));
+         }},
+        {"replaced by a hard link of another file",
+         [&](const std::wstring& copy) {
+             writeOther();
+             EXPECT_TRUE(CreateHardLinkW(otherLink.c_str(), other.c_str(), nullptr));
+             EXPECT_TRUE(MoveFileExW(otherLink.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         notOverwritten,
+         [&](const std::wstring& copy) {
+             EXPECT_FALSE(Exists(copy));
+             EXPECT_TRUE(seen->Read() == theirs);
+             EXPECT_TRUE(ReadFileBytes(other) == theirs);
+         }},
         {"linked a second time",
          [&](const std::wstring& copy) { EXPECT_TRUE(CreateHardLinkW(cache.c_str(), copy.c_str(), nullptr)); },
-         L" The decrypted copy has been wiped."},
+         L" The decrypted copy has been wiped.",
+         [&](const std::wstring& copy) {
+             EXPECT_FALSE(Exists(copy));
+             EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -323,21 +356,16 @@ TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
         });
         OpenFromList(Encrypt(L"addin.xll", plain));
         EXPECT_EQ(std::vector<CString>{noProgram + row.fate}, messages);
-        if (viewer) {
-            EXPECT_TRUE(ReadFileBytes(copy) == plain);
-            viewer.reset();
-            EXPECT_TRUE(PumpUntil([&] { return !Exists(copy); }, 3000));
-        }
-        if (seen) {
-            EXPECT_FALSE(Exists(copy));
-            EXPECT_TRUE(seen->Read() == theirs);
-            seen.reset();
-        }
-        if (Exists(cache)) {
-            EXPECT_FALSE(Exists(copy));
-            EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
-        }
+        row.left(copy);
+        seen.reset();
+        DeleteFileW(other.c_str());
     }
+    // The program's end, which names the displaced copies, goes to the fixture's record
+    // again: the rows' handler refers to the loop's variables.
+    AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+        boxes.push_back(text);
+        return answer;
+    });
 }
 
 TEST_F(TempOpen, MediaCopiesAreLeftToTheStreamingMonitor)
@@ -400,39 +428,60 @@ TEST_F(TempOpen, EarlyPlaybackStartsOnceEnoughIsWritten)
 }
 
 // When the program ends, the user is told of every copy it could not overwrite: one still
-// open in another program, and one that a file renamed over its name displaced (which
-// that file's deletion did not overwrite); not of a copy that was overwritten through a
-// second hard link.
+// open in another program, and those that a file renamed over their names displaced, be
+// it a file whose only name that is (which the list overwrote) or a hard link of another
+// file (deleted by its name, the other name keeps its bytes). Not of a copy overwritten
+// through a second hard link, nor of one that its program saved again after the wipe,
+// which the list overwrote again.
 TEST_F(TempOpen, TheExitMessageNamesEveryCopyNotOverwritten)
 {
-    const Bytes plain = RandomBytes(25000, 29);
+    const Bytes plain = RandomBytes(25000, 29), theirs = RandomBytes(10000, 30);
     const std::wstring held = m_temp + L"\\ENC71.tmp.txt", replaced = m_temp + L"\\ENC72.tmp.txt",
-                       linked = m_temp + L"\\ENC73.tmp.txt", other = m_root + L"\\other.txt",
+                       linked = m_temp + L"\\ENC73.tmp.txt", saved = m_temp + L"\\ENC74.tmp.txt",
+                       relinked = m_temp + L"\\ENC75.tmp.txt", other = m_base + L"\\other.txt",
+                       kept = m_base + L"\\kept.txt", keptLink = m_base + L"\\kept link.txt",
                        cache = m_base + L"\\cache.txt";
-    for (const std::wstring& copy : {held, replaced, linked}) {
+    const auto make = [&](const std::wstring& copy) {
         WriteFileBytes(copy, plain);
         CFileIdentity made;
         ASSERT_TRUE(made.Read(copy.c_str()));
         doc->m_tempWipes.Made(copy.c_str(), made);
         doc->m_tempWipes.Add(copy.c_str());
-    }
+    };
+    // Wiped first, then saved again by its program.
+    make(saved);
+    EXPECT_EQ(0, doc->m_tempWipes.WipeReleased());
+    ASSERT_FALSE(Exists(saved));
+    WriteFileBytes(saved, plain);
+    CLinuxHolder savedSeen(saved, m_base);
+    for (const std::wstring& copy : {held, replaced, linked, relinked})
+        make(copy);
     Holder viewer(held);
     ASSERT_TRUE(viewer.Holds());
-    WriteFileBytes(other, RandomBytes(10000, 30));
+    WriteFileBytes(other, theirs);
+    CLinuxHolder replacedSeen(other, m_base);
     ASSERT_TRUE(MoveFileExW(other.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING));
+    WriteFileBytes(kept, theirs);
+    ASSERT_TRUE(CreateHardLinkW(keptLink.c_str(), kept.c_str(), nullptr));
+    ASSERT_TRUE(MoveFileExW(keptLink.c_str(), relinked.c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(CreateHardLinkW(cache.c_str(), linked.c_str(), nullptr));
     Stop();
     const CString expected =
         CString(L"These temporary decrypted files are still open in another program and could not be wiped:\n\n") +
         held.c_str() +
-        L"\n\nThey will be wiped the next time Quorvel starts. One that another program changes before then is "
-        L"only deleted.\n\nQuorvel could not overwrite these temporary decrypted files before they went: another "
-        L"program removed or replaced them, or wrote them again after their wipe (what is found under the name "
-        L"then is only deleted), or the overwrite failed. What they held may still be readable on the drive:\n\n" +
-        replaced.c_str() + L"\n";
+        L"\n\nThey will be wiped the next time Quorvel starts. If another program changes, replaces or removes one "
+        L"of them before then, what it held may remain readable on the drive; Quorvel names it when it ends.\n\n"
+        L"Quorvel could not overwrite these temporary decrypted files before they went: another program removed "
+        L"or replaced them, or changed them while Quorvel was not running, or the overwrite failed. What they "
+        L"held may still be readable on the drive:\n\n" +
+        replaced.c_str() + L"\n" + relinked.c_str() + L"\n";
     EXPECT_EQ(std::vector<CString>{expected}, boxes);
-    EXPECT_FALSE(Exists(linked));
+    for (const std::wstring& copy : {replaced, linked, saved, relinked})
+        EXPECT_FALSE(Exists(copy)) << Utf8(copy);
+    EXPECT_TRUE(Overwritten(replacedSeen.Read(), theirs));
+    EXPECT_TRUE(ReadFileBytes(kept) == theirs);
     EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
+    EXPECT_TRUE(Overwritten(savedSeen.Read(), plain));
     viewer.Release();
     Start();
 }

@@ -215,23 +215,32 @@ TEST_F(TempWipeList, ACopyWithASecondHardLinkIsOverwrittenThroughIt)
     }
 }
 
-// A file that took the copy's name after the copy was made (renamed over it, or written
-// under the name again after the wipe, as an editor saves) is another file: it is deleted
-// by its name and its bytes are never overwritten. The list names the copy as one whose
-// plaintext went without an overwrite.
-TEST_F(TempWipeList, AFileThatTookTheCopysNameKeepsItsBytes)
+// Whatever took a copy's name after the copy was made is wiped by how that name stands
+// to its bytes: a file whose only name it is (renamed over the copy, or saved under its
+// name again after the wipe, as an editor saves) is overwritten and deleted, since the
+// program's own temporary name is the only way to it; a hard link of another file is
+// deleted by its name and the other name keeps its bytes. A copy displaced before its
+// wipe is named as one whose plaintext went without an overwrite; a file the list
+// overwrote is not.
+TEST_F(TempWipeList, AFileThatTookTheCopysNameIsOverwrittenWhenTheNameIsItsOnlyOne)
 {
     const Bytes plain = RandomBytes(40000, 55), theirs = RandomBytes(30000, 56);
-    const std::wstring other = m_root + L"\\report.docx";
+    const std::wstring other = m_root + L"\\report.docx", link = m_root + L"\\report link.docx";
     struct Case {
         const char* label;
         bool discard;
-        bool wipedFirst;   // the copy was wiped before the other file came
+        bool wipedFirst;    // the copy was wiped before the other file came
+        bool linked;        // the file under the name keeps another name, `other`
+        bool overwritten;   // what the file under the name held is overwritten
+        bool named;         // the copy is named as not overwritten
     };
     const Case cases[] = {
-        {"renamed over the handed copy", false, false},
-        {"renamed over a copy about to be discarded", true, false},
-        {"saved under its name again after the wipe", false, true},
+        {"renamed over the handed copy", false, false, false, true, true},
+        {"renamed over a copy about to be discarded", true, false, false, true, true},
+        {"saved under its name again after the wipe", false, true, false, true, false},
+        {"a hard link of another file renamed over the handed copy", false, false, true, false, true},
+        {"a hard link of another file renamed over a copy about to be discarded", true, false, true, false, true},
+        {"a hard link of another file made under its name after the wipe", false, true, true, false, false},
     };
     int serial = 0;
     for (const Case& c : cases) {
@@ -247,48 +256,70 @@ TEST_F(TempWipeList, AFileThatTookTheCopysNameKeepsItsBytes)
         }
         WriteFileBytes(other, theirs);
         CLinuxHolder seen(other, m_base);
-        ASSERT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+        if (c.linked) {
+            ASSERT_TRUE(CreateHardLinkW(link.c_str(), other.c_str(), nullptr));
+            ASSERT_TRUE(MoveFileExW(link.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+        } else {
+            ASSERT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+        }
         if (c.discard) {
-            EXPECT_FALSE(list.Discard(copy.c_str())) << "no wipe";
+            EXPECT_EQ(!c.named, list.Discard(copy.c_str()));
         } else {
             EXPECT_EQ(0, list.WipeReleased());
         }
         EXPECT_FALSE(Exists(copy));
-        EXPECT_TRUE(seen.Read() == theirs);
-        EXPECT_EQ(std::vector<std::wstring>{copy}, NotOverwritten(list));
+        EXPECT_EQ(c.linked, Exists(other));
+        if (c.overwritten) {
+            EXPECT_TRUE(Overwritten(seen.Read(), theirs));
+        } else {
+            EXPECT_TRUE(seen.Read() == theirs);
+        }
+        EXPECT_EQ(c.named ? std::vector<std::wstring>{copy} : std::vector<std::wstring>{}, NotOverwritten(list));
+        DeleteFileW(other.c_str());
     }
 }
 
-// A copy still there when the program ends is remembered with its identity; the next
-// start overwrites it only when it is still that file, unchanged: a file written in
-// place, replaced, or remembered without an identity (by an older list) is deleted and
-// keeps its bytes, since nothing tells it from a file that another program put there
-// meanwhile.
-TEST_F(TempWipeList, ARememberedCopyIsOverwrittenOnlyWhileUnchanged)
+// A copy still there when the program ends is remembered with its identity. The next
+// start overwrites it through every link it has only while it is still that file,
+// unchanged. A file it cannot tell from another one (written in place, replaced, or
+// remembered without an identity, by an older list) is wiped as any other file under the
+// name: overwritten when the name is its only one, deleted by its name when it has
+// another, whose bytes stay. A copy found changed is named as not overwritten, since
+// its plaintext may have gone before.
+TEST_F(TempWipeList, ARememberedCopyIsOverwrittenThroughASecondLinkOnlyWhileUnchanged)
 {
     const Bytes plain = RandomBytes(50000, 57), theirs = RandomBytes(20000, 58);
     const std::wstring other = m_root + L"\\other.txt";
+    const auto unchanged = [](const std::wstring&) {};
+    const auto inPlace = [&](const std::wstring& copy) { AppendInPlace(copy, theirs); };
+    const auto renamedOver = [&](const std::wstring& copy) {
+        WriteFileBytes(other, theirs);
+        EXPECT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
+    };
+    const auto nameOnly = [&](const std::wstring& copy) {
+        AfxGetApp()->WriteProfileString(kSection, kEntry, copy.c_str());
+    };
     struct Case {
         const char* label;
         std::function<void(const std::wstring& copy)> meanwhile;
-        bool overwritten;
+        bool linked;        // a second hard link is made meanwhile
+        bool overwritten;   // what is under the name then is overwritten
+        bool named;         // the copy is named as not overwritten
     };
     const Case cases[] = {
-        {"unchanged", [](const std::wstring&) {}, true},
-        {"written in place", [&](const std::wstring& copy) { AppendInPlace(copy, theirs); }, false},
-        {"replaced by rename",
-         [&](const std::wstring& copy) {
-             WriteFileBytes(other, theirs);
-             EXPECT_TRUE(MoveFileExW(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
-         },
-         false},
-        {"remembered by its name only",
-         [&](const std::wstring& copy) { AfxGetApp()->WriteProfileString(kSection, kEntry, copy.c_str()); }, false},
+        {"unchanged", unchanged, false, true, false},
+        {"unchanged, linked a second time", unchanged, true, true, false},
+        {"written in place", inPlace, false, true, true},
+        {"written in place, linked a second time", inPlace, true, false, true},
+        {"replaced by rename", renamedOver, false, true, true},
+        {"remembered by its name only", nameOnly, false, true, false},
+        {"remembered by its name only, linked a second time", nameOnly, true, false, false},
     };
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::wstring copy = m_temp + L"\\ENC4" + std::to_wstring(++serial) + L".tmp.txt";
+        const std::wstring cache = m_root + L"\\cache" + std::to_wstring(serial);
         WriteFileBytes(copy, plain);
         {
             CTempWipeList ending;
@@ -297,18 +328,22 @@ TEST_F(TempWipeList, ARememberedCopyIsOverwrittenOnlyWhileUnchanged)
             ending.Save();
         }
         c.meanwhile(copy);
+        if (c.linked) {
+            ASSERT_TRUE(CreateHardLinkW(cache.c_str(), copy.c_str(), nullptr));
+        }
         const Bytes there = ReadFileBytes(copy);
         CLinuxHolder seen(copy, m_base);
         CTempWipeList next;
         next.Load();
         EXPECT_EQ(0, next.WipeReleased());
         EXPECT_FALSE(Exists(copy));
+        EXPECT_EQ(c.linked, Exists(cache));
         if (c.overwritten) {
-            EXPECT_TRUE(Overwritten(seen.Read(), plain));
+            EXPECT_TRUE(Overwritten(seen.Read(), there));
         } else {
             EXPECT_TRUE(seen.Read() == there);
-            EXPECT_EQ(std::vector<std::wstring>{copy}, NotOverwritten(next));
         }
+        EXPECT_EQ(c.named ? std::vector<std::wstring>{copy} : std::vector<std::wstring>{}, NotOverwritten(next));
         next.Save();
         EXPECT_EQ(CString(L"<none>"), Remembered());
     }

@@ -1,17 +1,17 @@
 """Files opened with their default application from the running program, beyond the
 first wipe: an editor that does not hold its file writes the decrypted copy again after
-the program wiped it, and what it wrote goes again within seconds while the program runs,
-and at the next start, deleted without an overwrite since it is not the copy the program
-made; the program's end names it; a plain video in the thumbnail browser opens without
-the password. The stand-in application (StandInViewer.cpp) is the editor and the player;
-wipes are shown through the file held open from the Linux side, which keeps the bytes a
-wipe wrote, or the bytes it had when it was only deleted."""
+the program wiped it, and the copy goes again within seconds while the program runs, and
+at the next start, overwritten each time, so that the program ends without naming it; a
+plain video in the thumbnail browser opens without the password. The stand-in
+application (StandInViewer.cpp) is the editor and the player; wipes are shown through the
+copy held open from the Linux side, which keeps the bytes a wipe wrote."""
 import os
 import shutil
+import subprocess
 import unittest
 
 import quorvel_gui as gui
-from test_temp_open import check_wiped, held_bytes, held_open, random_bytes
+from test_temp_open import check_wiped, held_open, random_bytes
 
 STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
@@ -129,37 +129,27 @@ class SavedCopyTest(StandInTest):
         check_wiped(self, unix, held_open(self, unix), plain)
 
         # Saved in the editor after the wipe, the plaintext is back under the same
-        # name: it goes within seconds of the editor letting it go, while the program
-        # runs. It is another file than the copy the program made, so it is only deleted.
+        # name: it goes within seconds of the editor letting it go, while the program runs.
         witness = self.save(1, unix)
-        check_deleted(self, unix, witness, plain)
+        check_wiped(self, unix, witness, plain)
         self.assertIsNone(program.proc.poll(), 'the program ended')
+        self.close_without_a_message(program)
 
-        # The program's end says so.
-        self.close_naming(program, path)
-
-        # Saved once more after the program ended: the next start removes it, and its
-        # end says so too.
+        # Saved once more after the program ended: the next start wipes it.
         witness = self.save(2, unix)
         self.program = gui.Program(self.driver, 'saved-copy-again')
-        check_deleted(self, unix, witness, plain)
-        self.close_naming(self.program, path)
+        check_wiped(self, unix, witness, plain)
+        self.close_without_a_message(self.program)
 
-    def close_naming(self, program, path):
-        """Closes the program, whose last message names `path` as not overwritten."""
+    def close_without_a_message(self, program):
+        """Closes the program, which ends without a message: it names no copy as one it
+        could not overwrite."""
         self.driver.post(program.hwnd, gui.WM_CLOSE)
-        message = self.driver.wait_dialog('Quorvel', 10000)
-        texts = [w.text for w in self.driver.children(message)]
-        self.assertTrue(any('Quorvel could not overwrite these temporary decrypted files' in t and path in t
-                            for t in texts), texts)
-        gui.xdotool('key', 'Return')
-        program.proc.wait(timeout=30)
-
-
-def check_deleted(test, unix, witness, plain, timeout=10):
-    """The file goes within `timeout` seconds, its bytes left as they were."""
-    test.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), timeout), 'the file is still there')
-    test.assertEqual(plain, held_bytes(witness), 'the file was overwritten')
+        try:
+            program.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            texts = [w.text for top in program.top_windows() for w in self.driver.children(top['hwnd'])]
+            self.fail('the program did not end; it shows %s' % texts)
 
 
 class PlainVideoInBrowserTest(StandInTest):
