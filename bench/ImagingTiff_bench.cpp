@@ -24,10 +24,10 @@
 // and from memory.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
-#include "imaging/base/ThreadState.h"
 
 #include "bench/BestRate.h"
 #include "bench/LzwFigures.h"
+#include "bench/ReusedBlock.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
@@ -149,45 +149,6 @@ double ReaderRate(const std::vector<BYTE>& file, bool& ok)
         },
         ok);
 }
-
-// Output hooks that hand every read the same block, grown when too small: after the
-// first read the image's memory is already the process's.
-class CReusedBlock {
-public:
-    CReusedBlock()
-    {
-        VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState();
-        if (state)
-            state->outBufCallbacks = {Allocate, Reallocate, Release, this};
-    }
-    ~CReusedBlock()
-    {
-        if (VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState())
-            state->outBufCallbacks = {};
-        std::free(m_block);
-    }
-    CReusedBlock(const CReusedBlock&) = delete;
-    CReusedBlock& operator=(const CReusedBlock&) = delete;
-
-private:
-    static void* Allocate(size_t bytes, void* user) { return Reallocate(nullptr, bytes, user); }
-    static void* Reallocate(void*, size_t bytes, void* user)
-    {
-        auto* self = static_cast<CReusedBlock*>(user);
-        if (bytes > self->m_bytes) {
-            void* grown = std::realloc(self->m_block, bytes);
-            if (!grown)
-                return nullptr;
-            self->m_block = grown;
-            self->m_bytes = bytes;
-        }
-        return self->m_block;
-    }
-    static int Release(void*, void*) { return 1; }
-
-    void* m_block = nullptr;
-    size_t m_bytes = 0;
-};
 
 // img_ReadTIFF at 24 bits (the reading img_ReadImage does for mode 0) into the reused
 // block.

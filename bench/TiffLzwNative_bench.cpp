@@ -15,9 +15,9 @@
 // every page through a pipe (for this image some 35,000 system calls, tens of ms).
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
-#include "imaging/base/ThreadState.h"
 
 #include "bench/LzwFigures.h"
+#include "bench/ReusedBlock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,43 +64,6 @@ double FreshMilliseconds(const std::vector<BYTE>& file)
         return read;
     });
 }
-
-// Output hooks that hand every read the same block, grown when too small.
-class CReusedBlock {
-public:
-    CReusedBlock()
-    {
-        if (VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState())
-            state->outBufCallbacks = {Allocate, Reallocate, Release, this};
-    }
-    ~CReusedBlock()
-    {
-        if (VevArevoz::CISThreadState* state = VevArevoz::ISThreadStates().GetThreadState())
-            state->outBufCallbacks = {};
-        std::free(m_block);
-    }
-    CReusedBlock(const CReusedBlock&) = delete;
-    CReusedBlock& operator=(const CReusedBlock&) = delete;
-
-private:
-    static void* Allocate(size_t bytes, void* user) { return Reallocate(nullptr, bytes, user); }
-    static void* Reallocate(void*, size_t bytes, void* user)
-    {
-        auto* self = static_cast<CReusedBlock*>(user);
-        if (bytes > self->m_bytes) {
-            void* grown = std::realloc(self->m_block, bytes);
-            if (!grown)
-                return nullptr;
-            self->m_block = grown;
-            self->m_bytes = bytes;
-        }
-        return self->m_block;
-    }
-    static int Release(void*, void*) { return 1; }
-
-    void* m_block = nullptr;
-    size_t m_bytes = 0;
-};
 
 // img_ReadTIFF at 24 bits (the reading img_ReadImage does for mode 0) into the reused
 // block.
