@@ -14,32 +14,18 @@
 // however it ended.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "tests/support/MappedDrive.h"
 
-class CDriveImage {
+class CDriveImage : public CMappedDrive {
 public:
     enum class Kind { Working, Failing };
 
     CDriveImage(uint64_t bytes, Kind kind);
-    ~CDriveImage();
-    CDriveImage(const CDriveImage&) = delete;
-    CDriveImage& operator=(const CDriveImage&) = delete;
 
-    bool Ready() const { return m_letter != 0; }
-    const std::string& Why() const { return m_why; }
-    // "R:" (no trailing backslash).
-    std::wstring Root() const;
     // Writes everything the drive holds in memory to the image.
     void Sync() const;
     // How often `text` stands in the raw image.
     int CountInImage(const std::string& text) const;
-
-private:
-    wchar_t m_letter = 0;
-    std::string m_folder;  // the image's folder (Linux path)
-    std::string m_prefix;  // the Wine prefix (Linux path)
-    std::string m_why;
 };
 
 // `count` numbered lines that each begin with `marker`: plaintext that a search of the
