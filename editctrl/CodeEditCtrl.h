@@ -409,7 +409,8 @@ public:
     // --- Text files, find and replace ---
     // Text files are UTF-16 (FF FE) or ANSI, read into the control whole (each line end,
     // CR LF, LF or a lone CR, becoming "\n" and remembered in m_lineEnds) and written back
-    // in the form last read with CR LF line ends. FALSE when the file cannot be opened or
+    // in the form last read with CR LF line ends (a line broken on reading because it was
+    // too long, or filled by typing, goes back whole). FALSE when the file cannot be opened or
     // created, or after an error the user has been shown.
     BOOL LoadTextFile(LPCWSTR lpszPath);
     BOOL LoadTextFromFile(CFile& file);

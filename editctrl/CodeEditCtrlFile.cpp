@@ -168,7 +168,9 @@ BOOL CCodeEditCtrl::WriteTextWithLineEnds(CFile& file)
 
 BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds)
 {
-    // The text with its own line ends is a second copy of it.
+    // The text as the file gets it is a second copy of it: with its own line ends, or
+    // with CR LF ends; either way a long line that the control shows as several rows goes
+    // back whole.
     struct Ended {
         CString text;
         ~Ended() { WipeEditString(text); }
@@ -176,7 +178,9 @@ BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds)
     try {
         if (bOwnLineEnds)
             ended.text = m_lineEnds.Apply(m_strText);
-        const CString& text = bOwnLineEnds ? ended.text : m_strText;
+        else
+            ended.text = m_lineEnds.Join(m_strText.GetString(), m_strText.GetLength(), 0);
+        const CString& text = ended.text;
         if (text.IsEmpty()) {
             file.SetLength(0);
         } else if (m_bLoadedAsUnicode) {

@@ -62,16 +62,14 @@ const FileCase kFileCases[] = {
     {"LineFeedsWrittenAsCrLf", Ansi("a\nb\n"), L"a\nb\n", false, Ansi("a\r\nb\r\n")},
     {"MixedEnds", Ansi("a\r\nb\nc\rd"), L"a\nb\nc\nd", false, Ansi("a\r\nb\r\nc\r\nd")},
     {"Utf16LineFeeds", Utf16(L"one\ntwo\n", true), L"one\ntwo\n", true, Utf16(L"one\r\ntwo\r\n", true)},
-    // A line too long for the control is shown broken, and saved so with CR LF ends; with
-    // the lines' own ends it is written whole.
-    {"LongLineBrokenInTwo", Ansi(kLong), std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q'), false,
-     Ansi(std::string(2047, 'q') + "\r\n" + std::string(953, 'q'))},
+    // A line too long for the control is shown broken, and saved whole, with CR LF ends or
+    // with the lines' own ends.
+    {"LongLineBrokenInTwo", Ansi(kLong), std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q'), false, {}},
     {"LongCrLfLineBrokenInTwo", Ansi("a\r\n" + kLong + "\r\nb"),
-     L"a\n" + std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q') + L"\nb", false,
-     Ansi("a\r\n" + std::string(2047, 'q') + "\r\n" + std::string(953, 'q') + "\r\nb")},
+     L"a\n" + std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q') + L"\nb", false, {}},
     {"LongLineAmongLoneCarriageReturns", Ansi("a\r" + kLong + "\rb"),
      L"a\n" + std::wstring(2047, L'q') + L"\n" + std::wstring(953, L'q') + L"\nb", false,
-     Ansi("a\r\n" + std::string(2047, 'q') + "\r\n" + std::string(953, 'q') + "\r\nb")},
+     Ansi("a\r\n" + kLong + "\r\nb")},
     {"EmptyFile", {}, L"", false, {}},
 };
 
