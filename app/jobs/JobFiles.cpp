@@ -62,8 +62,10 @@ CString FreeFileName(const CString& folder, const CString& name)
     return CString();
 }
 
-bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace)
+bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped)
 {
+    if (tempWiped)
+        *tempWiped = true;
     DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
     if (::MoveFileExW(temp, target, flags))
         return true;
@@ -73,7 +75,9 @@ bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace)
     // the target's name nor a damaged older file.
     if (!CFileUtility::CopyIntoPlace(temp, target, replace))
         return false;
-    WipeTempFile(temp);
+    const bool wiped = WipeTempFile(temp);
+    if (tempWiped)
+        *tempWiped = wiped;
     return true;
 }
 

@@ -38,8 +38,9 @@ CString FreeFileName(const CString& folder, const CString& name);
 // file. Across volumes the file is copied to a new name beside the target and renamed
 // over it when complete, and the temporary is wiped, never just deleted: it may hold
 // plaintext. False on failure, with the temporary left in place, an older file under
-// the target's name untouched and no partial copy left.
-bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace);
+// the target's name untouched and no partial copy left. `tempWiped`, when given, is set
+// false when the file was moved but the temporary's wipe failed.
+bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped = nullptr);
 
 // Overwrites and deletes a temporary file that held plaintext (nothing when it is
 // gone already). False when a file was there and is not both overwritten on the disk

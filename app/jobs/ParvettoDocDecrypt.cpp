@@ -33,7 +33,7 @@ public:
     }
 
     // Wipes what is left of the temporary file.
-    void CleanUp() { WipeTempFile(m_plain); }
+    void CleanUp() { WipePlain(CString()); }
 
 protected:
     bool TakesFile(const CString& name) const override { return IsEncryptedFileName(name); }
@@ -51,7 +51,13 @@ private:
     bool PlaceFile(const CString& path, const CString& name, const CString& storedName, bool substituted,
                    const CFileTimes& times);
     // The plaintext is not needed any more: wiped, and a new temporary name reserved.
-    void RenewPlain();
+    // `path` is the encrypted file it came from.
+    void RenewPlain(const CString& path);
+    // Wipes the temporary plaintext; a wipe that fails is an error of `path` (or of the
+    // job, when empty).
+    void WipePlain(const CString& path);
+    // The error of a temporary plaintext copy `copy` of `path` that could not be wiped.
+    void LogNotWiped(const CString& copy, const CString& path);
 
     CString m_plain;   // receives each file's plaintext
 };
@@ -69,8 +75,7 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
     int result = m_cipher.ProcessFile(path, m_plain, 1, storedName, crc, m_doc.m_bCrcCheck);
     if (g_stopRequest) {
         // The encrypted file stays; the partial plaintext is wiped.
-        if (CFileUtility::CanOpenForRead(m_plain))
-            WipeTempFile(m_plain);
+        WipePlain(path);
         stopped = true;
         return false;
     }
@@ -90,7 +95,7 @@ bool CDecryptPass::ProcessFile(const CString& path, const CString& name, bool& s
         if (nameFailed)
             LogError(L"ERROR - Decoding Filename failed", path);
         ++m_skipped;
-        RenewPlain();
+        RenewPlain(path);
         return false;
     }
     if (crc[0] | crc[1] | crc[2] | crc[3])
@@ -132,21 +137,22 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     Log(LOG_STEP, L"Original name :" + storedName);
     const CString folder = FolderOf(path);
     if (folder + storedName == path) {
-        RenewPlain();
+        RenewPlain(path);
         return false;
     }
     // Never over an existing file: the first free "name (2).ext", "name (3).ext", ...
     CString outName = FreeFileName(folder, storedName);
     if (outName.IsEmpty()) {
         LogError(L"ERROR - No free name for the decrypted file " + storedName, path);
-        RenewPlain();
+        RenewPlain(path);
         return false;
     }
     if (outName != storedName)
         Log(LOG_SKIPPED, L"File " + storedName + L" already exists, the decrypted file is named: " + outName);
     CString target = LongUncPath(folder + outName);
     Log(LOG_STEP, L"Creating:" + target);
-    if (!MoveTempFile(m_plain, target, false)) {
+    bool plainWiped = true;
+    if (!MoveTempFile(m_plain, target, false, &plainWiped)) {
         LogError(L"ERROR - FAILED to create Decrypted File in the destination folder", path);
         if (!CFileUtility::CanOpenForRead(m_plain)) {
             Log(LOG_ERROR, L"REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)");
@@ -156,9 +162,11 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
                            L"Anti-virus during decryption");
             Log(LOG_INFO, L"The file: " + name + L" will remain in the destination in its encrypted state");
         }
-        RenewPlain();
+        RenewPlain(path);
         return false;
     }
+    if (!plainWiped)
+        LogNotWiped(m_plain, path);
     m_plain = m_doc.MakeTempFileName();
     CString warning;
     if (substituted)
@@ -167,10 +175,27 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     return FinishFile(path, name, outName, target, times, warning);
 }
 
-void CDecryptPass::RenewPlain()
+void CDecryptPass::RenewPlain(const CString& path)
 {
-    WipeTempFile(m_plain);
+    WipePlain(path);
     m_plain = m_doc.MakeTempFileName();
+}
+
+void CDecryptPass::WipePlain(const CString& path)
+{
+    if (!WipeTempFile(m_plain))
+        LogNotWiped(m_plain, path);
+}
+
+void CDecryptPass::LogNotWiped(const CString& copy, const CString& path)
+{
+    // The file's own outcome stands; its plaintext may remain on the drive.
+    const CString line = L"Error, the temporary decrypted copy " + copy + L" could not be wiped";
+    if (path.IsEmpty())
+        Log(LOG_ERROR, line);
+    else
+        LogError(line, path);
+    ++m_errors;
 }
 
 void CDecryptPass::ProcessFolder(const CString& path)

@@ -23,10 +23,14 @@ public:
 
     // Every file in list order; false when a stop request ended the walk.
     bool ProcessFiles(CAddInfoList& list);
+    // Wipes the plaintext copy D (nothing when it is gone); a wipe that fails is logged
+    // and counted: its data may remain on the drive.
+    void WipeDecrypted();
 
     int m_compareErrors = 0;
     int m_skipped = 0;
     int m_failedToDecrypt = 0;
+    int m_notWiped = 0;
     double m_megabytes = 0;
 
 private:
@@ -103,7 +107,16 @@ void CIntegrityPass::ProcessFile(const CAddInfo& entry, bool& stopped)
     }
     // The plaintext copy is not kept until the next file truncates it: a truncated
     // file's old bytes stay on the disk.
-    WipeTempFile(m_decrypted);
+    WipeDecrypted();
+}
+
+void CIntegrityPass::WipeDecrypted()
+{
+    if (WipeTempFile(m_decrypted))
+        return;
+    Log(LOG_ERROR, L"ERROR - The decrypted copy " + m_decrypted +
+                       L" could not be wiped (its data may remain on the drive)");
+    ++m_notWiped;
 }
 
 void CIntegrityPass::LogDecryptFailure(int result, const BYTE crc[4])
@@ -190,7 +203,7 @@ bool CParvettoDoc::DoIntegrityTest()
         NotifyLog(LOG_ERROR, L"ERROR - Can't create the temporary files", 0);
 
     // Both are wiped whatever the secure-delete option says (D holds plaintext).
-    WipeTempFile(decrypted);
+    pass.WipeDecrypted();
     WipeTempFile(encrypted);
     CString line;
     line.Format(L"Finished in %d ms, processed %d files", static_cast<int>(::GetTickCount() - start), n);
@@ -207,6 +220,8 @@ bool CParvettoDoc::DoIntegrityTest()
     NotifyLog(LOG_INFO, L"Skipped %d items (not allowed to encrypt)", pass.m_skipped);
     if (pass.m_failedToDecrypt > 0)
         NotifyLog(LOG_SUMMARY, L"Failed to Decrypt %d items", pass.m_failedToDecrypt);
+    if (pass.m_notWiped > 0)
+        NotifyLog(LOG_SUMMARY, L"Decrypted copies not wiped: %d", pass.m_notWiped);
     NotifyEnd(1, L"Integrity Test");
     return true;
 }

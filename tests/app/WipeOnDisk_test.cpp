@@ -1,8 +1,8 @@
 // The plaintext the jobs and the temporary copies wipe, on a real disk: after the job
 // or the wipe, and after everything held in memory was written out, the raw drive
 // image holds none of its lines, also when the file had reached the disk before. And
-// a secure delete whose overwrite cannot reach the disk is an error in the job's log,
-// never "Ok".
+// a wipe whose overwrite cannot reach the disk (of an original or of a temporary
+// plaintext copy) is an error in the job's log, never "Ok".
 #include "app/jobs/TempWipeList.h"
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
@@ -128,8 +128,8 @@ TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
 }
 
 // On a drive that stores nothing more, the overwrite is taken but never reaches the
-// disk: the job logs an error for the original or for the verification copy, and
-// counts it.
+// disk: the job logs an error for the original or for the plaintext copy it could not
+// wipe, and counts it.
 TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
 {
     struct Case {
@@ -137,18 +137,32 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
         int job;
         bool originalOnDrive;   // else the temporary folder is on the drive
         bool verify;
+        bool damaged;           // a data byte of the encrypted file changed
         std::wstring name;
-        std::string okLine;     // the line of a file done without fault
+        std::string okLine;     // the line of a file done without fault, not to be logged
         std::string summary;
+        // The error line of a temporary copy: how it begins after the drive's root, and
+        // how it ends ("": the original's error line).
+        std::string copyLineStart, copyLineEnd;
     };
     const std::wstring encryptedName = Wide(StaticName(L"secret.txt"));
     const std::string encryptionSummary = "2|Finished with 1 Erros and 0 restricted (>4GB) file(s)";
+    const std::string decryptedOk = LogLine(LOG_SUCCESS, L"Ok: " + encryptedName + L" >>> secret.txt");
+    const std::string notWiped = " could not be wiped: ";
     const Case cases[] = {
-        {"an encrypted original", OP_ENCRYPT_FOLDER, true, false, L"secret.txt",
+        {"an encrypted original", OP_ENCRYPT_FOLDER, true, false, false, L"secret.txt",
          LogLine(LOG_SUCCESS, L"Ok: secret.txt >>> " + encryptedName), encryptionSummary},
-        {"a decrypted original", OP_DECRYPT_FOLDER, true, false, encryptedName,
-         LogLine(LOG_SUCCESS, L"Ok: " + encryptedName + L" >>> secret.txt"), "20|Finished with 1 Errors"},
-        {"a verification copy", OP_ENCRYPT_FOLDER, false, true, L"secret.txt", "", encryptionSummary},
+        {"a decrypted original", OP_DECRYPT_FOLDER, true, false, false, encryptedName, decryptedOk,
+         "20|Finished with 1 Errors"},
+        {"a verification copy", OP_ENCRYPT_FOLDER, false, true, false, L"secret.txt", "", encryptionSummary,
+         "2|Error, the decrypted verification copy ", notWiped},
+        {"a decryption's copy moved to another drive", OP_DECRYPT_FOLDER, false, false, false, encryptedName, "",
+         "20|Finished with 1 Errors", "2|Error, the temporary decrypted copy ", notWiped},
+        {"a damaged file's decryption", OP_DECRYPT_FOLDER, false, false, true, encryptedName, "",
+         "20|Finished with 2 Errors", "2|Error, the temporary decrypted copy ", notWiped},
+        {"an integrity test's copy", OP_INTEGRITY_TEST, false, false, false, L"secret.txt", "",
+         "20|Decrypted copies not wiped: 1", "2|ERROR - The decrypted copy ",
+         " could not be wiped (its data may remain on the drive)"},
     };
     // Large enough to reach well past the blocks that mke2fs wrote.
     const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kLines);
@@ -172,6 +186,11 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
             BYTE crc[4];
             ASSERT_EQ(0, CFileCipher().ProcessFile(plain.c_str(), original.c_str(), 0, stored, crc, TRUE));
             DeleteFileW(plain.c_str());
+            if (c.damaged) {
+                Bytes bytes = ReadFileBytes(original);
+                bytes[3 * 128 + 200] ^= 0x40;
+                WriteFileBytes(original, bytes);
+            }
         } else {
             WriteFileBytes(original, Bytes(text.begin(), text.end()));
         }
@@ -180,15 +199,17 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
         RunJob(c.job, folder);
         const std::vector<std::string> log = Log();
         EXPECT_THAT(log, testing::Contains(c.summary)) << testing::PrintToString(log);
-        if (c.originalOnDrive) {
+        if (c.copyLineEnd.empty()) {
             EXPECT_THAT(log, testing::Contains(LogLine(
                                  LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on "
                                             L"the drive): " + original)));
-            EXPECT_THAT(log, testing::Not(testing::Contains(c.okLine)));
         } else {
+            const std::string end = c.copyLineEnd == notWiped ? notWiped + Utf8(original) : c.copyLineEnd;
             EXPECT_THAT(log, testing::Contains(testing::AllOf(
-                                 testing::StartsWith("2|Error, the decrypted verification copy " + Utf8(drive.Root())),
-                                 testing::EndsWith(" could not be wiped: " + Utf8(original)))));
+                                 testing::StartsWith(c.copyLineStart + Utf8(drive.Root())), testing::EndsWith(end))));
+        }
+        if (!c.okLine.empty()) {
+            EXPECT_THAT(log, testing::Not(testing::Contains(c.okLine)));
         }
     }
 }
