@@ -149,12 +149,18 @@ void ReadTargetIdentity(const CString& target, CFileIdentity& identity)
 }
 
 // Wipes the streaming job's copy by the wipe list's rules: a file that replaced it is
-// overwritten only when that name is its only one.
-void WipeCopy(const CString& target, const CFileIdentity& made)
+// overwritten only when that name is its only one. False when the copy went without
+// its overwrite: what it held may remain on the drive. One that is still there (held by
+// the player) stays listed, and the list wipes it later.
+bool WipeCopy(const CString& target, const CFileIdentity& made)
 {
     ULONGLONG size = 0;
-    WipeTempCopy(target, made, size);
+    return WipeTempCopy(target, made, size) != TempCopyWipe::NotOverwritten;
 }
+
+const wchar_t kCopyNotOverwritten[] =
+    L"Error, the decrypted copy could not be overwritten before it went (what it held may still be readable on the "
+    L"drive): ";
 
 // The Image Preview pane of the main frame, when the main window is the frame.
 void ShowInPreview(const CString& path, const CString& storedName)
@@ -330,7 +336,8 @@ bool CParvettoDoc::DoTempDecrypt()
         // thread.
         if (CFileUtility::GetPathKind(target) == 1) {
             LogText(LOG_ERROR, L"Stop received .... cleaning traces");
-            WipeCopy(target, made);
+            if (!WipeCopy(target, made))
+                LogText(LOG_ERROR, kCopyNotOverwritten + target);
         }
         result = kCipherStopped;
     }
@@ -347,8 +354,8 @@ bool CParvettoDoc::DoTempDecrypt()
         else
             LogText(LOG_ERROR, result == kCipherNotOpened ? NotOpenedCause(cipher, source) : kWrongPassword);
         // A partial plaintext is of no use to anyone.
-        if (result != kCipherStopped)
-            WipeCopy(target, made);
+        if (result != kCipherStopped && !WipeCopy(target, made))
+            LogText(LOG_ERROR, kCopyNotOverwritten + target);
         keepLog = 1;
     } else if (CFileUtility::CanOpenForRead(target)) {
         LogText(LOG_SUCCESS, L"Finished decrypting with No Errors");

@@ -214,4 +214,34 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
     }
 }
 
+// The streaming job's copy of a file cut short, on a drive that stores nothing more:
+// the copy goes, and the log says that what it held may remain on the drive.
+TEST_F(WipeOnDisk, AStreamedCopyThatCannotBeOverwrittenIsAnError)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kLines);
+    const std::wstring plain = m_base + L"\\clip.mp4";
+    const std::wstring encrypted = m_root + L"\\" + Wide(StaticName(L"clip.mp4"));
+    WriteFileBytes(plain, Bytes(text.begin(), text.end()));
+    CString stored;
+    BYTE crc[4];
+    ASSERT_EQ(0, CFileCipher().ProcessFile(plain.c_str(), encrypted.c_str(), 0, stored, crc, TRUE));
+    Bytes bytes = ReadFileBytes(encrypted);
+    bytes.resize(bytes.size() - 1000);
+    WriteFileBytes(encrypted, bytes);
+    CreateDirectoryW((drive.Root() + L"\\temp").c_str(), nullptr);
+    const std::wstring copy = drive.Root() + L"\\temp\\clip.mp4";
+
+    doc->m_fromPath = encrypted.c_str();
+    doc->m_toPath = copy.c_str();
+    RunJob(OP_TEMP_DECRYPT);
+    EXPECT_THAT(Log(), testing::Contains(LogLine(
+                           LOG_ERROR, L"Error, the decrypted copy could not be overwritten before it went (what it "
+                                      L"held may still be readable on the drive): " + copy)))
+        << testing::PrintToString(Log());
+    EXPECT_EQ(0, CFileUtility::GetPathKind(copy.c_str()));
+}
+
 } // namespace
