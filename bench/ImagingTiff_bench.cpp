@@ -27,6 +27,7 @@
 
 #include "bench/BestRate.h"
 #include "bench/LzwFigures.h"
+#include "bench/MemoryReads.h"
 #include "bench/ReusedBlock.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
@@ -137,17 +138,7 @@ double Rate(Read read, bool& ok)
 // global memory every time.
 double ReaderRate(const std::vector<BYTE>& file, bool& ok)
 {
-    return Rate(
-        [&]() -> size_t {
-            VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-            int width = 0, height = 0;
-            BYTE* pixels = img_ReadImage(source, &width, &height, 0, 0);
-            const bool read = pixels && img_LastError() == 0;
-            VevArevoz::ISGlobalFreeBlock(pixels);
-            img_CloseSource(source);
-            return read ? static_cast<size_t>(width) * height * 3 : 0;
-        },
-        ok);
+    return Rate([&] { return ReadImageFromMemory(file); }, ok);
 }
 
 // img_ReadTIFF at 24 bits (the reading img_ReadImage does for mode 0) into the reused
@@ -155,16 +146,7 @@ double ReaderRate(const std::vector<BYTE>& file, bool& ok)
 double ReusedBlockRate(const std::vector<BYTE>& file, bool& ok)
 {
     CReusedBlock block;
-    return Rate(
-        [&]() -> size_t {
-            VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-            int width = 0, height = 0;
-            const BYTE* pixels = img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0);
-            const bool read = pixels && img_LastError() == 0;
-            img_CloseSource(source);
-            return read ? static_cast<size_t>(width) * height * 3 : 0;
-        },
-        ok);
+    return Rate([&] { return ReadTiffFromMemory(file); }, ok);
 }
 
 // ---- Strips whose byte counts run to the end of the file ----

@@ -17,6 +17,7 @@
 #include "imaging/base/Platform.h"
 
 #include "bench/LzwFigures.h"
+#include "bench/MemoryReads.h"
 #include "bench/ReusedBlock.h"
 
 #include <algorithm>
@@ -54,15 +55,7 @@ double BestMilliseconds(Read read)
 // img_ReadImage (mode 0: RGB) over the file in memory: a new block every time.
 double FreshMilliseconds(const std::vector<BYTE>& file)
 {
-    return BestMilliseconds([&] {
-        VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-        int width = 0, height = 0;
-        BYTE* pixels = img_ReadImage(source, &width, &height, 0, 0);
-        const bool read = pixels && img_LastError() == 0;
-        VevArevoz::ISGlobalFreeBlock(pixels);
-        img_CloseSource(source);
-        return read;
-    });
+    return BestMilliseconds([&] { return ReadImageFromMemory(file) > 0; });
 }
 
 // img_ReadTIFF at 24 bits (the reading img_ReadImage does for mode 0) into the reused
@@ -70,14 +63,7 @@ double FreshMilliseconds(const std::vector<BYTE>& file)
 double ReusedMilliseconds(const std::vector<BYTE>& file)
 {
     CReusedBlock block;
-    return BestMilliseconds([&] {
-        VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-        int width = 0, height = 0;
-        const BYTE* pixels = img_ReadTIFF(source, &width, &height, 24, nullptr, 0, 0);
-        const bool read = pixels && img_LastError() == 0;
-        img_CloseSource(source);
-        return read;
-    });
+    return BestMilliseconds([&] { return ReadTiffFromMemory(file) > 0; });
 }
 
 } // namespace
