@@ -523,6 +523,22 @@ class TextEditorTest(gui.ProgramTest):
         expected = ('\t' + long_line + '\r\n\talpha\r\nbravo\r\ncharlie\r\n').encode()
         self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] == expected),
                         self.read_back(disk)[0][:80])
+
+        # Written out with File > Save Decrypted As: a plain file with CR LF ends, and the
+        # long line one line there too.
+        out = os.path.join(self.plain_folder, 'long out.txt')
+        self.keys('alt+f', 'a')
+        self.driver.wait_dialog('Save As', 10000)
+        self.keys('Home', 'shift+End')
+        self.typed(gui.windows_path(out))
+        self.keys('Return')
+
+        def written():
+            if not os.path.exists(out):
+                return b''
+            with open(out, 'rb') as f:
+                return f.read()
+        self.assertTrue(gui.wait_until(lambda: written() == expected), written()[:80])
         self.driver.post(hwnd, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(lambda: 'Secure File: [long.txt]' not in self.top_titles()))
 
