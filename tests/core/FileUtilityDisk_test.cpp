@@ -1,6 +1,8 @@
 // The wipes on a real disk: after a wipe the disk holds none of the file's old content,
 // also when the file had reached the disk before and was deleted right after its
 // overwrite; and a wipe whose overwrite cannot reach the disk is never reported done.
+// A flush says truly whether a file reached the disk, as its image holds it after the
+// drive was mounted again.
 #include "core/FileIdentity.h"
 #include "core/FileUtility.h"
 
@@ -89,6 +91,34 @@ TEST(CFileUtilityOnDisk, AWipeThatCannotReachTheDiskFails)
         EXPECT_EQ(wipe.failed, wipe.run(path, read));
         EXPECT_EQ(wipe.goneAfterFailure ? 0 : 1, CFileUtility::GetPathKind(path.c_str()));
         DeleteFileW(path.c_str());
+    }
+}
+
+// A file written and flushed is read back whole once the drive was mounted again; on a
+// drive that stores nothing more the flush fails with the system's reason, and what
+// was only in memory is gone after the remount.
+TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
+{
+    const Bytes content = AsBytes(MarkedLines("QUORVEL-FLUSHED", kLines));
+    for (CDriveImage::Kind kind : {CDriveImage::Kind::Working, CDriveImage::Kind::Failing}) {
+        const bool working = kind == CDriveImage::Kind::Working;
+        SCOPED_TRACE(working ? "working drive" : "failing drive");
+        CDriveImage drive(kImageBytes, kind);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring path = drive.Root() + L"\\result.bin";
+        WriteFileBytes(path, content);
+
+        SetLastError(ERROR_SUCCESS);
+        const bool flushed = CFileUtility::FlushToDrive(path.c_str());
+        const DWORD error = GetLastError();
+        EXPECT_EQ(working, flushed);
+        if (!flushed) {
+            EXPECT_NE(DWORD(ERROR_SUCCESS), error);
+            EXPECT_FALSE(CFileUtility::SystemErrorText(error).IsEmpty());
+        }
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_EQ(working, ReadFileBytes(path) == content);
     }
 }
 

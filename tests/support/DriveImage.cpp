@@ -21,6 +21,13 @@ void CDriveImage::Sync() const
     EXPECT_EQ(0, synced.exitCode) << synced.err;
 }
 
+bool CDriveImage::Remount() const
+{
+    HostToolResult remounted = RunHostTool({"/bin/sh", Script(), "remount", Folder()});
+    EXPECT_EQ(0, remounted.exitCode) << remounted.err;
+    return remounted.exitCode == 0;
+}
+
 int CDriveImage::CountInImage(const std::string& text) const
 {
     HostToolResult counted = RunHostTool({"/bin/sh", Script(), "count", Folder(), text});

@@ -24,6 +24,10 @@ public:
 
     // Writes everything the drive holds in memory to the image.
     void Sync() const;
+    // Unmounts the drive and mounts its image again, as after a restart: what the drive
+    // held only in memory is lost, and every file reads back as the image holds it.
+    // Every handle to a file on the drive must be closed first. False when it failed.
+    bool Remount() const;
     // How often `text` stands in the raw image.
     int CountInImage(const std::string& text) const;
 };

@@ -10,6 +10,9 @@
 #       into memory, but nothing more reaches the image, so every flush fails
 #   drive-image.sh sync FOLDER
 #       writes what the drive holds in memory to the image
+#   drive-image.sh remount FOLDER
+#       unmounts the drive and mounts its image again: what the drive held only in
+#       memory is gone, and the files read back are what the image holds
 #   drive-image.sh count FOLDER TEXT
 #       prints how often TEXT stands in the raw image
 #   drive-image.sh remove LETTER FOLDER PREFIX
@@ -92,6 +95,16 @@ sync)
   mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
   sync -f "$folder/mnt"
   ;;
+remount)
+  folder=$2
+  mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
+  # A write-back that fails at the unmount is what the test looks for, not an error.
+  why=$(umount "$folder/mnt" 2>&1) || { echo "cannot unmount $folder/mnt (a file still open?): $why" >&2; exit 2; }
+  for device in $(losetup -n -O NAME -j "$folder/back/drive.img" 2>/dev/null); do
+    losetup -d "$device" 2>/dev/null
+  done
+  why=$(mount -o loop "$folder/back/drive.img" "$folder/mnt" 2>&1) || { echo "cannot mount the image again: $why" >&2; exit 2; }
+  ;;
 count)
   folder=$2 text=$3
   grep -a -o -F -e "$text" "$folder/back/drive.img" | wc -l
@@ -100,7 +113,7 @@ remove)
   drop "$2" "$3" "$4"
   ;;
 *)
-  echo "usage: drive-image.sh add BYTES PREFIX [failing] | sync FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
+  echo "usage: drive-image.sh add BYTES PREFIX [failing] | sync FOLDER | remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
   exit 2
   ;;
 esac
