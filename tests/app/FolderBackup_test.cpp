@@ -512,6 +512,31 @@ TEST_F(FolderBackup, NothingIsRemovedForAnArchiveThatIsNotOnTheDrive)
     }
 }
 
+// Unpacking over a file of the same name replaces it only with a file that is on the
+// drive: on a drive that fails after the file was stored, the unpacking fails and the
+// file keeps its old content once the drive is mounted again.
+TEST_F(FolderBackup, UnpackingReplacesAFileOnlyOnceTheNewOneIsOnTheDrive)
+{
+    UsePassword(L"");
+    MakeTree(m_root, {{L"a.txt", std::string(30000, 'n')}});
+    ASSERT_TRUE(Pack(m_root));
+    for (CDriveImage::Failure failure : {CDriveImage::Failure::Full, CDriveImage::Failure::Gone}) {
+        SCOPED_TRACE(failure == CDriveImage::Failure::Full ? "a full drive" : "a drive that went");
+        CDriveImage drive(16 << 20, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\restore";
+        const Tree tree = {{L"a.txt", std::string(30000, 'o')}};
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        MakeTree(folder, tree);
+        ASSERT_TRUE(drive.Fail(failure));
+
+        EXPECT_FALSE(doc->UnzipArchive(folder.c_str(), Archive().c_str()));
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_TRUE(tree == ReadTree(folder)) << "the old file changed";
+    }
+}
+
 TEST_F(FolderBackup, RemoveTempFileReportsOnlyWhenAsked)
 {
     const std::wstring file = m_base + L"\\t.tmp";
