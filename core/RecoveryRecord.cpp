@@ -167,15 +167,21 @@ int CRecoveryRecord::Repair(LPCWSTR path)
     if (bad > 1)
         return 4;
     result = 3;
+    DWORD error = ERROR_SUCCESS;
     if (bad == 1 && BlockCrc(rebuilt.get(), m) == badCrc) {
         // Only the block's true length goes back, so a last short block keeps the
-        // file's size.
+        // file's size. The file counts as repaired only once the block is on the drive:
+        // until then the system may hold it in memory alone, and the file, read back
+        // now, would look repaired while the drive keeps the damage.
         File update;
-        if (!update.Open(path, true) || !update.Seek(badOffset) || !update.Write(rebuilt.get(), badLength))
-            result = -2;
-        else
+        if (update.Open(path, true) && update.Seek(badOffset) && update.Write(rebuilt.get(), badLength) &&
+            update.CloseFlushed())
             result = 0;
+        else
+            result = -2;
+        error = result == 0 ? ERROR_SUCCESS : GetLastError();
     }
     m_blocks = static_cast<DWORD>(blocks);
+    SetLastError(error);
     return result;
 }

@@ -31,10 +31,13 @@ public:
     // when none) and `badCount` the number of bad blocks.
     int Verify(LPCWSTR path, int& badIndex, int& badCount);
     // Rebuilds the one bad block from the parity and writes it back, only when the
-    // rebuilt block matches its stored CRC. 0 repaired, 2 no record, 3 bad record or
-    // nothing that can be rebuilt (including a file with no bad block), 4 more than
-    // one bad block, -1 cannot open or read, -2 cannot open or write for the update,
-    // -4 no memory. Anything but 0 leaves the file unchanged.
+    // rebuilt block matches its stored CRC. 0 repaired, the block flushed to the
+    // drive; 2 no record, 3 bad record or nothing that can be rebuilt (including a
+    // file with no bad block), 4 more than one bad block, -1 cannot open or read, -2
+    // cannot open or write for the update, or the block did not reach the drive
+    // (GetLastError() tells why), -4 no memory. A failure leaves the file unchanged,
+    // except that after -2 part of the block may have reached the drive: the file
+    // then still has one damaged block at most, and stays repairable.
     int Repair(LPCWSTR path);
     // Protects the whole file as it is: appends a record with block size
     // m = clamp(ceil(R / 200), 1024, 102400) for a file of R bytes. 0 done, -1 the

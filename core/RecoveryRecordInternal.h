@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Crc32Digest.h"
+#include "core/FileUtility.h"
 
 #include <windows.h>
 
@@ -66,6 +67,14 @@ public:
         if (m_h != INVALID_HANDLE_VALUE)
             CloseHandle(m_h);
         m_h = INVALID_HANDLE_VALUE;
+    }
+    // Flushes what was written to the drive and closes the file; false when either
+    // failed, with GetLastError() telling why.
+    bool CloseFlushed()
+    {
+        HANDLE h = m_h;
+        m_h = INVALID_HANDLE_VALUE;
+        return h != INVALID_HANDLE_VALUE && CFileUtility::CloseFlushed(h);
     }
     bool Size(ULONGLONG& size) const
     {

@@ -85,7 +85,8 @@ BOOL CEditorWindow::SaveText()
     if (!m_pEditCtrl)
         return FALSE;
     if (m_bSourceDamaged) {
-        MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(TextSaveResult::DataDamaged),
+        MessageBox(L"The text could not be saved.\n" +
+                       DescribeTextSaveResult(TextSaveResult::DataDamaged, m_strSourcePath),
                    L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -112,17 +113,17 @@ BOOL CEditorWindow::SaveText()
             return FALSE;
         m_pEditCtrl->SetSaveAsUnicode(TRUE);
     }
-    TextSaveResult result;
+    TextSaveOutcome outcome = TextSaveResult::Ok;
     {
         CTextBytes bytes(*m_pEditCtrl);
         CString storedName = ::PathFindFileNameW(m_strFileName);
-        result = m_bSourceEncrypted
-                     ? SaveEncryptedText(m_strSourcePath, bytes.Data(), bytes.Size(), storedName, m_openedKeyPrint)
-                     : SavePlainText(m_strSourcePath, bytes.Data(), bytes.Size());
+        outcome = m_bSourceEncrypted
+                      ? SaveEncryptedText(m_strSourcePath, bytes.Data(), bytes.Size(), storedName, m_openedKeyPrint)
+                      : SavePlainText(m_strSourcePath, bytes.Data(), bytes.Size());
     }
-    if (result != TextSaveResult::Ok) {
-        MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(result), L"Secure Text Editor",
-                   MB_OK | MB_ICONEXCLAMATION);
+    if (outcome.result != TextSaveResult::Ok) {
+        MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(outcome, m_strSourcePath),
+                   L"Secure Text Editor", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     RememberSavedText();

@@ -2,6 +2,7 @@
 
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
+#include "core/FileUtility.h"
 #include "core/RecoveryRecord.h"
 #include "core/SecureRandom.h"
 #include "core/Sha256Digest.h"
@@ -32,11 +33,12 @@ CString MakeSiblingName(LPCWSTR path)
     return name + L".tmp";
 }
 
-bool WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
+// Writes the new file and flushes it to the drive.
+TextSaveOutcome WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
 {
     HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return TextSaveResult::CannotWrite;
     bool ok = true;
     while (ok && size) {
         DWORD chunk = size > (1u << 24) ? (1u << 24) : static_cast<DWORD>(size), written = 0;
@@ -44,9 +46,24 @@ bool WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
         data += chunk;
         size -= chunk;
     }
-    ok = ::FlushFileBuffers(file) && ok;
-    ::CloseHandle(file);
-    return ok;
+    if (!ok) {
+        ::CloseHandle(file);
+        return TextSaveResult::CannotWrite;
+    }
+    if (!CFileUtility::CloseFlushed(file))
+        return {TextSaveResult::NotOnDrive, ::GetLastError()};
+    return TextSaveResult::Ok;
+}
+
+// The new file must be on the drive before it takes the original's place: the check
+// and the rename see it whole in the system's memory even where the drive holds none
+// of it, and a rename that reached the drive would then leave the name on a file of
+// nothing, with the original gone.
+TextSaveOutcome FlushNewFile(const CString& path)
+{
+    if (CFileUtility::FlushToDrive(path))
+        return TextSaveResult::Ok;
+    return {TextSaveResult::NotOnDrive, ::GetLastError()};
 }
 
 // A read-only file is the user's word that it stays as it is.
@@ -85,7 +102,7 @@ TextSaveResult CheckEncryptedOriginal(LPCWSTR path, const FileKeyPrint& openedUn
 }
 
 // Moves the new file over the original and gives it the original's attributes.
-TextSaveResult ReplaceWith(LPCWSTR path, const CString& replacement, DWORD attributes)
+TextSaveOutcome ReplaceWith(LPCWSTR path, const CString& replacement, DWORD attributes)
 {
     if (!::MoveFileExW(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ::DeleteFileW(replacement);
@@ -107,8 +124,8 @@ FileKeyPrint CurrentFileKeyPrint()
     return print;
 }
 
-TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName,
-                                 const FileKeyPrint& openedUnder)
+TextSaveOutcome SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LPCWSTR storedName,
+                                  const FileKeyPrint& openedUnder)
 {
     if (!IsFileKeySet())
         return TextSaveResult::NoKey;
@@ -134,6 +151,11 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
             return result == -1 ? TextSaveResult::NoKey : TextSaveResult::CannotWrite;
         }
     }
+    const TextSaveOutcome flushed = FlushNewFile(sibling);
+    if (flushed.result != TextSaveResult::Ok) {
+        ::DeleteFileW(sibling);
+        return flushed;
+    }
     // The new file must decrypt to exactly these bytes, under a CRC that matches them, before
     // it takes the original's place.
     {
@@ -149,22 +171,23 @@ TextSaveResult SaveEncryptedText(LPCWSTR path, const BYTE* data, size_t size, LP
     return ReplaceWith(path, sibling, attributes);
 }
 
-TextSaveResult SavePlainText(LPCWSTR path, const BYTE* data, size_t size)
+TextSaveOutcome SavePlainText(LPCWSTR path, const BYTE* data, size_t size)
 {
     const DWORD attributes = ::GetFileAttributesW(path);
     if (IsReadOnly(attributes))
         return TextSaveResult::ReadOnly;
     const CString sibling = MakeSiblingName(path);
-    if (!WriteWholeFile(sibling, data, size)) {
+    const TextSaveOutcome written = WriteWholeFile(sibling, data, size);
+    if (written.result != TextSaveResult::Ok) {
         ::DeleteFileW(sibling);
-        return TextSaveResult::CannotWrite;
+        return written;
     }
     return ReplaceWith(path, sibling, attributes);
 }
 
-CString DescribeTextSaveResult(TextSaveResult result)
+CString DescribeTextSaveResult(const TextSaveOutcome& outcome, LPCWSTR path)
 {
-    switch (result) {
+    switch (outcome.result) {
     case TextSaveResult::Ok: return L"The file has been saved.";
     case TextSaveResult::NoKey: return L"No password is set: the file cannot be encrypted again. Enter the password first.";
     case TextSaveResult::OtherKey:
@@ -184,6 +207,9 @@ CString DescribeTextSaveResult(TextSaveResult result)
         return L"The file's recovery record could not be checked (is the file open in another program, or is memory "
                L"short?), so it could not be renewed. The file is unchanged.";
     case TextSaveResult::CannotWrite: return L"The new file could not be written beside the original (is the folder read-only or the disk full?).";
+    case TextSaveResult::NotOnDrive:
+        return L"The new version of " + CString(path) + L" could not be written to the drive: " +
+               CFileUtility::SystemErrorText(outcome.error) + L". The file is unchanged.";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";
     case TextSaveResult::TooLarge: return L"The text is too large to be saved here.";

@@ -138,7 +138,10 @@ private:
     bool OpenWith(const std::function<void()>& openStorage, int mode);
     void AfterOpen(int mode);
     bool CheckReplaceIndex(WORD& index);
-    int FinishExtractedFile(CZipFile& file, const CString& path);
+    // Gives the extracted file its entry's times, flushes it to the drive when `flush`
+    // (a flush that fails throws, as a close that fails does), closes it and ends the
+    // entry's read: 1 good, -2 the times could not be set, else EndEntryRead's result.
+    int FinishExtractedFile(CZipFile& file, bool flush);
     // 1 added, 0 refused, -1 the trial could not be made (add directly).
     int AddThroughTrial(CZipAddRequest& request, ULONGLONG size);
     void MakeSpaceFor(WORD replaceIndex, ULONGLONG needed, const CString& name);

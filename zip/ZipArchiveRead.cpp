@@ -148,11 +148,13 @@ bool CZipArchive::VerifyEntry(WORD index, DWORD bufferSize)
     return true;
 }
 
-int CZipArchive::FinishExtractedFile(CZipFile& file, const CString& path)
+int CZipArchive::FinishExtractedFile(CZipFile& file, bool flush)
 {
     CZipFileHeader* header = m_centralDir.m_pOpenedFile;
     time_t modified = header->GetModificationTime();
     int result = ZipSetHandleTimes(file.m_hFile, &modified, &header->m_ntfsCreated, &header->m_ntfsAccessed) ? 1 : -2;
+    if (flush)
+        file.Flush();
     file.Close();
     int read = EndEntryRead(nullptr, false);
     return read != 1 ? read : result;
@@ -290,7 +292,10 @@ bool CZipArchive::UnpackEntry(WORD index, LPCWSTR folder, bool fullPath, LPCWSTR
         callback->EndReport();
         RaiseZipError(CZipException::actionAborted, target);
     }
-    int result = FinishExtractedFile(temp.file, temp.path);
+    // A file already under the target's name is replaced only by one that is on the
+    // drive: renamed over it while the drive holds nothing of it yet, the new file
+    // could be lost with the old one.
+    int result = FinishExtractedFile(temp.file, ZipPathKind(target) == 1);
     if (aborted && result != 1) {
         callback->EndReport();
         RaiseZipError(CZipException::actionAborted, target);

@@ -5,13 +5,14 @@
 // itself is not encrypted: what it holds are typically encrypted files already.
 //
 // Nothing packed is removed unless it is in the archive, the archive tested good
-// against the files on disk, and it is in place in the folder. A backup that could pack
-// no file places no archive.
+// against the files on disk, and it is in place in the folder and on the drive. A
+// backup that could pack no file places no archive.
 #include "app/jobs/ParvettoDoc.h"
 
 #include "app/jobs/JobFiles.h"
 #include "core/FileUtility.h"
 #include "framework/CmdTarget.h"
+#include "framework/base/Exception.h"
 #include "framework/base/MessageBox.h"
 #include "zip/ZipFileHeader.h"
 #include "zip/ZipPlatform.h"
@@ -170,6 +171,48 @@ CString LeftOutMessage(LPCWSTR heading, const std::vector<CString>& names, bool 
     return text;
 }
 
+// How placing the new archive in the folder ended.
+enum class Placing {
+    Done,
+    NotCopied,    // it could not be copied into the folder
+    NotOnDrive,   // the copy did not reach the drive (its flush failed)
+};
+
+// Copies the archive to a new name beside `target`, flushes the copy to the drive and
+// only then renames it over `target`: an older archive there (packed into the new one,
+// and maybe the only copy of what it holds) goes only once the new one is stored, and
+// the packed files are removed only after that. On failure the partial copy is wiped
+// (it may hold plain files of the folder) and `error` tells why.
+Placing PlaceArchive(LPCWSTR source, const CString& target, DWORD& error)
+{
+    wchar_t copy[MAX_PATH];
+    const CString folder = target.Left(target.ReverseFind(L'\\') + 1);
+    if (!::GetTempFileNameW(folder, L"~qv", 0, copy)) {
+        error = ::GetLastError();
+        return Placing::NotCopied;
+    }
+    Placing result = Placing::NotCopied;
+    if (::CopyFileW(source, copy, FALSE)) {
+        if (!CFileUtility::FlushToDrive(copy))
+            result = Placing::NotOnDrive;
+        else if (::MoveFileExW(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return Placing::Done;
+    }
+    error = ::GetLastError();
+    CFileUtility::SecureDelete(copy);
+    return result;
+}
+
+// The system's reason, from an exception of the archive library.
+CString ExceptionCause(CException* e)
+{
+    if (auto* file = dynamic_cast<CFileException*>(e); file && file->m_lOsError > 0)
+        return CFileUtility::SystemErrorText(static_cast<DWORD>(file->m_lOsError));
+    wchar_t text[512] = {};
+    e->GetErrorMessage(text, 512);
+    return text;
+}
+
 // Whether the first four bytes of the file are a local header's signature "PK\3\4".
 bool BeginsWithLocalHeader(LPCWSTR path)
 {
@@ -240,13 +283,18 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
         return false;
     }
     const std::vector<bool> packed = PackFolder(m_zip, m_nameCipher, root, list);
-    bool written = true;
+    // Closing the archive flushes it to the drive and closes it, both checked: an
+    // archive that did not reach the drive is no backup, and goes.
     try {
         m_zip.FinishAndClose(CZipArchive::closeNormal, false);
     } catch (CException* e) {
+        const CString cause = ExceptionCause(e);
         e->Delete();
         m_zip.FinishAndClose(CZipArchive::closeAfterException);
-        written = false;
+        AfxMessageBox(L"Error - the new archive " + CString(tempArchive) + L" could not be written to the drive: " +
+                          cause + L".\nThe original files will not be removed.",
+                      MB_OK | MB_ICONERROR);
+        return false;
     }
 
     const CString archive = trimmed + L"\\compressed.zip";
@@ -261,24 +309,32 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
                       MB_OK | MB_ICONERROR);
         return false;
     }
-    bool ok = written && CheckArchive(root, tempArchive);
+    bool ok = CheckArchive(root, tempArchive);
     if (!ok)
         AfxMessageBox(L"Error when checking package. \nThe original files will not be removed for safety.", MB_OK);
     // A failed archive is left for inspection, but never in place of an older one: that
     // one was packed into the failed archive and is kept like every other packed file.
-    // The new archive replaces an older one only once it is complete in the folder: a
-    // full or removed drive leaves the older archive as it was. An older archive that
-    // could not be packed is not replaced at all: the new one does not hold it.
+    // The new archive replaces an older one only once it is complete in the folder and
+    // on the drive: a full, failing or removed drive leaves the older archive as it
+    // was. An older archive that could not be packed is not replaced at all: the new
+    // one does not hold it.
     if (ok || CFileUtility::GetPathKind(archive) == 0) {
         const bool olderHeld = LeftOut(list, packed, archive);
-        if (olderHeld || !CFileUtility::CopyIntoPlace(tempArchive, archive, true)) {
+        DWORD error = ERROR_SUCCESS;
+        const Placing placing = olderHeld ? Placing::NotCopied : PlaceArchive(tempArchive, archive, error);
+        if (placing != Placing::Done) {
             // The temporary archive is now the only copy of the new archive.
             temp.Keep();
-            const CString cause =
-                olderHeld ? L"Error - the archive already in the folder cannot be read (another program may hold it "
-                            L"open), so it is neither packed nor replaced:\n" +
-                                archive
-                          : CString(L"Error - the archive could not be copied into the folder.");
+            CString cause;
+            if (olderHeld)
+                cause = L"Error - the archive already in the folder cannot be read (another program may hold it "
+                        L"open), so it is neither packed nor replaced:\n" +
+                        archive;
+            else if (placing == Placing::NotOnDrive)
+                cause = L"Error - the archive " + archive + L" could not be written to the drive: " +
+                        CFileUtility::SystemErrorText(error) + L".";
+            else
+                cause = L"Error - the archive could not be copied into the folder.";
             AfxMessageBox(cause + L"\nThe original files will not be removed.\nThe new archive is kept at: " +
                               CString(tempArchive),
                           MB_OK | MB_ICONERROR);

@@ -7,9 +7,14 @@
 #include "app/jobs/JobFiles.h"
 #include "core/FileCipher.h"
 #include "core/FileKeys.h"
+#include "core/FileUtility.h"
 #include "core/RecoveryRecord.h"
 
 namespace {
+
+// CRecoveryRecord::Repair: the rebuilt block could not be written, or did not reach
+// the drive.
+constexpr int kRepairNotWritten = -2;
 
 // One walk over the list: the record reader, the name reader and the counters.
 class CVerifyPass {
@@ -19,6 +24,8 @@ public:
     // Every encrypted file in list order; stops before the next file on a stop request.
     void ProcessFiles(CAddInfoList& list);
 
+    // Verifying: files with one damaged block. Repairing: such files whose repair
+    // could not be written.
     int m_repairable = 0;
     int m_beyondRepair = 0;
 
@@ -119,8 +126,17 @@ void CVerifyPass::ProcessFile(const CString& path, const CString& display)
 void CVerifyPass::RepairFile(const CString& path)
 {
     m_doc.NotifyLog(LOG_INFO, L"RECOVERING", 0);
-    if (m_record.Repair(path) != 0) {
+    const int repaired = m_record.Repair(path);
+    const DWORD error = ::GetLastError();
+    if (repaired != 0) {
         m_doc.NotifyLog(LOG_ERROR, L"Error, file had not been recovered ", 0);
+        // The drive keeps the file with its one damaged block: it is counted with the
+        // files that can still be repaired, once the drive takes writes again.
+        if (repaired == kRepairNotWritten) {
+            Log(LOG_ERROR, L"Error, the repaired block of " + path + L" could not be written to the drive: " +
+                               CFileUtility::SystemErrorText(error));
+            ++m_repairable;
+        }
         return;
     }
     m_doc.NotifyLog(LOG_STEP, L"Recovery block found, replacing and veryfying again.....", 0);
@@ -171,7 +187,7 @@ bool CParvettoDoc::DoVerifyRecovery(int repair)
     pass.ProcessFiles(list);
 
     NotifyLog(LOG_STEP, L"******* Finished ***********", 0);
-    if (!repair && pass.m_repairable > 0)
+    if (pass.m_repairable > 0)
         NotifyLog(LOG_ERROR, L"Damaged but can be repaired: %d ", pass.m_repairable);
     if (pass.m_beyondRepair > 0)
         NotifyLog(LOG_ERROR, L"Damaged beyonf repair: %d ", pass.m_beyondRepair);

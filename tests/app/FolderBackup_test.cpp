@@ -1,9 +1,11 @@
 // The folder backup and restore: archives packed by the document are read back by
 // Python's zipfile, unzip and 7z, and archives of those tools are restored by ours;
 // entry names plain and enciphered, with accents and CJK; refusals; files that cannot
-// be packed stay where they are.
+// be packed stay where they are, and so does everything on a drive that cannot store
+// the result.
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/DriveImage.h"
 #include "tests/support/SmallDrive.h"
 
 #include <gtest/gtest.h>
@@ -454,6 +456,85 @@ TEST_F(FolderBackup, AFullDriveKeepsTheOlderArchiveTheFilesAndTheNewArchive)
     EXPECT_NE(std::string::npos, m_messages[0].find("The new archive is kept at: " + Utf8(temp))) << m_messages[0];
     EXPECT_TRUE(tree == ReadTree(folder)) << "the folder changed";
     EXPECT_TRUE(AsEntries(tree) == Entries(temp)) << "the new archive is not complete";
+}
+
+// On a drive that fails after the folder was stored, nothing packed is removed: the
+// new archive does not reach the drive, so it neither takes the name "compressed.zip"
+// nor replaces an older archive there, and the message names it and says why. A full
+// drive would still take the rename and the removals, which are no new data; a drive
+// that went takes nothing. With the temporary archive on that drive, closing it fails
+// already. Mounted again, the drive holds the folder as it was.
+TEST_F(FolderBackup, NothingIsRemovedForAnArchiveThatIsNotOnTheDrive)
+{
+    UsePassword(L"");
+    const struct {
+        const char* what;
+        CDriveImage::Failure failure;
+        bool olderArchive;
+        bool tempOnDrive;   // else in the test's temporary folder, on another drive
+    } cases[] = {
+        {"a full drive", CDriveImage::Failure::Full, false, false},
+        {"a full drive with an older archive", CDriveImage::Failure::Full, true, false},
+        {"a drive that went, with an older archive", CDriveImage::Failure::Gone, true, false},
+        {"the temporary archive on a full drive", CDriveImage::Failure::Full, false, true},
+    };
+    const Bytes a = RandomBytes(30000, 21), older = RandomBytes(20000, 22);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDriveImage drive(16 << 20, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\backup";
+        Tree tree = {{L"a.bin", std::string(a.begin(), a.end())}, {L"sub\\", ""}, {L"sub\\b.txt", "b"}};
+        if (c.olderArchive)
+            tree[L"compressed.zip"] = std::string(older.begin(), older.end());
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        MakeTree(folder, tree);
+        std::wstring temp = TempArchive();
+        if (c.tempOnDrive) {
+            DeleteFileW(temp.c_str());
+            temp = drive.Root() + L"\\ENC1.tmp";
+            WriteFileBytes(temp, {});
+        }
+        ASSERT_TRUE(drive.Fail(c.failure));
+
+        m_messages.clear();
+        EXPECT_FALSE(doc->ZipFolder(folder.c_str(), temp.c_str()));
+        EXPECT_EQ(1u, m_messages.size());
+        const std::string message = m_messages.empty() ? "" : m_messages[0];
+        const std::string archive = Utf8(c.tempOnDrive ? temp : folder + L"\\compressed.zip");
+        EXPECT_TRUE(SaysNotOnDrive(message, std::string(c.tempOnDrive ? "the new archive " : "the archive ") + archive));
+        EXPECT_EQ(0u, message.find("Error - ")) << message;
+        EXPECT_NE(std::string::npos, message.find("\nThe original files will not be removed.")) << message;
+
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_TRUE(tree == ReadTree(folder)) << "the folder changed";
+    }
+}
+
+// Unpacking over a file of the same name replaces it only with a file that is on the
+// drive: on a drive that fails after the file was stored, the unpacking fails and the
+// file keeps its old content once the drive is mounted again.
+TEST_F(FolderBackup, UnpackingReplacesAFileOnlyOnceTheNewOneIsOnTheDrive)
+{
+    UsePassword(L"");
+    MakeTree(m_root, {{L"a.txt", std::string(30000, 'n')}});
+    ASSERT_TRUE(Pack(m_root));
+    for (CDriveImage::Failure failure : {CDriveImage::Failure::Full, CDriveImage::Failure::Gone}) {
+        SCOPED_TRACE(failure == CDriveImage::Failure::Full ? "a full drive" : "a drive that went");
+        CDriveImage drive(16 << 20, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\restore";
+        const Tree tree = {{L"a.txt", std::string(30000, 'o')}};
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        MakeTree(folder, tree);
+        ASSERT_TRUE(drive.Fail(failure));
+
+        EXPECT_FALSE(doc->UnzipArchive(folder.c_str(), Archive().c_str()));
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_TRUE(tree == ReadTree(folder)) << "the old file changed";
+    }
 }
 
 TEST_F(FolderBackup, RemoveTempFileReportsOnlyWhenAsked)

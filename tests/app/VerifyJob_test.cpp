@@ -5,8 +5,12 @@
 #include "core/RecoveryRecord.h"
 #include "framework/Dialog.h"
 #include "tests/app/JobTest.h"
+#include "tests/support/DriveImage.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,6 +127,57 @@ TEST_F(VerifyJob, RepairRestoresTheFileWithOneBadBlock)
 
     RunJob(OP_VERIFY_RECOVERY, m_root);
     EXPECT_EQ("3|File: one.txt  CRC Matches in all " + blocks + " blocks", Log()[2]);
+}
+
+// On a drive that fails after the damage was stored, Repair says a file is repaired
+// only once the block is on the drive. A full drive still takes an overwrite in place,
+// so the repair is stored and said; a drive that went takes no write at all: Repair
+// says why the repair failed and counts the file as one that can still be repaired,
+// and once the drive is back the file is as damaged as before, and repairable.
+TEST_F(VerifyJob, ARepairIsSaidDoneOnlyOnceItIsOnTheDrive)
+{
+    const struct {
+        const char* what;
+        CDriveImage::Failure failure;
+        bool stored;
+    } cases[] = {
+        {"a full drive", CDriveImage::Failure::Full, true},
+        {"a drive that went", CDriveImage::Failure::Gone, false},
+    };
+    const std::string text(20000, 'r');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDriveImage drive(16 << 20, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\repair";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring path = MakeEncrypted(folder, L"one.txt", text);
+        const Bytes intact = ReadFileBytes(path);
+        Damage(path, {7});
+        const Bytes damaged = ReadFileBytes(path);
+        ASSERT_TRUE(drive.Fail(c.failure));
+
+        RunJob(OP_REPAIR, folder);
+        const std::vector<std::string> log = Log();
+        if (c.stored) {
+            EXPECT_THAT(log, testing::Contains("3|Recovery Successfull.")) << testing::PrintToString(log);
+        } else {
+            EXPECT_THAT(log, testing::Not(testing::Contains("3|Recovery Successfull.")));
+            EXPECT_THAT(log, testing::Contains("2|Error, file had not been recovered "));
+            const std::string start = LogLine(LOG_ERROR, L"Error, the repaired block of " + path);
+            const auto said = std::find_if(log.begin(), log.end(),
+                                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+            EXPECT_TRUE(SaysNotOnDrive(said == log.end() ? "" : *said, start)) << testing::PrintToString(log);
+            EXPECT_EQ("2|Damaged but can be repaired: 1 ", log.back());
+        }
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_TRUE(ReadFileBytes(path) == (c.stored ? intact : damaged));
+        if (!c.stored) {
+            EXPECT_EQ(0, CRecoveryRecord().Repair(path.c_str()));
+            EXPECT_TRUE(ReadFileBytes(path) == intact);
+        }
+    }
 }
 
 // A record that cannot be read and a file that cannot be opened are errors of both jobs.

@@ -8,10 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+std::vector<std::string> KindArguments(CDriveImage::Kind kind)
+{
+    switch (kind) {
+    case CDriveImage::Kind::Failing: return {"failing"};
+    case CDriveImage::Kind::FailingLater: return {"later"};
+    default: return {};
+    }
+}
+
+} // namespace
+
 CDriveImage::CDriveImage(uint64_t bytes, Kind kind)
-    : CMappedDrive("drive-image.sh", bytes, kind == Kind::Failing ? std::vector<std::string>{"failing"}
-                                                                  : std::vector<std::string>{},
-                   "an ext2 drive image")
+    : CMappedDrive("drive-image.sh", bytes, KindArguments(kind), "an ext2 drive image")
 {
 }
 
@@ -19,6 +30,14 @@ void CDriveImage::Sync() const
 {
     HostToolResult synced = RunHostTool({"/bin/sh", Script(), "sync", Folder()});
     EXPECT_EQ(0, synced.exitCode) << synced.err;
+}
+
+bool CDriveImage::Fail(Failure how) const
+{
+    HostToolResult failed =
+        RunHostTool({"/bin/sh", Script(), "fail", Folder(), how == Failure::Full ? "full" : "gone"});
+    EXPECT_EQ(0, failed.exitCode) << failed.err;
+    return failed.exitCode == 0;
 }
 
 bool CDriveImage::Remount() const
@@ -44,4 +63,16 @@ std::string MarkedLines(const std::string& marker, int count)
         text += line;
     }
     return text;
+}
+
+testing::AssertionResult SaysNotOnDrive(const std::string& message, const std::string& what)
+{
+    const std::string said = what + " could not be written to the drive: ";
+    const size_t at = message.find(said);
+    if (at == std::string::npos)
+        return testing::AssertionFailure() << "no \"" << said << "\" in \"" << message << "\"";
+    const size_t reason = at + said.size();
+    if (reason >= message.size() || message[reason] == '.' || message[reason] == '\n')
+        return testing::AssertionFailure() << "no reason after \"" << said << "\" in \"" << message << "\"";
+    return testing::AssertionSuccess();
 }

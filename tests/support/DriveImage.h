@@ -6,7 +6,8 @@
 //
 // A failing image stands for a drive that can no longer store anything (one that
 // failed, or a thin volume that ran out of space): every write is taken into memory,
-// but every flush fails.
+// but every flush fails. A drive that fails later works until Fail(): what it held
+// then is on its image, and the test's files can stand on it before it fails.
 //
 // Mounting needs root and loop devices (the tests run as root in CI); where the machine
 // has neither, Ready() is false and Why() says why, for GTEST_SKIP. The drive is
@@ -16,14 +17,33 @@
 
 #include "tests/support/MappedDrive.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 class CDriveImage : public CMappedDrive {
 public:
-    enum class Kind { Working, Failing };
+    enum class Kind { Working, Failing, FailingLater };
+    // How a drive that fails later fails. Either way every write is taken into memory
+    // and a flush of what did not reach the image fails.
+    enum class Failure {
+        // It has no room left (a thin volume that filled up): what the image holds can
+        // still be overwritten in place, a renamed or deleted name among it, but
+        // nothing new is stored, such as a new file's data.
+        Full,
+        // No write reaches it any more, an overwrite neither (a drive pulled out, a
+        // network drive that dropped). Remount() brings it back as it was when it
+        // went, working again.
+        Gone,
+    };
 
     CDriveImage(uint64_t bytes, Kind kind);
 
     // Writes everything the drive holds in memory to the image.
     void Sync() const;
+    // For a FailingLater drive: writes everything the drive holds in memory to the
+    // image, then makes it fail as `how` says. False when it failed to fail.
+    bool Fail(Failure how) const;
     // Unmounts the drive and mounts its image again, as after a restart: what the drive
     // held only in memory is lost, and every file reads back as the image holds it.
     // Every handle to a file on the drive must be closed first. False when it failed.
@@ -35,3 +55,7 @@ public:
 // `count` numbered lines that each begin with `marker`: plaintext that a search of the
 // raw image finds again, line by line, wherever its blocks lie.
 std::string MarkedLines(const std::string& marker, int count);
+
+// Whether `message` (UTF-8) says that `what` could not be written to the drive, with
+// the system's reason after it.
+testing::AssertionResult SaysNotOnDrive(const std::string& message, const std::string& what);

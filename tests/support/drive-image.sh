@@ -4,15 +4,24 @@
 # mke2fs in an image file, mounted through a loop device and mapped as a free drive
 # letter of the Wine prefix; its raw bytes show what the disk holds, deleted files
 # included.
-#   drive-image.sh add BYTES PREFIX [failing]
+#   drive-image.sh add BYTES PREFIX [failing|later]
 #       makes and mounts an image of BYTES bytes; prints "LETTER FOLDER". A failing
 #       image lies on a memory drive that is full: the file system takes every write
-#       into memory, but nothing more reaches the image, so every flush fails
+#       into memory, but nothing more reaches the image, so every flush fails. A later
+#       failing image lies on a memory drive with room, until "fail"
+#   drive-image.sh fail FOLDER full|gone
+#       for a later failing image: writes what the drive holds in memory to the image,
+#       then makes the drive fail. Full: its memory drive fills up, so blocks the image
+#       already holds can still be overwritten, but nothing new reaches it. Gone: no
+#       write reaches the image any more, an overwrite neither; the image as it was is
+#       kept aside for "remount", and what the drive held is read into the system's
+#       cache first, so that reading it goes on as before
 #   drive-image.sh sync FOLDER
 #       writes what the drive holds in memory to the image
 #   drive-image.sh remount FOLDER
 #       unmounts the drive and mounts its image again: what the drive held only in
-#       memory is gone, and the files read back are what the image holds
+#       memory is gone, and the files read back are what the image holds. A drive that
+#       was gone comes back as it was when it went, and works again
 #   drive-image.sh count FOLDER TEXT
 #       prints how often TEXT stands in the raw image
 #   drive-image.sh remove LETTER FOLDER PREFIX
@@ -37,7 +46,7 @@ drop() {
   if mountpoint -q "$folder/back"; then
     umount "$folder/back" 2>/dev/null || umount -l "$folder/back" || return 1
   fi
-  rm -f "$folder/back/drive.img" "$folder/back/filler"
+  rm -f "$folder/back/drive.img" "$folder/back/filler" "$folder/back/stored.img"
   rmdir "$folder/mnt" "$folder/back" "$folder" 2>/dev/null
   return 0
 }
@@ -61,6 +70,10 @@ add)
   if [ "$kind" = failing ]; then
     # Room for what mke2fs writes, which the filler then leaves no room beside.
     mount -t tmpfs -o size=4m quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
+  elif [ "$kind" = later ]; then
+    # Room for the whole image and, for a drive that goes, the copy of it kept aside.
+    mount -t tmpfs -o size=$((2 * bytes + 4194304)) quorvel-test-image "$folder/back" ||
+      fail "cannot mount a memory drive for the image"
   fi
   image=$folder/back/drive.img
   truncate -s "$bytes" "$image" || fail "cannot make the image file"
@@ -95,6 +108,29 @@ sync)
   mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
   sync -f "$folder/mnt"
   ;;
+fail)
+  folder=$2 how=$3
+  back=$folder/back image=$folder/back/drive.img
+  mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
+  mountpoint -q "$back" && [ ! -e "$back/filler" ] || { echo "$folder is not a drive that fails later" >&2; exit 2; }
+  case "$how" in full|gone) ;; *) echo "fail: full or gone, not '$how'" >&2; exit 2 ;; esac
+  sync -f "$folder/mnt"
+  if [ "$how" = gone ]; then
+    # The image's blocks are dropped from the memory drive below it, so that every
+    # write, an overwrite too, needs room there that the filler then takes. Reading
+    # comes from the system's cache, filled here: the device (the file system's own
+    # records) and every file and folder.
+    for device in $(losetup -n -O NAME -j "$image"); do cat "$device" >/dev/null; done
+    find "$folder/mnt" -type f -exec cat {} + >/dev/null 2>&1
+    ls -laR "$folder/mnt" >/dev/null 2>&1
+    cp --sparse=always "$image" "$back/stored.img" || { echo "cannot keep the image aside" >&2; exit 2; }
+    fallocate --punch-hole --offset 0 --length "$(stat -c %s "$image")" "$image" ||
+      { echo "cannot drop the image's blocks" >&2; exit 2; }
+  fi
+  # Fills the memory drive until it has no room left, which is the end it looks for.
+  cat /dev/zero > "$back/filler" 2>/dev/null
+  exit 0
+  ;;
 remount)
   folder=$2
   mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
@@ -103,6 +139,10 @@ remount)
   for device in $(losetup -n -O NAME -j "$folder/back/drive.img" 2>/dev/null); do
     losetup -d "$device" 2>/dev/null
   done
+  if [ -e "$folder/back/stored.img" ]; then
+    rm -f "$folder/back/filler"
+    mv -f "$folder/back/stored.img" "$folder/back/drive.img" || { echo "cannot bring the image back" >&2; exit 2; }
+  fi
   why=$(mount -o loop "$folder/back/drive.img" "$folder/mnt" 2>&1) || { echo "cannot mount the image again: $why" >&2; exit 2; }
   ;;
 count)
@@ -113,7 +153,7 @@ remove)
   drop "$2" "$3" "$4"
   ;;
 *)
-  echo "usage: drive-image.sh add BYTES PREFIX [failing] | sync FOLDER | remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
+  echo "usage: drive-image.sh add BYTES PREFIX [failing|later] | sync FOLDER | fail FOLDER full|gone | remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
   exit 2
   ;;
 esac

@@ -1,8 +1,9 @@
 // Save and Save Decrypted As of the secure text editor: the text back into the file it
 // came from (encrypted again, in its encoding, with its own line ends and its long lines
 // whole, its recovery record renewed, nothing written for an unchanged text), never under
-// another key, into a read-only or damaged file, nor without a record it cannot check; a
-// plain copy where the user chooses.
+// another key, into a read-only or damaged file, nor without a record it cannot check,
+// nor in place of the old text before it is on the drive; a plain copy where the user
+// chooses.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -11,6 +12,7 @@
 #include "framework/CommonDialogs.h"
 #include "framework/base/MessageBox.h"
 #include "res/Resource.h"
+#include "tests/support/DriveImage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/EditorTestSupport.h"
@@ -443,6 +445,60 @@ TEST_F(EditorSave, ARecordThatCannotBeCheckedStopsTheSave)
     EXPECT_EQ(0, CRecoveryRecord().Verify(m_path.c_str(), badIndex, badCount));
     EXPECT_EQ("more protected text\n", Decrypted());
     pEditor->DestroyWindow();
+}
+
+// On a drive that fails after the file was stored, Save says that it failed, for which
+// file and why, and the old text stays: a full drive would still take the rename of the
+// new file, whose data it cannot store, and a drive that went takes nothing. Mounted
+// again, the drive holds the file as it was and nothing beside it; the window keeps the
+// changes.
+TEST_F(EditorSave, ASaveThatCannotReachTheDriveKeepsTheOldText)
+{
+    const struct {
+        const char* what;
+        bool encrypted;   // with a recovery record
+        CDriveImage::Failure failure;
+    } cases[] = {
+        {"encrypted, the drive full", true, CDriveImage::Failure::Full},
+        {"encrypted, the drive gone", true, CDriveImage::Failure::Gone},
+        {"plain, the drive full", false, CDriveImage::Failure::Full},
+        {"plain, the drive gone", false, CDriveImage::Failure::Gone},
+    };
+    const std::string text = MarkedLines("QUORVEL-OLD-TEXT", 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDriveImage drive(16 << 20, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\notes";
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring path = folder + (c.encrypted ? L"\\xx{0123456789-ABCD}.dat" : L"\\notes.txt");
+        if (c.encrypted) {
+            ASSERT_EQ(0, CFileCipher().EncryptFromMemory(reinterpret_cast<const BYTE*>(text.data()), text.size(),
+                                                         L"notes.txt", path.c_str(), TRUE));
+            ASSERT_EQ(0, CRecoveryRecord().Append(path.c_str()));
+        } else {
+            WriteFileBytes(path, Bytes(text.begin(), text.end()));
+        }
+        const Bytes before = ReadFileBytes(path);
+        ASSERT_TRUE(drive.Fail(c.failure));
+
+        CEditorWindow* pEditor = OpenEditor(text, L"notes.txt");
+        pEditor->m_strSourcePath = path.c_str();
+        pEditor->m_bSourceEncrypted = c.encrypted;
+        pEditor->GetEditCtrl()->InsertText(L"new ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
+        std::vector<CString>& said = CollectMessages();
+        said.clear();
+        EXPECT_FALSE(pEditor->SaveText());
+        EXPECT_EQ(1u, said.size());
+        EXPECT_TRUE(SaysNotOnDrive(said.empty() ? "" : Utf8(said[0].GetString()), "The new version of " + Utf8(path)));
+        EXPECT_TRUE(pEditor->IsModified());
+        pEditor->DestroyWindow();
+
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_TRUE(ReadFileBytes(path) == before) << "the old text is on the drive";
+        EXPECT_EQ(std::vector<std::wstring>{path}, FilesIn(folder)) << "nothing left beside it";
+    }
 }
 
 // A read-only file, encrypted or plain, is not written: the user is told, the window
