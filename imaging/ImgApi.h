@@ -229,6 +229,11 @@ BOOL img_GetTIFFDims(VevArevoz::CISIO* source, int page, int* width, int* height
                      VevArevoz::ISResolution* resolution, DWORD ignored);
 BYTE* img_ReadTIFF(VevArevoz::CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, int page,
                    DWORD flags);
+// Whether the page has an alpha channel, which a read at 32 bits delivers unassociated
+// (colours stored premultiplied are divided by their alpha again): the extra sample the
+// file calls associated or unassociated alpha, or one it leaves unspecified in a page of
+// 4 or more samples. The output is required (5 when null).
+BOOL img_GetTIFFAlpha(VevArevoz::CISIO* source, int page, BOOL* alpha);
 
 // TLA, the library's own format. Dims: the stored size and the file's bits per pixel.
 // Read: 1 byte a pixel (indices, from 1-byte files only, with the palette of 256

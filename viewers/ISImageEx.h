@@ -120,9 +120,9 @@ public:
     static int GuessTypeFromSource(VevArevoz::CISIO* source, const wchar_t* nameHint);
     static int GuessTypeFromPath(const wchar_t* path);
     static int TypeFromExtension(const wchar_t* name);
-    // For a file whose extension gave `type`: a PNG's or TGA's finer code from its header,
-    // so that a picture with alpha (or a PNG's palette with alpha) is read with it;
-    // `type` for other formats and when the file cannot be opened.
+    // For a file whose extension gave `type`: a PNG's, TGA's or TIFF's finer code from its
+    // header, so that a picture with alpha (or a PNG's palette with alpha) is read with
+    // it; `type` for other formats and when the file cannot be opened.
     static int AlphaTypeFromPath(const wchar_t* path, int type);
     // The DCT scale denominator (1, 2, 4 or 8) that still decodes at least the target box.
     int SelectJpegScale(UINT width, UINT height) const;

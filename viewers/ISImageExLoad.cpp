@@ -110,6 +110,15 @@ int RefineType(CISIO* source, int type)
         if (img_GetTGADims(source, &width, &height, &bits) && bits == 32)
             return kImgTgaAlpha;
         break;
+    case kImgTiff: {
+        // A page with an alpha channel, associated or unassociated, at any depth: read at
+        // 32 bits, where the reader gives it unassociated as the PNG and TGA readers do.
+        // The others go on through the generic reader.
+        BOOL alpha = FALSE;
+        if (img_GetTIFFAlpha(source, 0, &alpha) && alpha)
+            return kImgTiffAlpha;
+        break;
+    }
     default:
         break;
     }
@@ -172,7 +181,7 @@ int CISImageEx::AlphaTypeFromPath(const wchar_t* path, int type)
 {
     // Only the formats whose header tells of alpha: a grey JPEG's finer code, say, would
     // cost its DCT scaling.
-    CISIO* source = type == kImgPng || type == kImgTga ? img_OpenFileSourceW(path) : nullptr;
+    CISIO* source = type == kImgPng || type == kImgTga || type == kImgTiff ? img_OpenFileSourceW(path) : nullptr;
     if (!source)
         return type;
     SourceCloser closer{source};
@@ -274,6 +283,11 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         block = img_ReadTGA(source, &width, &height, bpp, nullptr, 0);
         result = img_LastError();
         break;
+    case kImgTiffAlpha:
+        bpp = 32;
+        block = img_ReadTIFF(source, &width, &height, 32, nullptr, page, 0);
+        result = img_LastError();
+        break;
     case kImgGif:
         // The first image's indices, with the palette whose alpha marks the transparent
         // index. All 256 entries count: the image may use a local colour table larger
@@ -306,10 +320,9 @@ int CISImageEx::ReadFromSource(CISIO* source, int type, int page)
         return adopted;
     m_colorsUsed = bpp <= 8 ? colours : 0;
     m_fileType = type;
-    // The page selects a TIFF directory; the generic reader that reads TIFF here reads
-    // the first one.
-    (void)page;
-    m_pageIndex = 0;
+    // The page selects a TIFF directory; the generic reader that reads the other TIFF
+    // pictures here reads the first one.
+    m_pageIndex = type == kImgTiffAlpha ? page : 0;
     return result;
 }
 

@@ -42,6 +42,22 @@ BOOL img_GetTIFFDims(CISIO* source, int page, int* width, int* height, int* bits
     return read;
 }
 
+BOOL img_GetTIFFAlpha(CISIO* source, int page, BOOL* alpha)
+{
+    static const char name[] = "img_GetTIFFAlpha";
+    if (!MayReadTIFF(source, name))
+        return FALSE;
+    if (!alpha) {
+        ISReportError(ISErrBadParam, name);
+        return FALSE;
+    }
+    CISCallScope scope;
+    ISTIFFReader reader;
+    const BOOL read = reader.HasAlpha(source, page, alpha);
+    ISReportError(reader.error, name);
+    return read;
+}
+
 BYTE* img_ReadTIFF(CISIO* source, int* width, int* height, UINT depth, RGBQUAD* palette, int page, DWORD flags)
 {
     static const char name[] = "img_ReadTIFF";

@@ -3,7 +3,7 @@
 // it, with the reader's own pixel routines for gray or palette images with an alpha
 // sample and for CMYK kept as it is, and colours left unmultiplied by their alpha for
 // RGBA output; then the orientation, the sample order and the 24-bit, 32-bit or DIB
-// layout.
+// layout. Also the query whether a page's RGBA output carries an alpha channel.
 #include "imaging/readers/TiffReader.h"
 
 #include "imaging/Errors.h"
@@ -51,6 +51,26 @@ void PutGrayAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t
     PutPixels(img, cp, w, h, fromskew, toskew, pp, [](const unsigned char* p) { return Pack(p[0], p[0], p[0], p[1]); });
 }
 
+// 16-bit gray and alpha: the gray through libtiff's gray map (which also turns a
+// white-is-zero page around) from its high byte, as libtiff takes 16-bit gray without
+// alpha; the alpha's high byte.
+void PutGrayAlpha16(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                    int32_t toskew, unsigned char* pp)
+{
+    uint32_t** map = img->BWmap;
+    const int samples = img->samplesperpixel;
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x, pp += 2 * samples) {
+            uint16_t gray, alpha;
+            std::memcpy(&gray, pp, 2);
+            std::memcpy(&alpha, pp + 2, 2);
+            *cp++ = (map[gray >> 8][0] & 0x00FFFFFF) | static_cast<uint32_t>(alpha >> 8) << 24;
+        }
+        cp += toskew;
+        pp += fromskew * 2 * samples;
+    }
+}
+
 // 8-bit palette index and alpha: the colour map's colour with the stored alpha.
 void PutPaletteAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
                      int32_t toskew, unsigned char* pp)
@@ -78,22 +98,29 @@ int CancelCheck(UINT row, UINT height, void*)
     return ISReportProgress(ISHasProgressCallback(), row, height) ? 0 : 1;
 }
 
-// Chooses the reader's own pixel routine where libtiff's would not do; false when a
-// two-sample image has no alpha to show.
+// Chooses the reader's own pixel routine where libtiff's would not do, and sets the
+// alpha the conversion carries: libtiff's choice (associated or unassociated as the
+// first extra sample says; an unspecified one counts as associated in a page of 4 or
+// more samples), or the thread's default for an unspecified one in a page of fewer.
+// False when a two-sample image has no alpha to show.
 bool ChoosePutRoutine(TIFF* tiff, TIFFRGBAImage& img, const ISTIFFHooks& hooks)
 {
-    if (!img.isContig || img.bitspersample != 8)
+    if (!img.isContig || (img.bitspersample != 8 && img.bitspersample != 16))
         return true;
     uint16_t extra = 0;
     uint16_t* kinds = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
-    int alpha = img.alpha;
-    if (alpha == 0 && extra >= 1 && kinds && kinds[0] == EXTRASAMPLE_UNSPECIFIED && img.samplesperpixel < 4 &&
+    if (img.alpha == 0 && extra >= 1 && kinds && kinds[0] == EXTRASAMPLE_UNSPECIFIED && img.samplesperpixel < 4 &&
         (hooks.alphaDefault == EXTRASAMPLE_ASSOCALPHA || hooks.alphaDefault == EXTRASAMPLE_UNASSALPHA))
-        alpha = hooks.alphaDefault;
+        img.alpha = hooks.alphaDefault;
+    const bool alpha = img.alpha == EXTRASAMPLE_ASSOCALPHA || img.alpha == EXTRASAMPLE_UNASSALPHA;
     const bool gray = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
-    if ((gray || img.photometric == PHOTOMETRIC_PALETTE) && img.samplesperpixel == 2) {
-        if (alpha != EXTRASAMPLE_ASSOCALPHA && alpha != EXTRASAMPLE_UNASSALPHA)
+    if (img.bitspersample == 16) {
+        // libtiff draws 16-bit gray without its alpha.
+        if (gray && img.samplesperpixel == 2 && alpha && img.BWmap)
+            img.put.contig = PutGrayAlpha16;
+    } else if ((gray || img.photometric == PHOTOMETRIC_PALETTE) && img.samplesperpixel == 2) {
+        if (!alpha)
             return false;
         img.put.contig = gray ? PutGrayAlpha : PutPaletteAlpha;
     } else if (img.photometric == PHOTOMETRIC_SEPARATED && hooks.keepCMYK && img.samplesperpixel >= 4) {
@@ -208,6 +235,28 @@ int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UIN
 }
 
 } // namespace
+
+BOOL ISTIFFReader::HasAlpha(CISIO* source, int page, BOOL* alpha)
+{
+    *alpha = FALSE;
+    error = ISErrNone;
+    ISTIFFReadContext* context = Open(source, page, 0);
+    if (!context)
+        return FALSE;
+    if (CISThreadState* state = ISThreadStates().GetThreadState())
+        context->hooks.alphaDefault = state->tiffExtraSampleMode;
+    // The conversion is set up as a read sets it up, and nothing is decoded: a page it
+    // cannot convert has no alpha to show.
+    char message[1024] = "";
+    TIFFRGBAImage img;
+    if (TIFFRGBAImageOK(context->tiff, message) && TIFFRGBAImageBegin(&img, context->tiff, 1, message)) {
+        if (ChoosePutRoutine(context->tiff, img, context->hooks))
+            *alpha = img.alpha == EXTRASAMPLE_ASSOCALPHA || img.alpha == EXTRASAMPLE_UNASSALPHA;
+        TIFFRGBAImageEnd(&img);
+    }
+    Close(context);
+    return TRUE;
+}
 
 BYTE* ISTIFFReader::ReadTrueColour(ISTIFFReadContext& context, int* width, int* height)
 {

@@ -1,12 +1,14 @@
 """Secure image viewing in the running program: the Image Preview pane shows the picture
 selected in the list (plain, or encrypted and decrypted in memory) and plays animated
 GIFs; a double-click opens the secure image viewer, which stores its place when it is
-closed and opens there the next time; a job and the program's end stop the pane's
-loader first. Pictures are checked by their exact colours on screenshots, and the
+closed and opens there the next time; the transparent parts of a TIFF with alpha show
+what is behind the picture in the pane, the viewer and the thumbnails; a job and the
+program's end stop the pane's loader first. Pictures are checked by their exact colours on screenshots, and the
 temporary folder and the pictures' folder are listed before and after, so that no
 decrypted byte is seen reaching the disk."""
 import os
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -17,14 +19,18 @@ import quorvel_gui as gui
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
 ID_ENTER_PASSWORD = 32779
 ID_ENCRYPT_FOLDER = 32777
+ID_VIEW_THUMBNAILS = 32821
 PREVIEW_ID = 1234567
 PLAYER_ID = 1234568
+BROWSER_ID = 123456
 PASSWORD = 'preview password'
 
 PHOTO = (30, 160, 220)
 SECRET = (220, 120, 30)
 RED, BLUE = (255, 0, 0), (0, 0, 255)
 GREEN, MAGENTA = (0, 255, 0), (255, 0, 255)
+# The background of the pane and of the viewer.
+BACKGROUND = (0xF8, 0xDE, 0xDE)
 
 
 class ImagePreviewTest(gui.ProgramTest):
@@ -50,6 +56,18 @@ class ImagePreviewTest(gui.ProgramTest):
         frames = [Image.new('RGB', (60, 40), colour) for colour in colours]
         frames[0].save(os.path.join(folder or self.folder, name), save_all=True, append_images=frames[1:],
                        duration=0, loop=0)
+
+    def tiff_with_alpha(self, name, colour, alpha, depth, folder=None):
+        """A TIFF as other programs write one (ImageMagick, LZW), `alpha` 'associated' or
+        'unassociated', `depth` bits a sample: its left half `colour`, its right half
+        transparent, stored magenta where the colours are stored as they are."""
+        source = os.path.join(self.plain, name + '.png')
+        image = Image.new('RGBA', (300, 200), MAGENTA + (0,))
+        image.paste(colour + (255,), (0, 0, 150, 200))
+        image.save(source)
+        subprocess.run(['/usr/bin/convert', source, '-define', 'tiff:alpha=' + alpha, '-depth', depth, '-compress',
+                        'lzw', os.path.join(folder or self.folder, name)], check=True)
+        os.remove(source)
 
     def encrypt(self, name, disk):
         """Encrypts the plain file `name` (in the plain folder) into the pictures' folder."""
@@ -109,6 +127,21 @@ class ImagePreviewTest(gui.ProgramTest):
             seen.update(c for c, share in self.colours(window).items() if share > 0.3)
             return set(colours) <= seen
         return gui.wait_until(both, 20, 0.05)
+
+    def beside(self, window, colour):
+        """On a screenshot, the colours on a row through the middle of the picture whose
+        opaque half is `colour` inside `window`: just right of that half (where the
+        transparent half lies) and just left of it (the window behind the picture, None
+        where the picture starts at the window's edge); None while it does not show."""
+        left, top, right, bottom = window.rect
+        shot = gui.screenshot().crop((left, top, right, bottom))
+        mask = Image.new('L', shot.size, 0)
+        mask.putdata([255 if p == colour else 0 for p in shot.getdata()])
+        box = mask.getbbox()
+        if not box or box[2] + 5 >= shot.width:
+            return None
+        y = (box[1] + box[3]) // 2
+        return shot.getpixel((box[2] + 5, y)), shot.getpixel((box[0] - 3, y)) if box[0] >= 3 else None
 
     def temp_folder(self):
         code, out = gui.run_wine(['cmd', '/c', 'echo %TEMP%'])
@@ -190,6 +223,48 @@ class ImagePreviewTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(
             lambda: 'Secure Viewer: secret.png' not in [w['title'] for w in self.driver.top_windows()]))
         self.assertEqual(before, (self.files(temp), self.files(self.folder)))
+
+    def test_tiffs_with_alpha_show_what_is_behind_them(self):
+        """The transparent half of an RGBA TIFF shows the background in the pane and the
+        viewer, and the cell in the thumbnails: stored unassociated at 8 bits (its
+        transparent pixels magenta), and encrypted, stored associated at 16 bits (its
+        transparent pixels black)."""
+        self.tiff_with_alpha('clear.tif', PHOTO, 'unassociated', '8')
+        self.tiff_with_alpha('hidden.tif', SECRET, 'associated', '16', self.plain)
+        self.encrypt('hidden.tif', '7e{3456734567-CDEF}.dat')
+        self.start(['clear.tif', 'hidden.tif*'])
+
+        for name, colour in (('clear.tif', PHOTO), ('hidden.tif*', SECRET)):
+            self.click(name)
+            self.assertTrue(gui.wait_until(lambda: self.preview().visible))
+            seen = gui.wait_until(lambda: self.beside(self.preview(), colour), 20, 0.3)
+            self.assertTrue(seen, name)
+            self.assertEqual(BACKGROUND, seen[0], name)
+            self.assertEqual(0, self.colours(self.preview()).get(MAGENTA, 0), name)
+        gui.screenshot(os.path.join(gui.WORK, 'preview-tiff-alpha.png'))
+
+        self.double_click('clear.tif')
+        viewer = self.driver.wait_window('Secure Viewer: clear.tif', 10000)
+        inside = self.window_with_id(viewer, PREVIEW_ID)
+        seen = gui.wait_until(lambda: self.beside(inside, PHOTO), 20, 0.3)
+        self.assertTrue(seen)
+        self.assertEqual(BACKGROUND, seen[0])
+        gui.screenshot(os.path.join(gui.WORK, 'viewer-tiff-alpha.png'))
+        self.driver.post(viewer, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(
+            lambda: 'Secure Viewer: clear.tif' not in [w['title'] for w in self.driver.top_windows()]))
+
+        # Thumbnails, with the pointer off the grid (a cell under it takes another colour).
+        gui.xdotool('mousemove', 5, 5)
+        self.program.command(ID_VIEW_THUMBNAILS)
+        self.assertTrue(gui.wait_until(lambda: self.window_with_id(self.program.hwnd, BROWSER_ID) is not None))
+        browser = self.window_with_id(self.program.hwnd, BROWSER_ID)
+        for colour in (PHOTO, SECRET):
+            seen = gui.wait_until(lambda: self.beside(browser, colour), 20, 0.3)
+            self.assertTrue(seen and seen[1], colour)
+            self.assertEqual(seen[1], seen[0], colour)
+        self.assertEqual(0, self.colours(browser).get(MAGENTA, 0))
+        gui.screenshot(os.path.join(gui.WORK, 'thumbnails-tiff-alpha.png'))
 
     def slow_picture(self):
         """A large noisy photograph: its decoding lasts long while the program is slowed."""

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace VevArevoz;
 
@@ -48,6 +49,16 @@ rgba = Image.new('RGBA', (W, H)); rgba.putdata([c + ((i * 29) % 256,) for i, c i
 raw('rgba.rgba', rgba.tobytes())
 gray = rgb.convert('L'); gray.save(p('gray8.tif'), compression='tiff_lzw'); raw('gray8.gray', gray.tobytes())
 la = Image.new('LA', (W, H)); la.putdata([(i * 7 % 256, i * 13 % 256) for i in range(W * H)]); la.save(p('la.tif')); raw('la.la', la.tobytes())
+# The same alpha as ImageMagick stores it: associated (the colours premultiplied) and
+# unassociated, at 8 and 16 bits a sample, LZW-compressed; gray with alpha at 16 bits;
+# and the RGBA page with its extra sample's kind unspecified (libtiff takes it as
+# associated alpha).
+for kind in ('associated', 'unassociated'):
+    for depth in ('8', '16'):
+        subprocess.run(['/usr/bin/convert', p('rgba.tif'), '-define', 'tiff:alpha=' + kind, '-depth', depth,
+                        '-compress', 'lzw', p('rgba_%s%s.tif' % (kind, depth))], check=True)
+subprocess.run(['/usr/bin/convert', p('la.tif'), '-depth', '16', '-compress', 'lzw', p('la16.tif')], check=True)
+rgba.save(p('rgba_unspecified.tif')); tool('tiffset', '-s', '338', '1', '0', p('rgba_unspecified.tif'))
 g16 = Image.new('I;16', (W, H)); g16.putdata([0, 65535, 32768, 257, 1000] + [i * 900 for i in range(W * H - 5)]); g16.save(p('gray16.tif'))
 raw('gray16.raw', g16.tobytes())
 pal = Image.new('P', (W, H)); pal.putdata([i % 20 for i in range(W * H)])
@@ -397,6 +408,75 @@ TEST(TiffReader, AlphaAndCMYK)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ((255 - c[3]) * (255 - c[k]) / 255, rgb.pixels[3 * i + k]) << i;
     }
+}
+
+// Every kind of alpha comes out unassociated at 32 bits, as the other readers give it:
+// stored unassociated, as it is; stored associated (premultiplied), divided by its alpha
+// again, so that drawing multiplies it once; at 16 bits the high bytes. An extra sample
+// of unspecified kind in an RGBA page is alpha too, its colours as stored. img_GetTIFFAlpha
+// tells the pages with alpha from those without.
+TEST(TiffReader, AlphaComesOutUnassociated)
+{
+    // img_GetTIFFAlpha over a memory source: what it tells, -1 when it fails, and the
+    // last error.
+    const auto alphaOf = [](const Bytes& file, int page = 0) {
+        CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+        BOOL alpha = -1;
+        const BOOL told = img_GetTIFFAlpha(source, page, &alpha);
+        const int error = img_LastError();
+        img_CloseSource(source);
+        return std::pair<int, int>(told ? alpha : -1, error);
+    };
+    const Bytes& source = File("rgba.rgba");
+    Bytes la(size_t{4} * kPixels);
+    for (int i = 0; i < kPixels; ++i) {
+        const BYTE g = File("la.la")[2 * i];
+        la[4 * i] = la[4 * i + 1] = la[4 * i + 2] = g;
+        la[4 * i + 3] = File("la.la")[2 * i + 1];
+    }
+    const struct {
+        const char* file;
+        const Bytes& expected;
+        bool premultiplied; // in the file
+    } cases[] = {
+        {"rgba_unassociated8.tif", source, false}, {"rgba_unassociated16.tif", source, false},
+        {"rgba_associated8.tif", source, true},    {"rgba_associated16.tif", source, true},
+        {"rgba_unspecified.tif", source, false},   {"rgba.tif", source, false},
+        {"la.tif", la, false},                     {"la16.tif", la, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ((std::pair<int, int>(TRUE, 0)), alphaOf(File(c.file)));
+        const Decoded got = ReadTIFF(File(c.file), 32);
+        ASSERT_EQ(0, got.error);
+        ASSERT_EQ(c.expected.size(), got.pixels.size());
+        for (int i = 0; i < kPixels; ++i) {
+            const BYTE a = c.expected[4 * i + 3];
+            ASSERT_EQ(a, got.pixels[4 * i + 3]) << i;
+            for (int k = 0; k < 3; ++k) {
+                if (!c.premultiplied) {
+                    EXPECT_EQ(c.expected[4 * i + k], got.pixels[4 * i + k]) << i;
+                } else if (a == 0) {
+                    EXPECT_EQ(0, got.pixels[4 * i + k]) << i; // nothing to divide
+                } else {
+                    // Premultiplied into whole numbers, a colour is known to 255 / a / 2.
+                    // Multiplied twice, it would be off by about c x (255 - a) / 255.
+                    EXPECT_NEAR(c.expected[4 * i + k], got.pixels[4 * i + k], 128 / a + 1) << i << " alpha " << int(a);
+                }
+            }
+        }
+    }
+    // Pages without alpha; a page that is not there; no output.
+    for (const char* file : {"rgb.tif", "gray8.tif", "pal8.tif", "cmyk.tif", "bw_g4.tif", "rgb16.tif"})
+        EXPECT_EQ((std::pair<int, int>(0, 0)), alphaOf(File(file))) << file;
+    EXPECT_EQ((std::pair<int, int>(-1, 5)), alphaOf(File("rgba.tif"), 1));
+    EXPECT_FALSE(img_GetTIFFAlpha(nullptr, 0, nullptr));
+    EXPECT_EQ(5, img_LastError());
+    const Bytes& file = File("rgba.tif");
+    CISIO* opened = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    EXPECT_FALSE(img_GetTIFFAlpha(opened, 0, nullptr));
+    EXPECT_EQ(5, img_LastError());
+    img_CloseSource(opened);
 }
 
 TEST(TiffReader, CommonStripsReadDirectly)

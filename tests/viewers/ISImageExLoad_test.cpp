@@ -68,6 +68,48 @@ TEST(ImageLoad, PixelsMatchPillow)
     }
 }
 
+// A TIFF with an alpha channel, associated or unassociated, at 8 or 16 bits a sample, is
+// told by its header, from a file and from memory, and the extension's type takes it too;
+// it loads at 32 bits with its alpha unassociated, as a PNG or TGA with alpha does: the
+// half-transparent band red (white) at alpha 128, premultiplied or not in the file. A
+// TIFF without alpha stays with the generic reader.
+TEST(ImageLoad, TiffAlphaLoadsUnassociated)
+{
+    const struct {
+        const wchar_t* name;
+        BYTE middle; // green and blue of the middle band: 0 red, 255 white
+    } cases[] = {
+        {L"outline-unassociated8.tif", 0}, {L"outline-associated8.tif", 0}, {L"outline-unassociated16.tif", 0},
+        {L"outline-associated16.tif", 0},  {L"outline-gray8.tif", 255},     {L"outline-gray16.tif", 255},
+    };
+    const auto pixel = [](const CISImageEx& image, UINT x) {
+        const BYTE* p = image.GetPixels() + x * 4;
+        return Bytes(p, p + 4);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        EXPECT_EQ(kImgTiffAlpha, CISImageEx::GuessTypeFromPath(Sample(c.name).c_str()));
+        EXPECT_EQ(kImgTiffAlpha, CISImageEx::AlphaTypeFromPath(Sample(c.name).c_str(), kImgTiff));
+        const Bytes file = ReadFileBytes(Sample(c.name));
+        CISImageEx fromFile, fromMemory;
+        ASSERT_EQ(0, fromFile.LoadFromFile(Sample(c.name).c_str()));
+        ASSERT_EQ(0, fromMemory.LoadFromMemory(file.data(), static_cast<DWORD>(file.size())));
+        for (const CISImageEx* image : {&fromFile, &fromMemory}) {
+            ASSERT_EQ(32u, image->GetBitsPerPixel());
+            EXPECT_EQ(kImgTiffAlpha, image->GetFileType());
+            EXPECT_EQ((Bytes{0, 0, 0, 255}), pixel(*image, 3));
+            EXPECT_EQ((Bytes{255, c.middle, c.middle, 128}), pixel(*image, 9));
+            EXPECT_EQ(0, pixel(*image, 14)[3]);
+        }
+    }
+    EXPECT_EQ(kImgTiff, CISImageEx::GuessTypeFromPath(Sample(L"rgb.tif").c_str()));
+    EXPECT_EQ(kImgTiff, CISImageEx::AlphaTypeFromPath(Sample(L"rgb.tif").c_str(), kImgTiff));
+    CISImageEx opaque;
+    ASSERT_EQ(0, opaque.LoadFromFile(Sample(L"rgb.tif").c_str()));
+    EXPECT_EQ(24u, opaque.GetBitsPerPixel());
+    EXPECT_EQ(PillowRgb(L"rgb.tif"), RgbOf(opaque));
+}
+
 TEST(ImageLoad, Resolution)
 {
     CISImageEx image;

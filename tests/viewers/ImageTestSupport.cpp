@@ -85,6 +85,15 @@ gray = Image.new('LA', (16, 8), (0, 0))
 gray.paste((0, 255), (0, 0, 8, 8))
 gray.paste((255, 128), (8, 0, 12, 8))
 save(gray, 'outline-gray.png')
+# The outline as TIFF files as ImageMagick writes them, LZW-compressed, with alpha stored
+# unassociated (the colours as they are) or associated (premultiplied: the middle band
+# stored as red 128 at alpha 128), at 8 and 16 bits a sample; and the gray one.
+for kind in ('unassociated', 'associated'):
+    for depth in ('8', '16'):
+        magick(path('outline.png'), '-define', 'tiff:alpha=' + kind, '-depth', depth, '-compress', 'lzw',
+               path('outline-%s%s.tif' % (kind, depth)))
+for depth in ('8', '16'):
+    magick(path('outline-gray.png'), '-depth', depth, '-compress', 'lzw', path('outline-gray%s.tif' % depth))
 # Transparency through a transparent colour instead of alpha: RGB (the middle band red),
 # gray (the middle band white), and a 1-bit palette of black and a transparent entry.
 key = Image.new('RGB', (16, 8), (0, 255, 0))
@@ -128,6 +137,8 @@ for name in ('magick-raw24', 'magick-rle24', 'magick-raw32', 'magick-rle32', 'ne
 save(noise('RGB', (5, 4)), 'disguised.bmp', format='PNG')
 with open(os.path.join(out, 'unknown.bin'), 'wb') as f:
     f.write(b'no picture here' * 10)
+# A TIFF without alpha (made last: the noise before it stays as it was).
+save(noise('RGB', (13, 9)), 'rgb.tif', compression='tiff_lzw')
 )PY";
 
 std::wstring MakeSamples()

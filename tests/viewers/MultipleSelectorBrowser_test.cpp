@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -436,6 +437,30 @@ protected:
         m_browser->PaintTo(CDC::FromHandle(canvas->dc), CRect(0, 0, 700, 500));
         return canvas;
     }
+    // One cell of an outline picture (16 by 8: black, a middle band, transparent): its
+    // shown name, its left edge and the row through the middle of its thumbnail.
+    struct OutlineCell {
+        CString name;
+        int left, y;
+    };
+    // Browses the folder and paints it once every visible thumbnail is loaded; the cells
+    // of the entries whose shown names hold "outline" or start with "shadow".
+    std::unique_ptr<Canvas> PaintOutlines(std::vector<OutlineCell>& cells)
+    {
+        m_browser->BrowseFolder(m_dir.c_str());
+        Paint();
+        EXPECT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
+        auto canvas = Paint();
+        for (int index = 0; index < m_browser->GetEntryCount(); ++index) {
+            const CBrowserEntry* entry = m_browser->GetEntry(index);
+            const CString shown = NameOfPath(entry->IsEncrypted() ? entry->m_displayName : entry->m_path);
+            // 16 by 8 fitted into the 162 by 109 box: 162 by 81, drawn 5 pixels in and 20
+            // down in its 172 by 129 cell.
+            if (shown.Find(L"outline") >= 0 || shown.Find(L"shadow") == 0)
+                cells.push_back({shown, index % 4 * 172, index / 4 * 129 + 60});
+        }
+        return canvas;
+    }
     bool AllWantedLoaded()
     {
         bool any = false;
@@ -505,29 +530,56 @@ TEST_F(BrowserWindow, TransparentPixelsShowWhatIsBehindThem)
                                 L"outline-anim.gif"})
         Copy(name, name);
     Encrypt(L"outline.png", L"shadow.png");
-    m_browser->BrowseFolder(m_dir.c_str());
-    Paint();
-    ASSERT_TRUE(PumpUntil([&] { return AllWantedLoaded(); }, 20000));
-    const auto canvas = Paint();
-    int checked = 0;
-    for (int index = 0; index < m_browser->GetEntryCount(); ++index) {
-        const CBrowserEntry* entry = m_browser->GetEntry(index);
-        const CString shown = NameOfPath(entry->IsEncrypted() ? entry->m_displayName : entry->m_path);
-        if (shown.Find(L"outline") < 0 && shown != L"shadow.png")
-            continue;
-        SCOPED_TRACE(Utf8(shown.GetString()));
-        ++checked;
-        // 16 by 8 fitted into the 162 by 109 box: 162 by 81, drawn 5 pixels in and 20
-        // down in its 172 by 129 cell; black on the left, transparent on the right.
-        const int left = index % 4 * 172, top = index / 4 * 129, y = top + 60;
-        EXPECT_EQ(RGB(0, 0, 0), canvas->At(left + 5 + 40, y));
-        EXPECT_EQ(canvas->At(left + 2, y), canvas->At(left + 5 + 150, y));
+    std::vector<OutlineCell> cells;
+    const auto canvas = PaintOutlines(cells);
+    for (const OutlineCell& cell : cells) {
+        SCOPED_TRACE(Utf8(cell.name.GetString()));
+        // Black on the left, transparent on the right.
+        EXPECT_EQ(RGB(0, 0, 0), canvas->At(cell.left + 5 + 40, cell.y));
+        EXPECT_EQ(canvas->At(cell.left + 2, cell.y), canvas->At(cell.left + 5 + 150, cell.y));
     }
-    EXPECT_EQ(10, checked);
+    EXPECT_EQ(10u, cells.size());
 
     // The enlarged picture, unscaled in the middle of the 690 by 500 area.
     for (int index = 0; index < m_browser->GetEntryCount(); ++index)
         if (NameOfPath(m_browser->GetEntry(index)->m_path) == L"outline.png")
+            m_browser->ShowEnlarged(index);
+    ASSERT_TRUE(m_browser->m_enlarged.IsValid());
+    const auto enlarged = Paint();
+    EXPECT_EQ(RGB(0, 0, 0), enlarged->At(340, 250));
+    EXPECT_EQ(CMultipleSelectorBrowser::kEnlargedFrame, enlarged->At(350, 250));
+}
+
+// Thumbnails of TIFF pictures with alpha, associated or unassociated, 8 or 16 bits a
+// sample, plain or encrypted: the transparent part shows the cell, the half-transparent
+// band is blended over it once (an associated alpha's premultiplied colours are not
+// multiplied again).
+TEST_F(BrowserWindow, TiffAlphaShowsTheCellBehindIt)
+{
+    for (const wchar_t* name : {L"outline-unassociated8.tif", L"outline-associated8.tif", L"outline-unassociated16.tif",
+                                L"outline-associated16.tif", L"outline-gray8.tif", L"outline-gray16.tif"})
+        Copy(name, name);
+    Encrypt(L"outline-associated8.tif", L"shadow.tif");
+    std::vector<OutlineCell> cells;
+    const auto canvas = PaintOutlines(cells);
+    for (const OutlineCell& cell : cells) {
+        SCOPED_TRACE(Utf8(cell.name.GetString()));
+        const COLORREF cellColour = canvas->At(cell.left + 2, cell.y);
+        EXPECT_EQ(RGB(0, 0, 0), canvas->At(cell.left + 5 + 40, cell.y));
+        EXPECT_EQ(cellColour, canvas->At(cell.left + 5 + 150, cell.y));
+        // Red (white in the gray pictures) at alpha 128 over the cell.
+        const bool gray = cell.name.Find(L"gray") >= 0;
+        const COLORREF middle = canvas->At(cell.left + 5 + 100, cell.y);
+        const auto over = [](int colour, int behind) { return (colour * 128 + behind * 127) / 255; };
+        EXPECT_NEAR(over(255, GetRValue(cellColour)), GetRValue(middle), 2);
+        EXPECT_NEAR(over(gray ? 255 : 0, GetGValue(cellColour)), GetGValue(middle), 2);
+        EXPECT_NEAR(over(gray ? 255 : 0, GetBValue(cellColour)), GetBValue(middle), 2);
+    }
+    EXPECT_EQ(7u, cells.size());
+
+    // Enlarged, unscaled in the middle of the 690 by 500 area: the frame shows through.
+    for (int index = 0; index < m_browser->GetEntryCount(); ++index)
+        if (NameOfPath(m_browser->GetEntry(index)->m_path) == L"outline-associated16.tif")
             m_browser->ShowEnlarged(index);
     ASSERT_TRUE(m_browser->m_enlarged.IsValid());
     const auto enlarged = Paint();

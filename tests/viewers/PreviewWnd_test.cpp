@@ -276,6 +276,13 @@ TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
         {L"outline-pal.png", halfRed, 0},
         {L"outline-pal1.png", CPreviewWnd::kBackground, 0},
         {L"outline.tga", halfRed, 0},
+        // TIFF: the premultiplied middle band of an associated alpha is not multiplied again.
+        {L"outline-unassociated8.tif", halfRed, 0},
+        {L"outline-associated8.tif", halfRed, 0},
+        {L"outline-unassociated16.tif", halfRed, 0},
+        {L"outline-associated16.tif", halfRed, 0},
+        {L"outline-gray8.tif", halfWhite, 0},
+        {L"outline-gray16.tif", halfWhite, 0},
         {L"outline.gif", RGB(255, 0, 0), 1},
         {L"outline-anim.gif", RGB(255, 0, 0), 2},
     };

@@ -1,9 +1,9 @@
 // Fuzz target of format detection, the generic reader and the BMP, JPEG, PNG, GIF, PCX,
 // TGA, WBMP, PSD, netpbm, TIFF, TLA and PCD readers behind it. The input is an image
 // file held in a memory source; it is read in every generic mode and by each reader at
-// several depths and as a DIB. Every block that comes back is read to its last byte, so
-// that a block smaller than the size the reader reports shows as an overflow; a failure
-// must carry a non-zero code.
+// several depths and as a DIB, and a TIFF's alpha is asked for. Every block that comes
+// back is read to its last byte, so that a block smaller than the size the reader
+// reports shows as an overflow; a failure must carry a non-zero code.
 //
 // Images of more than 1 << 20 pixels are skipped: the readers would take their memory
 // rightly, and the fuzzer would report it as a leak of its memory limit.
@@ -205,6 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BYTE* dib = img_ReadTIFF(&source, &w, &h, 0, nullptr, 0, flags);
         if (dib)
             Consume(dib, DIBBytes(dib));
+    }
+    // The question the viewers ask before they read a TIFF at 32 bits.
+    for (int page : {0, 1}) {
+        source.Seek(0, kISSeekStart);
+        BOOL alpha = FALSE;
+        if (!img_GetTIFFAlpha(&source, page, &alpha))
+            Check(img_LastError() != 0);
     }
     // TLA: plain files, and enciphered ones under the password of the seeds.
     for (UINT bytes = 1; bytes <= 4; ++bytes) {
