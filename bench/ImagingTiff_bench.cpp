@@ -19,16 +19,19 @@
 // conversion to RGB); on both sides the best run of at least five and at least a
 // quarter second, in megabytes of RGB pixels per second. A ratio above 1 means the
 // reader is faster.
-// Last, files whose strips' byte counts all run to the end of the file (see
+// Then, when scripts/bench gives them, the TIFF photographs of bench/tiff_photos.py
+// (uncompressed, Deflate and LZW, with and without the predictor), each read as the
+// program reads a picture from a file and from memory, next to Pillow (TiffPhotographs
+// below). Last, files whose strips' byte counts all run to the end of the file (see
 // StripCountsReachingTheEnd below): their read time at three strip counts, from a file
 // and from memory.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 
 #include "bench/BestRate.h"
-#include "bench/LzwFigures.h"
-#include "bench/MemoryReads.h"
+#include "bench/PictureReads.h"
 #include "bench/ReusedBlock.h"
+#include "bench/TiffPhotos.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/TestFiles.h"
 
@@ -251,38 +254,32 @@ void StripCountsReachingTheEnd(const fs::path& folder, bool& ok)
     printf("  (x: the time a strip against the fewest strips; it stays near 1 when the time grows with the file)\n");
 }
 
-// The LZW photographs that scripts/bench writes with ImageMagick into the folder
-// QUORVEL_BENCH_LZW (bench/tiff_lzw_photos.py), each read as RGB from memory on the
-// calling thread alone, with the memory reused and fresh as above, in milliseconds next
-// to Pillow's times for the same files in QUORVEL_PILLOW_LZW. False when a read fails or
-// Pillow's times are missing; nothing when the folder is not given (the benchmark run
-// on its own).
-bool LzwPhotographs()
+// The TIFF photographs that scripts/bench writes with ImageMagick into the folder
+// QUORVEL_BENCH_TIFF (bench/tiff_photos.py, whose Linux path is QUORVEL_BENCH_TIFF_SCRIPT),
+// each read as the program reads a picture (img_ReadImage, RGB, a new block every time)
+// from the file and from its bytes in memory, on the calling thread alone, next to
+// Pillow's times for the same file, taken by the script right before. False when a read
+// fails or Pillow's times are missing; nothing when the folder is not given (the
+// benchmark run on its own).
+bool TiffPhotographs()
 {
-    const char* folder = std::getenv("QUORVEL_BENCH_LZW");
-    if (!folder || !*folder)
+    const char* folder = std::getenv("QUORVEL_BENCH_TIFF");
+    const char* script = std::getenv("QUORVEL_BENCH_TIFF_SCRIPT");
+    if (!folder || !*folder || !script || !*script)
         return true;
-    const char* times = std::getenv("QUORVEL_PILLOW_LZW");
-    LzwTimes pillow = ParseLzwTimes(times ? times : "");
-    PrintLzwHeading("Windows build (MinGW gcc)");
-    if (pillow.empty()) {
-        printf("  no times of Pillow's (QUORVEL_PILLOW_LZW)  FAILED\n");
-        return false;
-    }
+    PrintPhotoHeading("Windows build (MinGW gcc)");
+    const fs::path photos(folder);
     bool ok = true;
-    for (auto& [name, theirs] : pillow) {
-        const std::vector<BYTE> file = ReadAll(fs::path(folder) / name);
-        VevArevoz::CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-        int width = 0, height = 0, bits = 0;
-        bool read = img_GetTIFFDims(source, 0, &width, &height, &bits, nullptr, 0) && width > 0 && height > 0;
-        img_CloseSource(source);
-        // Milliseconds of a rate in megabytes of RGB pixels a second.
-        const double megabytes = read ? width * 3.0 * height / 1e6 : 0;
-        const double reused = read ? ReusedBlockRate(file, read) : 0;
-        const double fresh = read ? ReaderRate(file, read) : 0;
-        ok = ok && read;
-        PrintLzwLine(name, true, read ? megabytes / reused * 1e3 : 0, theirs["reused"]);
-        PrintLzwLine("", false, read ? megabytes / fresh * 1e3 : 0, theirs["fresh"]);
+    for (const char* name : kTiffPhotos) {
+        const HostToolResult timed =
+            RunHostTool({"/usr/bin/python3", script, "time", HostPath(photos.wstring()), name});
+        auto pillow = ParsePillowTimes(timed.exitCode == 0 ? timed.out : std::string());
+        const fs::path path = photos / name;
+        const std::vector<BYTE> file = ReadAll(path);
+        const PhotoTimes fromFile = BestTimes([&] { return ReadImageFromFile(path.wstring()); });
+        const PhotoTimes fromMemory = BestTimes([&] { return ReadImageFromMemory(file); });
+        ok = PrintPhotoLine(name, "from a file", fromFile, pillow["file"]) && ok;
+        ok = PrintPhotoLine("", "from memory", fromMemory, pillow["memory"]) && ok;
     }
     return ok;
 }
@@ -329,7 +326,7 @@ int wmain()
             photos.push_back({file, ReaderRate(bytes, ok), ReusedBlockRate(bytes, ok)});
         }
     }
-    ok = LzwPhotographs() && ok;
+    ok = TiffPhotographs() && ok;
     img_Initialize(); // the worker pool, as the program starts it
     printf("6000 x 4000 photograph in Pillow's LZW strips, one thread each (the reader's pool off):\n");
     for (const Photo& photo : photos) {

@@ -88,8 +88,9 @@ void ISGlobalFreeBlock(void* block);
 bool ISIsBadWritePtr(void* block, size_t bytes);
 // Brings the pages that lie wholly inside a block about to be written into memory a
 // stretch at a time, instead of one page fault each as they are first written: a fresh
-// block of many megabytes otherwise pays thousands of faults. Only a hint; where the
-// system declines, the pages come as they are written.
+// block of many megabytes otherwise pays thousands of faults. On Linux the block's whole
+// 2 MB stretches are asked for as huge pages. Only a hint; where the system declines,
+// the pages come as they are written.
 void ISPopulatePages(void* block, size_t bytes);
 
 // ---- System ------------------------------------------------------------------------

@@ -39,6 +39,15 @@ void ISPopulatePages(void* block, size_t bytes)
     if (!block || page == 0 || bytes > UINTPTR_MAX - start)
         return;
     const uintptr_t first = (start + page - 1) / page * page, end = (start + bytes) / page * page;
+    // The block's whole 2 MB stretches are asked for as huge pages first (the system
+    // may give them only on request): on the virtual machines the library is measured
+    // on, filling a fresh block of 4 KB pages, brought in ahead or not, took several
+    // times as long as filling one of 2 MB pages. Only the block's own stretches: a
+    // small block shares its pages with the rest of the heap.
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t hugeFirst = (start + kHuge - 1) / kHuge * kHuge, hugeEnd = (start + bytes) / kHuge * kHuge;
+    if (hugeFirst < hugeEnd)
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
     if (first < end)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else

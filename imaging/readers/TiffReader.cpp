@@ -33,11 +33,14 @@ namespace {
 // a read that lies in it is copied out of it; a small one that does not fills it anew
 // from there, once the window has handed out a quarter of its size since it was last
 // filled (strips read out of order, far apart, then each read the source directly
-// instead of filling a window each); a large one reads the source directly. The window
-// is thus filled with no more than four times the bytes libtiff asks for, however the
-// strips lie in the file.
+// instead of filling a window each); a large one, from a quarter of the window on,
+// reads the source directly into libtiff's buffer (a strip of tens of kilobytes read
+// through the window would be copied twice, and the window refilled for each such
+// strip). The window is thus filled with no more than four times the bytes libtiff asks
+// for, however the strips lie in the file.
 
 constexpr DWORD kWindowBytes = 64 * 1024;
+constexpr DWORD kDirectBytes = kWindowBytes / 4;
 
 bool SeekSource(CISIO* source, uint64_t position)
 {
@@ -63,7 +66,7 @@ tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
     } else if (at >= hooks.windowAt && at + count <= hooks.windowAt + hooks.windowBytes) {
         std::memcpy(to, hooks.window.Data() + (at - hooks.windowAt), count);
         got = count;
-    } else if (count < kWindowBytes && (hooks.windowBytes == 0 || hooks.windowServed >= kWindowBytes / 4) &&
+    } else if (count < kDirectBytes && (hooks.windowBytes == 0 || hooks.windowServed >= kWindowBytes / 4) &&
                (hooks.window.Count() == kWindowBytes || hooks.window.Resize(kWindowBytes))) {
         hooks.windowAt = at;
         hooks.windowBytes = SeekSource(hooks.source, at) ? hooks.source->Read(hooks.window.Data(), kWindowBytes) : 0;
