@@ -186,11 +186,10 @@ protected:
 
     // Temporary decryption. "Open File (Temp Decypt)" of the list's context item.
     void OpenTempDecrypted(const CString& path);
-    // A decrypted copy handed to its default application (`open`: not opened yet;
-    // an executable type is opened only when the user agrees), then wiped once the
-    // program lets go: media through the Streaming Format Monitor, anything else by the
-    // wipe timer. A copy that is declined, or that no program opens (a message names
-    // its type), is wiped at once.
+    // A decrypted copy handed to its default application (`open`: not opened yet), then
+    // wiped once the program lets go: media through the Streaming Format Monitor,
+    // anything else by the wipe timer. A copy that no program opens (a message names
+    // its type) is wiped at once.
     void OpenTemporaryCopy(const CString& file, bool open);
     // Wipes a copy no program was given; the wipe timer retries while it is held. True
     // when it was wiped (CTempWipeList::Discard).

@@ -47,17 +47,6 @@ void LogToJobWindow(int code, LPCWSTR text)
     dlg->AddLogLine(colours.text, colours.background, 0, text);
 }
 
-// Asks before a decrypted copy of a program or script is opened: opening it runs it.
-bool MayOpen(const CString& file)
-{
-    if (!HasExecutableExtension(file))
-        return true;
-    CString type = ::PathFindExtensionW(file);
-    const CString question = L"The decrypted file is of the type \"" + type +
-                             L"\", which runs as a program when it is opened.\n\nOpen it anyway?";
-    return AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
 // The type a decrypted copy carries: the extension added to the temporary name it was
 // given ("ENC1A2B.tmp" + ".txt"). The copy of a name without a type is the temporary
 // name itself, whose ".tmp" is no type of the file.
@@ -112,10 +101,7 @@ void CParvettoView::OpenTempDecrypted(const CString& path)
 void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
 {
     if (open) {
-        if (!MayOpen(file)) {
-            DiscardCopy(file);
-            return;
-        }
+        // A program or script type was asked about before it was decrypted.
         if (!m_wndList.ShellOpen(file)) {
             // Nothing opened it: the plaintext goes before the message waits for the user.
             const bool wiped = DiscardCopy(file);
