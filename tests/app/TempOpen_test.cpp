@@ -1,8 +1,9 @@
 // Encrypted files opened from the list in the running program: the decrypted copy in
-// the temporary folder, handed to the default application and wiped once no program
-// holds it any more (the wipe timer, the streaming monitor, early playback, a stopped
-// stream), program types decrypted only on the user's word, and the copies still held at
-// exit, wiped at the next start.
+// the temporary folder, handed to the default application and wiped once its program has
+// had the chance to open it and no program holds it any more (the wipe timer, the
+// streaming monitor, early playback, a stopped stream), program types decrypted only on
+// the user's word, and the copies still held at exit, wiped at the next start. The wipe
+// list's clock is the test's: the grace time after a hand-over passes when a test says.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/ParvettoDoc.h"
 #include "app/jobs/TempFiles.h"
@@ -118,6 +119,7 @@ protected:
         doc = view->GetDocument();
         doc->m_password = kPasswordText;
         doc->SetPassword(kPasswordText);
+        doc->m_tempWipes.SetClock([this] { return now; });
         AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
             boxes.push_back(text);
             return answer;
@@ -149,6 +151,9 @@ protected:
         DeleteFileW(source.c_str());
         return encrypted;
     }
+
+    // The grace time after a copy was handed to its program is over.
+    void PassGrace() { now += CTempWipeList::kHandOverGrace; }
 
     // "Open" in the context menu of the list's item with that path: the list sends the
     // view its command.
@@ -192,6 +197,7 @@ protected:
     std::vector<CString> boxes;
     std::vector<CString> monitored;
     int answer = IDOK;
+    ULONGLONG now = 0;
 
 private:
     std::wstring m_oldTmp;
@@ -202,6 +208,7 @@ TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
 {
     const Bytes plain = RandomBytes(80000, 21);
     OpenFromList(Encrypt(L"notes.qvx", plain));
+    PassGrace();
     const std::vector<std::wstring> copies = NonEmptyCopies();
     ASSERT_EQ(1u, copies.size());
     const std::wstring copy = copies[0];
@@ -269,6 +276,7 @@ TEST_F(TempOpen, AProgramTypeIsAskedAboutBeforeAnythingIsDecrypted)
             EXPECT_TRUE(Copies().empty());
             continue;
         }
+        // Within the grace time the copy is there for its program, whatever it does.
         const std::vector<std::wstring> copies = NonEmptyCopies();
         ASSERT_EQ(1u, copies.size());
         EXPECT_TRUE(ReadFileBytes(copies[0]) == plain);

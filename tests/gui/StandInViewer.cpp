@@ -11,6 +11,9 @@
 // what it read back into FILE under the same name, appends "size<TAB>FILE" to
 // CONTROL\saved.txt and keeps FILE open (sharing nothing) until CONTROL\save is gone,
 // as an editor does while it saves; until CONTROL\release exists.
+//
+// Once it has opened its file, each waits for input as a program with a window does, so
+// that the system counts it ready for input (WaitForInputIdle); before, neither does.
 #include <windows.h>
 
 #include <algorithm>
@@ -44,13 +47,22 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Up to `ms` milliseconds waiting for input, as a program's message loop waits.
+void WaitForInput(DWORD ms)
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
 // The editor's saves: `data` written back into `path` whenever the test asks.
 void SaveOnRequest(const std::wstring& path, const std::wstring& control, const std::vector<unsigned char>& data)
 {
     const std::wstring save = control + L"\\save", release = control + L"\\release";
     for (int i = 0; i < 1200 && !Exists(release); ++i) {
         if (!Exists(save)) {
-            Sleep(100);
+            WaitForInput(100);
             continue;
         }
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -59,7 +71,7 @@ void SaveOnRequest(const std::wstring& path, const std::wstring& control, const 
             WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
         AppendLine(control + L"\\saved.txt", std::to_string(written) + "\t" + Utf8(path) + "\n");
         for (int j = 0; j < 1200 && Exists(save) && !Exists(release); ++j)
-            Sleep(50);
+            WaitForInput(50);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
@@ -110,8 +122,8 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     const std::wstring release = control + L"\\release";
-    for (int i = 0; i < 1200 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(100);
+    for (int i = 0; i < 1200 && !Exists(release); ++i)
+        WaitForInput(100);
     CloseHandle(file);
     return 0;
 }

@@ -178,7 +178,7 @@ class TempOpenTest(gui.ProgramTest):
         self.assertEqual(plain, self.content(unix))
         self.assertTrue(os.path.exists(unix))
         self.release()
-        check_wiped(self, unix, witness, plain, timeout=5)
+        check_wiped(self, unix, witness, plain)
         # The empty file that reserved the temporary name has gone as well.
         self.assertFalse(os.path.exists(unix[:-len('.qvt')]))
 
@@ -220,7 +220,7 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: self.driver.window(button.hwnd).text == 'The file is still in use!'))
         self.assertEqual(plain, self.content(unix))
         self.release()
-        check_wiped(self, unix, witness, plain, timeout=5)
+        check_wiped(self, unix, witness, plain)
         self.assertTrue(gui.wait_until(lambda: MONITOR not in [w['title'] for w in self.driver.top_windows()]))
 
     def test_a_large_file_opens_when_its_job_ends_and_cancel_wipes_the_partial_copy(self):
@@ -326,8 +326,9 @@ def held_bytes(witness):
     return os.pread(witness.fileno(), os.fstat(witness.fileno()).st_size, 0)
 
 
-def check_wiped(test, unix, witness, plain, timeout=10):
-    """The copy goes within `timeout` seconds, overwritten first."""
+def check_wiped(test, unix, witness, plain, timeout=30):
+    """The copy goes within `timeout` seconds, overwritten first (a copy is left to its
+    program for a few seconds after the hand-over in any case)."""
     test.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), timeout), 'the copy is still there')
     test.assertTrue(overwritten(held_bytes(witness), plain), 'the copy was not overwritten before it went')
 
