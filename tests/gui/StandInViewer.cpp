@@ -12,8 +12,12 @@
 // CONTROL\saved.txt and keeps FILE open (sharing nothing) until CONTROL\save is gone,
 // as an editor does while it saves; until CONTROL\release exists.
 //
+// StandInViewer FILE CONTROL late is a viewer that is slow to start: it appends FILE as a
+// line to CONTROL\started.txt and goes on loading, reading no input, until CONTROL\open
+// (or CONTROL\release) exists, at most two minutes; then it opens FILE as the viewer does.
+//
 // Once it has opened its file, each waits for input as a program with a window does, so
-// that the system counts it ready for input (WaitForInputIdle); before, neither does.
+// that the system counts it ready for input (WaitForInputIdle); before, none does.
 #include <windows.h>
 
 #include <algorithm>
@@ -82,9 +86,15 @@ void SaveOnRequest(const std::wstring& path, const std::wstring& control, const 
 int wmain(int argc, wchar_t** argv)
 {
     const bool editor = argc == 4 && std::wstring(argv[3]) == L"save";
-    if (argc != 3 && !editor)
+    const bool late = argc == 4 && std::wstring(argv[3]) == L"late";
+    if (argc != 3 && !editor && !late)
         return 2;
     const std::wstring control = argv[2];
+    if (late) {
+        AppendLine(control + L"\\started.txt", Utf8(argv[1]) + "\n");
+        for (int i = 0; i < 1200 && !Exists(control + L"\\open") && !Exists(control + L"\\release"); ++i)
+            Sleep(100);
+    }
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
         file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
