@@ -86,7 +86,8 @@ void CCleanUp::OnTimer(UINT_PTR nIDEvent)
         EndDialog(IDOK);
         return;
     }
-    if (IsFileFree()) {
+    // A player still starting has not opened the file yet: it is not taken from it.
+    if (!Wipes().AwaitsProgram(m_filePath) && IsFileFree()) {
         WipeAndClose();
         return;
     }

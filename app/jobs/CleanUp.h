@@ -1,7 +1,8 @@
 // CCleanUp: the "Streaming Format Monitor". Run modally on a temporarily decrypted media
-// file once the player has opened it, it wipes the file as soon as no program holds it
-// open any more: a first look after 2 seconds, then every half second. Its only button
-// wipes at once when the file is free. It cannot be cancelled: it ends with the wipe,
+// file once it was handed to the player, it wipes the file as soon as no program holds
+// it open any more and the player has had the chance to open it (the wipe list tells):
+// a first look after 2 seconds, then every half second. Its only button wipes at once
+// when the file is free. It cannot be cancelled: it ends with the wipe,
 // when the file is gone, or when the name leads to another file, which it leaves alone.
 // The wipe is the wipe list's, by the same rules as every other copy.
 #pragma once

@@ -112,8 +112,10 @@ public:
     // named after the original extension, decrypted at once (up to 10,000,000 bytes) or
     // by the job OP_TEMP_DECRYPT, which reports NOTIFY_STREAM_READY (`background` 1,
     // `large` 1 above 20,000,000 bytes); empty when nothing can be opened (a message
-    // says why, and what was written is wiped). The empty file that reserves the copy's
-    // name joins m_tempWipes at once; the copy joins it when it is handed to a program.
+    // says why, and what was written is wiped). A program or script type is decrypted
+    // only when the user agrees, asked before anything is written: empty, with nothing
+    // written, on "No". The empty file that reserves the copy's name joins m_tempWipes
+    // at once; the copy joins it when it is handed to a program.
     CString OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int& background, int& large);
     // The job: decrypts m_fromPath into m_toPath, which others may read while it grows,
     // and ends with NOTIFY_STREAM_READY instead of NOTIFY_DONE. A stop or a failure

@@ -158,6 +158,18 @@ bool WipeCopy(const CString& target, const CFileIdentity& made)
     return WipeTempCopy(target, made, size) != TempCopyWipe::NotOverwritten;
 }
 
+// Asks before a file of a program or script type is decrypted for opening: opening its
+// copy runs it. Asked while nothing is decrypted yet, so that "No" leaves nothing behind.
+// `extension` is the one the copy would carry.
+bool MayOpenAsProgram(const CString& extension)
+{
+    if (!HasExecutableExtension(extension))
+        return true;
+    const CString question = L"The decrypted file is of the type \"" + extension +
+                             L"\", which runs as a program when it is opened.\n\nOpen it anyway?";
+    return AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 const wchar_t kCopyNotOverwritten[] =
     L"Error, the decrypted copy could not be overwritten before it went (what it held may still be readable on the "
     L"drive): ";
@@ -241,12 +253,16 @@ CString CParvettoDoc::OpenEncryptedFile(LPCWSTR path, int& passwordEntered, int&
             return CString();
     }
     SetPassword(m_password);
-    CWaitCursor wait;
     CFileCipher cipher;
-    // The copy carries the original extension, which picks the default application.
+    // The copy carries the original extension, which picks the default application. The
+    // header gives the stored name without the content being decrypted.
+    const CString extension = StoredExtension(cipher.ReadStoredName(path));
+    if (!MayOpenAsProgram(extension))
+        return CString();
+    CWaitCursor wait;
     CString reserved;
     CFileIdentity made;
-    const CString temporary = NewCopy(*this, StoredExtension(cipher.ReadStoredName(path)), reserved, made);
+    const CString temporary = NewCopy(*this, extension, reserved, made);
     if (temporary.IsEmpty()) {
         wchar_t folder[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, folder);

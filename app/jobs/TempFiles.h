@@ -14,8 +14,8 @@ bool HasMediaExtension(const CString& path);
 // ".tif", "tiff", ".gif", ".psd", ".pcx", ".tga".
 bool HasPreviewExtension(const CString& path);
 // Whether the file's type runs as a program or script when the shell opens it
-// (".exe", ".bat", ".js", ".lnk", ".msi", ".ps1", ...): such a decrypted copy is opened
-// only after the user agreed.
+// (".exe", ".bat", ".js", ".lnk", ".msi", ".ps1", ...): such a file is decrypted for
+// opening only after the user agreed.
 bool HasExecutableExtension(const CString& path);
 // True when the file opens for reading without sharing: no other program has it open.
 bool IsFileFree(LPCWSTR path);

@@ -3,6 +3,7 @@
 #include "app/jobs/TempFiles.h"
 #include "core/FileUtility.h"
 #include "framework/WinApp.h"
+#include "framework/base/Trace.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -281,7 +282,7 @@ void CTempWipeList::Made(const CString& path, const CFileIdentity& made)
     entry.path = path;
     entry.made = made;
     entry.plaintext = true;
-    m_made.push_back(entry);
+    m_made.push_back(std::move(entry));
 }
 
 void CTempWipeList::Add(const CString& path)
@@ -330,7 +331,49 @@ void CTempWipeList::Insert(const CString& path, bool keep)
     if (now.IsSameFile(entry.made) && now.m_size > 0)
         entry.plaintext = true;
     std::lock_guard<std::mutex> hold(m_lock);
-    m_entries.push_back(entry);
+    m_entries.push_back(std::move(entry));
+}
+
+void CTempWipeList::HandOver(const CString& path, CStartedProgram program)
+{
+    Insert(path, true);
+    Entry* entry = Find(path);
+    if (!entry)
+        return;   // not a temporary file of this program
+    entry->awaiting = true;
+    entry->toldAwaiting = false;
+    entry->handedAt = Now();
+    entry->program = std::move(program);
+}
+
+bool CTempWipeList::Awaits(Entry& entry)
+{
+    if (!entry.awaiting)
+        return false;
+    if (Now() - entry.handedAt < kHandOverGrace)
+        return true;
+    if (!entry.program.IsReady()) {
+        if (!entry.toldAwaiting)
+            TRACE(L"wipe: %s waits until its program is ready", entry.path.GetString());
+        entry.toldAwaiting = true;
+        return true;
+    }
+    entry.awaiting = false;
+    return false;
+}
+
+bool CTempWipeList::AwaitsProgram(const CString& path)
+{
+    Entry* entry = Find(path);
+    return entry && Awaits(*entry);
+}
+
+void CTempWipeList::StopAwaiting()
+{
+    for (Entry& entry : m_entries) {
+        entry.awaiting = false;
+        entry.program = CStartedProgram();
+    }
 }
 
 bool CTempWipeList::HasHandedCopies() const
@@ -419,6 +462,10 @@ int CTempWipeList::WipeReleased()
     int remaining = 0;
     std::vector<CString> notOurs;
     for (Entry& entry : m_entries) {
+        if (Awaits(entry)) {
+            ++remaining;
+            continue;
+        }
         bool lost;
         const Look result = LookAt(entry, lost);
         remaining += result == Look::Held;
@@ -532,7 +579,7 @@ void CTempWipeList::Load()
         entry.exact = true;
         entry.plaintext = name.identity.m_size > 0;
         std::lock_guard<std::mutex> hold(m_lock);
-        m_entries.push_back(entry);
+        m_entries.push_back(std::move(entry));
     }
 }
 

@@ -27,6 +27,13 @@
 // left alone and leaves the list. The identity is forgotten once the name no longer
 // names the copy: the index of a deleted file may be given to another.
 //
+// A copy just handed to a program is left alone until that program has had the chance
+// to open it: for a grace time after the hand-over, and until the process the shell
+// started for it is ready for input or has ended (CStartedProgram). A program that is
+// slow to start would otherwise find its file gone, since a copy nobody holds open yet
+// looks released. The looks over the whole list wait so; a look at one name waits only
+// when its caller asks, and the program's end waits for nothing.
+//
 // Only names of the program's own temporary form (IsProgramTempFile) are ever listed,
 // remembered or wiped: a changed setting or a user's file cannot make the program wipe
 // a file under any other name.
@@ -35,15 +42,21 @@
 // which must never use a listed name for a temporary file of its own.
 #pragma once
 
+#include "app/jobs/StartedProgram.h"
 #include "core/FileIdentity.h"
 #include "framework/base/Collections.h"
 #include "framework/base/String.h"
 
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CTempWipeList {
 public:
+    // How long a copy handed to a program is left alone at least (milliseconds).
+    static constexpr ULONGLONG kHandOverGrace = 5000;
+
     CTempWipeList() = default;
     CTempWipeList(const CTempWipeList&) = delete;
     CTempWipeList& operator=(const CTempWipeList&) = delete;
@@ -59,6 +72,18 @@ public:
     // leads nowhere else; otherwise what is under it is wiped as another file, and a
     // second hard link made later is not overwritten through it.
     void Add(const CString& path);
+    // Lists a copy just handed to a program, as Add does, and leaves it alone until the
+    // program has had the chance to open it: for kHandOverGrace from now, and until
+    // `program` (the process the shell started for it; empty when none is known) is
+    // ready for input or has ended.
+    void HandOver(const CString& path, CStartedProgram program);
+    // Whether the listed copy still waits for the program it was handed to (HandOver).
+    bool AwaitsProgram(const CString& path);
+    // The program ends: no copy waits for its program any more.
+    void StopAwaiting();
+    // The clock of the hand-overs, in milliseconds (GetTickCount64 unless set): tests
+    // set their own, and a look at a copy that waits for its program asks it.
+    void SetClock(std::function<ULONGLONG()> clock) { m_clock = std::move(clock); }
     // Lists a file that leaves the list once it is gone: the empty file that reserved a
     // copy's name, or a copy nobody was given.
     void AddUntilGone(const CString& path);
@@ -77,13 +102,15 @@ public:
     // to wipe and none of its plaintext went without being overwritten; a name that is
     // not a temporary file of this program is left alone (false).
     bool Discard(const CString& path);
-    // One look at the list: wipes every listed file that exists and that no other
-    // program holds open, and drops the files that are gone and need not stay listed,
-    // and the names that lead to another file.
-    // Returns how many listed files are still there (held, or not wiped).
+    // One look at the list: wipes every listed file that exists, that no other program
+    // holds open and that does not wait for its program, and drops the files that are
+    // gone and need not stay listed, and the names that lead to another file.
+    // Returns how many listed files are still there (held, waiting, or not wiped).
     int WipeReleased();
-    // The same look at one name, listed first (as Add does) when it is not: true when
-    // nothing is left there to wipe (wiped, gone, or left alone as another file's name).
+    // The same look at one name, listed first (as Add does) when it is not, except that
+    // it does not wait for the program the copy was handed to: the user may ask for it,
+    // and a look on its own asks AwaitsProgram first. True when nothing is left there to
+    // wipe (wiped, gone, or left alone as another file's name).
     bool WipeReleased(const CString& path);
     // The listed files that are still there.
     void GetRemaining(CStringArray& files) const;
@@ -116,6 +143,12 @@ private:
         CFileIdentity made;       // the copy, while the name is known to name it
         bool exact = false;       // remembered from another run: also the same size and write time
         bool plaintext = false;   // the copy holds plaintext: the program wrote it, or it was seen with content
+        // Handed to a program that may not have opened it yet: left alone until
+        // `handedAt` + kHandOverGrace has passed and `program` is ready.
+        bool awaiting = false;
+        bool toldAwaiting = false;   // the trace has said that it waits for its program
+        ULONGLONG handedAt = 0;
+        CStartedProgram program;
     };
     // What one look did with a name.
     enum class Look {
@@ -124,6 +157,9 @@ private:
         NotOurs,   // leads to another file that cannot be deleted without it; left as it is
     };
     void Insert(const CString& path, bool keep);
+    // Whether the copy still waits for its program; stops waiting once it need not.
+    bool Awaits(Entry& entry);
+    ULONGLONG Now() const { return m_clock ? m_clock() : ::GetTickCount64(); }
     Entry* Find(const CString& path);
     void Erase(const CString& path);
     // Looks at one listed name and wipes what is to be wiped there; `lost` tells whether
@@ -144,6 +180,7 @@ private:
     std::vector<CString> m_remembered;
     // Guards m_entries against the worker's Contains while the UI thread changes it.
     mutable std::mutex m_lock;
+    std::function<ULONGLONG()> m_clock;
 };
 
 // What the user is told when the program ends: the listed copies it could not overwrite,

@@ -209,6 +209,9 @@ void CMainFrame::OnClose()
         // A copy a streaming job is still writing was never handed over: the job wipes
         // it when it is stopped, and, should it end first, the next start does.
         ForEachFileView([&wipes](CParvettoView* view) { wipes.AddUntilGone(view->m_playingFile); });
+        // Plaintext is not left behind for a program that is still starting: it would
+        // otherwise stay until the next start.
+        wipes.StopAwaiting();
         wipes.WipeReleased();
         wipes.Save();
         const CString left = CopiesNotWipedMessage(wipes);

@@ -58,8 +58,10 @@ public:
     // the item with exactly that path (none when there is no such item). Returns 0.
     int SelectItemByPath(LPCWSTR lpszPath);
     // The shell's default action on a file; nothing when any step fails. True when the
-    // default command ran (a program was started for the file).
-    BOOL ShellOpen(LPCWSTR lpszPath);
+    // default command ran (a program was started for the file). `process`, when given,
+    // gets the process the shell started for it, which the caller closes (null when the
+    // shell gave none, as for a program that was running already).
+    BOOL ShellOpen(LPCWSTR lpszPath, HANDLE* process = nullptr);
     // Puts the path on the clipboard as a dropped file (CF_HDROP).
     void CopyPathToClipboard(LPCWSTR lpszPath);
     // Appends the path of every selected item in list order (empty for virtual items).
@@ -102,10 +104,12 @@ protected:
     void ShowContextMenu(CPoint point, UINT nMenuId, BOOL bEncrypted);
     void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
     // Runs the default command of the child's shell menu (owner: the parent); its id,
-    // 0 when there is none or it failed.
-    UINT InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDLIST pidlChild, LPCITEMIDLIST pidlFQ);
-    // The item's default verb, as its menu's default item runs it.
-    BOOL RunDefaultVerb(LPCITEMIDLIST pidlFQ);
+    // 0 when there is none or it failed. `process` as for ShellOpen.
+    UINT InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDLIST pidlChild, LPCITEMIDLIST pidlFQ,
+                              HANDLE* process = nullptr);
+    // The item's default verb, as its menu's default item runs it. `process` as for
+    // ShellOpen.
+    BOOL RunDefaultVerb(LPCITEMIDLIST pidlFQ, HANDLE* process = nullptr);
     // Runs command nId of a shell menu with the parent as owner.
     BOOL InvokeShellCommand(IContextMenu* pMenu, UINT nId);
     void SendToParent(UINT message, WPARAM wParam = 0);

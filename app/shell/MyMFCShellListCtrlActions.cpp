@@ -167,7 +167,8 @@ BOOL CMyMFCShellListCtrl::InvokeShellCommand(IContextMenu* pMenu, UINT nId)
     return SUCCEEDED(pMenu->InvokeCommand(&invoke));
 }
 
-UINT CMyMFCShellListCtrl::InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDLIST pidlChild, LPCITEMIDLIST pidlFQ)
+UINT CMyMFCShellListCtrl::InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDLIST pidlChild, LPCITEMIDLIST pidlFQ,
+                                               HANDLE* process)
 {
     IContextMenu* pMenu = nullptr;
     if (FAILED(pFolder->GetUIObjectOf(m_hWnd, 1, &pidlChild, IID_IContextMenu, nullptr, reinterpret_cast<void**>(&pMenu))) ||
@@ -179,7 +180,7 @@ UINT CMyMFCShellListCtrl::InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDL
     HMENU hMenu = ::CreatePopupMenu();
     if (hMenu && SUCCEEDED(pMenu->QueryContextMenu(hMenu, 0, 1, 0x7FFF, CMF_EXPLORE))) {
         UINT id = ::GetMenuDefaultItem(hMenu, FALSE, 0);
-        if (id != static_cast<UINT>(-1) && id >= 1 && RunDefaultVerb(pidlFQ))
+        if (id != static_cast<UINT>(-1) && id >= 1 && RunDefaultVerb(pidlFQ, process))
             result = id;
     }
     if (hMenu)
@@ -188,21 +189,30 @@ UINT CMyMFCShellListCtrl::InvokeDefaultCommand(LPSHELLFOLDER pFolder, LPCITEMIDL
     return result;
 }
 
-BOOL CMyMFCShellListCtrl::RunDefaultVerb(LPCITEMIDLIST pidlFQ)
+BOOL CMyMFCShellListCtrl::RunDefaultVerb(LPCITEMIDLIST pidlFQ, HANDLE* process)
 {
     // The default item runs as the item's default verb: Wine's file menus report success
     // for their default item without running the registered command.
     SHELLEXECUTEINFOW execute{};
     execute.cbSize = sizeof execute;
-    execute.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI;
+    execute.fMask = SEE_MASK_IDLIST | SEE_MASK_FLAG_NO_UI | (process ? SEE_MASK_NOCLOSEPROCESS : 0);
     execute.hwnd = GetParent() ? GetParent()->m_hWnd : m_hWnd;
     execute.lpIDList = const_cast<LPITEMIDLIST>(pidlFQ);
     execute.nShow = SW_SHOWNORMAL;
-    return ::ShellExecuteExW(&execute);
+    const BOOL ran = ::ShellExecuteExW(&execute);
+    if (!ran && execute.hProcess) {
+        ::CloseHandle(execute.hProcess);
+        execute.hProcess = nullptr;
+    }
+    if (process)
+        *process = execute.hProcess;
+    return ran;
 }
 
-BOOL CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath)
+BOOL CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath, HANDLE* process)
 {
+    if (process)
+        *process = nullptr;
     if (!lpszPath || !*lpszPath)
         return FALSE;
     CString folder(lpszPath, static_cast<int>(::PathFindFileNameW(lpszPath) - lpszPath));
@@ -217,7 +227,7 @@ BOOL CMyMFCShellListCtrl::ShellOpen(LPCWSTR lpszPath)
         SUCCEEDED(pDesktop->BindToObject(pidlFolder, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&pFolder))) &&
         SUCCEEDED(pFolder->ParseDisplayName(m_hWnd, nullptr, name.GetBuffer(), nullptr, &pidlChild, nullptr))) {
         LPITEMIDLIST pidlFQ = ::ILCombine(pidlFolder, pidlChild);
-        id = pidlFQ ? InvokeDefaultCommand(pFolder, pidlChild, pidlFQ) : 0;
+        id = pidlFQ ? InvokeDefaultCommand(pFolder, pidlChild, pidlFQ, process) : 0;
         ::CoTaskMemFree(pidlFQ);
         if (id)
             SendToParent(AFX_WM_ON_AFTER_SHELL_COMMAND, id);

@@ -8,6 +8,7 @@
 // "AsyncVideo", "ThumbSize" in the profile section "Settings").
 #pragma once
 
+#include "app/jobs/StartedProgram.h"
 #include "app/shell/MyMFCShellListCtrl.h"
 #include "framework/base/Collections.h"
 #include "framework/View.h"
@@ -85,6 +86,8 @@ public:
     // The temporary file the streaming job is writing; empty when none.
     CString m_playingFile;
     BYTE m_playbackState = PLAYBACK_NONE;
+    // The player started early on the playing file, handed the copy with it at the end.
+    CStartedProgram m_earlyPlayer;
 
     // NOTIFY_STREAM_READY: the streaming job has ended (`complete`: the file holds the
     // whole plaintext). Opens the playing file unless playback started early, and wipes
@@ -186,11 +189,11 @@ protected:
 
     // Temporary decryption. "Open File (Temp Decypt)" of the list's context item.
     void OpenTempDecrypted(const CString& path);
-    // A decrypted copy handed to its default application (`open`: not opened yet;
-    // an executable type is opened only when the user agrees), then wiped once the
-    // program lets go: media through the Streaming Format Monitor, anything else by the
-    // wipe timer. A copy that is declined, or that no program opens (a message names
-    // its type), is wiped at once.
+    // A decrypted copy handed to its default application (`open`: not opened yet; else
+    // the player started early has it), then wiped once the program has had the chance
+    // to open it and has let it go: media through the Streaming Format Monitor,
+    // anything else by the wipe timer. A copy that no program opens (a message names
+    // its type) is wiped at once.
     void OpenTemporaryCopy(const CString& file, bool open);
     // Wipes a copy no program was given; the wipe timer retries while it is held. True
     // when it was wiped (CTempWipeList::Discard).

@@ -1,10 +1,10 @@
 // CParvettoView: encrypted files opened with their default application. The document
 // decrypts the file into the temporary folder (at once, or as the streaming job for a
 // large file); the view hands the copy to the shell and wipes it once the program has
-// let it go: media files through the Streaming Format Monitor, anything else by the
-// wipe timer; a copy no program opens is wiped at once, and a message names its type (or
-// says it has none). A large media file may start playing while it is still being
-// decrypted.
+// had the chance to open it and has let it go: media files through the Streaming Format
+// Monitor, anything else by the wipe timer; a copy no program opens is wiped at once, and
+// a message names its type (or says it has none). A large media file may start playing
+// while it is still being decrypted.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/JobState.h"
 #include "app/jobs/LogLine.h"
@@ -23,6 +23,7 @@
 #include <shlwapi.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -45,17 +46,6 @@ void LogToJobWindow(int code, LPCWSTR text)
         return;
     const LogLineColours colours = LogCodeColours(code);
     dlg->AddLogLine(colours.text, colours.background, 0, text);
-}
-
-// Asks before a decrypted copy of a program or script is opened: opening it runs it.
-bool MayOpen(const CString& file)
-{
-    if (!HasExecutableExtension(file))
-        return true;
-    CString type = ::PathFindExtensionW(file);
-    const CString question = L"The decrypted file is of the type \"" + type +
-                             L"\", which runs as a program when it is opened.\n\nOpen it anyway?";
-    return AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // The type a decrypted copy carries: the extension added to the temporary name it was
@@ -111,12 +101,15 @@ void CParvettoView::OpenTempDecrypted(const CString& path)
 
 void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
 {
-    if (open) {
-        if (!MayOpen(file)) {
-            DiscardCopy(file);
-            return;
-        }
-        if (!m_wndList.ShellOpen(file)) {
+    // The program the copy goes to: started now, or the player started early while the
+    // job wrote the file.
+    CStartedProgram program;
+    if (!open) {
+        program = std::move(m_earlyPlayer);
+    } else {
+        // A program or script type was asked about before it was decrypted.
+        HANDLE process = nullptr;
+        if (!m_wndList.ShellOpen(file, &process)) {
             // Nothing opened it: the plaintext goes before the message waits for the user.
             const bool wiped = DiscardCopy(file);
             AfxMessageBox(CMyMFCShellListCtrl::NoProgramMessage(CopyType(file)) +
@@ -124,10 +117,12 @@ void CParvettoView::OpenTemporaryCopy(const CString& file, bool open)
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+        program = CStartedProgram(process);
     }
     // A program has it from now on: listed until the program ends, since a program that
-    // does not hold the file open may write it again after the wipe.
-    GetDocument()->m_tempWipes.Add(file);
+    // does not hold the file open may write it again after the wipe; left alone until
+    // the program has had the chance to open it.
+    GetDocument()->m_tempWipes.HandOver(file, std::move(program));
     m_fileToWipe = file;
     if (HasMediaExtension(file)) {
         CCleanUp monitor(this);
@@ -215,7 +210,10 @@ void CParvettoView::OnPlaybackTimer()
     // Set first: the end of the job may arrive while the shell starts the player. Without
     // a player the copy is offered again, and refused with a message, once the job ends.
     m_playbackState = PLAYBACK_STARTED;
-    if (!m_wndList.ShellOpen(m_playingFile) && m_playbackState == PLAYBACK_STARTED)
+    HANDLE process = nullptr;
+    if (m_wndList.ShellOpen(m_playingFile, &process))
+        m_earlyPlayer = CStartedProgram(process);
+    else if (m_playbackState == PLAYBACK_STARTED)
         m_playbackState = PLAYBACK_NONE;
 }
 

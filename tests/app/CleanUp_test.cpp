@@ -7,6 +7,7 @@
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/TempWipeList.h"
 #include "core/FileIdentity.h"
+#include "tests/app/SlowStartProgram.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/LinuxHolder.h"
@@ -204,6 +205,34 @@ TEST_F(CleanUpTest, TimerWipesAFreeFileAndAGoneFileEndsTheWatch)
 
     // Nothing left to watch (the file was removed by hand): the monitor closes too.
     EXPECT_EQ(IDOK, Run([](int) {}));
+}
+
+// A player still loading when the monitor looks has not opened the file yet, though
+// nobody holds it: the monitor leaves it to the player, past the grace time after the
+// hand-over too, until the player is ready for input; then it wipes the free file. Every
+// look at a copy that waits for its program asks the list's clock: the test counts them.
+TEST_F(CleanUpTest, AFileIsLeftToAPlayerThatIsStillLoading)
+{
+    CSlowStartProgram player;
+    ULONGLONG now = 0;
+    int looks = 0;
+    m_wipes.SetClock([&] {
+        ++looks;
+        return now;
+    });
+    m_wipes.HandOver(m_path.c_str(), player.Started());
+    now = CTempWipeList::kHandOverGrace;
+    looks = 0;
+    bool keptWhileLoading = false;
+    const INT_PTR result = Run([&](int) {
+        if (looks >= 2 && !keptWhileLoading) {
+            keptWhileLoading = FileSize(m_path) == static_cast<int64_t>(m_plain.size());
+            player.BecomeReady();
+        }
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(keptWhileLoading) << "wiped before the player had loaded";
+    EXPECT_TRUE(Wiped());
 }
 
 // A file that took the copy's name after the copy was handed to the player is wiped by

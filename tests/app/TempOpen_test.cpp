@@ -1,8 +1,9 @@
 // Encrypted files opened from the list in the running program: the decrypted copy in
-// the temporary folder, handed to the default application and wiped once no program
-// holds it any more (the wipe timer, the streaming monitor, early playback, a stopped
-// stream), executables only on the user's word, and the copies still held at exit,
-// wiped at the next start.
+// the temporary folder, handed to the default application and wiped once its program has
+// had the chance to open it and no program holds it any more (the wipe timer, the
+// streaming monitor, early playback, a stopped stream), program types decrypted only on
+// the user's word, and the copies still held at exit, wiped at the next start. The wipe
+// list's clock is the test's: the grace time after a hand-over passes when a test says.
 #include "app/jobs/CleanUp.h"
 #include "app/jobs/ParvettoDoc.h"
 #include "app/jobs/TempFiles.h"
@@ -72,8 +73,8 @@ private:
 };
 
 // The test types that have a default application (read_once.exe beside this test
-// program, which reads its file and ends) while the tests run.
-const wchar_t* const kOpenedTypes[] = {L".qvx", L".flac", L".mkv"};
+// program, which reads its file and ends) while the tests run; ".wsc" is a program type.
+const wchar_t* const kOpenedTypes[] = {L".qvx", L".flac", L".mkv", L".wsc"};
 const wchar_t kHandler[] = L"QuorvelReadOnce";
 
 void RegisterReadOnce()
@@ -118,6 +119,7 @@ protected:
         doc = view->GetDocument();
         doc->m_password = kPasswordText;
         doc->SetPassword(kPasswordText);
+        doc->m_tempWipes.SetClock([this] { return now; });
         AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
             boxes.push_back(text);
             return answer;
@@ -148,6 +150,17 @@ protected:
         EXPECT_EQ(0, CFileCipher().ProcessFile(source.c_str(), encrypted.c_str(), 0, stored, crc, TRUE));
         DeleteFileW(source.c_str());
         return encrypted;
+    }
+
+    // The grace time after a copy was handed to its program is over.
+    void PassGrace() { now += CTempWipeList::kHandOverGrace; }
+
+    // "Open" in the context menu of the list's item with that path: the list sends the
+    // view its command.
+    void OpenFromContextMenu(const std::wstring& path)
+    {
+        view->GetFileList().m_contextPath = path.c_str();
+        view->SendMessage(WM_LIST_COMMAND, ID_OPEN_TEMP_DECRYPT);
     }
 
     // Double-click (or Enter) on the list's item with that path.
@@ -184,6 +197,7 @@ protected:
     std::vector<CString> boxes;
     std::vector<CString> monitored;
     int answer = IDOK;
+    ULONGLONG now = 0;
 
 private:
     std::wstring m_oldTmp;
@@ -194,6 +208,7 @@ TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
 {
     const Bytes plain = RandomBytes(80000, 21);
     OpenFromList(Encrypt(L"notes.qvx", plain));
+    PassGrace();
     const std::vector<std::wstring> copies = NonEmptyCopies();
     ASSERT_EQ(1u, copies.size());
     const std::wstring copy = copies[0];
@@ -215,16 +230,62 @@ TEST_F(TempOpen, ACopyIsWipedOnceItsProgramLetsGo)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(TempOpen, AnExecutableCopyOpensOnlyOnTheUsersWord)
+// A program or script type is decrypted only on the user's word, asked before anything
+// is written: "No" leaves nothing in the temporary folder (no copy, no empty file that
+// reserved a name, no job), from a double-click as from the context menu, for a file
+// decrypted at once as for one the streaming job would decrypt; "Yes" decrypts it and
+// hands the copy to its program.
+TEST_F(TempOpen, AProgramTypeIsAskedAboutBeforeAnythingIsDecrypted)
 {
-    const Bytes plain = RandomBytes(5000, 22);
-    answer = IDNO;
-    OpenFromList(Encrypt(L"setup.exe", plain));
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_NE(-1, boxes[0].Find(L"\".exe\", which runs as a program")) << CStringA(boxes[0]).GetString();
-    // Declined: the copy is wiped at once.
-    EXPECT_TRUE(NonEmptyCopies().empty());
-    EXPECT_TRUE(Copies().empty());
+    struct Row {
+        const char* label;
+        const wchar_t* name;
+        size_t size;
+        bool contextMenu;
+        int answer;
+    };
+    const Row rows[] = {
+        {"double-click, No", L"setup.exe", 5000, false, IDNO},
+        {"context menu, No", L"tool.js", 5000, true, IDNO},
+        {"a file the streaming job decrypts, No", L"install.bat", 10000000, false, IDNO},
+        {"double-click, Yes", L"macro.wsc", 5000, false, IDYES},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const Bytes plain = RandomBytes(row.size, 22);
+        const std::wstring encrypted = Encrypt(row.name, plain);
+        std::vector<CString> questions;
+        std::vector<std::wstring> atQuestion;
+        AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+            questions.push_back(text);
+            atQuestion = Copies();
+            return row.answer;
+        });
+        if (row.contextMenu)
+            OpenFromContextMenu(encrypted);
+        else
+            OpenFromList(encrypted);
+        AfxSetMessageBoxHandler(nullptr);
+        const CString type = wcsrchr(row.name, L'.');
+        const CString question = L"The decrypted file is of the type \"" + type +
+                                 L"\", which runs as a program when it is opened.\n\nOpen it anyway?";
+        EXPECT_EQ(std::vector<CString>{question}, questions);
+        EXPECT_TRUE(atQuestion.empty()) << "decrypted before the question: " << Utf8(atQuestion.at(0));
+        EXPECT_FALSE(doc->IsRunning());
+        if (row.answer == IDNO) {
+            EXPECT_TRUE(Copies().empty());
+            continue;
+        }
+        // Within the grace time the copy is there for its program, whatever it does.
+        const std::vector<std::wstring> copies = NonEmptyCopies();
+        ASSERT_EQ(1u, copies.size());
+        EXPECT_TRUE(ReadFileBytes(copies[0]) == plain);
+        EXPECT_EQ(CString(copies[0].c_str()), view->m_fileToWipe);
+    }
+    AfxSetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+        boxes.push_back(text);
+        return answer;
+    });
 }
 
 // A type no program opens on this computer, or no type at all: a message names the type
@@ -276,8 +337,8 @@ TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
 // a file renamed over its name displaced went without an overwrite. That file is wiped
 // by the list's rules: overwritten when the name is its only one, deleted by its name
 // when it is a hard link of a file that keeps another name, whose bytes stay. A second
-// hard link to the copy holds no plaintext after the wipe. The question asked before a
-// program type opens lets each row act on the copy first.
+// hard link to the copy holds no plaintext after the wipe. Each row acts on the copy a
+// streaming job wrote before the job's end hands it to the shell.
 TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
 {
     HKEY key = nullptr;
@@ -341,20 +402,23 @@ TEST_F(TempOpen, TheNoProgramMessageSaysWipedOnlyOfAWipedCopy)
              EXPECT_TRUE(Overwritten(ReadFileBytes(cache), plain));
          }},
     };
+    int copies = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         std::vector<CString> messages;
-        std::wstring copy;
         AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
-            if (text.Find(L"runs as a program") >= 0) {
-                copy = NonEmptyCopies().at(0);
-                row.act(copy);
-                return IDYES;
-            }
             messages.push_back(text);
             return IDOK;
         });
-        OpenFromList(Encrypt(L"addin.xll", plain));
+        const std::wstring copy = m_temp + L"\\ENC9" + std::to_wstring(++copies) + L".tmp.xll";
+        WriteFileBytes(copy, plain);
+        CFileIdentity made;
+        ASSERT_TRUE(made.Read(copy.c_str()));
+        doc->m_tempWipes.Made(copy.c_str(), made);
+        row.act(copy);
+        view->m_playingFile = copy.c_str();
+        view->m_playbackState = CParvettoView::PLAYBACK_NONE;
+        view->OpenDecodedStream(true);
         EXPECT_EQ(std::vector<CString>{noProgram + row.fate}, messages);
         row.left(copy);
         seen.reset();

@@ -6,6 +6,7 @@
 #include "core/FileIdentity.h"
 #include "framework/WinApp.h"
 #include "tests/app/JobTest.h"
+#include "tests/app/SlowStartProgram.h"
 #include "tests/support/HostTool.h"
 #include "tests/support/LinuxHolder.h"
 
@@ -113,6 +114,60 @@ TEST_F(TempWipeList, OnlyTheProgramsOwnTemporaryNamesAreListed)
     CTempWipeList list;
     list.Add((m_root + L"\\ENC1.tmp").c_str());
     EXPECT_EQ(0, list.GetCount()) << "outside the temporary folder";
+}
+
+// A copy handed to a program is left to it until that program has had the chance to open
+// it: never within the grace time after the hand-over, whatever the program does, and
+// past it not while the process the shell started is still loading (it has neither waited
+// for input nor ended); without a process, the grace time alone. From then on the list's
+// rules hold as for any copy, and at the program's end nothing waits any more. The list's
+// clock is the test's.
+TEST_F(TempWipeList, AHandedCopyWaitsUntilItsProgramHadTheChanceToOpenIt)
+{
+    struct Row {
+        const char* label;
+        bool process;        // the shell gave the process it started
+        bool readyInGrace;   // that program is ready before the grace time is over
+        // What ends the wait once the grace time is over; none: nothing needs to.
+        std::function<void(CTempWipeList&, CSlowStartProgram&)> letOpen;
+    };
+    const Row rows[] = {
+        {"no process known", false, false, nullptr},
+        {"ready within the grace time", true, true, nullptr},
+        {"ready for input later", true, false, [](CTempWipeList&, CSlowStartProgram& p) { p.BecomeReady(); }},
+        {"ended before it waited for input", true, false, [](CTempWipeList&, CSlowStartProgram& p) { p.End(); }},
+        {"the program's end", true, false, [](CTempWipeList& list, CSlowStartProgram&) { list.StopAwaiting(); }},
+    };
+    const Bytes plain = RandomBytes(30000, 61);
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::wstring copy = m_temp + L"\\ENC6" + std::to_wstring(++n) + L".tmp.txt";
+        WriteFileBytes(copy, plain);
+        CLinuxHolder seen(copy, m_base);
+        ULONGLONG now = 1000;
+        CTempWipeList list;
+        list.SetClock([&now] { return now; });
+        list.Made(copy.c_str(), IdentityOf(copy));
+        CSlowStartProgram program;
+        if (row.readyInGrace)
+            program.BecomeReady();
+        list.HandOver(copy.c_str(), row.process ? program.Started() : CStartedProgram());
+        EXPECT_TRUE(list.AwaitsProgram(copy.c_str()));
+
+        now += CTempWipeList::kHandOverGrace - 1;
+        EXPECT_EQ(1, list.WipeReleased()) << "wiped within the grace time";
+        now += 1;
+        if (row.letOpen) {
+            EXPECT_EQ(1, list.WipeReleased()) << "wiped while its program was still loading";
+            EXPECT_TRUE(ReadFileBytes(copy) == plain);
+            row.letOpen(list, program);
+        }
+        EXPECT_FALSE(list.AwaitsProgram(copy.c_str()));
+        EXPECT_EQ(0, list.WipeReleased());
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_TRUE(Overwritten(seen.Read(), plain));
+    }
 }
 
 // A user's file in the temporary folder whose name merely starts with "ENC" is never

@@ -11,6 +11,13 @@
 // what it read back into FILE under the same name, appends "size<TAB>FILE" to
 // CONTROL\saved.txt and keeps FILE open (sharing nothing) until CONTROL\save is gone,
 // as an editor does while it saves; until CONTROL\release exists.
+//
+// StandInViewer FILE CONTROL late is a viewer that is slow to start: it appends FILE as a
+// line to CONTROL\started.txt and goes on loading, reading no input, until CONTROL\open
+// (or CONTROL\release) exists, at most two minutes; then it opens FILE as the viewer does.
+//
+// Once it has opened its file, each waits for input as a program with a window does, so
+// that the system counts it ready for input (WaitForInputIdle); before, none does.
 #include <windows.h>
 
 #include <algorithm>
@@ -44,13 +51,22 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Up to `ms` milliseconds waiting for input, as a program's message loop waits.
+void WaitForInput(DWORD ms)
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
 // The editor's saves: `data` written back into `path` whenever the test asks.
 void SaveOnRequest(const std::wstring& path, const std::wstring& control, const std::vector<unsigned char>& data)
 {
     const std::wstring save = control + L"\\save", release = control + L"\\release";
     for (int i = 0; i < 1200 && !Exists(release); ++i) {
         if (!Exists(save)) {
-            Sleep(100);
+            WaitForInput(100);
             continue;
         }
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -59,7 +75,7 @@ void SaveOnRequest(const std::wstring& path, const std::wstring& control, const 
             WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
         AppendLine(control + L"\\saved.txt", std::to_string(written) + "\t" + Utf8(path) + "\n");
         for (int j = 0; j < 1200 && Exists(save) && !Exists(release); ++j)
-            Sleep(50);
+            WaitForInput(50);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
@@ -70,9 +86,15 @@ void SaveOnRequest(const std::wstring& path, const std::wstring& control, const 
 int wmain(int argc, wchar_t** argv)
 {
     const bool editor = argc == 4 && std::wstring(argv[3]) == L"save";
-    if (argc != 3 && !editor)
+    const bool late = argc == 4 && std::wstring(argv[3]) == L"late";
+    if (argc != 3 && !editor && !late)
         return 2;
     const std::wstring control = argv[2];
+    if (late) {
+        AppendLine(control + L"\\started.txt", Utf8(argv[1]) + "\n");
+        for (int i = 0; i < 1200 && !Exists(control + L"\\open") && !Exists(control + L"\\release"); ++i)
+            Sleep(100);
+    }
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
         file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -110,8 +132,8 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     const std::wstring release = control + L"\\release";
-    for (int i = 0; i < 1200 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(100);
+    for (int i = 0; i < 1200 && !Exists(release); ++i)
+        WaitForInput(100);
     CloseHandle(file);
     return 0;
 }

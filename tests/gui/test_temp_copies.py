@@ -2,8 +2,9 @@
 first wipe: an editor that does not hold its file writes the decrypted copy again after
 the program wiped it, and the copy goes again within seconds while the program runs, and
 at the next start, overwritten each time, so that the program ends without naming it; a
-plain video in the thumbnail browser opens without the password. The stand-in
-application (StandInViewer.cpp) is the editor and the player; wipes are shown through the
+viewer that is slow to start finds its copy there when it opens it at last; a plain
+video in the thumbnail browser opens without the password. The stand-in application
+(StandInViewer.cpp) is the editor, the viewer and the player; wipes are shown through the
 copy held open from the Linux side, which keeps the bytes a wipe wrote."""
 import os
 import shutil
@@ -11,7 +12,7 @@ import subprocess
 import unittest
 
 import quorvel_gui as gui
-from test_temp_open import check_wiped, held_open, random_bytes
+from test_temp_open import check_wiped, fnv, held_open, random_bytes
 
 STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
@@ -81,10 +82,6 @@ class StandInTest(gui.ProgramTest):
         for path in (self.folder, self.plain_folder):
             shutil.rmtree(path, ignore_errors=True)
 
-
-class SavedCopyTest(StandInTest):
-    name, extension, mode = 'saved-copy', '.qvs', 'save'
-
     def encrypt(self, stored, data, disk):
         source = os.path.join(self.plain_folder, stored)
         with open(source, 'wb') as f:
@@ -93,6 +90,32 @@ class SavedCopyTest(StandInTest):
                                 PASSWORD])
         os.remove(source)
         self.assertEqual(0, code)
+
+    def start_and_open(self, run, item):
+        """Starts the program (its trace named after `run`), sets the password and
+        double-clicks the list's item shown as `item`."""
+        program = gui.Program(self.driver, run)
+        self.program = program
+        program.command(ID_ENTER_PASSWORD)
+        self.driver.wait_dialog(SET_PASSWORD, 10000)
+        gui.xdotool('type', '--delay', '20', PASSWORD)
+        gui.xdotool('key', 'Return')
+        listview = program.child('SysListView32', 1)
+        items = lambda: dict((text, rect) for rect, text in self.driver.list_items(listview.hwnd))
+        self.assertTrue(gui.wait_until(lambda: item in items()), items())
+        rect = items()[item]
+        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
+        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        return program
+
+    def unix_path(self, windows_path):
+        code, out = gui.run_wine(['winepath', '-u', windows_path])
+        self.assertEqual(0, code)
+        return out.strip().splitlines()[-1]
+
+
+class SavedCopyTest(StandInTest):
+    name, extension, mode = 'saved-copy', '.qvs', 'save'
 
     def save(self, count, unix):
         """The user saves in the editor: the plaintext is written again under the copy's
@@ -107,25 +130,14 @@ class SavedCopyTest(StandInTest):
     def test_a_copy_saved_again_goes_while_the_program_runs_and_at_the_next_start(self):
         plain = random_bytes(150000, 41)
         self.encrypt('draft.qvs', plain, '5c{2468013579-BDF1}.dat')
-        program = gui.Program(self.driver, 'saved-copy')
-        self.program = program
-        program.command(ID_ENTER_PASSWORD)
-        self.driver.wait_dialog(SET_PASSWORD, 10000)
-        gui.xdotool('type', '--delay', '20', PASSWORD)
-        gui.xdotool('key', 'Return')
-        listview = program.child('SysListView32', 1)
-        items = lambda: dict((text, rect) for rect, text in self.driver.list_items(listview.hwnd))
-        self.assertTrue(gui.wait_until(lambda: 'draft.qvs*' in items()), items())
-        rect = items()['draft.qvs*']
-        gui.xdotool('mousemove', rect[0] + 30, (rect[1] + rect[3]) // 2)
-        gui.xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        program = self.start_and_open('saved-copy', 'draft.qvs*')
 
-        # The editor reads the copy and lets it go: it is wiped.
+        # The editor reads the copy and lets it go: it is wiped once the grace time after
+        # the hand-over is over.
         self.assertTrue(gui.wait_until(lambda: self.control.lines('opened.txt'), 20), 'the editor opened nothing')
         size, _, path = self.control.lines('opened.txt')[0]
         self.assertEqual(len(plain), int(size))
-        code, out = gui.run_wine(['winepath', '-u', path])
-        unix = out.strip().splitlines()[-1]
+        unix = self.unix_path(path)
         check_wiped(self, unix, held_open(self, unix), plain)
 
         # Saved in the editor after the wipe, the plaintext is back under the same
@@ -150,6 +162,33 @@ class SavedCopyTest(StandInTest):
         except subprocess.TimeoutExpired:
             texts = [w.text for top in program.top_windows() for w in self.driver.children(top['hwnd'])]
             self.fail('the program did not end; it shows %s' % texts)
+
+
+class LateViewerTest(StandInTest):
+    name, extension, mode = 'late-viewer', '.qvl', 'late'
+
+    def test_a_viewer_that_opens_its_file_late_finds_the_copy_there(self):
+        plain = random_bytes(120000, 43)
+        self.encrypt('slide.qvl', plain, '6e{1357924680-ACE2}.dat')
+        program = self.start_and_open('late-viewer', 'slide.qvl*')
+        # The viewer has started and is still loading: it has not opened its copy.
+        self.assertTrue(gui.wait_until(lambda: self.control.lines('started.txt'), 20), 'the viewer did not start')
+        path = self.control.lines('started.txt')[0][0]
+        unix = self.unix_path(path)
+        # Once the grace time after the hand-over is over, the program looks at the copy
+        # that nobody holds and leaves it to the viewer, which is not ready yet.
+        name = path.rsplit('\\', 1)[-1]
+        waits = lambda: [line for line in program.trace() if 'waits until its program is ready' in line and name in line]
+        self.assertTrue(gui.wait_until(lambda: waits() or not os.path.exists(unix), 60), 'the program never looked')
+        self.assertTrue(os.path.exists(unix), 'the copy was wiped before its program opened it')
+        self.control.touch('open')
+        self.assertTrue(gui.wait_until(lambda: self.control.lines('opened.txt'), 20), 'the viewer opened nothing')
+        size, digest, _ = self.control.lines('opened.txt')[0]
+        self.assertEqual((str(len(plain)), fnv(plain)), (size, digest), 'the viewer did not read the copy')
+        # Opened, it is wiped once the viewer lets it go.
+        witness = held_open(self, unix)
+        self.control.release()
+        check_wiped(self, unix, witness, plain)
 
 
 class PlainVideoInBrowserTest(StandInTest):

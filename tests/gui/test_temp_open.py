@@ -15,6 +15,7 @@ import quorvel_gui as gui
 STANDIN = os.environ.get('QUORVEL_STANDIN', '')
 ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
 ID_ENTER_PASSWORD = 32779
+IDNO = 7
 PASSWORD = 'temp open password'
 HANDLER = 'QuorvelTestViewer'
 # A stand-in that reads its file and lets it go at once (".qvr").
@@ -140,6 +141,14 @@ class TempOpenTest(gui.ProgramTest):
         with open(path, 'rb') as f:
             return f.read()
 
+    def temp_folder(self):
+        """The Linux path of the prefix's temporary folder, where the copies go."""
+        code, out = gui.run_wine(['cmd', '/c', 'echo %TEMP%'])
+        self.assertEqual(0, code)
+        code, out = gui.run_wine(['winepath', '-u', out.strip().splitlines()[-1].strip()])
+        self.assertEqual(0, code)
+        return out.strip().splitlines()[-1]
+
     # Tests
     def test_a_copy_opens_with_its_application_and_is_wiped_after_it_lets_go(self):
         plain = self.encrypt('notes.qvt', 300000, 1, '3a{0123456789-ABCD}.dat')
@@ -169,9 +178,33 @@ class TempOpenTest(gui.ProgramTest):
         self.assertEqual(plain, self.content(unix))
         self.assertTrue(os.path.exists(unix))
         self.release()
-        check_wiped(self, unix, witness, plain, timeout=5)
+        check_wiped(self, unix, witness, plain)
         # The empty file that reserved the temporary name has gone as well.
         self.assertFalse(os.path.exists(unix[:-len('.qvt')]))
+
+    def test_no_to_the_program_question_leaves_nothing_in_the_temporary_folder(self):
+        # With the secure text editor off, a double-click on an encrypted script opens it
+        # with its default application, which runs it: asked first, before anything is
+        # decrypted; "No" leaves nothing behind and starts nothing.
+        gui.reg_set(gui.APP_KEY + r'\Settings', 'TextView', 'REG_DWORD', 0)
+        self.encrypt('tool.js', 3000, 9, '2c{5555555555-6666}.dat')
+        temp = self.temp_folder()
+        self.start()
+        before = set(os.listdir(temp))
+        self.double_click('tool.js*')
+        question = self.driver.wait_dialog('Quorvel', 10000)
+        texts = [w.text for w in self.driver.children(question)]
+        wanted = 'The decrypted file is of the type ".js", which runs as a program when it is opened.'
+        self.assertTrue(any(wanted in t for t in texts), texts)
+        self.assertEqual(set(), set(os.listdir(temp)) - before, 'decrypted before the question')
+        no = [w for w in self.driver.children(question) if w.id == IDNO][0]
+        gui.xdotool('mousemove', *no.center())
+        gui.xdotool('click', '1')
+        self.assertTrue(gui.wait_until(lambda: 'Quorvel' not in [w['title'] for w in self.driver.top_windows()]))
+        # The answer has been handled once the About box asked for after it shows.
+        self.program.round_trip()
+        self.assertEqual(set(), set(os.listdir(temp)) - before, 'a file was left after "No"')
+        self.assertEqual([], self.openings())
 
     def test_a_media_copy_is_wiped_by_the_monitor_once_the_player_lets_go(self):
         plain = self.encrypt('clip.mkv', 200000, 2, '4b{1111111111-2222}.dat')
@@ -187,7 +220,7 @@ class TempOpenTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: self.driver.window(button.hwnd).text == 'The file is still in use!'))
         self.assertEqual(plain, self.content(unix))
         self.release()
-        check_wiped(self, unix, witness, plain, timeout=5)
+        check_wiped(self, unix, witness, plain)
         self.assertTrue(gui.wait_until(lambda: MONITOR not in [w['title'] for w in self.driver.top_windows()]))
 
     def test_a_large_file_opens_when_its_job_ends_and_cancel_wipes_the_partial_copy(self):
@@ -293,8 +326,9 @@ def held_bytes(witness):
     return os.pread(witness.fileno(), os.fstat(witness.fileno()).st_size, 0)
 
 
-def check_wiped(test, unix, witness, plain, timeout=10):
-    """The copy goes within `timeout` seconds, overwritten first."""
+def check_wiped(test, unix, witness, plain, timeout=30):
+    """The copy goes within `timeout` seconds, overwritten first (a copy is left to its
+    program for a few seconds after the hand-over in any case)."""
     test.assertTrue(gui.wait_until(lambda: not os.path.exists(unix), timeout), 'the copy is still there')
     test.assertTrue(overwritten(held_bytes(witness), plain), 'the copy was not overwritten before it went')
 
