@@ -49,13 +49,14 @@ LRESULT CEditHostWnd::OnEditChange(WPARAM, LPARAM)
 
 EditFixture::EditFixture(int width, int height, DWORD style)
 {
-    EXPECT_TRUE(host.CreateHost(width + 100, height + 100));
+    RequireWindow(host.CreateHost(width + 100, height + 100), "The edit control's host window");
     LOGFONTW logFont{};
     logFont.lfHeight = -16;
     logFont.lfQuality = NONANTIALIASED_QUALITY;
     lstrcpyW(logFont.lfFaceName, L"Tahoma");
     font.CreateFontIndirect(&logFont);
-    EXPECT_TRUE(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, width, height), &host, 100));
+    RequireWindow(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, width, height), &host, 100),
+                  "The edit control");
     edit.SetFont(font);
     PumpPending();
 }
