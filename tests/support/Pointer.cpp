@@ -38,8 +38,9 @@ bool WindowAt(POINT screen)
 }
 
 // A window under the whole screen but the strip, never activated and taking no input.
-// The display stacks windows in the order they were made, and its order decides which
-// window the pointer is over: the backdrop is made before any window of the tests.
+// The display stacks windows in the order they were made (Wine raises windows there but
+// never lowers one), and a window the display finds under the pointer is raised for input
+// too: the backdrop is made before any window of the tests, so that it stays under them.
 bool MakeBackdrop()
 {
     WNDCLASSW windowClass{};
@@ -69,9 +70,9 @@ bool BarePoint(POINT& bare)
     return false;
 }
 
-// The backdrop comes before the tests. At the end of the program the pointer goes to the
-// strip, its report taken in, so that the program's windows go without a report of the
-// place they leave.
+// The backdrop comes before the tests; without it each test that moves the pointer fails
+// on its own. At the end of the program the pointer goes to the strip, its report taken
+// in, so that the program's windows go without a report of the place they leave.
 class PointerEnvironment : public testing::Environment {
 public:
     void SetUp() override { EXPECT_TRUE(MakeBackdrop()) << "the pointer's backdrop could not be created"; }
