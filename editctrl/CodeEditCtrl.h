@@ -417,8 +417,9 @@ public:
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
     // Writes the text as SaveTextToFile does, but each line with the end it was read with
-    // (new lines: the file's most common end), and a line broken on reading because it was
-    // too long whole again; leaves the modified state alone.
+    // (a line split in two: its end for both halves; new lines after the last: the file's
+    // most common end), and a line broken on reading because it was too long whole again;
+    // leaves the modified state alone.
     BOOL WriteTextWithLineEnds(CFile& file);
     BOOL IsLoadedAsUnicode() const { return m_bLoadedAsUnicode; }
     // The encoding the next save writes: UTF-16 with byte-order mark (TRUE) or ANSI.

@@ -68,12 +68,15 @@ void CCodeLineEnds::OnInsert(int row, int count, const std::vector<BYTE>& ends)
 {
     if (count <= 0)
         return;
+    const End own = LineEndOf(row);
     const size_t at = std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size());
     const auto where = m_ends.begin() + static_cast<std::ptrdiff_t>(at);
-    if (ends.size() == static_cast<size_t>(count))
-        m_ends.insert(where, ends.begin(), ends.end());
-    else
-        m_ends.insert(where, static_cast<size_t>(count), m_default);
+    if (ends.size() == static_cast<size_t>(count)) {
+        const auto first = m_ends.insert(where, ends.begin(), ends.end());
+        std::replace(first, first + count, kOfLine, static_cast<BYTE>(own));
+    } else {
+        m_ends.insert(where, static_cast<size_t>(count), own);
+    }
 }
 
 void CCodeLineEnds::OnDelete(int row, int count)
@@ -140,6 +143,13 @@ CString CCodeLineEnds::Join(const wchar_t* text, int length, int row) const
 CCodeLineEnds::End CCodeLineEnds::EndOf(int row) const
 {
     return static_cast<size_t>(row) < m_ends.size() ? static_cast<End>(m_ends[static_cast<size_t>(row)]) : m_default;
+}
+
+CCodeLineEnds::End CCodeLineEnds::LineEndOf(int row) const
+{
+    const auto from = m_ends.begin() + static_cast<std::ptrdiff_t>(std::min(static_cast<size_t>(std::max(row, 0)), m_ends.size()));
+    const auto end = std::find_if(from, m_ends.end(), [](BYTE e) { return e != kNone; });
+    return end != m_ends.end() ? static_cast<End>(*end) : m_default;
 }
 
 int CCodeLineEnds::CountBreaks(const CString& text)

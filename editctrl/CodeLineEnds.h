@@ -3,8 +3,10 @@
 // (LF, CR LF or CR). A line too long for the control is broken on the way in, and a row
 // that typing or pasting fills is broken too: those breaks are no line end of the file
 // (kNone) and are written as nothing, so the line goes back whole; copied, dragged or
-// indented, it is one line too (Join). A break the user typed or pasted takes the file's
-// most common end. Knows no window.
+// indented, it is one line too (Join). A break the user types or pastes into a line takes
+// that line's own end, so that a line split in two (Enter) ends as it did and the new
+// line ends alike; after the text's last line, which has no end, it takes the file's most
+// common end. Knows no window.
 //
 // Invariant: the record holds one end per "\n" of the text it belongs to, the i-th end
 // for the i-th "\n". The text's writers keep it: the breaks of an inserted text take
@@ -21,6 +23,9 @@ class CCodeLineEnds {
 public:
     // kNone: no end in the file, a break the control made in a line too long for it.
     enum End : BYTE { kLf, kCrLf, kCr, kNone };
+    // Only in the ends handed to OnInsert, never recorded: a break that takes the end of
+    // the line it goes into.
+    static constexpr BYTE kOfLine = 0xFF;
 
     // Records the end of every line of the text (CR LF, a lone LF, a lone CR) and turns
     // each into "\n", in place; returns the new length (the characters after it are
@@ -36,8 +41,8 @@ public:
     void Reset(int breaks);
 
     // `count` breaks inserted into row `row`, with the ends `ends` when it holds one for
-    // each (breaks put back by undo), else with the default; `count` breaks removed from
-    // row `row` on.
+    // each (breaks put back by undo, or kOfLine), else each with the end of the line
+    // they go into (LineEndOf); `count` breaks removed from row `row` on.
     void OnInsert(int row, int count, const std::vector<BYTE>& ends = {});
     void OnDelete(int row, int count);
     // The ends of `count` breaks from row `row` on (as far as the record goes).
@@ -57,6 +62,10 @@ public:
     const std::vector<BYTE>& GetEnds() const { return m_ends; }
     // The end of row `row`'s break (the default beyond the record).
     End EndOf(int row) const;
+    // The end of the line of the file that row `row` is part of: the end of its last row,
+    // past the breaks the control made; the default for the text's last line, which has
+    // none.
+    End LineEndOf(int row) const;
 
 private:
     static int CountBreaks(const CString& text);

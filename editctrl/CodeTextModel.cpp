@@ -296,7 +296,7 @@ void CCodeTextModel::NormalizeText(CString& text, std::vector<BYTE>* lineEnds) c
         if (text[i] == L'\n') {
             column = 0;
             if (lineEnds)
-                lineEnds->push_back(m_lineEnds.GetDefault());
+                lineEnds->push_back(CCodeLineEnds::kOfLine);
             continue;
         }
         if (++column == m_nMaxLineLength) {

@@ -97,7 +97,8 @@ public:
     // Drops "\r", expands tabs when they are not kept, and breaks every line after
     // m_nMaxLineLength - 1 characters. `lineEnds`, when given, receives the end of each
     // "\n" of the result for InsertRaw: CCodeLineEnds::kNone for the breaks made here (the
-    // line goes on in the file), the default end for the text's own.
+    // line goes on in the file), CCodeLineEnds::kOfLine for the text's own (they end
+    // as the line they go into).
     void NormalizeText(CString& text, std::vector<BYTE>* lineEnds = nullptr) const;
     // "\n" followed, with automatic indent, by the leading blanks of nOffset's line up to nOffset.
     CString LineBreakTextAt(int nOffset) const;
@@ -122,7 +123,7 @@ public:
     // The only writers of the text. They keep the row count and move the first visible
     // row's start with edits above it; the caret and the selection are the caller's. The
     // line breaks of an inserted text take `lineEnds` when it holds one end for each
-    // (what undo kept of them), else the default end.
+    // (what undo kept of them), else the end of the line they go into.
     void InsertRaw(int nOffset, const CString& text, const std::vector<BYTE>& lineEnds = {});
     void DeleteRaw(int nStart, int nEnd);
     void ReplaceCharRaw(int nOffset, wchar_t ch);

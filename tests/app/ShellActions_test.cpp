@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 
 #include <shlobj.h>
@@ -396,7 +397,7 @@ TEST_F(ShellTest, DraggingOutCarriesTheSelectionAndAMoveRemovesIt)
     CShellHost target;
     ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), L"drop here", WS_POPUP | WS_VISIBLE, 600, 400,
                                 200, 200, nullptr, nullptr));
-    ASSERT_TRUE(SetCursorPos(700, 500));
+    ASSERT_TRUE(MovePointerTo({700, 500}));
     PumpPending();
 
     for (DWORD effect : {DWORD(DROPEFFECT_COPY), DWORD(DROPEFFECT_MOVE)}) {

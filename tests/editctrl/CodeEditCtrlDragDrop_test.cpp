@@ -2,6 +2,7 @@
 // OLE drop target, refusals, and the selection dragged with the system's drag loop driven
 // by real mouse input.
 #include "tests/editctrl/EditTestSupport.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 
 #include "editctrl/CodeEditCtrlDropTarget.h"
@@ -9,10 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -106,62 +106,40 @@ TEST(EditDragDrop, DropsAreRefusedOntoTheSelectionInReadOnlyModeAndForOtherData)
 }
 
 // Presses the left button at one point of the control and releases it at another, with
-// the pointer moved there in steps, as a user drags.
+// the pointer moved there in steps, as a user drags. The pointer first stands still where
+// the button goes down (tests/support/Pointer.h). Then the whole drag is put into the input
+// queue before the press is dispatched: the drag loop that the press starts takes the
+// moves and the release in that order, and the release carries its own point, so the text
+// lands where the button came up. Before the press is dispatched the places the pointer
+// left on the way have been reported too, so the control, which reads the pointer once
+// the drag is over to tell a click from a drag, does not find it back where it started.
 void DragWithTheMouse(EditFixture& f, int fromOffset, int toOffset)
 {
     CTestEditCtrl& edit = f.edit;
-    // A press soon after the last release at the same place would count as a double-click.
-    ::Sleep(::GetDoubleClickTime() + 100);
     // On top, away from the corner where the windows of other tests on the same display
     // open, so that the presses reach this window.
     ::SetWindowPos(f.host.m_hWnd, HWND_TOPMOST, 640, 480, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::SetForegroundWindow(f.host.m_hWnd);
     PumpPending();
-    POINTL from = ScreenPointOf(edit, fromOffset), to = ScreenPointOf(edit, toOffset);
-    ASSERT_TRUE(MoveMouseTo(edit, [&] {
-        CPoint p(from.x, from.y);
-        edit.ScreenToClient(&p);
-        return p;
-    }()));
-    std::atomic<bool> released{false};
-    const DWORD uiThread = ::GetCurrentThreadId();
-    std::thread mover([&] {
-        // The drag loop captures the mouse once it runs; the pointer moves after that.
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof info;
-            if (::GetGUIThreadInfo(uiThread, &info) && info.hwndCapture)
-                break;
-            ::Sleep(20);
-        }
-        ::Sleep(100);
-        for (int step = 1; step <= 6; ++step) {
-            ::SetCursorPos(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
-            ::Sleep(60);
-        }
-        // The pointer reaches its place through the X server: wait until it is read there.
-        for (int settled = 0, attempt = 0; settled < 3 && attempt < 100; ++attempt) {
-            POINT now;
-            settled = ::GetCursorPos(&now) && now.x == to.x && now.y == to.y ? settled + 1 : 0;
-            if (!settled)
-                ::SetCursorPos(to.x, to.y);
-            ::Sleep(20);
-        }
-        ::Sleep(200);
-        INPUT up{};
-        up.type = INPUT_MOUSE;
-        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        ::SendInput(1, &up, sizeof up);
-        released = true;
-    });
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &down, sizeof down);
-    // The drag loop runs inside the control's button-down handling, under this pump.
-    PumpUntil([&] { return released.load(); }, 10000);
-    mover.join();
-    PumpUntil([] { return false; }, 300);
+    const POINTL fromL = ScreenPointOf(edit, fromOffset), toL = ScreenPointOf(edit, toOffset);
+    const POINT from{fromL.x, fromL.y}, to{toL.x, toL.y};
+    ASSERT_TRUE(MovePointerTo(from)) << "the pointer could not be put where the drag starts";
+    PumpPending();
+    // A press at the place of the last one within the double-click time would be a
+    // double-click: each drag's input is stamped past that time after the last drag's.
+    static DWORD lastPress = 0;
+    const DWORD time = lastPress = std::max(::GetTickCount(), lastPress + ::GetDoubleClickTime() + 1);
+    const size_t drops = edit.m_drops.size();
+    ASSERT_TRUE(SendPointerInput(from, MOUSEEVENTF_LEFTDOWN, time));
+    for (int step = 1; step < 6; ++step)
+        ASSERT_TRUE(SendPointerInput({from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}, 0, time));
+    ASSERT_TRUE(SendPointerInput(to, MOUSEEVENTF_LEFTUP, time));
+    ASSERT_TRUE(WaitForPointerReports()) << "the display never reported the places the drag left";
+    // The drag loop runs inside the press's dispatch and hands the drop to the control.
+    ASSERT_TRUE(PumpUntil([&] { return edit.m_drops.size() > drops; }, 30000)) << "the drag never dropped";
+    CPoint expected(to);
+    edit.ScreenToClient(&expected);
+    EXPECT_EQ(expected, edit.m_drops.back()) << "dropped where the button came up";
 }
 
 // Copying with Ctrl is decided by the drop target's answer to the key state (tested

@@ -2,6 +2,7 @@
 // removing with the veto hooks, lines moving with edits (typing, deleting, undo), going to
 // a marker, and the bookmark and marker colours as painted.
 #include "tests/editctrl/EditTestSupport.h"
+#include "tests/support/WindowTest.h"
 
 #include "editctrl/CodeMarkers.h"
 
@@ -124,8 +125,9 @@ struct VetoFixture {
     CVetoEditCtrl edit;
     VetoFixture()
     {
-        EXPECT_TRUE(host.CreateHost(500, 300));
-        EXPECT_TRUE(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &host, 100));
+        RequireWindow(host.CreateHost(500, 300), "The edit control's host window");
+        RequireWindow(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &host, 100),
+                      "The edit control");
         edit.SetWindowText(NumberedLines(20).c_str());
     }
 };

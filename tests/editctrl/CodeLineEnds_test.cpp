@@ -73,10 +73,14 @@ const TakeCase kTakeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LineEndsTake, testing::ValuesIn(kTakeCases));
 
 // Edits through the text model's writers, on a text read with three kinds of ends: the
-// lines that stay keep theirs, a new line takes the most common one (LF here). On a file
+// lines that stay keep theirs, a line broken in two ends as it did and so does its new
+// half, and a new line after the last takes the most common end (LF here). On a file
 // with a line the control broke ("aaaa" shown as "aa" and "aa"), that break stays no end
 // wherever edits put it, and goes with the text that held it.
 const wchar_t kMixedEnds[] = L"one\r\ntwo\nthree\rfour\nfive";
+// As a user meets it: three lines ending in CR LF, the others in LF, so that LF is the
+// most common end; the last line has none.
+const wchar_t kMostlyLf[] = L"one\r\ntwo\r\nthree\r\nfour\nfive\nsix\nseven\neight";
 
 struct EditCase {
     const char* label;
@@ -116,16 +120,41 @@ TEST_P(LineEndsEdit, LinesKeepTheirEnds)
 
 const EditCase kEditCases[] = {
     {"nothing", 0, 0, L"", L"one\r\ntwo\nthree\rfour\nfive"},
-    {"a line above all", 0, 0, L"new\n", L"new\none\r\ntwo\nthree\rfour\nfive"},
-    {"a line broken in two", 10, 0, L"\n", L"one\r\ntwo\nth\nree\rfour\nfive"},
-    {"a break at a line's end", 13, 0, L"\n", L"one\r\ntwo\nthree\n\rfour\nfive"},
+    {"a line above all", 0, 0, L"new\n", L"new\r\none\r\ntwo\nthree\rfour\nfive"},
+    {"a line broken in two", 10, 0, L"\n", L"one\r\ntwo\nth\rree\rfour\nfive"},
+    {"a break at a line's end", 13, 0, L"\n", L"one\r\ntwo\nthree\r\rfour\nfive"},
     {"two lines joined", 13, 1, L"", L"one\r\ntwo\nthreefour\nfive"},
     {"a line deleted", 4, 4, L"", L"one\r\nthree\rfour\nfive"},
-    {"lines replaced by one", 2, 10, L"X\nY", L"onX\nYe\rfour\nfive"},
+    {"lines replaced by one", 2, 10, L"X\nY", L"onX\rYe\rfour\nfive"},
     {"new lines after the last", 23, 0, L"\nsix\n", L"one\r\ntwo\nthree\rfour\nfive\nsix\n"},
     {"a line typed before the break", 1, 0, L"\n", L"a\r\naaa\r\nbb", L"aaaa\r\nbb", L"aa\naa\nbb"},
     {"a line typed after the break", 3, 0, L"\n", L"aa\naa\nbb", L"aaaa\nbb", L"aa\naa\nbb"},
     {"the break deleted with a line end", 2, 4, L"", L"aabb", L"aaaa\r\nbb", L"aa\naa\nbb"},
+    // Enter in a file of mostly LF ends: a CR LF line split anywhere gives two CR LF lines.
+    {"Enter at the end of a CR LF line", 7, 0, L"\n",
+     L"one\r\ntwo\r\n\r\nthree\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter inside a CR LF line", 6, 0, L"\n",
+     L"one\r\ntw\r\no\r\nthree\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter at the start of a CR LF line", 4, 0, L"\n",
+     L"one\r\n\r\ntwo\r\nthree\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter with an indent at the end of a CR LF line", 7, 0, L"\n  ",
+     L"one\r\ntwo\r\n  \r\nthree\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter at the end of the last CR LF line", 13, 0, L"\n",
+     L"one\r\ntwo\r\nthree\r\n\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter at the end of an LF line", 18, 0, L"\n",
+     L"one\r\ntwo\r\nthree\r\nfour\n\nfive\nsix\nseven\neight", kMostlyLf},
+    {"Enter at the end of the last line, which has no end", 39, 0, L"\n",
+     L"one\r\ntwo\r\nthree\r\nfour\nfive\nsix\nseven\neight\n", kMostlyLf},
+    // A selection from inside a CR LF line into an LF line replaced by Enter: the joined
+    // line ended as the LF line did, and both its halves do.
+    {"Enter over a selection into an LF line", 11, 5, L"\n",
+     L"one\r\ntwo\r\nthr\nur\nfive\nsix\nseven\neight", kMostlyLf},
+    {"two lines pasted at the end of a CR LF line", 7, 0, L"x\ny",
+     L"one\r\ntwox\r\ny\r\nthree\r\nfour\nfive\nsix\nseven\neight", kMostlyLf},
+    // A CR LF line too long for the control ("aaaa" shown as two rows): split in its first
+    // row, both halves end in CR LF, the second still as two rows of one line.
+    {"Enter in a long CR LF line", 1, 0, L"\n", L"a\r\naaa\r\nb\nc\nd", L"aaaa\r\nb\nc\nd",
+     L"aa\naa\nb\nc\nd"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, LineEndsEdit, testing::ValuesIn(kEditCases));

@@ -1,6 +1,7 @@
 #include "tests/editctrl/EditTestSupport.h"
 
 #include "framework/base/MemFile.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,14 @@ LRESULT CEditHostWnd::OnEditChange(WPARAM, LPARAM)
 
 EditFixture::EditFixture(int width, int height, DWORD style)
 {
-    EXPECT_TRUE(host.CreateHost(width + 100, height + 100));
+    RequireWindow(host.CreateHost(width + 100, height + 100), "The edit control's host window");
     LOGFONTW logFont{};
     logFont.lfHeight = -16;
     logFont.lfQuality = NONANTIALIASED_QUALITY;
     lstrcpyW(logFont.lfFaceName, L"Tahoma");
     font.CreateFontIndirect(&logFont);
-    EXPECT_TRUE(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, width, height), &host, 100));
+    RequireWindow(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, width, height), &host, 100),
+                  "The edit control");
     edit.SetFont(font);
     PumpPending();
 }
@@ -203,19 +205,12 @@ bool MoveMouseTo(CWnd& wnd, CPoint client)
 {
     CPoint screen = client;
     wnd.ClientToScreen(&screen);
-    // The pointer moves through the X server, and a position read at once can still
-    // fall back to the old one: it counts once it was read three times in a row.
-    ::SetCursorPos(screen.x, screen.y);
-    for (int attempt = 0, settled = 0; attempt < 100; ++attempt) {
-        PumpUntil([] { return false; }, 20);
-        CPoint now;
-        settled = ::GetCursorPos(&now) && now == screen ? settled + 1 : 0;
-        if (settled == 3)
-            return true;
-        if (!settled)
-            ::SetCursorPos(screen.x, screen.y);
-    }
-    return false;
+    if (!MovePointerTo(screen))
+        return false;
+    // The window has the move once what is queued has been dispatched.
+    PumpPending();
+    CPoint now;
+    return ::GetCursorPos(&now) && now == screen;
 }
 
 void SendKey(CWnd& wnd, UINT vk)

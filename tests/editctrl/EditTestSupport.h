@@ -22,11 +22,17 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The control with its refusals recorded.
+// The control with its refusals and the drops it was handed recorded.
 class CTestEditCtrl : public CCodeEditCtrl {
 public:
     std::vector<DWORD> m_failures;
+    std::vector<CPoint> m_drops;   // client points, taken or refused
     void NotifyOperationFailed(DWORD dwCode) override { m_failures.push_back(dwCode); }
+    BOOL HandleDrop(COleDataObject* pData, DROPEFFECT dropEffect, CPoint point) override
+    {
+        m_drops.push_back(point);
+        return CCodeEditCtrl::HandleDrop(pData, dropEffect, point);
+    }
 
     // The protected state tests look at or set up.
     using CCodeEditCtrl::m_bAutoIndent;
@@ -115,8 +121,9 @@ private:
     std::vector<WORD> m_keys;
 };
 
-// Moves the mouse pointer over a client point of the window and waits until it stays
-// there; FALSE when it never did.
+// Moves the mouse pointer over a client point of the window to stay there
+// (MovePointerTo, tests/support/Pointer.h) and hands the window the move; FALSE when the
+// pointer is not there then.
 bool MoveMouseTo(CWnd& wnd, CPoint client);
 
 // WM_KEYDOWN of a virtual key, as a keyboard would send it.

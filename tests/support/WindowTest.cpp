@@ -1,6 +1,8 @@
 #include "tests/support/WindowTest.h"
 
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -43,6 +45,15 @@ void PumpPending(bool* quit)
     }
     if (quit)
         *quit = *quit || sawQuit;
+}
+
+void RequireWindow(bool created, const char* what)
+{
+    if (created)
+        return;
+    const DWORD error = GetLastError();
+    throw std::runtime_error(std::string(what) + " could not be created (system error " + std::to_string(error) +
+                             "): the test cannot go on without it");
 }
 
 void* GuardedAlloc(size_t size)

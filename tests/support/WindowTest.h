@@ -1,5 +1,5 @@
-// Helpers for tests of windows: message pumping and memory that faults when touched
-// after it was freed.
+// Helpers for tests of windows: message pumping, a window a test cannot go on without, and
+// memory that faults when touched after it was freed.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,12 @@
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000, bool* quit = nullptr);
 // Dispatches what is queued now, without waiting.
 void PumpPending(bool* quit = nullptr);
+
+// Ends the running test with a clear failure, naming `what` and the system's error, when
+// a window it needs was not created (`created` false), instead of letting it go on to a
+// crash on the missing window: throws, and GoogleTest reports the text as the test's
+// failure. For fixtures, whose constructors cannot stop the test themselves.
+void RequireWindow(bool created, const char* what);
 
 // Memory whose pages become inaccessible when freed (and stay reserved), so that any
 // later read or write faults at once. For objects whose deletion a test checks:

@@ -23,13 +23,15 @@ struct CustomFixture {
 
     explicit CustomFixture(const wchar_t* text)
     {
-        EXPECT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                                  500, 400, nullptr, nullptr));
+        RequireWindow(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                    500, 400, nullptr, nullptr),
+                      "The host window");
         LOGFONTW logFont{};
         logFont.lfHeight = -16;
         lstrcpyW(logFont.lfFaceName, L"Tahoma");
         font.CreateFontIndirect(&logFont);
-        EXPECT_TRUE(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 100));
+        RequireWindow(edit.CreateEditWindow(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 100),
+                      "The edit control");
         edit.SetFont(font);
         edit.SetOutliningOn(TRUE);
         edit.SetOutlineParsingOn(TRUE);

@@ -11,7 +11,7 @@ CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
     pEditor->SetTextBuffer(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()));
     pEditor->m_bNoFileLoad = 1;
     pEditor->m_strFileName = name;
-    EXPECT_TRUE(pEditor->CreateModeless(nullptr));
+    RequireWindow(pEditor->CreateModeless(nullptr), "The editor window");
     PumpPending();
     return pEditor;
 }

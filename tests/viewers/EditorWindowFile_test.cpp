@@ -121,10 +121,11 @@ TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
 }
 
 // Save Decrypted As offers the name and the original extension, writes the text where the
-// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
+// user chose, in its loaded encoding with each line's own end, and leaves the modified
+// mark.
 TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
 {
-    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
+    CEditorWindow* pEditor = OpenEditor("one\ntwo\r\n", L"report.sql");
     pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
     CString offered, filter;
     AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
@@ -141,10 +142,40 @@ TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
     EXPECT_EQ(CString(L"report.sql"), offered);
     EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
     const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
+    EXPECT_EQ("-- one\ntwo\r\n", std::string(saved.begin(), saved.end()));
     EXPECT_TRUE(pEditor->IsModified());
     AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
+}
+
+// Enter at the end of a line that ends in CR LF, in a file where most lines end in LF:
+// Save writes the line and the new one with CR LF and every other line as it was, and a
+// copy written with Save Decrypted As holds the same bytes.
+TEST_F(EditorSave, ALineSplitByEnterKeepsItsEndAndTheOtherLinesTheirBytes)
+{
+    const std::string file = "one\r\ntwo\r\nthree\r\nfour\nfive\nsix\nseven\n";
+    const std::string split = "one\r\ntwo\r\n\r\nthree\r\nfour\nfive\nsix\nseven\n";
+    MakeEncrypted(file, L"mixed.txt");
+    CEditorWindow* pEditor = OpenOnFile(file, L"mixed.txt");
+    CCustomEditCtrl& edit = *pEditor->GetEditCtrl();
+    edit.MoveCaretToOffset(edit.GetTextBuffer().Find(L"two") + 3, TRUE, FALSE);
+    edit.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(pEditor->IsModified());
+    ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
+    EXPECT_EQ(split, Decrypted());
+
+    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
+        if (!pFile)
+            return IDCANCEL;
+        pFile->m_strPathName = m_plain.c_str();
+        return IDOK;
+    });
+    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
+    AfxSetDoModalHandler({});
+    const Bytes copy = ReadFileBytes(m_plain);
+    EXPECT_EQ(split, std::string(copy.begin(), copy.end()));
+    pEditor->DestroyWindow();
 }
 
 // An ANSI text that gains a character ANSI cannot hold is not saved with it replaced:
@@ -211,7 +242,7 @@ TEST_F(EditorSave, AFailedSaveSaysWhyAndKeepsTheChanges)
 }
 
 // Save writes each line with the end it was read with: LF, CR LF or CR, mixed ends line
-// by line; a new line takes the file's most common end (CR LF on a tie). A line too long
+// by line; a new line takes the end of the line it was made in. A line too long
 // for the control, which shows it broken, is written whole, also after typing or pasting
 // into a row that is full.
 struct LineEndCase {
@@ -260,7 +291,7 @@ const LineEndCase kLineEndCases[] = {
     {"LF", "one\ntwo\n", 0, L"new ", "new one\ntwo\n"},
     {"CR LF", "one\r\ntwo\r\n", 0, L"new ", "new one\r\ntwo\r\n"},
     {"CR", "one\rtwo\r", 4, L"new\n", "one\rnew\rtwo\r"},
-    {"mixed", "one\r\ntwo\nthree\rfour", 4, L"new\n", "one\r\nnew\r\ntwo\nthree\rfour"},
+    {"mixed", "one\r\ntwo\nthree\rfour", 8, L"new\n", "one\r\ntwo\nnew\rthree\rfour"},
     {"mostly LF", "a\r\nb\nc\n", 2, L"new\n", "a\r\nnew\nb\nc\n"},
     {"UTF-16 with LF", std::string("\xFF\xFE" "a\0\n\0b\0", 8), 0, L"x", std::string("\xFF\xFEx\0a\0\n\0b\0", 10)},
     {"a long line, LF", "one\n" + kLong + "\ntwo\n", 0, L"new ", "new one\n" + kLong + "\ntwo\n"},

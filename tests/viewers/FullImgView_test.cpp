@@ -41,7 +41,7 @@ protected:
         slot = new CFullImgView;
         slot->m_ppOwnerSlot = &slot;
         slot->m_strPath = path.c_str();
-        EXPECT_TRUE(slot->CreateModeless(nullptr));
+        RequireWindow(slot->CreateModeless(nullptr), "The image viewer");
         return slot->m_hWnd;
     }
     CString Stored() { return m_app.GetProfileString(L"ImageViewSize", L"WindowPlacement", L""); }

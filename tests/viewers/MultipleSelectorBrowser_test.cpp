@@ -7,6 +7,7 @@
 #include "core/FileCipher.h"
 #include "framework/gdi/DC.h"
 #include "imaging/base/ThreadState.h"
+#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
 #include "viewers/BrowserGrid.h"
@@ -601,7 +602,7 @@ TEST_F(BrowserWindow, TheEnlargedPictureClosesWhenTheUserTurnsAway)
         return false;
     };
     auto escape = [&] {
-        SetCursorPos(1000, 900);   // outside the browser
+        EXPECT_TRUE(MovePointerTo({1000, 900}));   // outside the browser
         MSG msg{m_browser->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
         EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_host, &msg)) << "the key is the browser's";
     };
