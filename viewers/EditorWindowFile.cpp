@@ -5,7 +5,6 @@
 #include "core/Sha256Digest.h"
 #include "framework/CommonDialogs.h"
 #include "framework/PrintInfo.h"
-#include "framework/base/File.h"
 #include "framework/base/MemFile.h"
 #include "framework/gdi/DC.h"
 #include "viewers/CustomEditCtrl.h"
@@ -148,11 +147,7 @@ void CEditorWindow::OnFileSaveDecryptedAs()
     CFileDialog dialog(FALSE, L"*" + extension, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
     if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
         return;
-    // The copy holds the text as Save would write it into its own file: each line with the
-    // end it was read with, so that the lines the user did not touch keep their bytes.
-    CFile file;
-    if (file.Open(dialog.GetPathName(), CFile::modeCreate | CFile::modeWrite) && m_pEditCtrl->WriteTextWithLineEnds(file))
-        m_pEditCtrl->MarkSavePoint();
+    m_pEditCtrl->SaveTextFile(dialog.GetPathName());
 }
 
 void CEditorWindow::OnFilePrint()

@@ -524,8 +524,8 @@ class TextEditorTest(gui.ProgramTest):
         self.assertTrue(gui.wait_until(lambda: self.read_back(disk)[0] == expected),
                         self.read_back(disk)[0][:80])
 
-        # Written out with File > Save Decrypted As: a plain file with the same bytes, its
-        # lines' own ends and the long line one line there too.
+        # Written out with File > Save Decrypted As: a plain file with CR LF ends, and the
+        # long line one line there too.
         out = os.path.join(self.plain_folder, 'long out.txt')
         self.keys('alt+f', 'a')
         self.driver.wait_dialog('Save As', 10000)

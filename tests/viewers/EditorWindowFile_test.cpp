@@ -121,11 +121,10 @@ TEST_F(EditorSave, APlainFileIsSavedInPlaceInItsOwnEncoding)
 }
 
 // Save Decrypted As offers the name and the original extension, writes the text where the
-// user chose, in its loaded encoding with each line's own end, and leaves the modified
-// mark.
+// user chose, in its loaded encoding with CR LF line ends, and leaves the modified mark.
 TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
 {
-    CEditorWindow* pEditor = OpenEditor("one\ntwo\r\n", L"report.sql");
+    CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.sql");
     pEditor->GetEditCtrl()->InsertText(L"-- ", 0, TRUE, FALSE, TRUE, FALSE, FALSE);
     CString offered, filter;
     AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
@@ -142,15 +141,15 @@ TEST_F(EditorSave, SaveDecryptedAsWritesAPlainCopyWhereTheUserChose)
     EXPECT_EQ(CString(L"report.sql"), offered);
     EXPECT_EQ(CString(L"Original extension (*.sql)"), filter);
     const Bytes saved = ReadFileBytes(m_plain);
-    EXPECT_EQ("-- one\ntwo\r\n", std::string(saved.begin(), saved.end()));
+    EXPECT_EQ("-- one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
     EXPECT_TRUE(pEditor->IsModified());
     AfxSetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
     pEditor->SendMessage(WM_COMMAND, IDCANCEL);
 }
 
 // Enter at the end of a line that ends in CR LF, in a file where most lines end in LF:
-// Save writes the line and the new one with CR LF and every other line as it was, and a
-// copy written with Save Decrypted As holds the same bytes.
+// Save writes the line and the new one with CR LF and every other line as it was; a copy
+// written with Save Decrypted As holds the same lines, each ended with CR LF.
 TEST_F(EditorSave, ALineSplitByEnterKeepsItsEndAndTheOtherLinesTheirBytes)
 {
     const std::string file = "one\r\ntwo\r\nthree\r\nfour\nfive\nsix\nseven\n";
@@ -174,7 +173,7 @@ TEST_F(EditorSave, ALineSplitByEnterKeepsItsEndAndTheOtherLinesTheirBytes)
     pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
     AfxSetDoModalHandler({});
     const Bytes copy = ReadFileBytes(m_plain);
-    EXPECT_EQ(split, std::string(copy.begin(), copy.end()));
+    EXPECT_EQ("one\r\ntwo\r\n\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\n", std::string(copy.begin(), copy.end()));
     pEditor->DestroyWindow();
 }
 
