@@ -8,10 +8,24 @@
 #include <cstdio>
 #include <cstdlib>
 
-CDriveImage::CDriveImage(uint64_t bytes, Kind kind)
-    : CMappedDrive("drive-image.sh", bytes, kind == Kind::Failing ? std::vector<std::string>{"failing"}
-                                                                  : std::vector<std::string>{},
-                   "an ext2 drive image")
+namespace {
+
+std::vector<std::string> Options(CDriveImage::Kind kind, CDriveImage::FileSystem fileSystem)
+{
+    std::vector<std::string> options;
+    if (kind == CDriveImage::Kind::Failing)
+        options.push_back("failing");
+    else if (kind == CDriveImage::Kind::FailingLater)
+        options.push_back("failing-later");
+    options.push_back(fileSystem == CDriveImage::FileSystem::Ext4 ? "ext4" : "ext2");
+    return options;
+}
+
+} // namespace
+
+CDriveImage::CDriveImage(uint64_t bytes, Kind kind, FileSystem fileSystem)
+    : CMappedDrive("drive-image.sh", bytes, Options(kind, fileSystem),
+                   fileSystem == FileSystem::Ext4 ? "an ext4 drive image" : "an ext2 drive image")
 {
 }
 
@@ -19,6 +33,13 @@ void CDriveImage::Sync() const
 {
     HostToolResult synced = RunHostTool({"/bin/sh", Script(), "sync", Folder()});
     EXPECT_EQ(0, synced.exitCode) << synced.err;
+}
+
+bool CDriveImage::Fail() const
+{
+    HostToolResult failed = RunHostTool({"/bin/sh", Script(), "fail", Folder()});
+    EXPECT_EQ(0, failed.exitCode) << failed.err;
+    return failed.exitCode == 0;
 }
 
 bool CDriveImage::Remount() const

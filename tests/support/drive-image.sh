@@ -1,15 +1,21 @@
 #!/bin/sh
 # Drive images for tests of what reaches a disk, run on the Linux side by the host-tool
-# runner (as root: mounting needs it). An image is a real ext2 file system made with
-# mke2fs in an image file, mounted through a loop device and mapped as a free drive
+# runner (as root: mounting needs it). An image is a real ext2 (or ext4) file system made
+# with mke2fs in an image file, mounted through a loop device and mapped as a free drive
 # letter of the Wine prefix; its raw bytes show what the disk holds, deleted files
 # included.
-#   drive-image.sh add BYTES PREFIX [failing]
+#   drive-image.sh add BYTES PREFIX [failing | failing-later] [ext2 | ext4]
 #       makes and mounts an image of BYTES bytes; prints "LETTER FOLDER". A failing
 #       image lies on a memory drive that is full: the file system takes every write
-#       into memory, but nothing more reaches the image, so every flush fails
+#       into memory, but nothing more reaches the image, so every flush fails. A
+#       failing-later image lies on a memory drive with room for all of it, until "fail"
+#       fills that drive. An ext4 image has its journal and inode tables written out at
+#       once, so that no background work of the kernel writes to it later
 #   drive-image.sh sync FOLDER
 #       writes what the drive holds in memory to the image
+#   drive-image.sh fail FOLDER
+#       of a failing-later image: writes what the drive holds in memory to the image,
+#       then fills the memory drive beneath it; from then on it is a failing image
 #   drive-image.sh remount FOLDER
 #       unmounts the drive and mounts its image again: what the drive held only in
 #       memory is gone, and the files read back are what the image holds
@@ -50,7 +56,15 @@ fail() {
 
 case "${1:-}" in
 add)
-  bytes=$2 prefix=$3 kind=${4:-} devices=$3/dosdevices
+  bytes=$2 prefix=$3 devices=$3/dosdevices kind= filesystem=ext2
+  shift 3
+  for option in "$@"; do
+    case "$option" in
+    failing | failing-later) kind=$option ;;
+    ext2 | ext4) filesystem=$option ;;
+    *) echo "unknown option of add: $option" >&2; exit 2 ;;
+    esac
+  done
   [ -d "$devices" ] || { echo "no dosdevices folder in $prefix" >&2; exit 2; }
   [ "$(id -u)" = 0 ] || { echo "not root: mounting a drive image needs root" >&2; exit 3; }
   for tool in mke2fs mount umount losetup mountpoint; do
@@ -58,13 +72,23 @@ add)
   done
   folder=$(mktemp -d /tmp/quorvel-image.XXXXXX) || exit 2
   mkdir "$folder/back" "$folder/mnt" || fail "cannot make the image's folders"
-  if [ "$kind" = failing ]; then
-    # Room for what mke2fs writes, which the filler then leaves no room beside.
-    mount -t tmpfs -o size=4m quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
+  case "$kind" in
+  # Room for what mke2fs writes, which the filler then leaves no room beside.
+  failing) room=4m ;;
+  # Room for the whole image, until "fail".
+  failing-later) room=$bytes ;;
+  *) room= ;;
+  esac
+  if [ -n "$room" ]; then
+    mount -t tmpfs -o "size=$room" quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
   fi
   image=$folder/back/drive.img
   truncate -s "$bytes" "$image" || fail "cannot make the image file"
-  mke2fs -q -F -t ext2 "$image" >/dev/null 2>&1 || fail "mke2fs cannot make an ext2 file system in $image"
+  extended=
+  [ "$filesystem" = ext4 ] && extended="-E lazy_itable_init=0,lazy_journal_init=0"
+  # shellcheck disable=SC2086
+  mke2fs -q -F -t "$filesystem" $extended "$image" >/dev/null 2>&1 ||
+    fail "mke2fs cannot make an $filesystem file system in $image"
   why=$(mount -o loop "$image" "$folder/mnt" 2>&1) || fail "cannot mount the image through a loop device: $why"
   chmod 0777 "$folder/mnt"
   if [ "$kind" = failing ]; then
@@ -95,6 +119,14 @@ sync)
   mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
   sync -f "$folder/mnt"
   ;;
+fail)
+  folder=$2
+  mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
+  mountpoint -q "$folder/back" || { echo "$folder is not on a memory drive: it cannot be made to fail" >&2; exit 2; }
+  sync -f "$folder/mnt"
+  cat /dev/zero > "$folder/back/filler" 2>/dev/null
+  exit 0
+  ;;
 remount)
   folder=$2
   mountpoint -q "$folder/mnt" || { echo "$folder/mnt is not mounted" >&2; exit 2; }
@@ -113,7 +145,8 @@ remove)
   drop "$2" "$3" "$4"
   ;;
 *)
-  echo "usage: drive-image.sh add BYTES PREFIX [failing] | sync FOLDER | remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
+  echo "usage: drive-image.sh add BYTES PREFIX [failing | failing-later] [ext2 | ext4] | sync FOLDER | fail FOLDER |" \
+    "remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
   exit 2
   ;;
 esac
