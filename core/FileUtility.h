@@ -56,10 +56,12 @@ public:
     // that already holds it is left alone (true). The depth limit is -1 afterwards.
     bool CopyOrMove(LPCWSTR source, LPCWSTR target);
 
-    // Copies a file to a new name beside `target` and renames the complete copy over
-    // `target`, replacing an existing file only with `replace`. On failure the partial
-    // copy is wiped, `target` is as it was, and GetLastError() tells why.
-    static bool CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace);
+    // Copies a file to a new name beside `target`, flushes the copy to the drive and
+    // renames it over `target`, replacing an existing file only with `replace`. On
+    // failure the copy is wiped, `target` is as it was, and GetLastError() tells why;
+    // `notFlushed`, when given, tells whether the copy was made but could not be
+    // written to the drive.
+    static bool CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, bool* notFlushed = nullptr);
 
     // True when the file opens for reading with read sharing.
     static bool CanOpenForRead(LPCWSTR path);
