@@ -63,6 +63,15 @@ void CJobPass::LogError(LPCWSTR format, int value, const CString& path)
     LogError(text, path);
 }
 
+void CJobPass::LogNotWritten(const CString& path, DWORD error)
+{
+    CString reason = CFileUtility::SystemErrorText(error);
+    if (reason.IsEmpty())
+        reason.Format(L"system error %lu", error);
+    Log(LOG_ERROR, CString(m_originalIsPlain ? L"ERROR - The encrypted file of " : L"ERROR - The decrypted file of ") +
+                       path + L" could not be written to the drive: " + reason);
+}
+
 void CJobPass::LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility)
 {
     CString reason = utility.m_errorText;
@@ -91,7 +100,8 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
                            L" >>> " + newName);
         ++m_changed;
     } else if (removal == CFileUtility::kNotOverwritten) {
-        // Gone, but the disk may still hold its content: the secure delete failed.
+        // Gone, but the disk may still hold its content: the secure delete failed. Its
+        // result reached the drive before, so nothing of it is lost.
         Log(LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on the drive): " + path);
         ++m_errors;
     } else if (removal != CFileUtility::kDeleted) {

@@ -60,13 +60,17 @@ protected:
     // A failed rename of `path`: the text, the path and the system's reason, which
     // `utility` kept from the failure.
     void LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility);
+    // The error of a file whose new form could not be written to the drive (`error`,
+    // the system's code, says why): the original stays as it was.
+    void LogNotWritten(const CString& path, DWORD error);
     // The last steps of a file whose new form is in place at `target` (under the name
-    // `newName`): its dates, then the original removed, only while it is still the
-    // file that was read. False when the target cannot be read (the file is not done);
-    // a failed removal is an error of a done file, never "Ok", and an original replaced
-    // or changed since it was read is a warning in red that names it and says that it is
-    // still there, so that "Show Errors Only" keeps it too. `warning`, when given,
-    // replaces the "Ok" line of a done file and counts as a warning.
+    // `newName`), on the drive: its dates, then the original removed, only while it is
+    // still the file that was read. False when the target cannot be read (the file is
+    // not done); a failed removal is an error of a done file, never "Ok", and an
+    // original replaced or changed since it was read is a warning in red that names it
+    // and says that it is still there, so that "Show Errors Only" keeps it too.
+    // `warning`, when given, replaces the "Ok" line of a done file and counts as a
+    // warning.
     bool FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
                     const CFileTimes& times, const CString& warning = CString());
     // The lines of the cipher's results that both passes log alike (source not

@@ -152,7 +152,13 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     CString target = LongUncPath(folder + outName);
     Log(LOG_STEP, L"Creating:" + target);
     bool plainWiped = true;
-    if (!MoveTempFile(m_plain, target, false, &plainWiped)) {
+    const TempMove moved = MoveTempFile(m_plain, target, false, &plainWiped);
+    if (moved == TempMove::NotFlushed) {
+        LogNotWritten(path, ::GetLastError());
+        RenewPlain(path);
+        return false;
+    }
+    if (moved != TempMove::Moved) {
         LogError(L"ERROR - FAILED to create Decrypted File in the destination folder", path);
         if (!CFileUtility::CanOpenForRead(m_plain)) {
             Log(LOG_ERROR, L"REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)");

@@ -180,7 +180,12 @@ bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFi
     target = LongUncPath(target);
     Log(LOG_STEP, L"Attempt to create:" + target);
     // A static name replaces the older encrypted copy of the same file.
-    if (!MoveTempFile(m_encrypted, target, true)) {
+    const TempMove moved = MoveTempFile(m_encrypted, target, true);
+    if (moved == TempMove::NotFlushed) {
+        LogNotWritten(path, ::GetLastError());
+        return false;
+    }
+    if (moved != TempMove::Moved) {
         LogError(L"ERROR - FAILED to move encrypted FILE to destination folder", path);
         return false;
     }
