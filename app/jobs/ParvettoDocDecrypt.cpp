@@ -334,7 +334,8 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (no usable stored name, decrypted under a new name)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Decryping Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
+            pass.m_changed + pass.m_linked, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;

@@ -322,7 +322,8 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Encrypting Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
+            pass.m_changed + pass.m_linked, L"Encrypting Folder: ");
     return true;
 }
 
@@ -341,5 +342,6 @@ bool CParvettoDoc::DeleteOriginal(LPCWSTR path)
 
 int CParvettoDoc::DeleteOriginal(LPCWSTR path, const CFileIdentity& read)
 {
-    return CFileUtility::DeleteUnchanged(path, read, m_bSecureDelete != 0);
+    // An original with other names is not the job's alone to overwrite.
+    return CFileUtility::DeleteUnchanged(path, read, m_bSecureDelete != 0, true);
 }

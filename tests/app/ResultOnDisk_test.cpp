@@ -3,8 +3,10 @@
 // failed, a thin volume that ran out of space), every write is still taken into memory
 // but no flush goes through: the job must say for each file that its result could not
 // be written, and after the drive was mounted again (as after a restart) every user file
-// must be there as it was.
+// must be there as it was. And a file with a second name keeps that name's content on
+// the disk through a secure delete.
 #include "core/FileCipher.h"
+#include "core/FileUtility.h"
 #include "tests/app/JobTest.h"
 #include "tests/support/DriveImage.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 constexpr uint64_t kImageBytes = 16 << 20;
 constexpr int kLines = 2000;   // about 120 KB
+// What a search of the image finds of them while they are on the disk: a line that
+// spans two blocks the file system did not lay side by side is not found whole.
+constexpr int kLinesFound = kLines - 10;
 
 class ResultOnDisk : public JobTest {
 protected:
@@ -105,6 +110,37 @@ TEST_F(ResultOnDisk, AResultThatCannotReachTheDiskLeavesEveryOriginalAsItWas)
         ASSERT_TRUE(drive.Remount());
         EXPECT_EQ(before, ReadTree(folder));
     }
+}
+
+// A file that had been on the disk for a while, with a second name outside the folder
+// (as a backup's snapshot keeps one), is encrypted with secure delete: the second name
+// still holds every byte after the drive was mounted again, and the log says why the
+// content is still readable.
+TEST_F(ResultOnDisk, ASecondNameKeepsItsContentOnTheDisk)
+{
+    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string marker = "QUORVEL-SECOND-NAME";
+    const std::string text = MarkedLines(marker, kLines);
+    const std::wstring folder = drive.Root() + L"\\folder", original = folder + L"\\notes.txt";
+    const std::wstring second = drive.Root() + L"\\snapshot of notes.txt";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteFileBytes(original, Bytes(text.begin(), text.end()));
+    ASSERT_TRUE(CreateHardLinkW(second.c_str(), original.c_str(), nullptr));
+    drive.Sync();
+    ASSERT_GE(drive.CountInImage(marker), kLinesFound);
+    doc->m_bSecureDelete = 1;
+
+    RunJob(OP_ENCRYPT_FOLDER, folder);
+    const std::string encrypted = StaticName(L"notes.txt");
+    EXPECT_THAT(Log(), testing::Contains("2|Warning - the file has other names (hard links), only this one was deleted, "
+                                         "not overwritten - its content remains readable under its other name(s): " +
+                                         Utf8(original) + " >>> " + encrypted));
+    ASSERT_TRUE(drive.Remount());
+    EXPECT_EQ(text, Content(second));
+    EXPECT_EQ(0, CFileUtility::GetPathKind(original.c_str()));
+    EXPECT_GE(drive.CountInImage(marker), kLinesFound);
 }
 
 } // namespace
