@@ -234,8 +234,9 @@ protected:
     // sends NOTIFY_END, asking for the log when there were errors or warnings (skipped
     // items among them) and the user wants to see them, and always when there were
     // `told` warnings: originals left because they changed during the job, content
-    // left readable under other names. Whatever the options, the user learns that
-    // files are not as the job was to leave them.
+    // left readable under other names, files decrypted under a substitute name.
+    // Whatever the options, the user learns that files are not as the job was to leave
+    // them.
     void EndPass(int errors, int warnings, int told, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();

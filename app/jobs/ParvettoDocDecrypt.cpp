@@ -334,8 +334,10 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (no usable stored name, decrypted under a new name)", pass.m_warnings);
     pass.LogChangedSummary();
+    // A file decrypted under a substitute name is told whatever the options: the user
+    // would otherwise find an "Unnamed" file and not know where it came from.
     EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
-            pass.m_changed + pass.m_linked, L"Decryping Folder: ");
+            pass.m_changed + pass.m_linked + pass.m_warnings, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;
