@@ -38,14 +38,14 @@ bool CCipherFileHandle::Create(LPCWSTR path, bool denyWrite)
     return m_handle != INVALID_HANDLE_VALUE;
 }
 
-void CCipherFileHandle::Close()
+bool CCipherFileHandle::Close()
 {
-    if (m_handle != INVALID_HANDLE_VALUE)
-        CloseHandle(m_handle);
+    const bool closed = m_handle == INVALID_HANDLE_VALUE || CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
     m_fromMemory = false;
     m_memory = nullptr;
     m_memorySize = m_memoryPos = 0;
+    return closed;
 }
 
 size_t CCipherFileHandle::Read(void* buffer, size_t count)

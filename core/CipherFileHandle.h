@@ -22,7 +22,9 @@ public:
     void OpenMemory(const void* data, size_t size);
     // Creates or truncates. With `denyWrite` other openers may only read the file.
     bool Create(LPCWSTR path, bool denyWrite);
-    void Close();
+    // False when the system reported a failure as it closed the file (a write it held
+    // back that failed at the end); true when nothing was open.
+    bool Close();
 
     // Reads until `count` bytes have come or the data ends; returns the bytes read.
     // The end of a pipe is the end of the data; other failures also set ReadFailed.

@@ -92,7 +92,9 @@ int CFileCipher::ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CStr
         result = DecryptWith(in, &out, name, stored, mode == 1 && crcFlag ? &written : nullptr);
     }
     in.Close();
-    out.Close();
+    // A destination whose close fails may not hold what was written to it.
+    if (!out.Close() && result == 0)
+        result = -3;
 
     if (mode == 1 && crcFlag && (stored[0] | stored[1] | stored[2] | stored[3])) {
         // The CRC of the plaintext as it was handed to the destination. Only a complete

@@ -49,8 +49,10 @@ public:
     // (encrypting) or the stored name as StoredNameText gives it (decrypting). `crc` (4
     // bytes or null) receives the stored CRC when decrypting with the CRC flag. With the
     // flag, encryption stores the source's CRC and a complete decryption tests it (-6);
-    // any other failure is reported as itself. On failure the destination stays as far
-    // as it was written; removing it is the caller's task.
+    // any other failure is reported as itself; a destination whose close fails gives -3.
+    // On failure the destination stays as far as it was written; removing it is the
+    // caller's task. The destination is closed, not flushed: a caller that lets it
+    // replace a file flushes it to the drive first.
     int ProcessFile(LPCWSTR source, LPCWSTR destination, int mode, CString& name, BYTE* crc, BOOL crcFlag);
     // Encrypts a block of memory into `destination` with the stored name `name` (name
     // and extension) and, with the CRC flag, its CRC: the plaintext never reaches the

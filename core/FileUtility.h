@@ -56,10 +56,12 @@ public:
     // that already holds it is left alone (true). The depth limit is -1 afterwards.
     bool CopyOrMove(LPCWSTR source, LPCWSTR target);
 
-    // Copies a file to a new name beside `target` and renames the complete copy over
-    // `target`, replacing an existing file only with `replace`. On failure the partial
-    // copy is wiped, `target` is as it was, and GetLastError() tells why.
-    static bool CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace);
+    // Copies a file to a new name beside `target`, flushes the copy to the drive and
+    // renames it over `target`, replacing an existing file only with `replace`. On
+    // failure the copy is wiped, `target` is as it was, and GetLastError() tells why;
+    // `notFlushed`, when given, tells whether the copy was made but could not be
+    // written to the drive.
+    static bool CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, bool* notFlushed = nullptr);
 
     // True when the file opens for reading with read sharing.
     static bool CanOpenForRead(LPCWSTR path);
@@ -98,16 +100,21 @@ public:
     static constexpr int kFileChanged = -2;    // another file or a changed one: left alone
     static constexpr int kNotOverwritten = -3; // with `wipe`: deleted, but its data was not
                                                // overwritten on the disk
+    static constexpr int kOtherNamesKept = -4; // with `wipe` and `spareOtherNames`: the file
+                                               // has other names; only this one was deleted,
+                                               // nothing overwritten
     // Deletes the file that `path` names only while it is still the file `read`
     // describes, unchanged: a newer version saved under the name after the caller
     // read it is never deleted or overwritten. The check and the deletion go through
     // one open handle; with `wipe` the file is first overwritten as WipeFile does,
     // through a handle checked the same way (files whose data an overwrite does not
-    // reach are only deleted, as in SecureDelete). A read-only attribute is cleared.
+    // reach are only deleted, as in SecureDelete). With `spareOtherNames` a file that
+    // has more than one name (hard links) is not overwritten: its content is that of
+    // its other names too, and only `path` is deleted. A read-only attribute is cleared.
     // The name goes at once where the system can delete it so (POSIX semantics), even
     // while another program holds the file open; elsewhere it goes when the last
     // handle to the file is closed.
-    static int DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe);
+    static int DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe, bool spareOtherNames = false);
 
     // Status, in this order; see ResetStatus for the initial values.
     CString m_errorText;      // text of the last caught error ("No error")

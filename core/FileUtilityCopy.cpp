@@ -125,15 +125,25 @@ CString CFileUtility::MakeCopyName(const CString& path)
 // A copy straight onto the target would truncate an older file first and, when the
 // drive fills up or goes away, leave a partial file under the target's name. The copy
 // goes to a new name beside the target instead, and only a complete copy is renamed
-// over it. The partial copy is wiped: it may be plaintext.
-bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace)
+// over it, once it is on the drive: a copy the system holds only in memory is lost with
+// the drive (a full thin volume, a stick pulled out, a power cut), and its source may be
+// gone by then. A copy that fails is wiped: it may be plaintext.
+bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, bool* notFlushed)
 {
+    if (notFlushed)
+        *notFlushed = false;
     const CString temp = CreateSiblingTempFile(target);
     if (temp.IsEmpty())
         return false;
-    if (CopyFileW(source, temp, FALSE) && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    const bool copied = CopyFileW(source, temp, FALSE) != FALSE;
+    const bool flushed = copied && FlushToDrive(temp);
+    if (flushed && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
         return true;
     const DWORD error = GetLastError();
+    // A copy that went before its flush (something removed it) was not refused by the
+    // drive.
+    if (notFlushed)
+        *notFlushed = copied && !flushed && GetPathKind(temp) == 1;
     SecureDelete(temp);
     SetLastError(error);
     return false;

@@ -88,16 +88,34 @@ bool MarkForDeletion(HANDLE file)
 
 } // namespace
 
-int CFileUtility::DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe)
+int CFileUtility::DeleteUnchanged(LPCWSTR path, const CFileIdentity& read, bool wipe, bool spareOtherNames)
 {
     int result = kNotDeleted;
     CHandleOwner file(OpenUnchanged(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, read, result));
     if (!file.IsOpen())
         return result;
-    FILE_BASIC_INFO basic;
-    if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
-        !ClearReadOnly(file.Get(), basic))
+    // Asked through the checked handle, before anything changes: a file whose names
+    // cannot be counted is left as it is.
+    BY_HANDLE_FILE_INFORMATION names{};
+    if (wipe && spareOtherNames && !::GetFileInformationByHandle(file.Get(), &names))
         return kNotDeleted;
+    const bool otherNames = wipe && spareOtherNames && names.nNumberOfLinks > 1;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
+        return kNotDeleted;
+    const DWORD attributes = basic.FileAttributes;
+    if (!ClearReadOnly(file.Get(), basic))
+        return kNotDeleted;
+    if (otherNames) {
+        if (!MarkForDeletion(file.Get()))
+            return kNotDeleted;
+        // The attribute is the file's, and so its other names': they stay read-only.
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            basic.FileAttributes = attributes;
+            ::SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic);
+        }
+        return kOtherNamesKept;
+    }
     bool overwritten = !wipe;
     if (wipe && !(basic.FileAttributes & kDataElsewhere)) {
         // A second handle for writing, opened by the name after the attribute was

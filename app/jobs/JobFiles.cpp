@@ -3,6 +3,8 @@
 #include "core/FileUtility.h"
 #include "core/PathName.h"
 
+#include <cwctype>
+
 CString FileNameOf(const CString& path)
 {
     return path.Mid(PathNameStart(path));
@@ -62,23 +64,59 @@ CString FreeFileName(const CString& folder, const CString& name)
     return CString();
 }
 
-bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped)
+namespace {
+
+// The drive letter of a path ("C:\..." or "\\?\C:\..."), upper case; 0 for any
+// other path.
+wchar_t DriveLetterOf(const CString& path)
+{
+    const CString local = path.Left(4) == L"\\\\?\\" ? path.Mid(4) : path;
+    if (local.GetLength() < 2 || local[1] != L':' || !iswalpha(local[0]))
+        return 0;
+    return static_cast<wchar_t>(towupper(local[0]));
+}
+
+// False only when the two paths are certainly on two volumes (two drive letters): a
+// file flushed before a rename that then cannot be made was flushed for nothing.
+bool MaySharePlace(LPCWSTR first, LPCWSTR second)
+{
+    const wchar_t a = DriveLetterOf(first), b = DriveLetterOf(second);
+    return a == 0 || b == 0 || a == b;
+}
+
+} // namespace
+
+TempMove MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped)
 {
     if (tempWiped)
         *tempWiped = true;
-    DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
-    if (::MoveFileExW(temp, target, flags))
-        return true;
-    if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
-        return false;
+    // The flush comes before the rename, so that the content reaches the drive before
+    // the name does: a drive that cannot store it leaves it under the temporary name,
+    // which no one relies on. A file system that keeps a journal of its names (NTFS,
+    // ext4) writes the rename before the later deletion of the original.
+    if (MaySharePlace(temp, target)) {
+        // A file that cannot be opened any more (something removed it) is not moved; a
+        // flush that fails is a drive that does not store it.
+        HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return TempMove::NotMoved;
+        if (!CFileUtility::CloseFlushed(file))
+            return TempMove::NotFlushed;
+        if (::MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+            return TempMove::Moved;
+        if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
+            return TempMove::NotMoved;
+    }
     // Another drive: a full or removed drive must leave neither a partial file under
     // the target's name nor a damaged older file.
-    if (!CFileUtility::CopyIntoPlace(temp, target, replace))
-        return false;
+    bool notFlushed = false;
+    if (!CFileUtility::CopyIntoPlace(temp, target, replace, &notFlushed))
+        return notFlushed ? TempMove::NotFlushed : TempMove::NotMoved;
     const bool wiped = WipeTempFile(temp);
     if (tempWiped)
         *tempWiped = wiped;
-    return true;
+    return TempMove::Moved;
 }
 
 bool WipeTempFile(LPCWSTR path)

@@ -34,13 +34,23 @@ CString LongUncPath(const CString& path);
 // first 9,999 is free.
 CString FreeFileName(const CString& folder, const CString& name);
 
-// Moves a finished temporary file over `target`. `replace` lets it replace an existing
-// file. Across volumes the file is copied to a new name beside the target and renamed
-// over it when complete, and the temporary is wiped, never just deleted: it may hold
-// plaintext. False on failure, with the temporary left in place, an older file under
-// the target's name untouched and no partial copy left. `tempWiped`, when given, is set
-// false when the file was moved but the temporary's wipe failed.
-bool MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped = nullptr);
+// What MoveTempFile made of a finished temporary file.
+enum class TempMove {
+    Moved,        // under the target's name, and on the target's drive
+    NotMoved,     // the move or the copy failed
+    NotFlushed,   // it could not be written to the target's drive
+};
+
+// Moves a finished temporary file over `target`, once its content is on the drive: the
+// job's result takes the name only when the user's file it replaces may go. `replace`
+// lets it replace an existing file. On the target's drive the file is flushed where it
+// is and then renamed; across volumes it is copied to a new name beside the target,
+// that copy flushed there and renamed over the target, and the temporary is wiped,
+// never just deleted: it may hold plaintext. On failure the temporary is left in place,
+// an older file under the target's name is untouched, no copy is left, and
+// GetLastError() tells why. `tempWiped`, when given, is set false when the file was
+// moved but the temporary's wipe failed.
+TempMove MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWiped = nullptr);
 
 // Overwrites and deletes a temporary file that held plaintext (nothing when it is
 // gone already). False when a file was there and is not both overwritten on the disk

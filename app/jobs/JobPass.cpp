@@ -63,6 +63,15 @@ void CJobPass::LogError(LPCWSTR format, int value, const CString& path)
     LogError(text, path);
 }
 
+void CJobPass::LogNotWritten(const CString& path, DWORD error)
+{
+    CString reason = CFileUtility::SystemErrorText(error);
+    if (reason.IsEmpty())
+        reason.Format(L"system error %lu", error);
+    Log(LOG_ERROR, CString(m_originalIsPlain ? L"ERROR - The encrypted file of " : L"ERROR - The decrypted file of ") +
+                       path + L" could not be written to the drive: " + reason);
+}
+
 void CJobPass::LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility)
 {
     CString reason = utility.m_errorText;
@@ -90,8 +99,15 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
         Log(LOG_ERROR, L"Warning - replaced or changed during the job, not deleted - " + still + L": " + path +
                            L" >>> " + newName);
         ++m_changed;
+    } else if (removal == CFileUtility::kOtherNamesKept) {
+        // Overwriting it would have destroyed the content its other names hold (a
+        // backup's snapshot, a second name the user made): only this name went.
+        Log(LOG_ERROR, L"Warning - the file has other names (hard links), only this one was deleted, not overwritten "
+                       L"- its content remains readable under its other name(s): " + path + L" >>> " + newName);
+        ++m_linked;
     } else if (removal == CFileUtility::kNotOverwritten) {
-        // Gone, but the disk may still hold its content: the secure delete failed.
+        // Gone, but the disk may still hold its content: the secure delete failed. Its
+        // result reached the drive before, so nothing of it is lost.
         Log(LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on the drive): " + path);
         ++m_errors;
     } else if (removal != CFileUtility::kDeleted) {
@@ -111,6 +127,9 @@ void CJobPass::LogChangedSummary()
 {
     if (m_changed > 0)
         m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (replaced or changed during the job, not deleted)", m_changed);
+    if (m_linked > 0)
+        m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (other names of the file keep its content, not overwritten)",
+                        m_linked);
 }
 
 void CJobPass::LogFinishedWithoutErrors()

@@ -27,7 +27,8 @@ public:
     // Every folder entry from the last to the first: each folder comes after everything
     // inside it, so the paths of the entries still to come are unchanged.
     void ProcessFolders(CAddInfoList& list);
-    // The summary line of the originals left because they changed, when there are any.
+    // The summary lines of the originals left because they changed and of those whose
+    // content stays under other names, when there are any.
     void LogChangedSummary();
     // The final line of a pass without errors: "Finished with No Errors", unless
     // originals were left because they changed, which it says instead: they are still
@@ -42,6 +43,10 @@ public:
     // beside the job's result. Counted as warnings; the log always opens for them,
     // since such an original is not what the user asked for (plaintext left behind).
     int m_changed = 0;
+    // Files done whose original has other names (hard links): only its own name went,
+    // without an overwrite, and its content is still readable under the others. The
+    // log always opens for them too: the user asked for that content to be wiped.
+    int m_linked = 0;
 
 protected:
     // Whether the pass works on a file of this name; SkipFile logs one it leaves alone.
@@ -60,13 +65,17 @@ protected:
     // A failed rename of `path`: the text, the path and the system's reason, which
     // `utility` kept from the failure.
     void LogRenameFailure(LPCWSTR text, const CString& path, const CFileUtility& utility);
+    // The error of a file whose new form could not be written to the drive (`error`,
+    // the system's code, says why): the original stays as it was.
+    void LogNotWritten(const CString& path, DWORD error);
     // The last steps of a file whose new form is in place at `target` (under the name
-    // `newName`): its dates, then the original removed, only while it is still the
-    // file that was read. False when the target cannot be read (the file is not done);
-    // a failed removal is an error of a done file, never "Ok", and an original replaced
-    // or changed since it was read is a warning in red that names it and says that it is
-    // still there, so that "Show Errors Only" keeps it too. `warning`, when given,
-    // replaces the "Ok" line of a done file and counts as a warning.
+    // `newName`), on the drive: its dates, then the original removed, only while it is
+    // still the file that was read. False when the target cannot be read (the file is
+    // not done); a failed removal is an error of a done file, never "Ok". An original
+    // replaced or changed since it was read, and one whose other names keep its content
+    // (not overwritten), are warnings in red that name it and say what is still there,
+    // so that "Show Errors Only" keeps them too. `warning`, when given, replaces the
+    // "Ok" line of a done file and counts as a warning.
     bool FinishFile(const CString& path, const CString& name, const CString& newName, const CString& target,
                     const CFileTimes& times, const CString& warning = CString());
     // The lines of the cipher's results that both passes log alike (source not

@@ -102,7 +102,8 @@ public:
     // wiped, was overwritten first.
     bool DeleteOriginal(LPCWSTR path);
     // Deletes an original after its encryption (or decryption) in the same way, only
-    // while `path` still names the file as `read` describes it: a
+    // while `path` still names the file as `read` describes it; one that has other names
+    // (hard links) loses only this one, without an overwrite. A
     // CFileUtility::DeleteUnchanged result.
     int DeleteOriginal(LPCWSTR path, const CFileIdentity& read);
 
@@ -233,10 +234,12 @@ protected:
     void ReportUnlistedFolders();
     // The end of a pass: forgets the password unless it is to be remembered, then
     // sends NOTIFY_END, asking for the log when there were errors or warnings (skipped
-    // items among them) and the user wants to see them, and always when `kept`
-    // originals were left because they changed during the job: whatever the options,
-    // the user learns that files are not as the job was to leave them.
-    void EndPass(int errors, int warnings, int kept, LPCWSTR endText);
+    // items among them) and the user wants to see them, and always when there were
+    // `told` warnings: originals left because they changed during the job, content
+    // left readable under other names, files decrypted under a substitute name.
+    // Whatever the options, the user learns that files are not as the job was to leave
+    // them.
+    void EndPass(int errors, int warnings, int told, LPCWSTR endText);
     // Empties the password (wiped) and clears both keys.
     void ForgetPassword();
     // Stops the main frame's preview loaders, then clears and hides the preview, before

@@ -152,7 +152,13 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     CString target = LongUncPath(folder + outName);
     Log(LOG_STEP, L"Creating:" + target);
     bool plainWiped = true;
-    if (!MoveTempFile(m_plain, target, false, &plainWiped)) {
+    const TempMove moved = MoveTempFile(m_plain, target, false, &plainWiped);
+    if (moved == TempMove::NotFlushed) {
+        LogNotWritten(path, ::GetLastError());
+        RenewPlain(path);
+        return false;
+    }
+    if (moved != TempMove::Moved) {
         LogError(L"ERROR - FAILED to create Decrypted File in the destination folder", path);
         if (!CFileUtility::CanOpenForRead(m_plain)) {
             Log(LOG_ERROR, L"REASON: The Decrypted file has been deleted just after decryption, (Likely by anti-virus)");
@@ -328,7 +334,10 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (no usable stored name, decrypted under a new name)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Decryping Folder: ");
+    // A file decrypted under a substitute name is told whatever the options: the user
+    // would otherwise find an "Unnamed" file and not know where it came from.
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
+            pass.m_changed + pass.m_linked + pass.m_warnings, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();
     return true;

@@ -53,6 +53,8 @@ protected:
 private:
     // Decrypts the temporary ciphertext again and compares it with the source.
     bool Verify(const CString& path);
+    // Whether `path`, read before its encryption, is no longer that file as it was read.
+    bool ChangedSinceRead(const CString& path) const;
     // Moves the ciphertext over its encrypted name and removes the original.
     bool PlaceFile(const CString& path, const CString& name, const CFileTimes& times);
     // Takes a temporary name again after its file was deleted: an empty file under it
@@ -127,10 +129,19 @@ bool CEncryptPass::Verify(const CString& path)
             Log(LOG_SUCCESS, CrcLine(crc, L"OK"));
         Log(LOG_STEP, L"Binary Comparing Files");
         verified = CFileUtility::CompareFiles(m_plain, path);
-        if (verified)
+        if (verified) {
             m_doc.NotifyLog(LOG_SUCCESS, L"Binary Compare operation finished: 100%% match", 0);
-        else
+        } else if (ChangedSinceRead(path)) {
+            // The file is no longer what the cipher read, so the comparison says nothing
+            // of the encryption; the CRC of what was read, tested above, does. The file
+            // goes on as without verification: its encrypted form takes its place, and
+            // the original, changed, is kept and named.
+            verified = true;
+            Log(LOG_INFO, L"Replaced or changed since it was read: the encryption was checked by the CRC of what "
+                          L"was read");
+        } else {
             LogError(L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)", path);
+        }
     }
     // The verification copy is plaintext: always wiped. A copy whose wipe failed may
     // have left its content on the drive; the file itself is done all the same.
@@ -144,6 +155,15 @@ bool CEncryptPass::Verify(const CString& path)
         KeepTempName(m_encrypted);
     }
     return verified;
+}
+
+bool CEncryptPass::ChangedSinceRead(const CString& path) const
+{
+    // Unknown before the read: nothing to tell a change by.
+    if (!m_read.m_bKnown)
+        return false;
+    CFileIdentity now;
+    return !now.Read(path) || !now.Matches(m_read);
 }
 
 void CEncryptPass::KeepTempName(CString& name)
@@ -180,7 +200,12 @@ bool CEncryptPass::PlaceFile(const CString& path, const CString& name, const CFi
     target = LongUncPath(target);
     Log(LOG_STEP, L"Attempt to create:" + target);
     // A static name replaces the older encrypted copy of the same file.
-    if (!MoveTempFile(m_encrypted, target, true)) {
+    const TempMove moved = MoveTempFile(m_encrypted, target, true);
+    if (moved == TempMove::NotFlushed) {
+        LogNotWritten(path, ::GetLastError());
+        return false;
+    }
+    if (moved != TempMove::Moved) {
         LogError(L"ERROR - FAILED to move encrypted FILE to destination folder", path);
         return false;
     }
@@ -317,7 +342,8 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed, pass.m_changed, L"Encrypting Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
+            pass.m_changed + pass.m_linked, L"Encrypting Folder: ");
     return true;
 }
 
@@ -336,5 +362,6 @@ bool CParvettoDoc::DeleteOriginal(LPCWSTR path)
 
 int CParvettoDoc::DeleteOriginal(LPCWSTR path, const CFileIdentity& read)
 {
-    return CFileUtility::DeleteUnchanged(path, read, m_bSecureDelete != 0);
+    // An original with other names is not the job's alone to overwrite.
+    return CFileUtility::DeleteUnchanged(path, read, m_bSecureDelete != 0, true);
 }

@@ -142,11 +142,11 @@ void CParvettoDoc::ReportUnlistedFolders()
     m_unlistedFolders.RemoveAll();
 }
 
-void CParvettoDoc::EndPass(int errors, int warnings, int kept, LPCWSTR endText)
+void CParvettoDoc::EndPass(int errors, int warnings, int told, LPCWSTR endText)
 {
     if (!m_bRememberPassword)
         ForgetPassword();
-    bool keepLog = (errors > 0 && m_bLogOnErrors) || (warnings > 0 && m_bLogOnWarnings) || kept > 0;
+    bool keepLog = (errors > 0 && m_bLogOnErrors) || (warnings > 0 && m_bLogOnWarnings) || told > 0;
     NotifyEnd(keepLog ? 1 : 0, endText);
 }
 

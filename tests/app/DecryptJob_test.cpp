@@ -359,6 +359,34 @@ TEST_F(DecryptJob, StoredNamesEndingInDotsOrSpacesDecryptWithoutThem)
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// A file decrypted under the substitute name is told under the default settings, which
+// show the log only on errors: the log opens with its warning, so that the user learns
+// where the "Unnamed" file came from. A file decrypted under its own name does not open
+// it.
+TEST_F(DecryptJob, ASubstituteNameOpensTheLogUnderTheDefaultSettings)
+{
+    struct Row {
+        std::string stored;
+        int logShown;
+    };
+    const Row rows[] = {{". .", 1}, {"report.txt", 0}};
+    ASSERT_TRUE(doc->m_bLogOnErrors);
+    ASSERT_FALSE(doc->m_bLogOnWarnings);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        const std::wstring folder = m_root + L"\\" + std::to_wstring(&row - rows);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring plain = m_base + L"\\plain";
+        WriteFileBytes(plain, Bytes{'t', 'e', 'x', 't'});
+        RunFormatTool({"write", HostPath(folder + L"\\a0{0000000000-0000}.dat"), Utf8(kPassword), HostPath(plain),
+                       Hex(reinterpret_cast<const unsigned char*>(row.stored.c_str()), row.stored.size() + 1),
+                       "00000000"});
+        RunJob(OP_DECRYPT_FOLDER, folder);
+        EXPECT_EQ("end " + std::to_string(row.logShown) + " Decryping Folder: ", Transcript().end()[-2]);
+        EXPECT_EQ((Tree{{row.logShown ? L"Unnamed" : L"report.txt", "text"}}), ReadTree(folder));
+    }
+}
+
 // A file that the right password opens but that is damaged, cut short or with changed
 // data, is reported as damaged; only a header that does not read under the key (another
 // password, or a file cut inside it) is a wrong password and a name that cannot be

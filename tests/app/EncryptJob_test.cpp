@@ -5,6 +5,7 @@
 #include "core/RecoveryRecord.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
+#include "tests/support/LinuxHolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -157,14 +158,17 @@ TEST_F(EncryptJob, AnOriginalThatCannotBeDeletedIsAnError)
 }
 
 // Secure delete overwrites the original in place, and the verification's plaintext
-// copy is wiped whatever the option says.
+// copy is wiped whatever the option says. The original is watched from a Linux process
+// that holds it open (a second name would keep the job from overwriting it), the
+// temporary files through second names, which do not keep them from being overwritten.
 TEST_F(EncryptJob, OriginalsAndPlaintextCopiesAreOverwritten)
 {
     const std::string secret(5000, 's');
     for (int secureDelete : {1, 0}) {
         MakeTree(m_root, {{L"a.txt", secret}});
         doc->m_bSecureDelete = secureDelete;
-        std::vector<std::wstring> links = {Link(m_root + L"\\a.txt")};
+        CLinuxHolder original(m_root + L"\\a.txt", m_base);
+        std::vector<std::wstring> links;
         recorder.m_onNote = [&](const JobNote& note) {
             if (note.kind == NOTIFY_LOG && note.text == L"Veryfying encryption") {
                 for (const std::wstring& temp : TempFiles())
@@ -172,10 +176,11 @@ TEST_F(EncryptJob, OriginalsAndPlaintextCopiesAreOverwritten)
             }
         };
         RunJob(OP_ENCRYPT_FOLDER, m_root);
-        ASSERT_EQ(3u, links.size()) << "the original and the two temporary files";
-        EXPECT_EQ(secureDelete != 0, Content(links[0]) != secret) << secureDelete;
-        EXPECT_EQ(secret.size(), Content(links[0]).size());
-        for (size_t i = 1; i < links.size(); ++i)
+        ASSERT_EQ(2u, links.size()) << "the two temporary files";
+        const Bytes seen = original.Read();
+        EXPECT_EQ(secureDelete != 0, std::string(seen.begin(), seen.end()) != secret) << secureDelete;
+        EXPECT_EQ(secret.size(), seen.size());
+        for (size_t i = 0; i < links.size(); ++i)
             EXPECT_EQ(std::string::npos, Content(links[i]).find(secret.substr(0, 128))) << secureDelete;
         EXPECT_TRUE(TempFiles().empty());
         DeleteFileW((m_root + L"\\" + Wide(StaticName(L"a.txt"))).c_str());

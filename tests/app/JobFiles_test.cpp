@@ -43,10 +43,10 @@ TEST(JobFiles, ATemporaryFileMovedToAnotherVolumeIsWipedBehind)
     ASSERT_EQ(0, RunHostTool({"/bin/ln", shm + "/ENC1.tmp", shm + "/seen"}).exitCode);
     WriteFileBytes(target, Bytes{'o', 'l', 'd'});
 
-    EXPECT_FALSE(MoveTempFile(temp.c_str(), target.c_str(), false)) << "never over an existing file";
+    EXPECT_EQ(TempMove::NotMoved, MoveTempFile(temp.c_str(), target.c_str(), false)) << "never over an existing file";
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
     DeleteFileW(target.c_str());
-    EXPECT_TRUE(MoveTempFile(temp.c_str(), target.c_str(), false));
+    EXPECT_EQ(TempMove::Moved, MoveTempFile(temp.c_str(), target.c_str(), false));
     EXPECT_EQ((Bytes{'s', 'e', 'c', 'r', 'e', 't'}), ReadFileBytes(target));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(temp.c_str()));
     Bytes behind = ReadFileBytes(WindowsPath(shm + "/seen"));
@@ -71,7 +71,7 @@ TEST(JobFiles, AMoveToAFullDriveLeavesItAsItWas)
         WriteFileBytes(temp, content);
         if (replace)
             WriteFileBytes(target, older);
-        EXPECT_FALSE(MoveTempFile(temp.c_str(), target.c_str(), replace));
+        EXPECT_NE(TempMove::Moved, MoveTempFile(temp.c_str(), target.c_str(), replace));
         EXPECT_EQ(content, ReadFileBytes(temp));
         WIN32_FIND_DATAW found;
         HANDLE find = FindFirstFileW((drive.Root() + L"\\*").c_str(), &found);

@@ -3,9 +3,11 @@
 // and sync clients do) or writes to it between the read and the deletion keeps that
 // version: the job leaves it as it is, keeps its own result, and warns in red, naming it
 // and saying that it is still there (unencrypted, or still encrypted); the job does not
-// finish "with No Errors", and the log opens whatever the options say. The newer
-// version arrives from the recorder's hook at a log line of the job, while the worker
-// waits, so the test needs no timing.
+// finish "with No Errors", and the log opens whatever the options say. A newer version
+// that comes before the verification compares the file is no encryption failure: the
+// comparison with another file says nothing of the encryption. The newer version arrives
+// from the recorder's hook at a log line of the job, while the worker waits, so the test
+// needs no timing.
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "tests/app/JobTest.h"
@@ -72,6 +74,8 @@ protected:
                                                        "still there, ") +
                                            (encrypting ? "unencrypted" : "encrypted")));
         EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("No Errors"))));
+        EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("FAILED"))))
+            << "a changed original is not an encryption failure";
         EXPECT_EQ("end 1 " + std::string(encrypting ? "Encrypting" : "Decryping") + " Folder: ", Transcript().end()[-2])
             << "the log opens";
     }
@@ -105,6 +109,8 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
     const Row rows[] = {
         {"encryption", kEncrypt, false, false, L"Attempt to create:", false},
         {"encryption after its verification", kEncrypt, true, false, L"Binary Compare operation finished", false},
+        {"encryption before its verification compares", kEncrypt, true, false, L"Binary Comparing Files", false},
+        {"encryption before its verification, written in place", kEncrypt, true, true, L"Veryfying encryption", true},
         {"encryption with secure delete", kEncrypt, true, true, L"Secure Delete Original", false},
         {"encryption, written in place", kEncrypt, false, true, L"Attempt to create:", true},
         {"decryption", kDecrypt, false, false, L"Creating:", false},
@@ -176,6 +182,7 @@ TEST_F(ReplacedOriginal, UnderTheDefaultSettingsTheLogOpensWithTheKeptOriginal)
     };
     const Row rows[] = {
         {"encryption", true, L"Attempt to create:"},
+        {"encryption, before its verification compares", true, L"Binary Comparing Files"},
         {"decryption", false, L"Creating:"},
     };
     for (const Row& row : rows) {

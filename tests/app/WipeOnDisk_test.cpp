@@ -128,8 +128,9 @@ TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
 }
 
 // On a drive that stores nothing more, the overwrite is taken but never reaches the
-// disk: the job logs an error for the original or for the plaintext copy it could not
-// wipe, and counts it.
+// disk: the job logs an error for the plaintext copy it could not wipe, and counts it.
+// An original on that drive is never overwritten: its result cannot reach the disk
+// there either, and the job keeps the original and says so.
 TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
 {
     struct Case {
@@ -200,9 +201,11 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
         const std::vector<std::string> log = Log();
         EXPECT_THAT(log, testing::Contains(c.summary)) << testing::PrintToString(log);
         if (c.copyLineEnd.empty()) {
-            EXPECT_THAT(log, testing::Contains(LogLine(
-                                 LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on "
-                                            L"the drive): " + original)));
+            const std::string start = std::string("2|ERROR - The ") +
+                                      (c.job == OP_ENCRYPT_FOLDER ? "encrypted" : "decrypted") + " file of " +
+                                      Utf8(original) + " could not be written to the drive: ";
+            EXPECT_THAT(log, testing::Contains(testing::StartsWith(start)));
+            EXPECT_EQ(1, CFileUtility::GetPathKind(original.c_str())) << "the original is kept";
         } else {
             const std::string end = c.copyLineEnd == notWiped ? notWiped + Utf8(original) : c.copyLineEnd;
             EXPECT_THAT(log, testing::Contains(testing::AllOf(

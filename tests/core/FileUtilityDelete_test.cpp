@@ -1,6 +1,6 @@
 // CFileUtility::DeleteUnchanged: a file is deleted, and overwritten first when asked,
 // only while its path still names the file that was read, unchanged in size and last
-// write time. Each way of changing it alters one thing only, so that each part of the
+// write time; a file with other names keeps their content when asked. Each way of changing it alters one thing only, so that each part of the
 // identity is seen to count.
 #include "core/FileIdentity.h"
 #include "core/FileUtility.h"
@@ -92,6 +92,52 @@ TEST(CFileUtility, DeleteUnchangedLeavesAnyOtherFileAlone)
                 const Bytes data = ReadFileBytes(link);
                 EXPECT_TRUE(data == old || data == before) << "the data read is as it was or as the change left it";
             }
+        }
+    }
+}
+
+// A file with a second name (a hard link) holds that name's content too. Asked to spare
+// other names, a wipe deletes only the name given: the content and a read-only
+// attribute stay with the other name. Otherwise, as for the program's own temporary
+// copies, the content is overwritten whatever names it has. A file of one name is wiped
+// either way.
+TEST(CFileUtility, DeleteUnchangedSparesWhatOtherNamesHoldWhenAsked)
+{
+    struct Row {
+        const char* what;
+        bool secondName;
+        bool spare;
+        bool readOnly;
+        int result;
+    };
+    const Row rows[] = {
+        {"a second name, spared", true, true, false, CFileUtility::kOtherNamesKept},
+        {"a read-only file with a second name, spared", true, true, true, CFileUtility::kOtherNamesKept},
+        {"a second name, not spared", true, false, false, CFileUtility::kDeleted},
+        {"one name, spared", false, true, false, CFileUtility::kDeleted},
+    };
+    const Bytes content = RandomBytes(5000, 3);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring folder = TestFolder(), path = folder + L"\\file.bin", second = folder + L"\\second.bin";
+        WriteFileBytes(path, content);
+        if (row.secondName) {
+            ASSERT_TRUE(CreateHardLinkW(second.c_str(), path.c_str(), nullptr));
+        }
+        if (row.readOnly) {
+            ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        CFileIdentity read;
+        ASSERT_TRUE(read.Read(path.c_str()));
+
+        EXPECT_EQ(row.result, CFileUtility::DeleteUnchanged(path.c_str(), read, true, row.spare));
+        EXPECT_EQ(0, CFileUtility::GetPathKind(path.c_str()));
+        if (row.secondName) {
+            EXPECT_EQ(row.spare, ReadFileBytes(second) == content);
+            EXPECT_EQ(content.size(), ReadFileBytes(second).size());
+            EXPECT_EQ(row.readOnly, (GetFileAttributesW(second.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+            SetFileAttributesW(second.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(second.c_str());
         }
     }
 }

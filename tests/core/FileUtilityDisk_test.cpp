@@ -2,7 +2,7 @@
 // also when the file had reached the disk before and was deleted right after its
 // overwrite; and a wipe whose overwrite cannot reach the disk is never reported done.
 // A flush says truly whether a file reached the disk, as its image holds it after the
-// drive was mounted again.
+// drive was mounted again, and a copy put in place takes its name only once it is there.
 #include "core/FileIdentity.h"
 #include "core/FileUtility.h"
 
@@ -119,6 +119,43 @@ TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
         }
         ASSERT_TRUE(drive.Remount());
         EXPECT_EQ(working, ReadFileBytes(path) == content);
+    }
+}
+
+// A copy put in place over an older file is on the disk before it takes the name: after
+// the drive was mounted again the target holds the copy. On a drive that stores nothing
+// more the copy fails as not written to the drive, and the older file keeps its name and
+// its bytes on the disk, with nothing else left beside it.
+TEST(CFileUtilityOnDisk, ACopyTakesItsNameOnlyOnceItIsOnTheDisk)
+{
+    const Bytes older = AsBytes(MarkedLines("QUORVEL-OLDER", kLines));
+    const Bytes copy = AsBytes(MarkedLines("QUORVEL-COPY", kLines));
+    const std::wstring source = TestFolder() + L"\\copy.bin";
+    WriteFileBytes(source, copy);
+    for (CDriveImage::Kind kind : {CDriveImage::Kind::Working, CDriveImage::Kind::FailingLater}) {
+        const bool working = kind == CDriveImage::Kind::Working;
+        SCOPED_TRACE(working ? "working drive" : "failing drive");
+        CDriveImage drive(kImageBytes, kind);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\folder", target = folder + L"\\target.bin";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        WriteFileBytes(target, older);
+        if (working)
+            drive.Sync();
+        else
+            ASSERT_TRUE(drive.Fail());
+
+        bool notFlushed = !working;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(working, CFileUtility::CopyIntoPlace(source.c_str(), target.c_str(), true, &notFlushed));
+        EXPECT_EQ(!working, notFlushed);
+        if (!working) {
+            EXPECT_NE(DWORD(ERROR_SUCCESS), GetLastError());
+        }
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_EQ(std::vector<std::wstring>{target}, FilesIn(folder));
+        EXPECT_EQ(working ? copy : older, ReadFileBytes(target));
     }
 }
 

@@ -10,19 +10,22 @@
 
 namespace {
 
-std::vector<std::string> KindArguments(CDriveImage::Kind kind)
+std::vector<std::string> Options(CDriveImage::Kind kind, CDriveImage::FileSystem fileSystem)
 {
-    switch (kind) {
-    case CDriveImage::Kind::Failing: return {"failing"};
-    case CDriveImage::Kind::FailingLater: return {"later"};
-    default: return {};
-    }
+    std::vector<std::string> options;
+    if (kind == CDriveImage::Kind::Failing)
+        options.push_back("failing");
+    else if (kind == CDriveImage::Kind::FailingLater)
+        options.push_back("failing-later");
+    options.push_back(fileSystem == CDriveImage::FileSystem::Ext4 ? "ext4" : "ext2");
+    return options;
 }
 
 } // namespace
 
-CDriveImage::CDriveImage(uint64_t bytes, Kind kind)
-    : CMappedDrive("drive-image.sh", bytes, KindArguments(kind), "an ext2 drive image")
+CDriveImage::CDriveImage(uint64_t bytes, Kind kind, FileSystem fileSystem)
+    : CMappedDrive("drive-image.sh", bytes, Options(kind, fileSystem),
+                   fileSystem == FileSystem::Ext4 ? "an ext4 drive image" : "an ext2 drive image")
 {
 }
 

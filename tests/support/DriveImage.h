@@ -1,13 +1,14 @@
-// A real disk for tests of what reaches one: an ext2 file system made with mke2fs in an
-// image file, mounted through a loop device on the Linux side and mapped as a drive
-// letter of the Wine prefix. The raw image shows what the disk holds, the free blocks
-// of deleted files included; Sync() first writes to it what the system still holds in
-// memory, as any later moment would.
+// A real disk for tests of what reaches one: an ext2 (or ext4) file system made with
+// mke2fs in an image file, mounted through a loop device on the Linux side and mapped as
+// a drive letter of the Wine prefix. The raw image shows what the disk holds, the free
+// blocks of deleted files included; Sync() first writes to it what the system still
+// holds in memory, as any later moment would.
 //
 // A failing image stands for a drive that can no longer store anything (one that
 // failed, or a thin volume that ran out of space): every write is taken into memory,
-// but every flush fails. A drive that fails later works until Fail(): what it held
-// then is on its image, and the test's files can stand on it before it fails.
+// but every flush fails. A failing-later image works until Fail(), and fails from then
+// on: what was synced before stays on the disk, as a user's files do when their drive
+// fails under a job, and the test's files can stand on it before it fails.
 //
 // Mounting needs root and loop devices (the tests run as root in CI); where the machine
 // has neither, Ready() is false and Why() says why, for GTEST_SKIP. The drive is
@@ -24,6 +25,10 @@
 class CDriveImage : public CMappedDrive {
 public:
     enum class Kind { Working, Failing, FailingLater };
+    // Ext4 has a journal, as the drives of most systems do: its flushes cost what they
+    // cost on such a drive (the benchmarks' drive).
+    enum class FileSystem { Ext2, Ext4 };
+
     // How a drive that fails later fails. Either way every write is taken into memory
     // and a flush of what did not reach the image fails.
     enum class Failure {
@@ -37,13 +42,13 @@ public:
         Gone,
     };
 
-    CDriveImage(uint64_t bytes, Kind kind);
+    CDriveImage(uint64_t bytes, Kind kind, FileSystem fileSystem = FileSystem::Ext2);
 
     // Writes everything the drive holds in memory to the image.
     void Sync() const;
-    // For a FailingLater drive: writes everything the drive holds in memory to the
+    // Of a failing-later image: writes everything the drive holds in memory to the
     // image, then makes it fail as `how` says. False when it failed to fail.
-    bool Fail(Failure how) const;
+    bool Fail(Failure how = Failure::Full) const;
     // Unmounts the drive and mounts its image again, as after a restart: what the drive
     // held only in memory is lost, and every file reads back as the image holds it.
     // Every handle to a file on the drive must be closed first. False when it failed.

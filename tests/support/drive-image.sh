@@ -1,23 +1,25 @@
 #!/bin/sh
 # Drive images for tests of what reaches a disk, run on the Linux side by the host-tool
-# runner (as root: mounting needs it). An image is a real ext2 file system made with
-# mke2fs in an image file, mounted through a loop device and mapped as a free drive
+# runner (as root: mounting needs it). An image is a real ext2 (or ext4) file system made
+# with mke2fs in an image file, mounted through a loop device and mapped as a free drive
 # letter of the Wine prefix; its raw bytes show what the disk holds, deleted files
 # included.
-#   drive-image.sh add BYTES PREFIX [failing|later]
+#   drive-image.sh add BYTES PREFIX [failing | failing-later] [ext2 | ext4]
 #       makes and mounts an image of BYTES bytes; prints "LETTER FOLDER". A failing
 #       image lies on a memory drive that is full: the file system takes every write
-#       into memory, but nothing more reaches the image, so every flush fails. A later
-#       failing image lies on a memory drive with room, until "fail"
+#       into memory, but nothing more reaches the image, so every flush fails. A
+#       failing-later image lies on a memory drive with room, until "fail". An ext4
+#       image has its journal and inode tables written out at once, so that no
+#       background work of the kernel writes to it later
+#   drive-image.sh sync FOLDER
+#       writes what the drive holds in memory to the image
 #   drive-image.sh fail FOLDER full|gone
-#       for a later failing image: writes what the drive holds in memory to the image,
+#       of a failing-later image: writes what the drive holds in memory to the image,
 #       then makes the drive fail. Full: its memory drive fills up, so blocks the image
 #       already holds can still be overwritten, but nothing new reaches it. Gone: no
 #       write reaches the image any more, an overwrite neither; the image as it was is
 #       kept aside for "remount", and what the drive held is read into the system's
 #       cache first, so that reading it goes on as before
-#   drive-image.sh sync FOLDER
-#       writes what the drive holds in memory to the image
 #   drive-image.sh remount FOLDER
 #       unmounts the drive and mounts its image again: what the drive held only in
 #       memory is gone, and the files read back are what the image holds. A drive that
@@ -59,7 +61,15 @@ fail() {
 
 case "${1:-}" in
 add)
-  bytes=$2 prefix=$3 kind=${4:-} devices=$3/dosdevices
+  bytes=$2 prefix=$3 devices=$3/dosdevices kind= filesystem=ext2
+  shift 3
+  for option in "$@"; do
+    case "$option" in
+    failing | failing-later) kind=$option ;;
+    ext2 | ext4) filesystem=$option ;;
+    *) echo "unknown option of add: $option" >&2; exit 2 ;;
+    esac
+  done
   [ -d "$devices" ] || { echo "no dosdevices folder in $prefix" >&2; exit 2; }
   [ "$(id -u)" = 0 ] || { echo "not root: mounting a drive image needs root" >&2; exit 3; }
   for tool in mke2fs mount umount losetup mountpoint; do
@@ -67,17 +77,23 @@ add)
   done
   folder=$(mktemp -d /tmp/quorvel-image.XXXXXX) || exit 2
   mkdir "$folder/back" "$folder/mnt" || fail "cannot make the image's folders"
-  if [ "$kind" = failing ]; then
-    # Room for what mke2fs writes, which the filler then leaves no room beside.
-    mount -t tmpfs -o size=4m quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
-  elif [ "$kind" = later ]; then
-    # Room for the whole image and, for a drive that goes, the copy of it kept aside.
-    mount -t tmpfs -o size=$((2 * bytes + 4194304)) quorvel-test-image "$folder/back" ||
-      fail "cannot mount a memory drive for the image"
+  case "$kind" in
+  # Room for what mke2fs writes, which the filler then leaves no room beside.
+  failing) room=4m ;;
+  # Room for the whole image and, for a drive that goes, the copy of it kept aside.
+  failing-later) room=$((2 * bytes + 4194304)) ;;
+  *) room= ;;
+  esac
+  if [ -n "$room" ]; then
+    mount -t tmpfs -o "size=$room" quorvel-test-image "$folder/back" || fail "cannot mount a memory drive for the image"
   fi
   image=$folder/back/drive.img
   truncate -s "$bytes" "$image" || fail "cannot make the image file"
-  mke2fs -q -F -t ext2 "$image" >/dev/null 2>&1 || fail "mke2fs cannot make an ext2 file system in $image"
+  extended=
+  [ "$filesystem" = ext4 ] && extended="-E lazy_itable_init=0,lazy_journal_init=0"
+  # shellcheck disable=SC2086
+  mke2fs -q -F -t "$filesystem" $extended "$image" >/dev/null 2>&1 ||
+    fail "mke2fs cannot make an $filesystem file system in $image"
   why=$(mount -o loop "$image" "$folder/mnt" 2>&1) || fail "cannot mount the image through a loop device: $why"
   chmod 0777 "$folder/mnt"
   if [ "$kind" = failing ]; then
@@ -153,7 +169,8 @@ remove)
   drop "$2" "$3" "$4"
   ;;
 *)
-  echo "usage: drive-image.sh add BYTES PREFIX [failing|later] | sync FOLDER | fail FOLDER full|gone | remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
+  echo "usage: drive-image.sh add BYTES PREFIX [failing | failing-later] [ext2 | ext4] | sync FOLDER | fail FOLDER full|gone |" \
+    "remount FOLDER | count FOLDER TEXT | remove LETTER FOLDER PREFIX" >&2
   exit 2
   ;;
 esac
