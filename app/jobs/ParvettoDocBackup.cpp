@@ -171,38 +171,6 @@ CString LeftOutMessage(LPCWSTR heading, const std::vector<CString>& names, bool 
     return text;
 }
 
-// How placing the new archive in the folder ended.
-enum class Placing {
-    Done,
-    NotCopied,    // it could not be copied into the folder
-    NotOnDrive,   // the copy did not reach the drive (its flush failed)
-};
-
-// Copies the archive to a new name beside `target`, flushes the copy to the drive and
-// only then renames it over `target`: an older archive there (packed into the new one,
-// and maybe the only copy of what it holds) goes only once the new one is stored, and
-// the packed files are removed only after that. On failure the partial copy is wiped
-// (it may hold plain files of the folder) and `error` tells why.
-Placing PlaceArchive(LPCWSTR source, const CString& target, DWORD& error)
-{
-    wchar_t copy[MAX_PATH];
-    const CString folder = target.Left(target.ReverseFind(L'\\') + 1);
-    if (!::GetTempFileNameW(folder, L"~qv", 0, copy)) {
-        error = ::GetLastError();
-        return Placing::NotCopied;
-    }
-    Placing result = Placing::NotCopied;
-    if (::CopyFileW(source, copy, FALSE)) {
-        if (!CFileUtility::FlushToDrive(copy))
-            result = Placing::NotOnDrive;
-        else if (::MoveFileExW(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return Placing::Done;
-    }
-    error = ::GetLastError();
-    CFileUtility::SecureDelete(copy);
-    return result;
-}
-
 // The system's reason, from an exception of the archive library.
 CString ExceptionCause(CException* e)
 {
@@ -320,9 +288,11 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
     // one does not hold it.
     if (ok || CFileUtility::GetPathKind(archive) == 0) {
         const bool olderHeld = LeftOut(list, packed, archive);
-        DWORD error = ERROR_SUCCESS;
-        const Placing placing = olderHeld ? Placing::NotCopied : PlaceArchive(tempArchive, archive, error);
-        if (placing != Placing::Done) {
+        // The copy in the folder is flushed to the drive before it takes the name.
+        bool notFlushed = false;
+        const bool placed = !olderHeld && CFileUtility::CopyIntoPlace(tempArchive, archive, true, &notFlushed);
+        const DWORD error = ::GetLastError();
+        if (!placed) {
             // The temporary archive is now the only copy of the new archive.
             temp.Keep();
             CString cause;
@@ -330,7 +300,7 @@ bool CParvettoDoc::ZipFolder(LPCWSTR folder, LPCWSTR tempArchive)
                 cause = L"Error - the archive already in the folder cannot be read (another program may hold it "
                         L"open), so it is neither packed nor replaced:\n" +
                         archive;
-            else if (placing == Placing::NotOnDrive)
+            else if (notFlushed)
                 cause = L"Error - the archive " + archive + L" could not be written to the drive: " +
                         CFileUtility::SystemErrorText(error) + L".";
             else
