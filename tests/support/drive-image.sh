@@ -103,7 +103,8 @@ add)
   for letter in r s t u v w x y; do
     link="$devices/$letter:"
     if [ -L "$link" ] && [ ! -e "$link" ]; then rm -f "$link"; fi
-    if ln -s "$folder/mnt" "$link" 2>/dev/null; then
+    # -n: a taken letter is a link to another drive, never followed (see small-drive.sh).
+    if ln -sn "$folder/mnt" "$link" 2>/dev/null; then
       # The watch outlives this script (its own session, no output shared with the
       # runner) and ends with the drive.
       setsid /bin/sh "$0" watch "$PPID" "$letter" "$folder" "$prefix" </dev/null >/dev/null 2>&1 &

@@ -17,12 +17,14 @@ add)
     echo "cannot mount a tmpfs (not root, or no mount rights here)" >&2
     exit 3
   fi
-  # ln -s fails when the letter is taken: test programs running at the same time in
-  # the same prefix never get the same letter. A link whose drive is gone is stale.
+  # ln -sn fails when the letter is taken: test programs running at the same time in
+  # the same prefix never get the same letter. Without -n, ln would follow a taken
+  # letter's link into its drive, make the new link in there and report success, and
+  # the test would use another test's drive. A link whose drive is gone is stale.
   for letter in r s t u v w x y; do
     link="$devices/$letter:"
     if [ -L "$link" ] && [ ! -e "$link" ]; then rm -f "$link"; fi
-    if ln -s "$folder" "$link" 2>/dev/null; then
+    if ln -sn "$folder" "$link" 2>/dev/null; then
       echo "$letter $folder"
       exit 0
     fi
