@@ -18,7 +18,10 @@ function(quorvel_test name)
   if(NOT Q_TIMEOUT)
     set(Q_TIMEOUT 900)
   endif()
-  # Every test program gets its own scratch folder inside the build.
+  # Every test program gets its own scratch folder inside the build. A program that
+  # crashed, or a test that failed, fails the entry whatever the exit code says: Wine
+  # has been seen to end a crashed program with exit code 0.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${Q_TIMEOUT}
-    ENVIRONMENT "QUORVEL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${name};QUORVEL_SOURCE=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "QUORVEL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${name};QUORVEL_SOURCE=${CMAKE_SOURCE_DIR}"
+    FAIL_REGULAR_EXPRESSION "Unhandled exception: ;\\[  FAILED  \\]")
 endfunction()
