@@ -29,10 +29,7 @@ public:
                                   std::to_wstring(++serial);
         m_held = CreateEventW(nullptr, TRUE, FALSE, (base + L"-held").c_str());
         m_release = CreateEventW(nullptr, TRUE, FALSE, (base + L"-release").c_str());
-        wchar_t program[MAX_PATH];
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring exe = program;
-        exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"hold_file.exe";
+        const std::wstring exe = ProgramBesideTest(L"hold_file.exe");
         std::wstring command = L"\"" + exe + L"\" \"" + path + L"\" " + base;
         STARTUPINFOW startup{sizeof(startup)};
         EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

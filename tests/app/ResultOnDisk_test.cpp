@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr uint64_t kImageBytes = 16 << 20;
-constexpr int kLines = 2000;   // about 120 KB
-// What a search of the image finds of them while they are on the disk: a line that
-// spans two blocks the file system did not lay side by side is not found whole.
-constexpr int kLinesFound = kLines - 10;
-
 class ResultOnDisk : public JobTest {
 protected:
     void SetUp() override
@@ -56,14 +50,14 @@ TEST_F(ResultOnDisk, AResultThatCannotReachTheDiskLeavesEveryOriginalAsItWas)
         SCOPED_TRACE(row.what);
         // A drive of its own for each: blocks that an earlier case got written to the
         // memory drive beneath it would take this case's writes.
-        CDriveImage drive(kImageBytes, CDriveImage::Kind::FailingLater);
+        CDriveImage drive(kTestImageBytes, CDriveImage::Kind::FailingLater);
         if (!drive.Ready())
             GTEST_SKIP() << drive.Why();
         const std::wstring folder = drive.Root() + L"\\folder";
         CreateDirectoryW(folder.c_str(), nullptr);
         std::vector<std::wstring> originals;
         for (const std::wstring& name : names) {
-            const std::string text = MarkedLines("QUORVEL-" + Utf8(name), kLines);
+            const std::string text = MarkedLines("QUORVEL-" + Utf8(name), kMarkedLineCount);
             if (row.encrypting) {
                 originals.push_back(folder + L"\\" + name);
                 WriteFileBytes(originals.back(), Bytes(text.begin(), text.end()));
@@ -118,18 +112,18 @@ TEST_F(ResultOnDisk, AResultThatCannotReachTheDiskLeavesEveryOriginalAsItWas)
 // content is still readable.
 TEST_F(ResultOnDisk, ASecondNameKeepsItsContentOnTheDisk)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Working);
     if (!drive.Ready())
         GTEST_SKIP() << drive.Why();
     const std::string marker = "QUORVEL-SECOND-NAME";
-    const std::string text = MarkedLines(marker, kLines);
+    const std::string text = MarkedLines(marker, kMarkedLineCount);
     const std::wstring folder = drive.Root() + L"\\folder", original = folder + L"\\notes.txt";
     const std::wstring second = drive.Root() + L"\\snapshot of notes.txt";
     CreateDirectoryW(folder.c_str(), nullptr);
     WriteFileBytes(original, Bytes(text.begin(), text.end()));
     ASSERT_TRUE(CreateHardLinkW(second.c_str(), original.c_str(), nullptr));
     drive.Sync();
-    ASSERT_GE(drive.CountInImage(marker), kLinesFound);
+    ASSERT_GE(drive.CountInImage(marker), kMarkedLinesFound);
     doc->m_bSecureDelete = 1;
 
     RunJob(OP_ENCRYPT_FOLDER, folder);
@@ -140,7 +134,7 @@ TEST_F(ResultOnDisk, ASecondNameKeepsItsContentOnTheDisk)
     ASSERT_TRUE(drive.Remount());
     EXPECT_EQ(text, Content(second));
     EXPECT_EQ(0, CFileUtility::GetPathKind(original.c_str()));
-    EXPECT_GE(drive.CountInImage(marker), kLinesFound);
+    EXPECT_GE(drive.CountInImage(marker), kMarkedLinesFound);
 }
 
 } // namespace

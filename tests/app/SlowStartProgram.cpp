@@ -1,5 +1,7 @@
 #include "tests/app/SlowStartProgram.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,10 +13,7 @@ CSlowStartProgram::CSlowStartProgram()
         L"quorvel-slow-start-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
     m_ready = CreateEventW(nullptr, TRUE, FALSE, (base + L"-ready").c_str());
     m_end = CreateEventW(nullptr, TRUE, FALSE, (base + L"-end").c_str());
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring exe = program;
-    exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"slow_start.exe";
+    const std::wstring exe = ProgramBesideTest(L"slow_start.exe");
     std::wstring command = L"\"" + exe + L"\" " + base;
     STARTUPINFOW startup{sizeof(startup)};
     EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

@@ -79,10 +79,7 @@ const wchar_t kHandler[] = L"QuorvelReadOnce";
 
 void RegisterReadOnce()
 {
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring exe = program;
-    exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"read_once.exe";
+    const std::wstring exe = ProgramBesideTest(L"read_once.exe");
     const std::wstring command = L"\"" + exe + L"\" \"%1\"";
     const std::wstring key = std::wstring(kHandler) + L"\\shell\\open\\command";
     RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, command.c_str(),

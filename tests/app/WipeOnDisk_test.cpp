@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr uint64_t kImageBytes = 16 << 20;
-constexpr int kLines = 2000;   // about 120 KB
-// What a search of the image finds of them while they are on the disk: a line that
-// spans two blocks the file system did not lay side by side is not found whole.
-constexpr int kLinesFound = kLines - 10;
-
 class WipeOnDisk : public JobTest {
 protected:
     void SetUp() override
@@ -57,7 +51,7 @@ protected:
 // stands in for that while the job compares the copy).
 TEST_F(WipeOnDisk, NoPlaintextOfAnEncryptionIsLeftOnTheDisk)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Working);
     if (!drive.Ready())
         GTEST_SKIP() << drive.Why();
     UseTempFolderOn(drive);
@@ -73,10 +67,10 @@ TEST_F(WipeOnDisk, NoPlaintextOfAnEncryptionIsLeftOnTheDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marker);
         const std::wstring folder =
-            Folder(c.originalOnDrive ? drive.Root() : m_root, L"secret.txt", MarkedLines(c.marker, kLines));
+            Folder(c.originalOnDrive ? drive.Root() : m_root, L"secret.txt", MarkedLines(c.marker, kMarkedLineCount));
         drive.Sync();
         if (c.originalOnDrive) {
-            ASSERT_GE(drive.CountInImage(c.marker), kLinesFound) << "the original is on the disk";
+            ASSERT_GE(drive.CountInImage(c.marker), kMarkedLinesFound) << "the original is on the disk";
         }
         doc->m_bVerifyEncryption = c.verify;
         int copyOnDisk = -1;
@@ -92,7 +86,7 @@ TEST_F(WipeOnDisk, NoPlaintextOfAnEncryptionIsLeftOnTheDisk)
         EXPECT_THAT(Log(), testing::Contains("3|Ok: secret.txt >>> " + StaticName(L"secret.txt")));
         EXPECT_THAT(Log(), testing::Contains("30|Finished with No Errors")) << testing::PrintToString(Log());
         if (c.verify) {
-            EXPECT_GE(copyOnDisk, kLinesFound) << "the verification copy was on the disk before its wipe";
+            EXPECT_GE(copyOnDisk, kMarkedLinesFound) << "the verification copy was on the disk before its wipe";
         }
         drive.Sync();
         EXPECT_EQ(0, drive.CountInImage(c.marker)) << "marker lines left on the disk";
@@ -103,12 +97,12 @@ TEST_F(WipeOnDisk, NoPlaintextOfAnEncryptionIsLeftOnTheDisk)
 // the wipe list.
 TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Working);
     if (!drive.Ready())
         GTEST_SKIP() << drive.Why();
     UseTempFolderOn(drive);
     const std::string marker = "QUORVEL-TEMPORARY-COPY";
-    const std::wstring source = Folder(m_base, L"notes.txt", MarkedLines(marker, kLines)) + L"\\notes.txt";
+    const std::wstring source = Folder(m_base, L"notes.txt", MarkedLines(marker, kMarkedLineCount)) + L"\\notes.txt";
     const std::wstring encrypted = m_root + L"\\" + Wide(StaticName(L"notes.txt"));
     CString stored;
     BYTE crc[4];
@@ -119,7 +113,7 @@ TEST_F(WipeOnDisk, NoPlaintextOfAWipedTemporaryCopyIsLeftOnTheDisk)
     ASSERT_EQ(0, copy.Find(drive.Root().c_str())) << Utf8(copy.GetString());
     doc->m_tempWipes.Add(copy);
     drive.Sync();
-    ASSERT_GE(drive.CountInImage(marker), kLinesFound) << "the copy is on the disk";
+    ASSERT_GE(drive.CountInImage(marker), kMarkedLinesFound) << "the copy is on the disk";
 
     EXPECT_EQ(0, doc->m_tempWipes.WipeReleased());
     EXPECT_EQ(0, CFileUtility::GetPathKind(copy));
@@ -166,12 +160,12 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
          " could not be wiped (its data may remain on the drive)"},
     };
     // Large enough to reach well past the blocks that mke2fs wrote.
-    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kLines);
+    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kMarkedLineCount);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A drive of its own for each: blocks that an earlier case got written to the
         // memory drive before it was full could take this case's writes.
-        CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+        CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Failing);
         if (!drive.Ready())
             GTEST_SKIP() << drive.Why();
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
@@ -221,10 +215,10 @@ TEST_F(WipeOnDisk, AWipeThatCannotReachTheDiskIsAnError)
 // the copy goes, and the log says that what it held may remain on the drive.
 TEST_F(WipeOnDisk, AStreamedCopyThatCannotBeOverwrittenIsAnError)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Failing);
     if (!drive.Ready())
         GTEST_SKIP() << drive.Why();
-    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kLines);
+    const std::string text = MarkedLines("QUORVEL-NOT-WIPED", kMarkedLineCount);
     const std::wstring plain = m_base + L"\\clip.mp4";
     const std::wstring encrypted = m_root + L"\\" + Wide(StaticName(L"clip.mp4"));
     WriteFileBytes(plain, Bytes(text.begin(), text.end()));

@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr uint64_t kImageBytes = 16 << 20;
-constexpr int kLines = 2000;   // about 120 KB
-// What a search of the image finds of them while they are on the disk: a line that
-// spans two blocks the file system did not lay side by side is not found whole.
-constexpr int kLinesFound = kLines - 10;
-
 struct Wipe {
     const char* name;
     std::function<int(const std::wstring& path, const CFileIdentity& read)> run;
@@ -51,16 +45,16 @@ Bytes AsBytes(const std::string& text)
 // lines are gone from the raw image, free blocks included.
 TEST(CFileUtilityOnDisk, AWipedFileLeavesNothingOnTheDisk)
 {
-    CDriveImage drive(kImageBytes, CDriveImage::Kind::Working);
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Working);
     if (!drive.Ready())
         GTEST_SKIP() << drive.Why();
     for (const Wipe& wipe : kWipes) {
         SCOPED_TRACE(wipe.name);
         const std::string marker = std::string("QUORVEL-WIPED-BY-") + wipe.name;
         const std::wstring path = drive.Root() + L"\\secret.txt";
-        WriteFileBytes(path, AsBytes(MarkedLines(marker, kLines)));
+        WriteFileBytes(path, AsBytes(MarkedLines(marker, kMarkedLineCount)));
         drive.Sync();
-        ASSERT_GE(drive.CountInImage(marker), kLinesFound) << "the lines are on the disk before the wipe";
+        ASSERT_GE(drive.CountInImage(marker), kMarkedLinesFound) << "the lines are on the disk before the wipe";
         CFileIdentity read;
         ASSERT_TRUE(read.Read(path.c_str()));
 
@@ -80,11 +74,11 @@ TEST(CFileUtilityOnDisk, AWipeThatCannotReachTheDiskFails)
         // A drive of its own for each: blocks that an earlier case got written to the
         // memory drive before it was full could take this file's writes. The file is
         // large enough to reach well past the blocks that mke2fs wrote.
-        CDriveImage drive(kImageBytes, CDriveImage::Kind::Failing);
+        CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Failing);
         if (!drive.Ready())
             GTEST_SKIP() << drive.Why();
         const std::wstring path = drive.Root() + L"\\secret.txt";
-        WriteFileBytes(path, AsBytes(MarkedLines("QUORVEL-NOT-WIPED", kLines)));
+        WriteFileBytes(path, AsBytes(MarkedLines("QUORVEL-NOT-WIPED", kMarkedLineCount)));
         CFileIdentity read;
         ASSERT_TRUE(read.Read(path.c_str()));
 
@@ -99,11 +93,11 @@ TEST(CFileUtilityOnDisk, AWipeThatCannotReachTheDiskFails)
 // was only in memory is gone after the remount.
 TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
 {
-    const Bytes content = AsBytes(MarkedLines("QUORVEL-FLUSHED", kLines));
+    const Bytes content = AsBytes(MarkedLines("QUORVEL-FLUSHED", kMarkedLineCount));
     for (CDriveImage::Kind kind : {CDriveImage::Kind::Working, CDriveImage::Kind::Failing}) {
         const bool working = kind == CDriveImage::Kind::Working;
         SCOPED_TRACE(working ? "working drive" : "failing drive");
-        CDriveImage drive(kImageBytes, kind);
+        CDriveImage drive(kTestImageBytes, kind);
         if (!drive.Ready())
             GTEST_SKIP() << drive.Why();
         const std::wstring path = drive.Root() + L"\\result.bin";
@@ -128,14 +122,14 @@ TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
 // its bytes on the disk, with nothing else left beside it.
 TEST(CFileUtilityOnDisk, ACopyTakesItsNameOnlyOnceItIsOnTheDisk)
 {
-    const Bytes older = AsBytes(MarkedLines("QUORVEL-OLDER", kLines));
-    const Bytes copy = AsBytes(MarkedLines("QUORVEL-COPY", kLines));
+    const Bytes older = AsBytes(MarkedLines("QUORVEL-OLDER", kMarkedLineCount));
+    const Bytes copy = AsBytes(MarkedLines("QUORVEL-COPY", kMarkedLineCount));
     const std::wstring source = TestFolder() + L"\\copy.bin";
     WriteFileBytes(source, copy);
     for (CDriveImage::Kind kind : {CDriveImage::Kind::Working, CDriveImage::Kind::FailingLater}) {
         const bool working = kind == CDriveImage::Kind::Working;
         SCOPED_TRACE(working ? "working drive" : "failing drive");
-        CDriveImage drive(kImageBytes, kind);
+        CDriveImage drive(kTestImageBytes, kind);
         if (!drive.Ready())
             GTEST_SKIP() << drive.Why();
         const std::wstring folder = drive.Root() + L"\\folder", target = folder + L"\\target.bin";

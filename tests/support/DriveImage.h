@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 class CDriveImage : public CMappedDrive {
@@ -60,6 +61,14 @@ public:
 // `count` numbered lines that each begin with `marker`: plaintext that a search of the
 // raw image finds again, line by line, wherever its blocks lie.
 std::string MarkedLines(const std::string& marker, int count);
+
+// The disk tests' drive: room for a few files of marked lines and their copies.
+constexpr uint64_t kTestImageBytes = 16 << 20;
+// The marked lines of such a file (about 120 KB), and how many of them a search of the
+// image finds while they are on the disk: a line that spans two blocks the file system
+// did not lay side by side is not found whole.
+constexpr int kMarkedLineCount = 2000;
+constexpr int kMarkedLinesFound = kMarkedLineCount - 10;
 
 // Whether `message` (UTF-8) says that `what` could not be written to the drive, with
 // the system's reason after it.

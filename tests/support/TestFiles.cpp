@@ -62,6 +62,14 @@ std::wstring WindowsPath(const std::string& hostPath)
     return p;
 }
 
+std::wstring ProgramBesideTest(const wchar_t* name)
+{
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    const std::wstring path = program;
+    return path.substr(0, path.rfind(L'\\') + 1) + name;
+}
+
 std::wstring TestFolder()
 {
     const char* root = getenv("QUORVEL_TEST_TMP");

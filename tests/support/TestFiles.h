@@ -12,6 +12,10 @@ using Bytes = std::vector<unsigned char>;
 // Windows path without a trailing backslash.
 std::wstring TestFolder();
 
+// The path of a program built beside the running test program (a stand-in the tests
+// start, or register as a default application).
+std::wstring ProgramBesideTest(const wchar_t* name);
+
 // The Linux path of a Windows path (for host tools), and back.
 std::string HostPath(const std::wstring& windowsPath);
 std::wstring WindowsPath(const std::string& hostPath);
