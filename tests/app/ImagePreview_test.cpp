@@ -45,7 +45,8 @@ class ImagePreview : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        // A program that could not start (no window) stops the test here.
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         m_folder = TestFolder();
         m_picture = m_folder + L"\\picture.jpg";
         WriteJpeg(m_picture, 400, 300);

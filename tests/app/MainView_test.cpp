@@ -54,7 +54,8 @@ class MainView : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        // A program that could not start (no window) stops the test here.
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         view = dynamic_cast<CParvettoView*>(frame->GetActiveView());
         ASSERT_NE(nullptr, view);
         root = TestFolder();

@@ -110,7 +110,8 @@ protected:
         GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
         m_oldTmp = old;
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
-        ProgramTest::SetUp();
+        // A program that could not start (no window) stops the test here.
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         view = dynamic_cast<CParvettoView*>(frame->GetActiveView());
         ASSERT_NE(nullptr, view);
         doc = view->GetDocument();
