@@ -327,11 +327,17 @@ TEST(EditHyperlinks, CtrlClickAsksBeforeTheLinkIsOpenedAndTheTooltipNamesIt)
         questions.push_back(text);
         return IDNO;
     });
+    // The pointer on the link, as the user puts it there: the control takes the link under
+    // the pointer as the hot one whenever the system asks it for its cursor, so a pointer
+    // left elsewhere would make the click miss the link.
     CPoint point;
     f.edit.OffsetToPoint(8, point);
+    point.x += 2;
+    point.y += 2;
+    ASSERT_TRUE(MoveMouseTo(f.edit, point));
     {
         CHeldKeys ctrl({VK_CONTROL});
-        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(point.x + 2, point.y + 2));
+        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(point.x, point.y));
     }
     AfxSetMessageBoxHandler({});
     ASSERT_EQ(1u, questions.size());
