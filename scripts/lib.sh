@@ -61,3 +61,95 @@ probe_32bit() {
   fi
   return 1
 }
+
+# Stages of a test run. Every stage runs whatever became of the others, and the run names
+# at its end each stage that failed and each test in it. The results go to the file
+# QUORVEL_TEST_RESULTS, which the outermost script makes (begin_stages), so that
+# scripts/native-test run by scripts/test adds its stages to the same list; a line
+# "passed<TAB>stage" or "FAILED<TAB>stage", then the stage's details indented.
+begin_stages() {
+  stages_owner=
+  if [ -z "${QUORVEL_TEST_RESULTS:-}" ]; then
+    QUORVEL_TEST_RESULTS=$(mktemp "${TMPDIR:-/tmp}/quorvel-stages.XXXXXX")
+    export QUORVEL_TEST_RESULTS
+    stages_owner=1
+  fi
+  stages_from=$(($(wc -l < "$QUORVEL_TEST_RESULTS") + 1))
+}
+
+# failed_stages_since LINE: whether a stage recorded from that line of the results on
+# failed.
+failed_stages_since() {
+  tail -n "+$1" "$QUORVEL_TEST_RESULTS" | grep -q '^FAILED'
+}
+
+# run_stage NAME COMMAND...: runs the command and records whether it passed.
+run_stage() {
+  local name=$1 status=0
+  shift
+  echo "test: -- $name"
+  "$@" || status=$?
+  # Ctrl+C or a kill ends the run; it is no failure of the stage.
+  if [ $status -eq 130 ] || [ $status -eq 143 ]; then
+    exit $status
+  fi
+  record_stage $status "$name"
+  return 0
+}
+
+# record_stage STATUS NAME [DETAIL]: a stage's result, with an optional detail text.
+record_stage() {
+  if [ "$1" -eq 0 ]; then
+    printf 'passed\t%s\n' "$2" >> "$QUORVEL_TEST_RESULTS"
+  else
+    printf 'FAILED\t%s\n' "$2" >> "$QUORVEL_TEST_RESULTS"
+    [ -z "${3:-}" ] || printf '%s\n' "$3" >> "$QUORVEL_TEST_RESULTS"
+  fi
+}
+
+# ctest_stage NAME TESTDIR [CTEST OPTIONS]: the tests of a build folder as one stage, run
+# through the command in the array ctest_wrapper when there is one (xvfb-run); when it fails, the failed entries and the cases inside them are its details. A folder
+# that the build never configured is a failure of its own.
+ctest_stage() {
+  local name=$1 dir=$2 status=0 results log
+  shift 2
+  echo "test: -- $name"
+  if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+    record_stage 1 "$name" "    the tests were not built (no $dir/CTestTestfile.cmake)"
+    return 0
+  fi
+  results=$dir/Testing/results.xml
+  log=$dir/Testing/ctest-output.log
+  mkdir -p "$dir/Testing"
+  rm -f "$results"
+  # The whole output of a failed test is kept (CTest cuts it at 300 KB by default), so
+  # that the failures named at the end of a long test program are in the results. The
+  # console's copy gives each failed entry's reason (a time limit, a crash).
+  { ${ctest_wrapper[@]+"${ctest_wrapper[@]}"} ctest --test-dir "$dir" --output-on-failure \
+      --test-output-size-failed 100000000 --output-junit "$results" "$@" 2>&1 &&
+      echo 0 > "$log.status" || echo $? > "$log.status"
+  } | tee "$log"
+  status=$(cat "$log.status")
+  if [ $status -eq 130 ] || [ $status -eq 143 ]; then
+    exit $status
+  fi
+  if [ $status -ne 0 ]; then
+    record_stage $status "$name" "$(python3 "$top/scripts/test-failures.py" "$results" "$log" 2>&1)"
+  else
+    record_stage 0 "$name"
+  fi
+}
+
+# end_stages: in the script that began the stages, prints each stage's result and fails
+# when any stage failed; elsewhere, fails when a stage of this script failed.
+end_stages() {
+  local failed=0
+  failed_stages_since "$stages_from" && failed=1
+  if [ -n "$stages_owner" ]; then
+    echo
+    echo "test: the stages of this run:"
+    sed 's/^passed\t/  passed: /; s/^FAILED\t/  FAILED: /' "$QUORVEL_TEST_RESULTS"
+    rm -f "$QUORVEL_TEST_RESULTS"
+  fi
+  return $failed
+}
