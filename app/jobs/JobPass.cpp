@@ -131,6 +131,15 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
             LogHeldLinked();
             LogLinked(line);
         }
+    } else if (removal == CFileUtility::kGone) {
+        // Another program deleted or moved it after the job read it: the job's result is
+        // whole, but the job did not remove the original, let alone overwrite it.
+        const CString result = m_originalIsPlain ? L"the encrypted file is in place" : L"the decrypted file is in place";
+        Log(LOG_ERROR, CString(L"Warning - taken away during the job by another program (deleted or moved), not "
+                               L"deleted by the job") +
+                           (m_doc.m_bSecureDelete ? L" nor overwritten" : L"") + L" - " + result + L": " + path +
+                           L" >>> " + newName);
+        ++m_gone;
     } else if (removal == CFileUtility::kNotOverwritten) {
         // Gone, but the disk may still hold its content: the secure delete failed. Its
         // result reached the drive before, so nothing of it is lost.
@@ -173,6 +182,10 @@ void CJobPass::LogChangedSummary()
     if (m_linked > 0)
         m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (other names of the file keep its content, not overwritten)",
                         m_linked);
+    if (m_gone > 0)
+        m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (taken away during the job by another program, not deleted by "
+                                     L"the job)",
+                        m_gone);
 }
 
 void CJobPass::LogFinishedWithoutErrors()

@@ -30,8 +30,9 @@ public:
     // Every folder entry from the last to the first: each folder comes after everything
     // inside it, so the paths of the entries still to come are unchanged.
     void ProcessFolders(CAddInfoList& list);
-    // The summary lines of the originals left because they changed and of those whose
-    // content stays under other names, when there are any.
+    // The summary lines of the originals left because they changed, of those whose
+    // content stays under other names and of those taken away by another program, when
+    // there are any.
     void LogChangedSummary();
     // The final line of a pass without errors: "Finished with No Errors", unless
     // originals were left because they changed, which it says instead: they are still
@@ -52,6 +53,12 @@ public:
     // be wiped. A name whose other names were all in the job, and went wiped with the
     // last of them, is not counted.
     int m_linked = 0;
+    // Files done whose original another program took away (deleted or moved) before the
+    // job came to delete it: the job's result is in place, but the original was not
+    // removed, nor wiped, by the job. The log always opens for a plaintext original
+    // (encrypting): the user asked for it to go, and it may have gone elsewhere whole; an
+    // encrypted one is a warning like the others.
+    int m_gone = 0;
 
 protected:
     // Whether the pass works on a file of this name; SkipFile logs one it leaves alone.
@@ -77,8 +84,9 @@ protected:
     // `newName`), on the drive: its dates, then the original removed, only while it is
     // still the file that was read. False when the target cannot be read (the file is
     // not done); a failed removal is an error of a done file, never "Ok". An original
-    // replaced or changed since it was read, and one whose other names keep its content
-    // (not overwritten), are warnings in red that name it and say what is still there,
+    // replaced or changed since it was read, one whose other names keep its content
+    // (not overwritten), and one another program took away before the deletion, are
+    // warnings in red that name it and say what is still there,
     // so that "Show Errors Only" keeps them too; the second waits while another name of
     // the file is still to come in the list (that name's own step may wipe the content).
     // `warning`, when given, replaces the "Ok" line of a done file and counts as a
