@@ -103,6 +103,8 @@ public:
     static constexpr int kOtherNamesKept = -4; // with `wipe` and `spareOtherNames`: the file
                                                // has other names; only this one was deleted,
                                                // nothing overwritten
+    static constexpr int kGone = -5;           // no file under the name (nor its folder):
+                                               // taken away since it was read
     // Deletes the file that `path` names only while it is still the file `read`
     // describes, unchanged: a newer version saved under the name after the caller
     // read it is never deleted or overwritten. The check and the deletion go through

@@ -42,7 +42,10 @@ HANDLE OpenUnchanged(LPCWSTR path, DWORD access, DWORD flags, const CFileIdentit
     HANDLE file =
         ::CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING, flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        result = CFileUtility::kNotDeleted;
+        // A file that is not there is not one held open: the caller tells the two apart.
+        const DWORD error = ::GetLastError();
+        const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        result = gone ? CFileUtility::kGone : CFileUtility::kNotDeleted;
         return file;
     }
     CFileIdentity now;

@@ -6,6 +6,18 @@
 
 bool CJobPass::ProcessFiles(CAddInfoList& list)
 {
+    m_list = &list;
+    const bool whole = WalkFiles(list);
+    // Held for names still to come that the walk did not take away wiped: a name of
+    // each of these files is still there.
+    for (const CString& line : m_linkedNames.TakeAll())
+        LogLinked(line);
+    m_list = nullptr;
+    return whole;
+}
+
+bool CJobPass::WalkFiles(CAddInfoList& list)
+{
     const int n = static_cast<int>(list.GetSize());
     for (int i = 0; i < n; ++i) {
         const CAddInfo* entry = list[i];
@@ -26,6 +38,7 @@ bool CJobPass::ProcessFiles(CAddInfoList& list)
         // Taken before the read: whatever replaces or changes the file from here on
         // keeps it from being deleted.
         m_read.Read(entry->m_path);
+        m_index = i;
         bool stopped = false;
         bool done = ProcessFile(entry->m_path, name, stopped);
         if (stopped)
@@ -102,25 +115,64 @@ bool CJobPass::FinishFile(const CString& path, const CString& name, const CStrin
     } else if (removal == CFileUtility::kOtherNamesKept) {
         // Overwriting it would have destroyed the content its other names hold (a
         // backup's snapshot, a second name the user made): only this name went.
-        Log(LOG_ERROR, L"Warning - the file has other names (hard links), only this one was deleted, not overwritten "
-                       L"- its content remains readable under its other name(s): " + path + L" >>> " + newName);
-        ++m_linked;
+        const CString line = L"Warning - the file has other names (hard links), only this one was deleted, not "
+                             L"overwritten - its content remains readable under its other name(s): " +
+                             path + L" >>> " + newName;
+        const auto takes = [this](const CString& other) { return TakesFile(other); };
+        if (m_list && m_linkedNames.NameFollows(*m_list, m_index, m_read, takes)) {
+            // Another name of it comes later in this job, which wipes the content with
+            // the last name: until then this name is done as any other.
+            m_linkedNames.Hold(m_read, line);
+            if (warning.IsEmpty())
+                Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
+        } else {
+            // No more names of it in the job: those it has are kept, and so are the
+            // names held before that came to this one.
+            LogHeldLinked();
+            LogLinked(line);
+        }
+    } else if (removal == CFileUtility::kGone) {
+        // Another program deleted or moved it after the job read it: the job's result is
+        // whole, but the job did not remove the original, let alone overwrite it.
+        const CString result = m_originalIsPlain ? L"the encrypted file is in place" : L"the decrypted file is in place";
+        Log(LOG_ERROR, CString(L"Warning - taken away during the job by another program (deleted or moved), not "
+                               L"deleted by the job") +
+                           (m_doc.m_bSecureDelete ? L" nor overwritten" : L"") + L" - " + result + L": " + path +
+                           L" >>> " + newName);
+        ++m_gone;
     } else if (removal == CFileUtility::kNotOverwritten) {
         // Gone, but the disk may still hold its content: the secure delete failed. Its
         // result reached the drive before, so nothing of it is lost.
+        m_linkedNames.Take(m_read);
         Log(LOG_ERROR, L"Error, original deleted but not overwritten (its data may remain on the drive): " + path);
         ++m_errors;
     } else if (removal != CFileUtility::kDeleted) {
         Log(LOG_ERROR, L"Error, can't delete original (file is open?): " + path);
         ++m_errors;
-    } else if (warning.IsEmpty()) {
-        Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
+    } else {
+        // Its only name went: the names held before it went without an overwrite, and
+        // this one took the content with it, wiped when asked.
+        m_linkedNames.Take(m_read);
+        if (warning.IsEmpty())
+            Log(LOG_SUCCESS, L"Ok: " + name + L" >>> " + newName);
     }
     if (!warning.IsEmpty()) {
         Log(LOG_SKIPPED, warning);
         ++m_warnings;
     }
     return true;
+}
+
+void CJobPass::LogLinked(const CString& line)
+{
+    Log(LOG_ERROR, line);
+    ++m_linked;
+}
+
+void CJobPass::LogHeldLinked()
+{
+    for (const CString& line : m_linkedNames.Take(m_read))
+        LogLinked(line);
 }
 
 void CJobPass::LogChangedSummary()
@@ -130,6 +182,10 @@ void CJobPass::LogChangedSummary()
     if (m_linked > 0)
         m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (other names of the file keep its content, not overwritten)",
                         m_linked);
+    if (m_gone > 0)
+        m_doc.NotifyLog(LOG_SUMMARY, L"Warnings: %d (taken away during the job by another program, not deleted by "
+                                     L"the job)",
+                        m_gone);
 }
 
 void CJobPass::LogFinishedWithoutErrors()

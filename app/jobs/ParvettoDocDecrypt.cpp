@@ -336,7 +336,9 @@ bool CParvettoDoc::DecryptFileList(CAddInfoList& list)
     pass.LogChangedSummary();
     // A file decrypted under a substitute name is told whatever the options: the user
     // would otherwise find an "Unnamed" file and not know where it came from.
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
+    // An encrypted file another program took away leaves no plaintext behind: it opens
+    // the log as the skipped items do.
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked + pass.m_gone,
             pass.m_changed + pass.m_linked + pass.m_warnings, L"Decryping Folder: ");
     m_toPath.Empty();
     m_fromPath.Empty();

@@ -135,10 +135,12 @@ bool CEncryptPass::Verify(const CString& path)
             // The file is no longer what the cipher read, so the comparison says nothing
             // of the encryption; the CRC of what was read, tested above, does. The file
             // goes on as without verification: its encrypted form takes its place, and
-            // the original, changed, is kept and named.
+            // the original, changed, is kept and named (one taken away is named).
             verified = true;
-            Log(LOG_INFO, L"Replaced or changed since it was read: the encryption was checked by the CRC of what "
-                          L"was read");
+            Log(LOG_INFO, CFileUtility::GetPathKind(path) == 0
+                              ? L"Taken away since it was read: the encryption was checked by the CRC of what was read"
+                              : L"Replaced or changed since it was read: the encryption was checked by the CRC of "
+                                L"what was read");
         } else {
             LogError(L"ERROR - Decrypted File is not same as encrypted = Encryption FAILED (skipping)", path);
         }
@@ -342,8 +344,8 @@ bool CParvettoDoc::EncryptFileList(CAddInfoList& list)
     if (pass.m_warnings > 0)
         NotifyLog(LOG_SUMMARY, L"Warnings: %d (file names shortened)", pass.m_warnings);
     pass.LogChangedSummary();
-    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked,
-            pass.m_changed + pass.m_linked, L"Encrypting Folder: ");
+    EndPass(pass.m_errors, pass.m_skipped + pass.m_warnings + pass.m_changed + pass.m_linked + pass.m_gone,
+            pass.m_changed + pass.m_linked + pass.m_gone, L"Encrypting Folder: ");
     return true;
 }
 

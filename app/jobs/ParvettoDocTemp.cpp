@@ -206,13 +206,20 @@ bool HasPreviewExtension(const CString& path)
 bool HasExecutableExtension(const CString& path)
 {
     // Types that Windows runs, or hands to an interpreter or installer, when opened; in
-    // lower case, as the name's extension is compared.
+    // lower case, as the name's extension is compared. Also those whose program runs
+    // code they carry: Python (where it is installed), Java Web Start, the sandbox's
+    // configurations, browser applications, remote desktop connections, web archives
+    // (scripts), and the databases that run macros as they open; and the disk images
+    // that opening mounts as a drive, whose programs then run at a click.
     static const wchar_t* const kExecutable[] = {
         L".exe", L".com", L".bat", L".cmd", L".scr", L".pif", L".lnk", L".url", L".vbs", L".vbe",
         L".js", L".jse", L".wsf", L".wsh", L".ws", L".msi", L".msp", L".mst", L".ps1", L".psm1",
         L".hta", L".cpl", L".msc", L".jar", L".reg", L".inf", L".scf", L".application", L".gadget",
         L".appref-ms", L".chm", L".dll", L".sys", L".library-ms", L".settingcontent-ms", L".appx", L".msix",
-        L".appinstaller", L".diagcab", L".website", L".searchconnector-ms", L".wsc", L".sct", L".xll"};
+        L".appinstaller", L".diagcab", L".website", L".searchconnector-ms", L".wsc", L".sct", L".xll",
+        L".py", L".pyw", L".pyz", L".pyzw", L".pyc", L".pyo", L".jnlp", L".wsb", L".xbap", L".rdp",
+        L".mht", L".mhtml", L".mdb", L".accdb", L".accde", L".accdr", L".mde", L".ade", L".adp",
+        L".iso", L".img", L".vhd", L".vhdx"};
     // The shell ignores trailing dots and blanks of a name.
     CString name = path;
     name.TrimRight(L". ");

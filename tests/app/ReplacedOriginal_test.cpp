@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const char kNewer[] = "the newer version, saved during the job";
@@ -33,18 +35,28 @@ protected:
     }
 
     // At the first log line that begins with `at` while the job works on `original`,
+    // `act` runs (as another program would act then), and `acted` is set.
+    void ActAt(const std::wstring& original, const wchar_t* at, std::function<void()> act, bool& acted)
+    {
+        acted = false;
+        m_current.clear();
+        recorder.m_onNote = [this, original, at, act, &acted](const JobNote& note) {
+            if (note.kind == NOTIFY_CURRENT_FILE)
+                m_current = note.text.GetString();
+            if (acted || note.kind != NOTIFY_LOG || m_current != original || note.text.Find(at) != 0)
+                return;
+            acted = true;
+            act();
+        };
+    }
+
+    // At the first log line that begins with `at` while the job works on `original`,
     // a newer version is renamed over it, or (`inPlace`) appended to it. `replaced` is
     // set then.
     void ReplaceAt(const std::wstring& original, const wchar_t* at, bool inPlace, bool& replaced)
     {
-        replaced = false;
-        m_current.clear();
-        recorder.m_onNote = [this, original, at, inPlace, &replaced](const JobNote& note) {
-            if (note.kind == NOTIFY_CURRENT_FILE)
-                m_current = note.text.GetString();
-            if (replaced || note.kind != NOTIFY_LOG || m_current != original || note.text.Find(at) != 0)
-                return;
-            replaced = true;
+        const std::wstring spare = m_base + L"\\newer";
+        ActAt(original, at, [original, inPlace, spare] {
             const std::string newer = kNewer;
             if (inPlace) {
                 HANDLE file = CreateFileW(original.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -53,11 +65,10 @@ protected:
                 EXPECT_TRUE(WriteFile(file, newer.data(), static_cast<DWORD>(newer.size()), &written, nullptr));
                 CloseHandle(file);
             } else {
-                const std::wstring spare = m_base + L"\\newer";
                 WriteFileBytes(spare, Bytes(newer.begin(), newer.end()));
                 EXPECT_TRUE(MoveFileExW(spare.c_str(), original.c_str(), MOVEFILE_REPLACE_EXISTING));
             }
-        };
+        }, replaced);
     }
 
     // The log of a job that kept `original` beside its result `result`: the red line
@@ -218,6 +229,106 @@ TEST_F(ReplacedOriginal, UnderTheDefaultSettingsTheLogOpensWithTheKeptOriginal)
             EXPECT_EQ("old", Content(folder + L"\\a.txt"));
         }
         ExpectKeptAndTold(row.encrypting, original, result);
+    }
+}
+
+// An original that another program deletes, or moves elsewhere, after the job read it
+// and before the job deletes it (during the verification, for one) is no original held
+// open: the job's result is in place, and a warning in red names the original and says
+// that it was taken away, not deleted (nor overwritten) by the job. Encrypting, the log
+// opens for it whatever the options say: the plaintext the user asked to remove may
+// live on where it went. Decrypting, the encrypted file's going leaves nothing behind.
+TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
+{
+    enum Job { kEncrypt, kDecrypt, kDecryptInto };
+    struct Row {
+        const char* what;
+        Job job;
+        bool verify;
+        bool secure;
+        const wchar_t* at;   // the log line (its start) at which the original goes
+        bool moved;          // moved beside the folder rather than deleted
+        const char* step;    // a line the job logs for it on the way, when any
+    };
+    const Row rows[] = {
+        {"encryption, after its verification compared", kEncrypt, true, false, L"Binary Compare operation finished",
+         false, nullptr},
+        {"encryption, before its verification compares", kEncrypt, true, false, L"Binary Comparing Files", false,
+         "1|Taken away since it was read: the encryption was checked by the CRC of what was read"},
+        {"encryption with secure delete", kEncrypt, true, true, L"Secure Delete Original", false, nullptr},
+        {"encryption, moved elsewhere", kEncrypt, false, true, L"Attempt to create:", true, nullptr},
+        {"decryption", kDecrypt, false, false, L"Creating:", false, nullptr},
+        {"decryption into another folder with secure delete", kDecryptInto, false, true, L"Decrypting Filename",
+         false, nullptr},
+    };
+    const std::wstring a = Wide(StaticName(L"a.txt")), b = Wide(StaticName(L"b.txt"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring source = m_root + L"\\" + std::to_wstring(&row - rows);
+        const std::wstring folder = row.job == kDecryptInto ? source + L"-into" : source;
+        CreateDirectoryW(source.c_str(), nullptr);
+        MakeTree(source, {{L"a.txt", "old"}, {L"b.txt", "bee"}});
+        UseKnownOptions(row.verify);
+        const bool encrypting = row.job == kEncrypt;
+        if (!encrypting)
+            RunJob(OP_ENCRYPT_FOLDER, source);
+        doc->m_bSecureDelete = row.secure;
+        doc->m_bLogOnErrors = 0;
+        doc->m_bLogOnWarnings = 0;
+        const std::wstring original = folder + L"\\" + (encrypting ? L"a.txt" : a);
+        const std::wstring elsewhere = source + L" elsewhere";
+        bool taken = false;
+        ActAt(original, row.at, [&] {
+            if (row.moved)
+                EXPECT_TRUE(MoveFileW(original.c_str(), elsewhere.c_str()));
+            else
+                EXPECT_TRUE(DeleteFileW(original.c_str()));
+        }, taken);
+        if (row.job == kDecryptInto) {
+            CreateDirectoryW(folder.c_str(), nullptr);
+            doc->m_selectedPaths.RemoveAll();
+            for (const std::wstring& name : {a, b})
+                doc->m_selectedPaths.Add((source + L"\\" + name).c_str());
+            doc->m_fromPath = (source + L"\\").c_str();
+            doc->m_toPath = (folder + L"\\").c_str();
+            RunJob(OP_DECRYPT_SELECTED);
+        } else {
+            RunJob(encrypting ? OP_ENCRYPT_FOLDER : OP_DECRYPT_FOLDER, source);
+        }
+        recorder.m_onNote = nullptr;
+        ASSERT_TRUE(taken);
+
+        const std::vector<std::string> log = Log();
+        EXPECT_THAT(log, testing::Contains(std::string("2|Warning - taken away during the job by another program "
+                                                       "(deleted or moved), not deleted by the job") +
+                                           (row.secure ? " nor overwritten" : "") + " - the " +
+                                           (encrypting ? "encrypted" : "decrypted") + " file is in place: " +
+                                           Utf8(original) + " >>> " + (encrypting ? Utf8(a) : "a.txt")))
+            << testing::PrintToString(log);
+        EXPECT_THAT(log, testing::Contains("20|Warnings: 1 (taken away during the job by another program, not "
+                                           "deleted by the job)"));
+        EXPECT_THAT(log, testing::Not(testing::Contains(testing::StartsWith("2|Error"))));
+        EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("FAILED"))));
+        EXPECT_THAT(log, testing::Contains("30|Finished with No Errors"));
+        if (row.step)
+            EXPECT_THAT(log, testing::Contains(row.step));
+        EXPECT_EQ("end " + std::string(encrypting ? "1 Encrypting" : "0 Decryping") + " Folder: ",
+                  Transcript().end()[-2])
+            << "the log opens for a plaintext original only";
+
+        // The job's results are in place, the original is not under its name, and a
+        // moved original is whole where it went.
+        EXPECT_EQ(0, CFileUtility::GetPathKind(original.c_str()));
+        if (row.moved)
+            EXPECT_EQ("old", Content(elsewhere));
+        if (encrypting) {
+            EXPECT_EQ("old", Decrypted(folder + L"\\" + a));
+            EXPECT_EQ("bee", Decrypted(folder + L"\\" + b));
+        } else {
+            EXPECT_EQ("old", Content(folder + L"\\a.txt"));
+            EXPECT_EQ("bee", Content(folder + L"\\b.txt"));
+            EXPECT_EQ(0, CFileUtility::GetPathKind((folder + L"\\" + b).c_str()));
+        }
     }
 }
 

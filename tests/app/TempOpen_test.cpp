@@ -246,6 +246,31 @@ TEST_F(TempOpen, AProgramTypeIsAskedAboutBeforeAnythingIsDecrypted)
         {"double-click, No", L"setup.exe", 5000, false, IDNO},
         {"context menu, No", L"tool.js", 5000, true, IDNO},
         {"a file the streaming job decrypts, No", L"install.bat", 10000000, false, IDNO},
+        // Run by the program that opens them, or mounted as a drive.
+        {"Python script", L"tool.py", 5000, false, IDNO},
+        {"Python script without a console", L"tool.PYW", 5000, false, IDNO},
+        {"Python zip application", L"tool.pyz", 5000, false, IDNO},
+        {"Python zip application without a console", L"tool.pyzw", 5000, true, IDNO},
+        {"compiled Python", L"tool.pyc", 5000, false, IDNO},
+        {"optimised compiled Python", L"tool.pyo", 5000, false, IDNO},
+        {"Java Web Start", L"app.jnlp", 5000, false, IDNO},
+        {"sandbox configuration", L"box.wsb", 5000, false, IDNO},
+        {"browser application", L"app.xbap", 5000, false, IDNO},
+        {"remote desktop connection", L"server.rdp", 5000, true, IDNO},
+        {"web archive", L"page.mht", 5000, false, IDNO},
+        {"web archive, long type", L"page.mhtml", 5000, false, IDNO},
+        {"disc image", L"disc.iso", 5000, false, IDNO},
+        {"disk image", L"disk.img", 5000, false, IDNO},
+        {"virtual disk", L"disk.vhd", 5000, false, IDNO},
+        {"virtual disk, new format, streamed", L"disk.vhdx", 10000000, false, IDNO},
+        {"database", L"data.mdb", 5000, false, IDNO},
+        {"database, new format", L"data.accdb", 5000, false, IDNO},
+        {"compiled database", L"data.accde", 5000, false, IDNO},
+        {"database in runtime mode", L"data.accdr", 5000, false, IDNO},
+        {"compiled database, old format", L"data.mde", 5000, false, IDNO},
+        {"database project", L"data.adp", 5000, false, IDNO},
+        {"compiled database project", L"data.ade", 5000, true, IDNO},
+        // Last: its copy stays for its program.
         {"double-click, Yes", L"macro.wsc", 5000, false, IDYES},
     };
     for (const Row& row : rows) {
@@ -291,7 +316,7 @@ TEST_F(TempOpen, AProgramTypeIsAskedAboutBeforeAnythingIsDecrypted)
 // is wiped at once (a stored name's trailing dot is no type).
 TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
 {
-    for (const wchar_t* type : {L".bin", L".py", L".tmp"}) {
+    for (const wchar_t* type : {L".bin", L".dat", L".tmp"}) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key) == ERROR_SUCCESS) {
             RegCloseKey(key);
@@ -306,7 +331,7 @@ TEST_F(TempOpen, AFileNoProgramOpensSaysItsTypeAndItsCopyIsWiped)
     };
     const Row rows[] = {
         {L"program.bin", true, L"No program on this computer opens files of the type \".bin\"." + wiped},
-        {L"program.py", true, L"No program on this computer opens files of the type \".py\"." + wiped},
+        {L"program.dat", true, L"No program on this computer opens files of the type \".dat\"." + wiped},
         {L"README", true, L"No program on this computer opens files without a type." + wiped},
         {L"notes.", true, L"No program on this computer opens files without a type." + wiped},
         {L"plain.bin", false, L"No program on this computer opens files of the type \".bin\"."},

@@ -57,7 +57,12 @@ TEST(CFileUtility, DeleteUnchangedLeavesAnyOtherFileAlone)
          },
          true, CFileUtility::kFileChanged},
         {"gone", [](const std::wstring& path, const std::wstring&) { DeleteFileW(path.c_str()); }, true,
-         CFileUtility::kNotDeleted},
+         CFileUtility::kGone},
+        {"moved away",
+         [](const std::wstring& path, const std::wstring& spare) {
+             ASSERT_TRUE(MoveFileW(path.c_str(), spare.c_str()));
+         },
+         true, CFileUtility::kGone},
         {"never read", {}, false, CFileUtility::kFileChanged},
     };
     for (bool wipe : {false, true}) {
