@@ -93,6 +93,13 @@ bool CFileUtility::MovePath(LPCWSTR source, LPCWSTR target)
     }
 }
 
+CString CFileUtility::SystemErrorText(DWORD code)
+{
+    CString text = CFExeption(code).m_errorText;
+    text.TrimRight(L"\r\n .");
+    return text;
+}
+
 bool CFileUtility::CanOpenForRead(LPCWSTR path)
 {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

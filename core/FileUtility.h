@@ -72,13 +72,6 @@ public:
     // A folder link: a junction or symbolic link to a folder, never entered.
     static bool IsFolderLink(const CString& path);
 
-    // Writes what the system still holds of a file in memory to the drive, through a
-    // handle of its own (the file must open for writing), and closes that handle; true
-    // only when the flush and the close both succeeded, else GetLastError() tells why.
-    static bool FlushToDrive(LPCWSTR path);
-    // Flushes a handle open for writing and closes it, whatever the flush gave; true only
-    // when both succeeded, else GetLastError() holds the reason (the flush's first).
-    static bool CloseFlushed(HANDLE file);
     // The system's text for an error code, without its trailing line end and period.
     static CString SystemErrorText(DWORD code);
 

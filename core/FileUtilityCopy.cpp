@@ -2,6 +2,7 @@
 // limit that keeps a folder copied into itself from copying its own copy.
 #include "core/FileUtility.h"
 
+#include "framework/base/FileBeside.h"
 #include "framework/base/FileFind.h"
 
 #include <winioctl.h>
@@ -42,17 +43,6 @@ struct HandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-// A new empty file with an unused name in the folder of `target`; empty when none can
-// be made.
-CString CreateSiblingTempFile(const CString& target)
-{
-    CString folder = target.Left(std::max(target.ReverseFind(L'\\'), target.ReverseFind(L'/')) + 1);
-    wchar_t name[MAX_PATH];
-    if (!GetTempFileNameW(folder.IsEmpty() ? L"." : folder.GetString(), L"~qv", 0, name))
-        return CString();
-    return name;
-}
 
 UniqueHandle OpenLinkItself(const CString& path, DWORD access)
 {
@@ -132,7 +122,7 @@ bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, b
 {
     if (notFlushed)
         *notFlushed = false;
-    const CString temp = CreateSiblingTempFile(target);
+    const CString temp = CreateFileBeside(target);
     if (temp.IsEmpty())
         return false;
     const bool copied = CopyFileW(source, temp, FALSE) != FALSE;

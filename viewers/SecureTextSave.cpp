@@ -6,6 +6,7 @@
 #include "core/RecoveryRecord.h"
 #include "core/SecureRandom.h"
 #include "core/Sha256Digest.h"
+#include "framework/base/FileBeside.h"
 
 #include <shlwapi.h>
 
@@ -50,7 +51,7 @@ TextSaveOutcome WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
         ::CloseHandle(file);
         return TextSaveResult::CannotWrite;
     }
-    if (!CFileUtility::CloseFlushed(file))
+    if (!CloseFlushed(file))
         return {TextSaveResult::NotOnDrive, ::GetLastError()};
     return TextSaveResult::Ok;
 }
@@ -61,7 +62,7 @@ TextSaveOutcome WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
 // nothing, with the original gone.
 TextSaveOutcome FlushNewFile(const CString& path)
 {
-    if (CFileUtility::FlushToDrive(path))
+    if (FlushToDrive(path))
         return TextSaveResult::Ok;
     return {TextSaveResult::NotOnDrive, ::GetLastError()};
 }

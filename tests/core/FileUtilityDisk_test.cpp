@@ -5,6 +5,7 @@
 // drive was mounted again, and a copy put in place takes its name only once it is there.
 #include "core/FileIdentity.h"
 #include "core/FileUtility.h"
+#include "framework/base/FileBeside.h"
 
 #include "tests/support/DriveImage.h"
 #include "tests/support/TestFiles.h"
@@ -104,7 +105,7 @@ TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
         WriteFileBytes(path, content);
 
         SetLastError(ERROR_SUCCESS);
-        const bool flushed = CFileUtility::FlushToDrive(path.c_str());
+        const bool flushed = FlushToDrive(path.c_str());
         const DWORD error = GetLastError();
         EXPECT_EQ(working, flushed);
         if (!flushed) {
