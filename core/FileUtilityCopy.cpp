@@ -118,6 +118,11 @@ CString CFileUtility::MakeCopyName(const CString& path)
 // over it, once it is on the drive: a copy the system holds only in memory is lost with
 // the drive (a full thin volume, a stick pulled out, a power cut), and its source may be
 // gone by then. A copy that fails is wiped: it may be plaintext.
+//
+// Windows gives a copy the source's attributes, read-only included, and the flush needs
+// a handle that may write, which a read-only file refuses: the copy is made plain until
+// it is on the drive, and takes the source's attributes (read-only, hidden, ...) with its
+// name, on every system (Wine gives them to a new file only).
 bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, bool* notFlushed)
 {
     if (notFlushed)
@@ -125,9 +130,10 @@ bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, b
     const CString temp = CreateFileBeside(target);
     if (temp.IsEmpty())
         return false;
-    const bool copied = CopyFileW(source, temp, FALSE) != FALSE;
+    const DWORD attributes = GetFileAttributesW(source);
+    const bool copied = CopyFileW(source, temp, FALSE) && SetKeptAttributes(temp, INVALID_FILE_ATTRIBUTES);
     const bool flushed = copied && FlushToDrive(temp);
-    if (flushed && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    if (flushed && PutFileInPlace(temp, target, replace, attributes))
         return true;
     const DWORD error = GetLastError();
     // A copy that went before its flush (something removed it) was not refused by the
