@@ -48,7 +48,12 @@ public:
     // Deletes a file, or a folder with everything below it. True on success, and
     // true after the user's Cancel at a read-only question (error code 0 kept).
     bool RemovePath(LPCWSTR path);
-    // Renames or moves a file or folder (MoveFileW).
+    // Renames or moves a file or folder to a `target` that does not exist. On one drive
+    // it is a rename. To another drive the source is copied into place (each file on the
+    // drive before it takes its name) and removed only once all of it is there, read-only
+    // files without a question; a copy that fails removes what it made, keeps the source
+    // and returns false with the system's error. A source that cannot be removed
+    // afterwards is a failure too, with the whole copy at the target.
     bool MovePath(LPCWSTR source, LPCWSTR target);
     // Copies a file or a folder tree into an existing target: a folder target
     // receives the source by name; a file target is replaced, or with the overwrite
@@ -121,7 +126,7 @@ protected:
     // The working operations; they throw CFExeption pointers.
     void RemoveTreeOrThrow(const CString& path);
     void CopyTreeOrThrow(const CString& pattern, const CString& target, bool move);
-    static void MovePathOrThrow(LPCWSTR source, LPCWSTR target);
+    void MovePathOrThrow(const CString& source, const CString& target);
     void CopyOrMoveOrThrow(const CString& source, const CString& target, bool move);
     void CopyOneFileOrThrow(const CString& source, CString target, bool move);
     bool PrepareReadOnly(const CString& path);
@@ -140,6 +145,10 @@ protected:
 private:
     void KeepError(CFExeption* error);
     void CopyFolderLinkOrThrow(const CString& source, CString target);
+    // The move of MovePathOrThrow to another drive.
+    void MoveAcrossDrivesOrThrow(const CString& source, const CString& target);
+    // RemoveTreeOrThrow without the read-only question: the file was the user's to move.
+    void RemoveMovedOrThrow(const CString& path);
     // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
     static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);
     // Overwrites every byte of a file open for writing, on the disk; false when a

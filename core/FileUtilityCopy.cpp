@@ -1,5 +1,6 @@
-// CFileUtility: copying files and folder trees, the "Copy of" names, and the depth
-// limit that keeps a folder copied into itself from copying its own copy.
+// CFileUtility: copying files and folder trees, the "Copy of" names, the depth limit
+// that keeps a folder copied into itself from copying its own copy, and the move to
+// another drive, which is a copy first.
 #include "core/FileUtility.h"
 
 #include "framework/base/FileBeside.h"
@@ -211,6 +212,58 @@ void CFileUtility::CopyTreeOrThrow(const CString& pattern, const CString& target
             throw new CFExeption(GetLastError());
         CopyTreeOrThrow(finder.GetFilePath() + L"\\*.*", subTarget, move);
     }
+}
+
+// The system's own move to another drive is a copy it does not flush, then the source's
+// deletion: on a drive that cannot store the copy, the source is gone and the target holds
+// nothing once the drive is mounted again. Here every file is copied into place, on the
+// drive before it takes its name, and the source goes only once all of it is there.
+void CFileUtility::MoveAcrossDrivesOrThrow(const CString& source, const CString& target)
+{
+    if (GetPathKind(target) != 0)
+        throw new CFExeption(DWORD(ERROR_ALREADY_EXISTS));
+    if (GetPathKind(source) == 1) {
+        if (!CopyIntoPlace(source, target, false))
+            throw new CFExeption(GetLastError());
+    } else if (IsFolderLink(source)) {
+        CopyFolderLinkOrThrow(source, target);
+    } else {
+        if (!CreateDirectoryW(target, nullptr))
+            throw new CFExeption(GetLastError());
+        try {
+            CopyTreeOrThrow(AddTrailingBackslash(source) + L"*.*", AddTrailingBackslash(target), false);
+        } catch (CFExeption*) {
+            // The part copied goes again; the source is whole.
+            try {
+                RemoveMovedOrThrow(target);
+            } catch (CFExeption* e) {
+                e->Delete();
+            }
+            throw;
+        }
+    }
+    RemoveMovedOrThrow(source);
+}
+
+void CFileUtility::RemoveMovedOrThrow(const CString& path)
+{
+    const BYTE ask = m_bAskReadOnly, skipped = m_bSkipped;
+    m_bAskReadOnly = 0;
+    m_bSkipped = 0;
+    try {
+        RemoveTreeOrThrow(path);
+    } catch (CFExeption*) {
+        m_bAskReadOnly = ask;
+        m_bSkipped = skipped;
+        throw;
+    }
+    // A read-only file whose attribute could not be cleared stays, and so would its
+    // folders, silently.
+    const bool kept = m_bSkipped != 0;
+    m_bAskReadOnly = ask;
+    m_bSkipped = skipped;
+    if (kept)
+        throw new CFExeption(DWORD(ERROR_ACCESS_DENIED));
 }
 
 void CFileUtility::CopyOrMoveOrThrow(const CString& source, const CString& target, bool move)
