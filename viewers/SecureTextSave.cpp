@@ -211,6 +211,9 @@ CString DescribeTextSaveResult(const TextSaveOutcome& outcome, LPCWSTR path)
     case TextSaveResult::NotOnDrive:
         return L"The new version of " + CString(path) + L" could not be written to the drive: " +
                CFileUtility::SystemErrorText(outcome.error) + L". The file is unchanged.";
+    case TextSaveResult::NewNotOnDrive:
+        return CString(path) + L" could not be written to the drive: " + CFileUtility::SystemErrorText(outcome.error) +
+               L". The file was not created.";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";
     case TextSaveResult::TooLarge: return L"The text is too large to be saved here.";
