@@ -76,10 +76,16 @@ bool CFileUtility::RemovePath(LPCWSTR path)
     }
 }
 
-void CFileUtility::MovePathOrThrow(LPCWSTR source, LPCWSTR target)
+void CFileUtility::MovePathOrThrow(const CString& source, const CString& target)
 {
-    if (!MoveFileW(source, target))
-        throw new CFExeption(GetLastError());
+    // Without MOVEFILE_COPY_ALLOWED the system only renames, and says when the target is
+    // on another drive.
+    if (MoveFileExW(source, target, 0))
+        return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE)
+        throw new CFExeption(error);
+    MoveAcrossDrivesOrThrow(source, target);
 }
 
 bool CFileUtility::MovePath(LPCWSTR source, LPCWSTR target)
@@ -91,6 +97,13 @@ bool CFileUtility::MovePath(LPCWSTR source, LPCWSTR target)
         KeepError(e);
         return false;
     }
+}
+
+CString CFileUtility::SystemErrorText(DWORD code)
+{
+    CString text = CFExeption(code).m_errorText;
+    text.TrimRight(L"\r\n .");
+    return text;
 }
 
 bool CFileUtility::CanOpenForRead(LPCWSTR path)

@@ -48,7 +48,12 @@ public:
     // Deletes a file, or a folder with everything below it. True on success, and
     // true after the user's Cancel at a read-only question (error code 0 kept).
     bool RemovePath(LPCWSTR path);
-    // Renames or moves a file or folder (MoveFileW).
+    // Renames or moves a file or folder to a `target` that does not exist. On one drive
+    // it is a rename. To another drive the source is copied into place (each file on the
+    // drive before it takes its name) and removed only once all of it is there, read-only
+    // files without a question; a copy that fails removes what it made, keeps the source
+    // and returns false with the system's error. A source that cannot be removed
+    // afterwards is a failure too, with the whole copy at the target.
     bool MovePath(LPCWSTR source, LPCWSTR target);
     // Copies a file or a folder tree into an existing target: a folder target
     // receives the source by name; a file target is replaced, or with the overwrite
@@ -72,13 +77,6 @@ public:
     // A folder link: a junction or symbolic link to a folder, never entered.
     static bool IsFolderLink(const CString& path);
 
-    // Writes what the system still holds of a file in memory to the drive, through a
-    // handle of its own (the file must open for writing), and closes that handle; true
-    // only when the flush and the close both succeeded, else GetLastError() tells why.
-    static bool FlushToDrive(LPCWSTR path);
-    // Flushes a handle open for writing and closes it, whatever the flush gave; true only
-    // when both succeeded, else GetLastError() holds the reason (the flush's first).
-    static bool CloseFlushed(HANDLE file);
     // The system's text for an error code, without its trailing line end and period.
     static CString SystemErrorText(DWORD code);
 
@@ -130,7 +128,7 @@ protected:
     // The working operations; they throw CFExeption pointers.
     void RemoveTreeOrThrow(const CString& path);
     void CopyTreeOrThrow(const CString& pattern, const CString& target, bool move);
-    static void MovePathOrThrow(LPCWSTR source, LPCWSTR target);
+    void MovePathOrThrow(const CString& source, const CString& target);
     void CopyOrMoveOrThrow(const CString& source, const CString& target, bool move);
     void CopyOneFileOrThrow(const CString& source, CString target, bool move);
     bool PrepareReadOnly(const CString& path);
@@ -149,6 +147,10 @@ protected:
 private:
     void KeepError(CFExeption* error);
     void CopyFolderLinkOrThrow(const CString& source, CString target);
+    // The move of MovePathOrThrow to another drive.
+    void MoveAcrossDrivesOrThrow(const CString& source, const CString& target);
+    // RemoveTreeOrThrow without the read-only question: the file was the user's to move.
+    void RemoveMovedOrThrow(const CString& path);
     // The wipe of WipeFile; `overwritten` tells whether every byte was overwritten.
     static int OverwriteAndDelete(LPCWSTR path, bool& overwritten);
     // Overwrites every byte of a file open for writing, on the disk; false when a

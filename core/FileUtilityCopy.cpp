@@ -1,7 +1,9 @@
-// CFileUtility: copying files and folder trees, the "Copy of" names, and the depth
-// limit that keeps a folder copied into itself from copying its own copy.
+// CFileUtility: copying files and folder trees, the "Copy of" names, the depth limit
+// that keeps a folder copied into itself from copying its own copy, and the move to
+// another drive, which is a copy first.
 #include "core/FileUtility.h"
 
+#include "framework/base/FileBeside.h"
 #include "framework/base/FileFind.h"
 
 #include <winioctl.h>
@@ -42,17 +44,6 @@ struct HandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-// A new empty file with an unused name in the folder of `target`; empty when none can
-// be made.
-CString CreateSiblingTempFile(const CString& target)
-{
-    CString folder = target.Left(std::max(target.ReverseFind(L'\\'), target.ReverseFind(L'/')) + 1);
-    wchar_t name[MAX_PATH];
-    if (!GetTempFileNameW(folder.IsEmpty() ? L"." : folder.GetString(), L"~qv", 0, name))
-        return CString();
-    return name;
-}
 
 UniqueHandle OpenLinkItself(const CString& path, DWORD access)
 {
@@ -128,16 +119,22 @@ CString CFileUtility::MakeCopyName(const CString& path)
 // over it, once it is on the drive: a copy the system holds only in memory is lost with
 // the drive (a full thin volume, a stick pulled out, a power cut), and its source may be
 // gone by then. A copy that fails is wiped: it may be plaintext.
+//
+// Windows gives a copy the source's attributes, read-only included, and the flush needs
+// a handle that may write, which a read-only file refuses: the copy is made plain until
+// it is on the drive, and takes the source's attributes (read-only, hidden, ...) with its
+// name, on every system (Wine gives them to a new file only).
 bool CFileUtility::CopyIntoPlace(LPCWSTR source, LPCWSTR target, bool replace, bool* notFlushed)
 {
     if (notFlushed)
         *notFlushed = false;
-    const CString temp = CreateSiblingTempFile(target);
+    const CString temp = CreateFileBeside(target);
     if (temp.IsEmpty())
         return false;
-    const bool copied = CopyFileW(source, temp, FALSE) != FALSE;
+    const DWORD attributes = GetFileAttributesW(source);
+    const bool copied = CopyFileW(source, temp, FALSE) && SetKeptAttributes(temp, INVALID_FILE_ATTRIBUTES);
     const bool flushed = copied && FlushToDrive(temp);
-    if (flushed && MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    if (flushed && PutFileInPlace(temp, target, replace, attributes))
         return true;
     const DWORD error = GetLastError();
     // A copy that went before its flush (something removed it) was not refused by the
@@ -215,6 +212,58 @@ void CFileUtility::CopyTreeOrThrow(const CString& pattern, const CString& target
             throw new CFExeption(GetLastError());
         CopyTreeOrThrow(finder.GetFilePath() + L"\\*.*", subTarget, move);
     }
+}
+
+// The system's own move to another drive is a copy it does not flush, then the source's
+// deletion: on a drive that cannot store the copy, the source is gone and the target holds
+// nothing once the drive is mounted again. Here every file is copied into place, on the
+// drive before it takes its name, and the source goes only once all of it is there.
+void CFileUtility::MoveAcrossDrivesOrThrow(const CString& source, const CString& target)
+{
+    if (GetPathKind(target) != 0)
+        throw new CFExeption(DWORD(ERROR_ALREADY_EXISTS));
+    if (GetPathKind(source) == 1) {
+        if (!CopyIntoPlace(source, target, false))
+            throw new CFExeption(GetLastError());
+    } else if (IsFolderLink(source)) {
+        CopyFolderLinkOrThrow(source, target);
+    } else {
+        if (!CreateDirectoryW(target, nullptr))
+            throw new CFExeption(GetLastError());
+        try {
+            CopyTreeOrThrow(AddTrailingBackslash(source) + L"*.*", AddTrailingBackslash(target), false);
+        } catch (CFExeption*) {
+            // The part copied goes again; the source is whole.
+            try {
+                RemoveMovedOrThrow(target);
+            } catch (CFExeption* e) {
+                e->Delete();
+            }
+            throw;
+        }
+    }
+    RemoveMovedOrThrow(source);
+}
+
+void CFileUtility::RemoveMovedOrThrow(const CString& path)
+{
+    const BYTE ask = m_bAskReadOnly, skipped = m_bSkipped;
+    m_bAskReadOnly = 0;
+    m_bSkipped = 0;
+    try {
+        RemoveTreeOrThrow(path);
+    } catch (CFExeption*) {
+        m_bAskReadOnly = ask;
+        m_bSkipped = skipped;
+        throw;
+    }
+    // A read-only file whose attribute could not be cleared stays, and so would its
+    // folders, silently.
+    const bool kept = m_bSkipped != 0;
+    m_bAskReadOnly = ask;
+    m_bSkipped = skipped;
+    if (kept)
+        throw new CFExeption(DWORD(ERROR_ACCESS_DENIED));
 }
 
 void CFileUtility::CopyOrMoveOrThrow(const CString& source, const CString& target, bool move)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Crc32Digest.h"
-#include "core/FileUtility.h"
+#include "framework/base/FileBeside.h"
 
 #include <windows.h>
 
@@ -74,7 +74,7 @@ public:
     {
         HANDLE h = m_h;
         m_h = INVALID_HANDLE_VALUE;
-        return h != INVALID_HANDLE_VALUE && CFileUtility::CloseFlushed(h);
+        return h != INVALID_HANDLE_VALUE && ::CloseFlushed(h);
     }
     bool Size(ULONGLONG& size) const
     {

@@ -414,6 +414,10 @@ public:
     // created, or after an error the user has been shown.
     BOOL LoadTextFile(LPCWSTR lpszPath);
     BOOL LoadTextFromFile(CFile& file);
+    // Writes the text to a new file beside the path, which takes the path's name only once
+    // it is on the drive. FALSE, with nothing shown and the system's reason in
+    // GetLastError(), when it could not be made, written, flushed or renamed: an older
+    // file under the path is then as it was, and nothing new is left under any name.
     BOOL SaveTextFile(LPCWSTR lpszPath);
     BOOL SaveTextToFile(CFile& file);
     // Writes the text as SaveTextToFile does, but each line with the end it was read with
@@ -616,8 +620,10 @@ protected:
     LRESULT HandleGetText(WPARAM wParam, LPARAM lParam);
     // The text of a file, in place: its line ends taken (the buffer changes), then shown.
     void ShowLoadedText(wchar_t* chars);
-    // The text in its loaded encoding, with CR LF line ends or each line's own end.
-    BOOL WriteText(CFile& file, BOOL bOwnLineEnds);
+    // The text in its loaded encoding, with CR LF line ends or each line's own end. A
+    // failure is shown to the user, or, with `pFailure`, only given there as a system
+    // error code.
+    BOOL WriteText(CFile& file, BOOL bOwnLineEnds, DWORD* pFailure = nullptr);
 
     // Width of one character from the cache, measured on first use.
     int CachedCharWidth(CDC* pDC, wchar_t ch);

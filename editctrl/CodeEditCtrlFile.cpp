@@ -13,6 +13,7 @@
 #include "editctrl/CodeEditUndo.h"
 #include "framework/base/Archive.h"
 #include "framework/base/File.h"
+#include "framework/base/FileBeside.h"
 #include "framework/base/MessageBox.h"
 
 #include <cstring>
@@ -134,12 +135,24 @@ BOOL CCodeEditCtrl::LoadTextFromFile(CFile& file)
     return FALSE;
 }
 
+// A file written under its own name would be cut to nothing first: a drive that then
+// cannot store the new text (full, removed, failing) would leave neither text. The caller
+// tells the user, with the path it knows and the reason left here.
 BOOL CCodeEditCtrl::SaveTextFile(LPCWSTR lpszPath)
 {
-    CFile file;
-    if (!file.Open(lpszPath, CFile::modeCreate | CFile::modeWrite))
+    CFileBeside file;
+    if (!file.OpenBeside(lpszPath))
         return FALSE;
-    return SaveTextToFile(file);
+    DWORD failure = ERROR_SUCCESS;
+    if (!WriteText(file, FALSE, &failure)) {
+        file.Discard();
+        ::SetLastError(failure);
+        return FALSE;
+    }
+    if (!file.PutInPlace(true))
+        return FALSE;
+    MarkSavePoint();
+    return TRUE;
 }
 
 void CCodeEditCtrl::ShowLoadedText(wchar_t* chars)
@@ -166,8 +179,15 @@ BOOL CCodeEditCtrl::WriteTextWithLineEnds(CFile& file)
     return WriteText(file, TRUE);
 }
 
-BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds)
+BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds, DWORD* pFailure)
 {
+    // The reason for a caller that tells the user itself: the file's own error, or lack
+    // of memory for any other failure.
+    auto fail = [pFailure](DWORD error) {
+        if (pFailure)
+            *pFailure = error;
+        return FALSE;
+    };
     // The text as the file gets it is a second copy of it: with its own line ends, or
     // with CR LF ends; either way a long line that the control shows as several rows goes
     // back whole.
@@ -188,21 +208,28 @@ BOOL CCodeEditCtrl::WriteText(CFile& file, BOOL bOwnLineEnds)
             HGLOBAL block = MakeClipboardBlock(marked, marked.GetLength(), !bOwnLineEnds, FALSE);
             WipeEditString(marked);
             if (!block)
-                return FALSE;
+                return fail(ERROR_NOT_ENOUGH_MEMORY);
             WriteAndFreeBlock(file, block, TRUE);
         } else {
             HGLOBAL block = MakeClipboardBlock(text, text.GetLength(), !bOwnLineEnds, TRUE);
             if (!block)
-                return FALSE;
+                return fail(ERROR_NOT_ENOUGH_MEMORY);
             WriteAndFreeBlock(file, block, FALSE);
         }
     } catch (CException* e) {
-        e->ReportError();
+        DWORD error = ERROR_NOT_ENOUGH_MEMORY;
+        if (auto* fileError = dynamic_cast<CFileException*>(e)) {
+            // A write that stored fewer bytes than it was given has no code of its own.
+            error = fileError->m_lOsError > 0 ? static_cast<DWORD>(fileError->m_lOsError) : ERROR_DISK_FULL;
+        }
+        if (!pFailure)
+            e->ReportError();
         e->Delete();
-        return FALSE;
+        return fail(error);
     } catch (const std::bad_alloc&) {
-        CMemoryException().ReportError();
-        return FALSE;
+        if (!pFailure)
+            CMemoryException().ReportError();
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     return TRUE;
 }

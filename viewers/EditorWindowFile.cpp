@@ -147,7 +147,17 @@ void CEditorWindow::OnFileSaveDecryptedAs()
     CFileDialog dialog(FALSE, L"*" + extension, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
     if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
         return;
-    m_pEditCtrl->SaveTextFile(dialog.GetPathName());
+    // The control writes the text beside the chosen file and renames it over it only once
+    // it is on the drive: whatever fails, a file that was there is as it was.
+    const CString path = dialog.GetPathName();
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (m_pEditCtrl->SaveTextFile(path))
+        return;
+    TextSaveOutcome outcome(TextSaveResult::NewNotOnDrive, ::GetLastError());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        outcome.result = (attributes & FILE_ATTRIBUTE_READONLY) ? TextSaveResult::ReadOnly : TextSaveResult::NotOnDrive;
+    MessageBox(L"The text could not be saved.\n" + DescribeTextSaveResult(outcome, path), L"Secure Text Editor",
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CEditorWindow::OnFilePrint()

@@ -6,6 +6,7 @@
 #include "core/RecoveryRecord.h"
 #include "core/SecureRandom.h"
 #include "core/Sha256Digest.h"
+#include "framework/base/FileBeside.h"
 
 #include <shlwapi.h>
 
@@ -50,7 +51,7 @@ TextSaveOutcome WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
         ::CloseHandle(file);
         return TextSaveResult::CannotWrite;
     }
-    if (!CFileUtility::CloseFlushed(file))
+    if (!CloseFlushed(file))
         return {TextSaveResult::NotOnDrive, ::GetLastError()};
     return TextSaveResult::Ok;
 }
@@ -61,7 +62,7 @@ TextSaveOutcome WriteWholeFile(LPCWSTR path, const BYTE* data, size_t size)
 // nothing, with the original gone.
 TextSaveOutcome FlushNewFile(const CString& path)
 {
-    if (CFileUtility::FlushToDrive(path))
+    if (FlushToDrive(path))
         return TextSaveResult::Ok;
     return {TextSaveResult::NotOnDrive, ::GetLastError()};
 }
@@ -210,6 +211,9 @@ CString DescribeTextSaveResult(const TextSaveOutcome& outcome, LPCWSTR path)
     case TextSaveResult::NotOnDrive:
         return L"The new version of " + CString(path) + L" could not be written to the drive: " +
                CFileUtility::SystemErrorText(outcome.error) + L". The file is unchanged.";
+    case TextSaveResult::NewNotOnDrive:
+        return CString(path) + L" could not be written to the drive: " + CFileUtility::SystemErrorText(outcome.error) +
+               L". The file was not created.";
     case TextSaveResult::VerifyFailed: return L"The encrypted file did not decrypt back to the text; the original file is unchanged.";
     case TextSaveResult::CannotReplace: return L"The original file could not be replaced (is it open in another program?).";
     case TextSaveResult::TooLarge: return L"The text is too large to be saved here.";

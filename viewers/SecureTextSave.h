@@ -28,6 +28,7 @@ enum class TextSaveResult {
     RecordUnchecked, // the file's recovery record cannot be checked, so it could not be renewed
     CannotWrite,     // the new file could not be created or written
     NotOnDrive,      // the new file did not reach the drive (its flush or close failed)
+    NewNotOnDrive,   // a file new under its name did not reach the drive, or could not take the name
     VerifyFailed,    // the new file does not read back to the text
     CannotReplace,   // the original could not be replaced
     TooLarge,

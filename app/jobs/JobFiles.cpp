@@ -2,6 +2,7 @@
 
 #include "core/FileUtility.h"
 #include "core/PathName.h"
+#include "framework/base/FileBeside.h"
 
 #include <cwctype>
 
@@ -101,7 +102,7 @@ TempMove MoveTempFile(LPCWSTR temp, LPCWSTR target, bool replace, bool* tempWipe
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return TempMove::NotMoved;
-        if (!CFileUtility::CloseFlushed(file))
+        if (!CloseFlushed(file))
             return TempMove::NotFlushed;
         if (::MoveFileExW(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
             return TempMove::Moved;

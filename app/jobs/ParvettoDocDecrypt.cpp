@@ -2,7 +2,8 @@
 // another folder first for "DeCrypt Selected To..."), then the pass over it. Each file
 // in the encrypted-name form is decrypted into a temporary file, which is moved to the
 // original name stored inside it, beside the encrypted file; then the encrypted file
-// is deleted. Afterwards every encrypted folder name is decrypted, innermost first.
+// is deleted, and the decrypted one takes its attributes. Afterwards every encrypted
+// folder name is decrypted, innermost first.
 //
 // A stored name comes from the file, not from the user: it becomes a file name only
 // when it is one plain name, and a decrypted file never replaces an existing one. A
@@ -16,6 +17,7 @@
 #include "core/FileCipher.h"
 #include "core/FileUtility.h"
 #include "core/PathName.h"
+#include "framework/base/FileBeside.h"
 
 namespace {
 
@@ -151,6 +153,7 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
         Log(LOG_SKIPPED, L"File " + storedName + L" already exists, the decrypted file is named: " + outName);
     CString target = LongUncPath(folder + outName);
     Log(LOG_STEP, L"Creating:" + target);
+    const DWORD attributes = ::GetFileAttributesW(path);
     bool plainWiped = true;
     const TempMove moved = MoveTempFile(m_plain, target, false, &plainWiped);
     if (moved == TempMove::NotFlushed) {
@@ -178,7 +181,12 @@ bool CDecryptPass::PlaceFile(const CString& path, const CString& name, const CSt
     if (substituted)
         warning = L"Warning - no usable stored name (empty or only dots and spaces), decrypted under a new name: " +
                   path + L" >>> " + outName;
-    return FinishFile(path, name, outName, target, times, warning);
+    if (!FinishFile(path, name, outName, target, times, warning))
+        return false;
+    // The decrypted file is the encrypted one to the user: it keeps its attributes
+    // (read-only, hidden, ...), set last, since the dates need a file that may be written.
+    SetKeptAttributes(target, attributes);
+    return true;
 }
 
 void CDecryptPass::RenewPlain(const CString& path)

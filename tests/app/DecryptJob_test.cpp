@@ -4,6 +4,7 @@
 // a file must carry what the program never writes.
 #include "app/jobs/JobFiles.h"
 #include "core/FileCipher.h"
+#include "framework/base/FileBeside.h"
 #include "tests/app/JobTest.h"
 #include "tests/core/CipherTestSupport.h"
 #include "tests/support/SmallDrive.h"
@@ -577,6 +578,49 @@ TEST_F(DecryptJob, DecryptingIntoAnotherFolderNeverReplacesWhatIsThere)
     Tree expected = before;
     expected[L"b.txt"] = "bee";
     EXPECT_EQ(expected, ReadTree(destination));
+}
+
+// "DeCrypt Selected To..." of read-only files, as every file of a CD is, and of hidden
+// ones: the copies made in the destination keep the attributes, which Windows gives a
+// copy, read-only included, and each file decrypts there with them, a folder of
+// read-only files too. The source stays as it was.
+TEST_F(DecryptJob, ReadOnlyAndHiddenFilesDecryptIntoAnotherFolderWithTheirAttributes)
+{
+    const std::wstring source = m_root + L"\\src", destination = m_root + L"\\dst";
+    const Tree plain = {{L"a.txt", "read-only"}, {L"b.txt", "hidden"}, {L"dir\\", ""}, {L"dir\\c.txt", "c"},
+                        {L"dir\\d.txt", "d"}};
+    MakeEncrypted(plain, source);
+    CreateDirectoryW(destination.c_str(), nullptr);
+    const std::wstring dir = source + L"\\" + Wide(CipheredName("dir"));
+    const struct {
+        std::wstring encrypted;
+        const wchar_t* decrypted;   // below the destination
+        DWORD attributes;
+    } files[] = {
+        {source + L"\\" + Wide(StaticName(L"a.txt")), L"a.txt", FILE_ATTRIBUTE_READONLY},
+        {source + L"\\" + Wide(StaticName(L"b.txt")), L"b.txt", FILE_ATTRIBUTE_HIDDEN},
+        {dir + L"\\" + Wide(StaticName(L"c.txt")), L"dir\\c.txt", FILE_ATTRIBUTE_READONLY},
+        {dir + L"\\" + Wide(StaticName(L"d.txt")), L"dir\\d.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+    };
+    for (const auto& file : files)
+        ASSERT_TRUE(SetFileAttributesW(file.encrypted.c_str(), file.attributes));
+    const Tree encrypted = ReadTree(source);
+    doc->m_selectedPaths.RemoveAll();
+    for (const std::wstring& path : {files[0].encrypted, files[1].encrypted, dir})
+        doc->m_selectedPaths.Add(path.c_str());
+    doc->m_fromPath = (source + L"\\").c_str();
+    doc->m_toPath = (destination + L"\\").c_str();
+    RunJob(OP_DECRYPT_SELECTED);
+
+    EXPECT_THAT(Log(), testing::Contains("30|Finished with No Errors"));
+    EXPECT_EQ(plain, ReadTree(destination));
+    for (const auto& file : files) {
+        SCOPED_TRACE(Utf8(file.decrypted));
+        const std::wstring decrypted = destination + L"\\" + file.decrypted;
+        EXPECT_EQ(file.attributes, GetFileAttributesW(decrypted.c_str()) & kKeptFileAttributes);
+        EXPECT_EQ(file.attributes, GetFileAttributesW(file.encrypted.c_str()) & kKeptFileAttributes);
+    }
+    EXPECT_EQ(encrypted, ReadTree(source));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/FileUtility.h"
 
+#include "framework/base/FileBeside.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
@@ -76,6 +77,43 @@ TEST(CFileUtility, CopyingAFileIntoAFolderOrOntoAFile)
     EXPECT_EQ("new", ReadTree(dir)[L"to\\a.txt"]);
     EXPECT_TRUE(util.CopyOrMove((dir + L"\\b.txt").c_str(), (dir + L"\\other.txt").c_str()));
     EXPECT_EQ("b", ReadTree(dir)[L"other.txt"]);
+}
+
+// A copy put in place has the source's attributes, which Windows gives a copy and Wine
+// does not: read-only (every file of a CD), hidden, system, whatever attributes an older
+// file under the target's name had. Nothing else is left beside it, and the source keeps
+// its own. A read-only older file is never replaced, on any system.
+TEST(CFileUtility, ACopyPutInPlaceHasTheSourcesAttributes)
+{
+    const struct {
+        const char* name;
+        DWORD source;   // the source's attributes
+        DWORD older;    // an older file's under the target's name; INVALID_FILE_ATTRIBUTES: none
+        bool placed;
+    } cases[] = {
+        {"read-only", FILE_ATTRIBUTE_READONLY, INVALID_FILE_ATTRIBUTES, true},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, INVALID_FILE_ATTRIBUTES, true},
+        {"system", FILE_ATTRIBUTE_SYSTEM, INVALID_FILE_ATTRIBUTES, true},
+        {"read-only and hidden over a plain file", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0, true},
+        {"plain over a hidden file", 0, FILE_ATTRIBUTE_HIDDEN, true},
+        {"over a read-only file", 0, FILE_ATTRIBUTE_READONLY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring dir = TestFolder(), source = dir + L"\\a.txt", target = dir + L"\\to\\a.txt";
+        MakeTree(dir, {{L"a.txt", "copy"}, {L"to\\", ""}});
+        if (c.older != INVALID_FILE_ATTRIBUTES) {
+            MakeTree(dir, {{L"to\\a.txt", "older"}});
+            ASSERT_TRUE(SetFileAttributesW(target.c_str(), c.older ? c.older : FILE_ATTRIBUTE_NORMAL));
+        }
+        ASSERT_TRUE(SetFileAttributesW(source.c_str(), c.source ? c.source : FILE_ATTRIBUTE_NORMAL));
+
+        EXPECT_EQ(c.placed, CFileUtility::CopyIntoPlace(source.c_str(), target.c_str(), true));
+        EXPECT_EQ(std::vector<std::wstring>{target}, FilesIn(dir + L"\\to"));
+        EXPECT_EQ(c.placed ? "copy" : "older", ReadTree(dir)[L"to\\a.txt"]);
+        EXPECT_EQ(c.placed ? c.source : c.older, GetFileAttributesW(target.c_str()) & kKeptFileAttributes);
+        EXPECT_EQ(c.source, GetFileAttributesW(source.c_str()) & kKeptFileAttributes);
+    }
 }
 
 // A copy onto a drive that fills up fails and leaves the drive as it was: an older file

@@ -2,11 +2,14 @@
 // also when the file had reached the disk before and was deleted right after its
 // overwrite; and a wipe whose overwrite cannot reach the disk is never reported done.
 // A flush says truly whether a file reached the disk, as its image holds it after the
-// drive was mounted again, and a copy put in place takes its name only once it is there.
+// drive was mounted again, a copy put in place takes its name only once it is there, and a
+// move to another drive removes its source only once the copy is there.
 #include "core/FileIdentity.h"
 #include "core/FileUtility.h"
+#include "framework/base/FileBeside.h"
 
 #include "tests/support/DriveImage.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +107,7 @@ TEST(CFileUtilityOnDisk, AFlushTellsWhetherTheFileReachedTheDisk)
         WriteFileBytes(path, content);
 
         SetLastError(ERROR_SUCCESS);
-        const bool flushed = CFileUtility::FlushToDrive(path.c_str());
+        const bool flushed = FlushToDrive(path.c_str());
         const DWORD error = GetLastError();
         EXPECT_EQ(working, flushed);
         if (!flushed) {
@@ -150,6 +153,79 @@ TEST(CFileUtilityOnDisk, ACopyTakesItsNameOnlyOnceItIsOnTheDisk)
         ASSERT_TRUE(drive.Remount());
         EXPECT_EQ(std::vector<std::wstring>{target}, FilesIn(folder));
         EXPECT_EQ(working ? copy : older, ReadFileBytes(target));
+    }
+}
+
+// A move to another drive is a copy put in place, and the source goes only once all of it
+// is on the drive: after the drive was mounted again the target holds the file, or the
+// folder with its files, a read-only one still read-only. On a drive that stores nothing
+// more, or that went, the move fails with the system's reason, the source stays as it
+// was, and the drive holds nothing under the target's name.
+TEST(CFileUtilityOnDisk, AMoveToAnotherDriveKeepsTheSourceUntilTheCopyIsOnTheDisk)
+{
+    const std::string lines = MarkedLines("QUORVEL-MOVED", kMarkedLineCount);
+    using Kind = CDriveImage::Kind;
+    using Failure = CDriveImage::Failure;
+    const struct {
+        const char* name;
+        bool folder;
+        Kind kind;
+        Failure failure;
+    } cases[] = {
+        {"a file, working drive", false, Kind::Working, Failure::Full},
+        {"a folder, working drive", true, Kind::Working, Failure::Full},
+        {"a file, drive full", false, Kind::FailingLater, Failure::Full},
+        {"a file, drive gone", false, Kind::FailingLater, Failure::Gone},
+        {"a folder, drive full", true, Kind::FailingLater, Failure::Full},
+        {"a folder, drive gone", true, Kind::FailingLater, Failure::Gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool working = c.kind == Kind::Working;
+        CDriveImage drive(kTestImageBytes, c.kind);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        // The source on the test folder's drive; a folder with a read-only file, a
+        // sub-folder and an empty one.
+        const std::wstring dir = TestFolder();
+        const std::wstring source = dir + (c.folder ? L"\\moved" : L"\\moved.txt");
+        const std::wstring readOnly = source + L"\\sub\\b.txt";
+        const Tree tree = {{L"a.txt", lines}, {L"sub\\", ""}, {L"sub\\b.txt", lines}, {L"empty\\", ""}};
+        if (c.folder) {
+            ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
+            MakeTree(source, tree);
+            ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+        } else {
+            WriteFileBytes(source, AsBytes(lines));
+        }
+        const Tree before = ReadTree(dir);
+        const std::wstring target = drive.Root() + (c.folder ? L"\\moved" : L"\\moved.txt");
+        if (!working) {
+            ASSERT_TRUE(drive.Fail(c.failure));
+        }
+
+        CFileUtility util;
+        EXPECT_EQ(working, util.MovePath(source.c_str(), target.c_str()));
+        if (working) {
+            EXPECT_EQ(0, CFileUtility::GetPathKind(source.c_str()));
+        } else {
+            EXPECT_NE(0u, util.m_errorCode);
+            EXPECT_TRUE(before == ReadTree(dir)) << "the source as it was";
+            if (c.folder) {
+                EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
+            }
+        }
+        ASSERT_TRUE(drive.Remount());
+        if (working) {
+            if (c.folder) {
+                EXPECT_TRUE(tree == ReadTree(target)) << "the folder moved whole";
+                EXPECT_TRUE(GetFileAttributesW((target + L"\\sub\\b.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+            } else {
+                EXPECT_TRUE(AsBytes(lines) == ReadFileBytes(target)) << "the file moved whole";
+            }
+        } else {
+            EXPECT_EQ(0, CFileUtility::GetPathKind(target.c_str()));
+        }
     }
 }
 

@@ -190,10 +190,21 @@ TEST(EditFiles, FailuresLeaveTheTextAndTellTheUserOnlyOfReadAndWriteErrors)
     std::wstring folder = TestFolder();
     MessageRecorder recorder;
 
-    // Files that cannot be opened or created: FALSE without a message.
+    // Files that cannot be opened or created, or replaced (read-only): FALSE without a
+    // message, the system's reason left for the caller to tell, nothing left beside.
+    const std::wstring locked = folder + L"\\locked.txt";
+    WriteFileBytes(locked, Ansi("older"));
+    ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(f.edit.LoadTextFile((folder + L"\\missing.txt").c_str()));
+    ::SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(f.edit.SaveTextFile((folder + L"\\no folder\\out.txt").c_str()));
+    EXPECT_NE(DWORD(ERROR_SUCCESS), ::GetLastError());
+    EXPECT_FALSE(f.edit.SaveTextFile(locked.c_str()));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), ::GetLastError());
+    EXPECT_EQ(Ansi("older"), ReadFileBytes(locked));
+    EXPECT_EQ(std::vector<std::wstring>{locked}, FilesIn(folder));
     EXPECT_TRUE(recorder.messages.empty());
+    ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     CFailingFile failing;
     failing.SetLength(10);

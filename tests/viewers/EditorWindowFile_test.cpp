@@ -3,7 +3,7 @@
 // whole, its recovery record renewed, nothing written for an unchanged text), never under
 // another key, into a read-only or damaged file, nor without a record it cannot check,
 // nor in place of the old text before it is on the drive; a plain copy where the user
-// chooses.
+// chooses, which likewise takes the chosen name only once it is on the drive.
 #include "viewers/EditorWindow.h"
 
 #include "core/FileCipher.h"
@@ -13,6 +13,7 @@
 #include "framework/base/MessageBox.h"
 #include "res/Resource.h"
 #include "tests/support/DriveImage.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/EditorTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -67,6 +69,19 @@ protected:
         if (pName)
             *pName = name;
         return std::string(reinterpret_cast<const char*>(cipher.m_pDecrypted), cipher.m_nDecryptedSize);
+    }
+    // File > Save Decrypted As, with `path` chosen in the save dialog.
+    static void SaveDecryptedAs(CEditorWindow& editor, const std::wstring& path)
+    {
+        AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
+            auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
+            if (!pFile)
+                return IDCANCEL;
+            pFile->m_strPathName = path.c_str();
+            return IDOK;
+        });
+        editor.SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
+        AfxSetDoModalHandler({});
     }
     CEditorWindow* OpenOnFile(const std::string& text, const wchar_t* name)
     {
@@ -163,15 +178,7 @@ TEST_F(EditorSave, ALineSplitByEnterKeepsItsEndAndTheOtherLinesTheirBytes)
     ASSERT_TRUE(PressKey(*pEditor, edit.m_hWnd, 'S', true));
     EXPECT_EQ(split, Decrypted());
 
-    AfxSetDoModalHandler([&](CDialog& dialog) -> INT_PTR {
-        auto* pFile = dynamic_cast<CFileDialog*>(&dialog);
-        if (!pFile)
-            return IDCANCEL;
-        pFile->m_strPathName = m_plain.c_str();
-        return IDOK;
-    });
-    pEditor->SendMessage(WM_COMMAND, ID_EDITOR_SAVE_DECRYPTED_AS);
-    AfxSetDoModalHandler({});
+    SaveDecryptedAs(*pEditor, m_plain);
     const Bytes copy = ReadFileBytes(m_plain);
     EXPECT_EQ("one\r\ntwo\r\n\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\n", std::string(copy.begin(), copy.end()));
     pEditor->DestroyWindow();
@@ -556,6 +563,119 @@ TEST_F(EditorSave, AReadOnlyFileIsRefused)
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         pEditor->DestroyWindow();
     }
+}
+
+// Save Decrypted As onto a drive that fails after an older file was stored there: the
+// user is told that the text could not be saved, for which file and why. Mounted again,
+// the drive holds the older file as it was and nothing beside it; a new file is not
+// there, under its name or any other.
+TEST_F(EditorSave, SaveDecryptedAsThatCannotReachTheDriveKeepsTheOlderFile)
+{
+    const struct {
+        const char* what;
+        bool older;   // a file under the chosen name
+        CDriveImage::Failure failure;
+    } cases[] = {
+        {"over a file, the drive full", true, CDriveImage::Failure::Full},
+        {"over a file, the drive gone", true, CDriveImage::Failure::Gone},
+        {"a new file, the drive full", false, CDriveImage::Failure::Full},
+        {"a new file, the drive gone", false, CDriveImage::Failure::Gone},
+    };
+    const std::string older = MarkedLines("QUORVEL-OLDER-FILE", kMarkedLineCount);
+    const std::string text = MarkedLines("QUORVEL-NEW-TEXT", kMarkedLineCount);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDriveImage drive(kTestImageBytes, CDriveImage::Kind::FailingLater);
+        if (!drive.Ready())
+            GTEST_SKIP() << drive.Why();
+        const std::wstring folder = drive.Root() + L"\\saved", path = folder + L"\\report.txt";
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+        if (c.older)
+            WriteFileBytes(path, Bytes(older.begin(), older.end()));
+        ASSERT_TRUE(drive.Fail(c.failure));
+
+        CEditorWindow* pEditor = OpenEditor(text, L"report.txt");
+        std::vector<CString>& said = CollectMessages();
+        said.clear();
+        SaveDecryptedAs(*pEditor, path);
+        pEditor->DestroyWindow();
+        EXPECT_EQ(1u, said.size());
+        const std::string message = said.empty() ? "" : Utf8(said[0].GetString());
+        EXPECT_TRUE(SaysNotOnDrive(message, (c.older ? "The new version of " : "") + Utf8(path)));
+        EXPECT_NE(std::string::npos, message.find(c.older ? "The file is unchanged." : "The file was not created."))
+            << message;
+
+        ASSERT_TRUE(drive.Remount());
+        EXPECT_EQ(c.older ? std::vector<std::wstring>{path} : std::vector<std::wstring>{}, FilesIn(folder));
+        if (c.older) {
+            EXPECT_TRUE(ReadFileBytes(path) == Bytes(older.begin(), older.end())) << "the older file on the drive";
+        }
+    }
+}
+
+// Save Decrypted As onto a drive with too little room for the new text: one message tells
+// that it could not be written and why, and the older file keeps every byte (it is not cut
+// first), with nothing left beside it.
+TEST_F(EditorSave, SaveDecryptedAsOntoAFullDriveKeepsTheOlderFile)
+{
+    CSmallDrive drive(1 << 20);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string older = MarkedLines("QUORVEL-OLDER-FILE", 1000);
+    const std::wstring path = drive.Root() + L"\\report.txt";
+    WriteFileBytes(path, Bytes(older.begin(), older.end()));
+    drive.FillLeaving(older.size() / 2);
+
+    CEditorWindow* pEditor = OpenEditor(MarkedLines("QUORVEL-NEW-TEXT", 2000), L"report.txt");
+    std::vector<CString>& said = CollectMessages();
+    said.clear();
+    SaveDecryptedAs(*pEditor, path);
+    pEditor->DestroyWindow();
+    EXPECT_EQ(1u, said.size());
+    EXPECT_TRUE(SaysNotOnDrive(said.empty() ? "" : Utf8(said[0].GetString()), "The new version of " + Utf8(path)));
+    EXPECT_TRUE(ReadFileBytes(path) == Bytes(older.begin(), older.end())) << "the older file whole";
+    std::vector<std::wstring> files = FilesIn(drive.Root());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ((std::vector<std::wstring>{drive.Root() + L"\\filler.bin", path}), files) << "nothing left beside it";
+}
+
+// Save Decrypted As over a file keeps the file's attributes: a hidden one stays hidden
+// with the new text. A read-only one is refused, as Windows refuses it, on every system:
+// the user is told, and the file keeps its bytes and its attribute.
+TEST_F(EditorSave, SaveDecryptedAsKeepsAFilesAttributesAndNeverReplacesAReadOnlyOne)
+{
+    const struct {
+        const char* what;
+        DWORD attributes;
+        bool saved;
+    } cases[] = {
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, true},
+        {"read-only", FILE_ATTRIBUTE_READONLY, false},
+    };
+    const Bytes older = {'o', 'l', 'd', '\r', '\n'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SetFileAttributesW(m_plain.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteFileBytes(m_plain, older);
+        ASSERT_TRUE(::SetFileAttributesW(m_plain.c_str(), c.attributes));
+        CEditorWindow* pEditor = OpenEditor("one\ntwo\n", L"report.txt");
+        std::vector<CString>& said = CollectMessages();
+        said.clear();
+        SaveDecryptedAs(*pEditor, m_plain);
+        pEditor->DestroyWindow();
+        if (c.saved) {
+            EXPECT_TRUE(said.empty());
+            const Bytes saved = ReadFileBytes(m_plain);
+            EXPECT_EQ("one\r\ntwo\r\n", std::string(saved.begin(), saved.end()));
+        } else {
+            ASSERT_EQ(1u, said.size());
+            EXPECT_NE(-1, said[0].Find(L"read-only")) << Utf8(said[0].GetString());
+            EXPECT_TRUE(ReadFileBytes(m_plain) == older);
+        }
+        EXPECT_EQ(c.attributes, ::GetFileAttributesW(m_plain.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+        EXPECT_EQ(std::vector<std::wstring>{m_plain}, FilesIn(m_folder)) << "nothing left beside it";
+    }
+    ::SetFileAttributesW(m_plain.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace
