@@ -2,7 +2,7 @@
 by Pillow, ImageMagick and libtiff's tools (tiffcp for compressions, tiles, planes and
 pages, tiffset for orientations and tags) or byte by byte (page() below), each beside the
 pixels the reader is to deliver. Writes into the folder given as the first argument."""
-import sys, os, subprocess, struct, zlib
+import sys, os, random, subprocess, struct, zlib
 from PIL import Image
 from PIL.TiffImagePlugin import ImageFileDirectory_v2
 d = sys.argv[1]
@@ -114,6 +114,12 @@ for c in ('lzw', 'lzw:2', 'zip', 'zip:2'):
 noise = Image.merge('RGB', [Image.effect_noise((300, 200), s) for s in (40, 80, 120)])
 noise.save(p('noise.tif')); raw('noise.rgb', noise.tobytes())
 tool('tiffcp', '-c', 'lzw', '-r', '200', p('noise.tif'), p('noise_lzw.tif'))
+# Bytes of no pattern in strips of one row, LZW and Deflate: strips that take more bytes
+# than the rows they hold, more bytes in all than the picture.
+noisy = Image.frombytes('RGB', (600, 400), random.Random(52).randbytes(600 * 400 * 3))
+noisy.save(p('noisy.tif')); raw('noisy.rgb', noisy.tobytes())
+for c in ('lzw', 'zip'):
+    tool('tiffcp', '-c', c, '-r', '1', p('noisy.tif'), p('noisy_' + c + '.tif'))
 im = Image.open(p('many_lzw.tif')); off = im.tag_v2[273][30]; n = im.tag_v2[279][30]
 b = bytearray(open(p('many_lzw.tif'), 'rb').read()); b[off + 2:off + n] = b'\xff' * (n - 2); raw('many_lzw_badstrip.tif', bytes(b))
 # One strip's byte count raised to 0x7FFFFFF0: a few hundred bytes of file that claim

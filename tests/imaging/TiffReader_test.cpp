@@ -602,6 +602,27 @@ TEST(TiffReader, StripClaimingMoreThanTheFileTakesNoMemoryForIt)
     }
 }
 
+// Strips decoded on the worker pool are taken where they lie in memory, and from a file
+// each worker reads its own a few at a time into the block it keeps: no block holds all
+// the strips, though here they take more bytes than the picture (an LZW or Deflate
+// strip of bytes without a pattern is longer than its row).
+TEST(TiffReader, StripsOnThePoolTakeNoBlockOfThemAll)
+{
+    for (const char* name : {"noisy_lzw.tif", "noisy_zip.tif"}) {
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (fromFile ? " from a file" : " from memory"));
+            const Bytes& file = File(name);
+            const Bytes& picture = File("noisy.rgb");
+            ASSERT_GT(file.size(), picture.size());
+            AllocationWatch watch;
+            const Decoded got = fromFile ? ReadTIFFFile(L"noisy.tif", file) : ReadTIFF(file, 24);
+            EXPECT_EQ(0, got.error);
+            EXPECT_EQ(picture, got.pixels);
+            EXPECT_GE(picture.size(), watch.Largest());
+        }
+    }
+}
+
 // A read of `file` from memory or from a file: at `depth` through img_ReadTIFF, or with
 // depth 0 as RGB through img_ReadImage, as the viewers and the thumbnail browser read.
 Decoded ReadFrom(const Bytes& file, UINT depth, bool fromFile)
