@@ -24,8 +24,7 @@ gray = rgb.convert('L'); gray.save(p('gray8.tif'), compression='tiff_lzw'); raw(
 la = Image.new('LA', (W, H)); la.putdata([(i * 7 % 256, i * 13 % 256) for i in range(W * H)]); la.save(p('la.tif')); raw('la.la', la.tobytes())
 # The same alpha as ImageMagick stores it: associated (the colours premultiplied) and
 # unassociated, at 8 and 16 bits a sample, LZW-compressed; gray with alpha at 16 bits;
-# and the RGBA page with its extra sample's kind unspecified (libtiff takes it as
-# associated alpha).
+# and the RGBA page with its extra sample's kind unspecified (which is no alpha).
 for kind in ('associated', 'unassociated'):
     for depth in ('8', '16'):
         subprocess.run(['/usr/bin/convert', p('rgba.tif'), '-define', 'tiff:alpha=' + kind, '-depth', depth,
@@ -237,3 +236,66 @@ tool('tiffcp', '-c', 'jpeg', '-r', str(F), p('flat.tif'), p('flat_jpeg.tif'))
 Image.new('L', (F, F), 128).save(p('flat.jpg'), quality=90)
 arithmetic = subprocess.run(['jpegtran', '-arithmetic', p('flat.jpg')], check=True, capture_output=True).stdout
 page('flat_jpeg_arithmetic.tif', F, F, 1, 7, 1, [arithmetic])
+# Every layout an alpha channel takes or seems to take, for the table that holds the
+# alpha query to the 32-bit read: alpha_NAME.tif, with alpha_NAME.a, the alpha the read
+# is to deliver (the stored alpha, or 255 throughout for a page without alpha), and for
+# pages whose colours are delivered as stored, alpha_NAME.rgb. The stored alpha and the
+# extra samples that are no alpha are 0 somewhere and below 255 mostly.
+def layout(name, alpha, colours=None):
+    raw('alpha_%s.a' % name, bytes(alpha) if alpha else bytes([255]) * (W * H))
+    if colours:
+        raw('alpha_%s.rgb' % name, bytes(colours))
+def copy(source, name, *changes):
+    raw('alpha_%s.tif' % name, open(p(source), 'rb').read())
+    for tag, values in changes:
+        tool('tiffset', '-s', str(tag), str(len(values)), *map(str, values), p('alpha_%s.tif' % name))
+stored = [(i * 29) % 256 for i in range(W * H)]
+rgb_bytes = [v for c in px for v in c]
+grays, gray_alpha = [i * 7 % 256 for i in range(W * H)], [i * 13 % 256 for i in range(W * H)]
+gray_bytes = [v for g in grays for v in (g, g, g)]
+padding = [(i * 5 + 3) % 256 for i in range(W * H)]
+# RGB: alpha unassociated (Pillow), associated (ImageMagick), at 16 bits, in planes and
+# in tiles; a fourth sample marked unspecified, at 8 and 16 bits and in planes, or not
+# marked at all (no ExtraSamples tag); padding of 0 as Pillow writes RGBX; plain RGB.
+copy('rgba.tif', 'rgb_unassociated'); layout('rgb_unassociated', stored)
+copy('rgba_associated8.tif', 'rgb_associated'); layout('rgb_associated', stored)
+copy('rgba_unassociated16.tif', 'rgb16_unassociated'); layout('rgb16_unassociated', stored)
+tool('tiffcp', '-p', 'separate', p('rgba.tif'), p('alpha_rgb_planes.tif')); layout('rgb_planes', stored)
+tool('tiffcp', '-t', '-w', '16', '-l', '16', p('rgba.tif'), p('alpha_rgb_tiles.tif')); layout('rgb_tiles', stored)
+page('alpha_rgb_untagged.tif', W, H, 4, 1, 2, [bytes(v for c, a in zip(px, stored) for v in c + (a,))])
+layout('rgb_untagged', None, rgb_bytes)
+copy('rgba.tif', 'rgb_unspecified', (338, [0])); layout('rgb_unspecified', None, rgb_bytes)
+copy('rgba_unassociated16.tif', 'rgb16_unspecified', (338, [0])); layout('rgb16_unspecified', None, rgb_bytes)
+tool('tiffcp', '-p', 'separate', p('alpha_rgb_unspecified.tif'), p('alpha_rgb_planes_unspecified.tif'))
+layout('rgb_planes_unspecified', None, rgb_bytes)
+Image.frombytes('RGBX', (W, H), bytes(v for c in px for v in c + (0,))).save(p('alpha_rgbx.tif'))
+layout('rgbx', None, rgb_bytes)
+copy('rgb.tif', 'rgb'); layout('rgb', None, rgb_bytes)
+# Gray: alpha (Pillow), at 16 bits (ImageMagick), in planes; alpha then padding, two
+# alphas (the first counts), at 8 and 16 bits; a sample marked unspecified.
+copy('la.tif', 'gray_alpha'); layout('gray_alpha', gray_alpha)
+copy('la16.tif', 'gray16_alpha'); layout('gray16_alpha', gray_alpha)
+tool('tiffcp', '-p', 'separate', p('la.tif'), p('alpha_gray_planes.tif')); layout('gray_planes', gray_alpha)
+for name, third in (('gray_alpha_padding', padding), ('gray_alpha_alpha', [255 - a for a in gray_alpha])):
+    kinds = [2, 0] if third is padding else [2, 2]
+    page('alpha_%s.tif' % name, W, H, 3, 1, 1, [bytes(v for t in zip(grays, gray_alpha, third) for v in t)],
+         extra=[(338, 3, kinds)])
+    layout(name, gray_alpha)
+page('alpha_gray16_alpha_padding.tif', W, H, 3, 1, 1,
+     [b''.join(struct.pack('<3H', g * 257, a * 257, q * 257) for g, a, q in zip(grays, gray_alpha, padding))],
+     bits=16, extra=[(338, 3, [2, 0])])
+layout('gray16_alpha_padding', gray_alpha)
+copy('la.tif', 'gray_unspecified', (338, [0])); layout('gray_unspecified', None, gray_bytes)
+# Palette: index and alpha; index and a sample marked unspecified; index alone.
+colour_map = [(i * 37 + k * 11) % 256 * 257 if i < 20 else 0 for k in range(3) for i in range(256)]
+indices = [i % 20 for i in range(W * H)]
+pal_bytes = [(x * 37 + k * 11) % 256 for x in indices for k in range(3)]
+for name, kind in (('palette_alpha', 2), ('palette_unspecified', 0)):
+    page('alpha_%s.tif' % name, W, H, 2, 1, 3, [bytes(v for t in zip(indices, gray_alpha) for v in t)],
+         extra=[(320, 3, colour_map), (338, 3, [kind])])
+layout('palette_alpha', gray_alpha)
+layout('palette_unspecified', None, pal_bytes)
+copy('pal8.tif', 'palette'); layout('palette', None, pal_bytes)
+# CMYK, whose fourth sample is black: contiguous and in planes.
+copy('cmyk.tif', 'cmyk'); layout('cmyk', None)
+tool('tiffcp', '-p', 'separate', p('cmyk.tif'), p('alpha_cmyk_planes.tif')); layout('cmyk_planes', None)

@@ -114,6 +114,18 @@ Bytes Rgb(const Bytes& rgba)
     return rgb;
 }
 
+// img_GetTIFFAlpha over a memory source: what it tells, -1 when it fails, and the last
+// error.
+std::pair<int, int> AlphaOf(const Bytes& file, int page = 0)
+{
+    CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
+    BOOL alpha = -1;
+    const BOOL told = img_GetTIFFAlpha(source, page, &alpha);
+    const int error = img_LastError();
+    img_CloseSource(source);
+    return {told ? alpha : -1, error};
+}
+
 TEST(TiffReader, ColourAtEveryCompression)
 {
     for (const char* name : {"rgb.tif", "rgb_lzw.tif", "rgb_zip.tif", "rgb_packbits.tif", "rgb_planes.tif"}) {
@@ -182,21 +194,11 @@ TEST(TiffReader, AlphaAndCMYK)
 
 // Every kind of alpha comes out unassociated at 32 bits, as the other readers give it:
 // stored unassociated, as it is; stored associated (premultiplied), divided by its alpha
-// again, so that drawing multiplies it once; at 16 bits the high bytes. An extra sample
-// of unspecified kind in an RGBA page is alpha too, its colours as stored. img_GetTIFFAlpha
-// tells the pages with alpha from those without.
+// again, so that drawing multiplies it once; at 16 bits the high bytes. img_GetTIFFAlpha
+// tells the pages with alpha from those without (AlphaQueryAgreesWithTheRead below has
+// every layout).
 TEST(TiffReader, AlphaComesOutUnassociated)
 {
-    // img_GetTIFFAlpha over a memory source: what it tells, -1 when it fails, and the
-    // last error.
-    const auto alphaOf = [](const Bytes& file, int page = 0) {
-        CISIO* source = img_OpenMemorySource(file.data(), static_cast<DWORD>(file.size()));
-        BOOL alpha = -1;
-        const BOOL told = img_GetTIFFAlpha(source, page, &alpha);
-        const int error = img_LastError();
-        img_CloseSource(source);
-        return std::pair<int, int>(told ? alpha : -1, error);
-    };
     const Bytes& source = File("rgba.rgba");
     Bytes la(size_t{4} * kPixels);
     for (int i = 0; i < kPixels; ++i) {
@@ -211,12 +213,12 @@ TEST(TiffReader, AlphaComesOutUnassociated)
     } cases[] = {
         {"rgba_unassociated8.tif", source, false}, {"rgba_unassociated16.tif", source, false},
         {"rgba_associated8.tif", source, true},    {"rgba_associated16.tif", source, true},
-        {"rgba_unspecified.tif", source, false},   {"rgba.tif", source, false},
-        {"la.tif", la, false},                     {"la16.tif", la, false},
+        {"rgba.tif", source, false},               {"la.tif", la, false},
+        {"la16.tif", la, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ((std::pair<int, int>(TRUE, 0)), alphaOf(File(c.file)));
+        EXPECT_EQ((std::pair<int, int>(TRUE, 0)), AlphaOf(File(c.file)));
         const Decoded got = ReadTIFF(File(c.file), 32);
         ASSERT_EQ(0, got.error);
         ASSERT_EQ(c.expected.size(), got.pixels.size());
@@ -238,8 +240,8 @@ TEST(TiffReader, AlphaComesOutUnassociated)
     }
     // Pages without alpha; a page that is not there; no output.
     for (const char* file : {"rgb.tif", "gray8.tif", "pal8.tif", "cmyk.tif", "bw_g4.tif", "rgb16.tif"})
-        EXPECT_EQ((std::pair<int, int>(0, 0)), alphaOf(File(file))) << file;
-    EXPECT_EQ((std::pair<int, int>(-1, 5)), alphaOf(File("rgba.tif"), 1));
+        EXPECT_EQ((std::pair<int, int>(0, 0)), AlphaOf(File(file))) << file;
+    EXPECT_EQ((std::pair<int, int>(-1, 5)), AlphaOf(File("rgba.tif"), 1));
     EXPECT_FALSE(img_GetTIFFAlpha(nullptr, 0, nullptr));
     EXPECT_EQ(5, img_LastError());
     const Bytes& file = File("rgba.tif");
@@ -247,6 +249,67 @@ TEST(TiffReader, AlphaComesOutUnassociated)
     EXPECT_FALSE(img_GetTIFFAlpha(opened, 0, nullptr));
     EXPECT_EQ(5, img_LastError());
     img_CloseSource(opened);
+}
+
+// The alpha query and the 32-bit read agree on every layout of a page: the query says
+// the page has alpha exactly when the read delivers a pixel that is not opaque, and the
+// read delivers the stored alpha of the page's first extra sample, whatever samples
+// follow it. An extra sample marked unspecified, or not marked at all, is no alpha
+// (padding, as a fourth sample of 0 often is): the page reads opaque, with its colours as
+// stored at 32 bits and at 24 (as the viewers read a picture without alpha). Neither is
+// the black of CMYK, in planes either.
+TEST(TiffReader, AlphaQueryAgreesWithTheRead)
+{
+    const struct {
+        const char* name;
+        bool alpha;
+        bool stored; // the colours as stored (alpha_NAME.rgb)
+    } cases[] = {
+        {"rgb_unassociated", true, false},
+        {"rgb_associated", true, false},
+        {"rgb16_unassociated", true, false},
+        {"rgb_planes", true, false},
+        {"rgb_tiles", true, false},
+        {"rgb_unspecified", false, true},
+        {"rgb16_unspecified", false, true},
+        {"rgb_planes_unspecified", false, true},
+        {"rgb_untagged", false, true},
+        {"rgbx", false, true},
+        {"rgb", false, true},
+        {"gray_alpha", true, false},
+        {"gray16_alpha", true, false},
+        {"gray_planes", true, false},
+        {"gray_alpha_padding", true, false},
+        {"gray_alpha_alpha", true, false},
+        {"gray16_alpha_padding", true, false},
+        {"gray_unspecified", false, true},
+        {"palette_alpha", true, false},
+        {"palette_unspecified", false, true},
+        {"palette", false, true},
+        {"cmyk", false, false},
+        {"cmyk_planes", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("alpha_") + c.name;
+        SCOPED_TRACE(name);
+        const Bytes& file = File(name + ".tif");
+        EXPECT_EQ((std::pair<int, int>(c.alpha, 0)), AlphaOf(file));
+        const Decoded got = ReadTIFF(file, 32);
+        EXPECT_EQ(0, got.error);
+        if (got.pixels.size() != size_t{4} * kPixels) {
+            ADD_FAILURE() << got.pixels.size() << " bytes read";
+            continue;
+        }
+        Bytes alpha;
+        for (int i = 0; i < kPixels; ++i)
+            alpha.push_back(got.pixels[4 * i + 3]);
+        EXPECT_EQ(c.alpha, std::count(alpha.begin(), alpha.end(), BYTE{255}) != kPixels);
+        EXPECT_EQ(File(name + ".a"), alpha);
+        if (c.stored) {
+            EXPECT_EQ(File(name + ".rgb"), Rgb(got.pixels));
+            EXPECT_EQ(File(name + ".rgb"), ReadTIFF(file, 24).pixels);
+        }
+    }
 }
 
 TEST(TiffReader, CommonStripsReadDirectly)
