@@ -2,14 +2,11 @@
 // same run. Two kinds of file, all made by Pillow (the tiffcp ones from Pillow's):
 // - a 6000 x 4000 RGB photograph (smooth light and shade under a fine grain), LZW in
 //   Pillow's default strips of 64 KB (3 rows), plain and with the horizontal predictor.
-//   Read with the worker pool off, on the calling thread alone, next to Pillow's one
-//   thread (its decoder runs on the thread that loads the image); the pool's figure
-//   stands beside them. Each side is timed twice: with the memory of the image fresh
-//   from the system for every read, as when one image is opened (the first write to
-//   each page costs the system a fault, and on a loaded virtual machine a long one),
-//   and with the memory of the previous image serving the next (the reader through
-//   output hooks that hand back one block, Pillow with its block cache on), which
-//   leaves the decoding alone;
+//   Read as the program reads it, with the worker pool started (a new block of global
+//   memory for every image), next to Pillow as it runs by default (one thread, its
+//   allocator handing the memory of the previous image to the next); and, before the
+//   pool starts, the decoding alone on one thread each: the reader through output hooks
+//   that hand back one block, Pillow with its block cache on;
 // - a 2048 x 2048 RGB image like a photograph and its gray version, in Pillow's strips
 //   and in tiffcp's strips of 8 rows with the horizontal predictor, LZW and Deflate,
 //   read with the pool on as in the program: their many strips are decoded on it.
@@ -21,10 +18,10 @@
 // reader is faster.
 // Then, when scripts/bench gives them, the TIFF photographs of bench/tiff_photos.py
 // (uncompressed, Deflate and LZW, with and without the predictor), each read as the
-// program reads a picture from a file and from memory, next to Pillow (TiffPhotographs
-// below). Last, files whose strips' byte counts all run to the end of the file (see
-// StripCountsReachingTheEnd below): their read time at three strip counts, from a file
-// and from memory.
+// program reads a picture from a file and from memory, with the pool started, next to
+// Pillow (TiffPhotographs below). Last, files whose strips' byte counts all run to the
+// end of the file (see StripCountsReachingTheEnd below): their read time at three strip
+// counts, from a file and from memory.
 #include "imaging/ImgApi.h"
 #include "imaging/base/Platform.h"
 
@@ -51,10 +48,10 @@ namespace {
 
 // Writes the files into the folder given as sys.argv[1]; with a second argument, the
 // folder's files are instead each read by Pillow and their rates printed, one
-// "name memory rate" line a file and way of timing: the photographs with memory
-// "fresh" and "reused", the other files "default" (Pillow's allocator as it is).
+// "name memory rate" line a file and way of timing: every file "default" (Pillow's
+// allocator as it is), the photographs "reused" too (Pillow's block cache on).
 const char kProgram[] = R"(
-import ctypes, io, os, subprocess, sys, time
+import io, os, subprocess, sys, time
 from PIL import Image, ImageFilter
 d = sys.argv[1]
 def p(n): return os.path.join(d, n)
@@ -76,14 +73,8 @@ if len(sys.argv) > 2:
     names = sorted(os.listdir(d))
     photos = [n for n in names if n.startswith('photo')]
     for n in names:
-        if n not in photos:
-            print(n, 'default', rate(n))
-    # Fresh: a fixed mmap threshold (M_MMAP_THRESHOLD, -3) keeps glibc from serving an
-    # image's 16 MB blocks from the memory the previous image gave back; every block is
-    # mapped anew. Reused: Pillow's own cache keeps the blocks of one image for the next.
-    ctypes.CDLL(None).mallopt(-3, 1 << 17)
-    for n in photos:
-        print(n, 'fresh', rate(n))
+        print(n, 'default', rate(n))
+    # Reused: Pillow's own cache keeps the blocks of one image for the next.
     Image.core.set_blocks_max(64)
     for n in photos:
         print(n, 'reused', rate(n))
@@ -256,8 +247,8 @@ void StripCountsReachingTheEnd(const fs::path& folder, bool& ok)
 
 // The TIFF photographs that scripts/bench writes with ImageMagick into the folder
 // QUORVEL_BENCH_TIFF (bench/tiff_photos.py, whose Linux path is QUORVEL_BENCH_TIFF_SCRIPT),
-// each read as the program reads a picture (img_ReadImage, RGB, a new block every time)
-// from the file and from its bytes in memory, on the calling thread alone, next to
+// each read as the program reads a picture (img_ReadImage, RGB, a new block every time,
+// the worker pool started) from the file and from its bytes in memory, next to
 // Pillow's times for the same file, taken by the script right before. False when a read
 // fails or Pillow's times are missing; nothing when the folder is not given (the
 // benchmark run on its own).
@@ -313,34 +304,33 @@ int wmain()
     while (lines >> name >> memory >> rate)
         pillow[name][memory] = rate;
 
-    // The photographs before the worker pool starts: the calling thread alone.
+    // The photographs' decoding alone before the worker pool starts: the calling thread
+    // alone, into one reused block.
     struct Photo {
         std::string file;
-        double fresh, reused;
+        double reused;
     };
     std::vector<Photo> photos;
     bool ok = true;
-    for (const auto& [file, theirs] : pillow) {
-        if (theirs.count("fresh")) {
-            const std::vector<BYTE> bytes = ReadAll(folder / file);
-            photos.push_back({file, ReaderRate(bytes, ok), ReusedBlockRate(bytes, ok)});
-        }
-    }
-    ok = TiffPhotographs() && ok;
+    for (const auto& [file, theirs] : pillow)
+        if (theirs.count("reused"))
+            photos.push_back({file, ReusedBlockRate(ReadAll(folder / file), ok)});
     img_Initialize(); // the worker pool, as the program starts it
-    printf("6000 x 4000 photograph in Pillow's LZW strips, one thread each (the reader's pool off):\n");
+    ok = TiffPhotographs() && ok;
+    printf("6000 x 4000 photograph in Pillow's LZW strips:\n");
     for (const Photo& photo : photos) {
         const double pooled = ReaderRate(ReadAll(folder / photo.file), ok);
-        const double reused = pillow[photo.file]["reused"], fresh = pillow[photo.file]["fresh"];
-        printf("  %-24s memory reused  reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f%s\n", photo.file.c_str(),
-               photo.reused, reused, photo.reused / reused, photo.reused > 0 ? "" : "  FAILED");
-        printf("  %-24s fresh memory   reader %6.0f MB/s   Pillow %6.0f MB/s   ratio %.2f   (the reader's pool: "
-               "%.0f MB/s)%s\n",
-               "", photo.fresh, fresh, photo.fresh / fresh, pooled, photo.fresh > 0 && pooled > 0 ? "" : "  FAILED");
+        const double reused = pillow[photo.file]["reused"], usual = pillow[photo.file]["default"];
+        printf("  %-24s as the program reads (pool, new block)   reader %6.0f MB/s   Pillow %6.0f MB/s   "
+               "ratio %.2f%s\n",
+               photo.file.c_str(), pooled, usual, pooled / usual, pooled > 0 ? "" : "  FAILED");
+        printf("  %-24s decoding alone, one thread each          reader %6.0f MB/s   Pillow %6.0f MB/s   "
+               "ratio %.2f%s\n",
+               "", photo.reused, reused, photo.reused / reused, photo.reused > 0 ? "" : "  FAILED");
     }
     printf("2048 x 2048 files of many strips, the reader with its pool:\n");
     for (const auto& [file, theirs] : pillow) {
-        if (!theirs.count("default"))
+        if (theirs.count("reused"))
             continue;
         const double ours = ReaderRate(ReadAll(folder / file), ok);
         const double reference = theirs.at("default");

@@ -1,9 +1,9 @@
 // The TIFF photographs that the Windows and the native benchmark read alike
 // (bench/tiff_photos.py makes them and times Pillow on them): the timing of a read, as
-// the best wall-clock time and the best processor time of the calling thread (on a
-// machine whose other cores are busy the second stays near what one free core takes),
-// Pillow's times as the script prints them, and one line a file and way of reading with
-// the reader's times beside Pillow's.
+// the best wall-clock time and the best processor time of the whole process (the
+// reader's worker pool included; on a machine whose other cores are busy the second
+// stays near what free cores take), Pillow's times as the script prints them, and one
+// line a file and way of reading with the reader's times beside Pillow's.
 #pragma once
 
 #ifdef _WIN32
@@ -31,12 +31,12 @@ struct PhotoTimes {
     double cpu = 0;
 };
 
-// Milliseconds of processor time the calling thread has used.
-inline double ThreadMilliseconds()
+// Milliseconds of processor time the process has used, on all its threads.
+inline double ProcessMilliseconds()
 {
 #ifdef _WIN32
     FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
         return 0;
     const auto ticks = [](const FILETIME& t) {
         return static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
@@ -44,7 +44,7 @@ inline double ThreadMilliseconds()
     return (ticks(kernel) + ticks(user)) / 1e4; // 100 ns units
 #else
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 #endif
 }
@@ -59,11 +59,11 @@ PhotoTimes BestTimes(Read read)
     PhotoTimes best;
     for (int round = 0; round < 5 || (round < 100 && Clock::now() - begin < std::chrono::seconds(1)); ++round) {
         const auto start = Clock::now();
-        const double startCpu = ThreadMilliseconds();
+        const double startCpu = ProcessMilliseconds();
         if (!read())
             return {};
         const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const double cpu = ThreadMilliseconds() - startCpu;
+        const double cpu = ProcessMilliseconds() - startCpu;
         best.wall = round == 0 ? wall : std::min(best.wall, wall);
         best.cpu = round == 0 ? cpu : std::min(best.cpu, cpu);
     }
@@ -87,9 +87,10 @@ inline std::map<std::string, PhotoTimes> ParsePillowTimes(const std::string& pai
 inline void PrintPhotoHeading(const char* build)
 {
     std::printf("TIFF photographs by ImageMagick (6000 x 4000 RGB; 3 rows a strip, \"strip\": one strip), read as the "
-                "program reads a picture (img_ReadImage, RGB, a new block each read), one thread, %s.\n"
-                "Best of at least five reads and a second; reader/Pillow is the reader's time over Pillow's (at most "
-                "1: no slower than Pillow):\n",
+                "program reads a picture (img_ReadImage, RGB, a new block each read, the worker pool started), %s, "
+                "beside Pillow as it runs by default (one thread).\n"
+                "Best of at least five reads and a second; cpu: the processor time of all the process's threads; "
+                "reader/Pillow is the reader's time over Pillow's (at most 1: no slower than Pillow):\n",
                 build);
 }
 

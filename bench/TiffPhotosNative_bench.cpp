@@ -5,8 +5,8 @@
 // with SCRIPT the path of tiff_photos.py. For each photograph Pillow is timed first
 // (the script's "time", on Debian's /usr/bin/python3), then the reader as the program
 // reads a picture: img_ReadImage (RGB) over img_OpenFileSourceW of the file, and over
-// img_OpenMemorySource of its bytes, a new block from the system for every read, on
-// the calling thread alone (the worker pool is not started).
+// img_OpenMemorySource of its bytes, a new block from the system for every read, with
+// the worker pool started as the program starts it (img_Initialize).
 #include "bench/PictureReads.h"
 #include "bench/TiffPhotos.h"
 
@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     }
     const std::string script = argv[1];
     const fs::path folder = argv[2];
+    img_Initialize();
     PrintPhotoHeading("native build (clang)");
     bool ok = true;
     for (const char* name : kTiffPhotos) {
@@ -66,5 +67,6 @@ int main(int argc, char** argv)
         ok = PrintPhotoLine(name, "from a file", fromFile, pillow["file"]) && ok;
         ok = PrintPhotoLine("", "from memory", fromMemory, pillow["memory"]) && ok;
     }
+    img_ShutdownLibrary();
     return ok ? 0 : 1;
 }

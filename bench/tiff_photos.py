@@ -11,14 +11,14 @@
   tiff_photos.py time FOLDER NAME  prints one line of way=wall/cpu pairs: Pillow's
                                    milliseconds for opening and loading the file NAME,
                                    from the file (way "file") and from its bytes in
-                                   memory ("memory"), on one thread, with new memory
-                                   for every image; the best run of at least five and
-                                   at least a second, as wall-clock time and as the
-                                   thread's processor time
+                                   memory ("memory"), as Pillow runs by default (one
+                                   thread, its memory served as its allocator serves
+                                   it, the last image's given back for the next); the
+                                   best run of at least five and at least a second, as
+                                   wall-clock time and as the process's processor time
 
 The benchmarks (bench/TiffPhotosNative_bench.cpp, bench/ImagingTiff_bench.cpp) call the
 second for each file right before they time the reader on it."""
-import ctypes
 import io
 import os
 import subprocess
@@ -81,10 +81,10 @@ def milliseconds(load):
     begin = time.perf_counter()
     rounds = 0
     while rounds < 5 or (rounds < 100 and time.perf_counter() - begin < 1.0):
-        start, start_cpu = time.perf_counter(), time.thread_time()
+        start, start_cpu = time.perf_counter(), time.process_time()
         image = load()
         image.load()
-        elapsed, elapsed_cpu = time.perf_counter() - start, time.thread_time() - start_cpu
+        elapsed, elapsed_cpu = time.perf_counter() - start, time.process_time() - start_cpu
         wall = elapsed if wall is None else min(wall, elapsed)
         cpu = elapsed_cpu if cpu is None else min(cpu, elapsed_cpu)
         del image
@@ -98,10 +98,6 @@ def main():
     elif len(sys.argv) == 4 and sys.argv[1] == "time":
         path = os.path.join(sys.argv[2], sys.argv[3])
         data = open(path, "rb").read()
-        # New memory for every image: a fixed mmap threshold (M_MMAP_THRESHOLD, -3)
-        # keeps glibc from serving an image's blocks from the memory the previous image
-        # gave back, as the reader's every read has a new block.
-        ctypes.CDLL(None).mallopt(-3, 1 << 17)
         pairs = []
         for way, load in (("file", lambda: Image.open(path)), ("memory", lambda: Image.open(io.BytesIO(data)))):
             pairs.append("%s=%.1f/%.1f" % ((way,) + milliseconds(load)))

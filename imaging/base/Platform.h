@@ -104,5 +104,10 @@ FILE* ISOpenFileForReading(const wchar_t* name);
 bool ISFileLength(FILE* file, uint64_t& length);
 bool ISFileSetPosition(FILE* file, uint64_t position);
 bool ISFileGetPosition(FILE* file, uint64_t& position);
+// Reads up to `count` bytes of the file at `position`, whatever the stream's position
+// and buffer hold: several threads may read a file so at once. The bytes read, fewer
+// at the end of the file or on an error. The stream's position is undefined afterwards
+// (on Windows the read moves the handle's file pointer): set it before its next read.
+uint32_t ISFileReadAt(FILE* file, uint64_t position, void* buffer, uint32_t count);
 
 } // namespace VevArevoz

@@ -161,4 +161,20 @@ bool ISFileGetPosition(FILE* file, uint64_t& position)
     return true;
 }
 
+uint32_t ISFileReadAt(FILE* file, uint64_t position, void* buffer, uint32_t count)
+{
+    const int descriptor = fileno(file);
+    auto* to = static_cast<unsigned char*>(buffer);
+    uint32_t total = 0;
+    while (descriptor >= 0 && total < count && position + total <= static_cast<uint64_t>(INT64_MAX)) {
+        const ssize_t got = pread(descriptor, to + total, count - total, static_cast<off_t>(position + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        total += static_cast<uint32_t>(got);
+    }
+    return total;
+}
+
 } // namespace VevArevoz

@@ -132,4 +132,26 @@ bool ISFileGetPosition(FILE* file, uint64_t& position)
     return true;
 }
 
+uint32_t ISFileReadAt(FILE* file, uint64_t position, void* buffer, uint32_t count)
+{
+    const intptr_t os = _get_osfhandle(_fileno(file));
+    if (os == -1)
+        return 0;
+    auto* to = static_cast<BYTE*>(buffer);
+    uint32_t total = 0;
+    // A read with an offset on a handle opened for synchronous reads reads there and
+    // waits for the bytes; it also moves the handle's file pointer.
+    while (total < count) {
+        const uint64_t from = position + total;
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD got = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(os), to + total, count - total, &got, &at) || got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
 } // namespace VevArevoz

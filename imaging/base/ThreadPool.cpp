@@ -325,7 +325,7 @@ BYTE* CISJobScratch::Take(UINT bytes)
     if (m_data)
         return nullptr;
     CISPoolWorker* worker = t_worker;
-    if (worker && !worker->m_scratchLent) {
+    if (worker && !worker->m_scratchLent && bytes <= kISKeptScratchBytes) {
         // A smaller block is replaced; it was wiped when its last job ended.
         if (worker->m_scratch.Count() < bytes && !worker->m_scratch.Resize(bytes))
             worker->m_scratch.Free();

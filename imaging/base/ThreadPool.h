@@ -154,9 +154,13 @@ private:
 // job to job: a block of a few hundred kilobytes taken fresh for every band maps new
 // pages, one page fault each, and its release flushes the translation buffers of every
 // core that runs the process, so bands that take and release their blocks side by side
-// stall one another. Elsewhere, or while the worker's block is taken, the scratch owns a
-// block of its own. The bytes handed out are wiped when the scratch ends; their content
-// at the start is undefined.
+// stall one another. Elsewhere, while the worker's block is taken, or for more than
+// kISKeptScratchBytes, the scratch owns a block of its own, released when it ends: a
+// worker keeps no more than that from one large image for the rest of the library's
+// life. The bytes handed out are wiped when the scratch ends, and the worker's block
+// again when the pool stops; their content at the start is undefined.
+constexpr UINT kISKeptScratchBytes = 16u << 20;
+
 class CISJobScratch {
 public:
     CISJobScratch() = default;

@@ -53,6 +53,17 @@ public:
         size = 0;
         return nullptr;
     }
+    // Up to `count` bytes from `position`, read without the source's position, so that
+    // several threads may read at once while no other call of the source runs; the
+    // source's position is undefined afterwards (Seek before the next Read). The bytes
+    // read: fewer at the end, 0 from a source that cannot read so.
+    virtual DWORD ReadAt(uint64_t position, void* buffer, DWORD count)
+    {
+        (void)position;
+        (void)buffer;
+        (void)count;
+        return 0;
+    }
 
     int32_t kind = kISSourceClosed;
     BYTE writable = 0;

@@ -64,6 +64,11 @@ DWORD CISIO_File::Read(void* buffer, DWORD count)
     return static_cast<DWORD>(fread(buffer, 1, count, m_stream));
 }
 
+DWORD CISIO_File::ReadAt(uint64_t position, void* buffer, DWORD count)
+{
+    return m_stream ? ISFileReadAt(m_stream, position, buffer, count) : 0;
+}
+
 bool CISIO_File::Seek(LONG offset, int origin)
 {
     if (!m_stream)

@@ -21,6 +21,7 @@ public:
     void CopyFrom(const CISIO_File& other);
 
     DWORD Read(void* buffer, DWORD count) override;
+    DWORD ReadAt(uint64_t position, void* buffer, DWORD count) override;
     bool Seek(LONG offset, int origin) override;
     bool GetSize(DWORD& size) override;
     bool GetPos(DWORD& position) override;

@@ -53,6 +53,16 @@ DWORD CISIO_Memory::Read(void* buffer, DWORD count)
     return static_cast<DWORD>(n);
 }
 
+DWORD CISIO_Memory::ReadAt(uint64_t position, void* buffer, DWORD count)
+{
+    const DWORD end = IsValid() ? End() : 0;
+    if (position >= end)
+        return 0;
+    const auto n = static_cast<DWORD>(std::min<uint64_t>(end - position, count));
+    memcpy(buffer, m_data + position, n);
+    return n;
+}
+
 bool CISIO_Memory::Seek(LONG offset, int origin)
 {
     int64_t target;

@@ -19,6 +19,7 @@ public:
     void CopyFrom(const CISIO_Memory& other);
 
     DWORD Read(void* buffer, DWORD count) override;
+    DWORD ReadAt(uint64_t position, void* buffer, DWORD count) override;
     // Positions from the start or the current position must lie inside the block; from
     // the end the offset is 0 or negative.
     bool Seek(LONG offset, int origin) override;

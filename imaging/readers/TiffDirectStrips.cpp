@@ -7,9 +7,11 @@
 //
 // LZW strips are decoded here (TiffLzw.h) and Deflate strips by libdeflate, then undone
 // of the horizontal predictor; with enough strips that happens on the library's worker
-// pool, the raw strips having been read on the calling thread (a libtiff handle serves
-// one thread). A strip neither decoder takes, and every strip of the other compressions,
-// is libtiff's to decode and, when it cannot, to report.
+// pool, each worker taking its strips' raw bytes where a source held in memory holds
+// them or reading them from the source itself, past libtiff (a libtiff handle serves one
+// thread), into the block it keeps from job to job. A strip neither decoder takes, and
+// every strip of the other compressions, is libtiff's to decode and, when it cannot, to
+// report.
 #include "imaging/readers/TiffReader.h"
 
 #include "imaging/Errors.h"
@@ -228,17 +230,62 @@ int DecodeInTurn(const StripPlan& plan, CISIO* source)
     return ISErrNone;
 }
 
-// A strip's raw bytes; null when they could not be had.
+// Where a strip's raw bytes are: in a source held in memory, or `size` bytes at
+// `offset` of a source read on the workers; `size` 0 when they are not wholly inside the
+// source.
 struct RawStrip {
     const BYTE* at = nullptr;
+    uint64_t offset = 0;
     size_t size = 0;
 };
+
+// A worker's reads of its strips from a source not held in memory, through a window of
+// the source as libtiff's reads go (TiffReader.cpp): a strip that lies in the window is
+// taken from it; a small one that does not fills the window from its start on, once the
+// window has handed out a quarter of its size since it was filled (strips stored out of
+// order, far apart, are then each read alone instead of filling a window each); a large
+// one is read alone. Strips of a few bytes thus cost a read of the system for many of
+// them, and the window is filled with no more than four times the bytes asked for.
+class StripReader {
+public:
+    // The window of `capacity` bytes at `window`, no fewer than the largest strip.
+    StripReader(CISIO* source, BYTE* window, size_t capacity) : m_source(source), m_window(window), m_capacity(capacity)
+    {
+    }
+
+    // The strip's `size` bytes at `offset`; null when the source cannot give them all.
+    const BYTE* Read(uint64_t offset, size_t size)
+    {
+        if (offset >= m_at && offset - m_at + size <= m_bytes) {
+            m_served += size;
+            return m_window + (offset - m_at);
+        }
+        const bool fill = size < m_capacity / 4 && (m_bytes == 0 || m_served >= m_capacity / 4);
+        m_at = offset;
+        m_bytes = m_source->ReadAt(offset, m_window, static_cast<DWORD>(fill ? m_capacity : size));
+        m_served = size;
+        return m_bytes >= size ? m_window : nullptr;
+    }
+
+private:
+    CISIO* m_source;
+    BYTE* m_window;
+    size_t m_capacity;
+    uint64_t m_at = 0;
+    size_t m_bytes = 0;
+    size_t m_served = 0;
+};
+
+// The window a worker reads its strips through: a few strips of a photograph.
+constexpr size_t kReadWindowBytes = 256 * 1024;
 
 // One worker's share of the strips: [first, end).
 struct StripJob : CISThreadData {
     const StripPlan* plan = nullptr;
     const RawStrip* raw = nullptr;
-    BYTE* failed = nullptr; // per strip: 1 when libtiff is to decode it
+    CISIO* source = nullptr; // read from for the strips not held in memory
+    size_t windowBytes = 0;  // the read window, when the strips are read
+    BYTE* failed = nullptr;  // per strip: 1 when libtiff is to decode it
     UINT first = 0;
     UINT end = 0;
 };
@@ -248,19 +295,24 @@ int DecodeJob(CISThreadData* data)
     auto* job = static_cast<StripJob*>(data);
     const StripPlan& plan = *job->plan;
     job->jobError = ISErrNone;
-    // The strip buffer is the worker's kept block: a fresh one for every band would map
-    // new pages, one fault each.
+    // The decoded strip and the read window share the worker's kept block: a fresh one
+    // for every band would map new pages, one fault each, and a block of all the raw
+    // strips of a large picture, many megabytes, costs that for every read.
+    const size_t stripBytes = plan.inPlace ? 0 : plan.rows * plan.scanline;
+    const size_t blockBytes = stripBytes + job->windowBytes;
     CISJobScratch scratch;
-    BYTE* strips = plan.inPlace ? nullptr : scratch.Take(static_cast<UINT>(plan.rows * plan.scanline));
+    BYTE* block = blockBytes ? scratch.Take(static_cast<UINT>(blockBytes)) : nullptr;
     DeflateDecoder deflate(plan.decoder == Decoder::Deflate ? libdeflate_alloc_decompressor() : nullptr);
-    if (!plan.inPlace && !strips)
+    if (blockBytes && !block)
         return job->jobError = ISErrNoMemory;
+    StripReader reader(job->source, block + stripBytes, job->windowBytes);
     for (UINT strip = job->first; strip < job->end; ++strip) {
         if (job->cancel.load())
             return job->jobError = ISErrCancelled;
-        BYTE* target = plan.Target(strip, strips);
+        BYTE* target = plan.Target(strip, block);
         const RawStrip& raw = job->raw[strip];
-        if (!job->failed[strip] && plan.DecodeRaw(strip, raw.at, raw.size, target, deflate.get()))
+        const BYTE* bytes = job->failed[strip] ? nullptr : raw.at ? raw.at : reader.Read(raw.offset, raw.size);
+        if (bytes && plan.DecodeRaw(strip, bytes, raw.size, target, deflate.get()))
             plan.Place(strip, target);
         else
             job->failed[strip] = 1;
@@ -270,9 +322,9 @@ int DecodeJob(CISThreadData* data)
 }
 
 // The strips on the worker pool, then those the decoders did not take through libtiff.
-// A source held in memory is decoded where it lies; from any other the raw strips are
-// read first. As DecodeInTurn; -1 when the raw strips cannot be had (the caller decodes
-// in turn).
+// A source held in memory is decoded where it lies; from any other each worker reads its
+// strips itself (StripReader). As DecodeInTurn; -1 when the strips cannot be shared out
+// (the caller decodes in turn).
 int DecodeOnPool(const StripPlan& plan, CISIO* source)
 {
     const UINT strips = plan.Strips();
@@ -281,31 +333,19 @@ int DecodeOnPool(const StripPlan& plan, CISIO* source)
     CISArray<BYTE> failed;
     if (!source->GetSize(sourceSize) || !rawStrips.Resize(strips) || !failed.Resize(strips))
         return -1;
-    CISScratchBytes raw;
+    // Only byte counts that lie inside the source are believed (a few bytes of file may
+    // claim 2 GB); a strip whose bytes do not is left to libtiff.
     DWORD fileSize = 0;
-    if (const BYTE* file = source->InPlace(fileSize)) {
-        for (UINT strip = 0; strip < strips; ++strip) {
-            uint64_t size = 0;
-            rawStrips[strip].at = RawInPlace(plan.tiff, strip, file, fileSize, size);
-            rawStrips[strip].size = static_cast<size_t>(size);
-            failed[strip] = rawStrips[strip].at ? 0 : 1;
+    const BYTE* file = source->InPlace(fileSize);
+    for (UINT strip = 0; strip < strips; ++strip) {
+        RawStrip& raw = rawStrips[strip];
+        uint64_t size = 0;
+        if (StripInside(plan.tiff, strip, file ? fileSize : sourceSize, size)) {
+            raw.offset = TIFFGetStrileOffset(plan.tiff, strip);
+            raw.at = file ? file + raw.offset : nullptr;
+            raw.size = static_cast<size_t>(size);
         }
-    } else {
-        uint64_t total = 0;
-        for (UINT strip = 0; strip < strips; ++strip) {
-            total += TIFFGetStrileByteCount(plan.tiff, strip);
-            if (total > sourceSize)
-                return -1;
-        }
-        if (!raw.Resize(static_cast<UINT>(total)))
-            return -1;
-        uint64_t at = 0;
-        for (UINT strip = 0; strip < strips; ++strip) {
-            const uint64_t size = TIFFGetStrileByteCount(plan.tiff, strip);
-            failed[strip] = ReadRaw(plan.tiff, strip, raw.Data() + at, size) ? 0 : 1;
-            rawStrips[strip] = {raw.Data() + at, static_cast<size_t>(size)};
-            at += size;
-        }
+        failed[strip] = raw.size ? 0 : 1;
     }
 
     const UINT slices = ISGetSliceCount();
@@ -315,17 +355,30 @@ int DecodeOnPool(const StripPlan& plan, CISIO* source)
     CISArray<CISThreadData*> jobs;
     if (bands.Count() != slices || !jobs.Resize(slices))
         return ISErrNoMemory;
+    const uint64_t stripBytes = plan.inPlace ? 0 : uint64_t{plan.rows} * plan.scanline;
     for (UINT i = 0; i < slices; ++i) {
         auto job = std::make_unique<StripJob>();
         job->plan = &plan;
         job->raw = rawStrips.Data();
+        job->source = file ? nullptr : source;
         job->failed = failed.Data();
         job->first = static_cast<UINT>(bands[i].top);
         job->end = static_cast<UINT>(bands[i].bottom);
+        if (!file) {
+            job->windowBytes = kReadWindowBytes;
+            for (UINT strip = job->first; strip < job->end; ++strip)
+                job->windowBytes = std::max(job->windowBytes, rawStrips[strip].size);
+        }
+        if (stripBytes + job->windowBytes > 0x7FFFFFFF)
+            return -1;
         jobs[i] = job.get();
         records.push_back(std::move(job));
     }
-    if (const int result = ISLibraryGlobals().pool.RunJobs(DecodeJob, jobs))
+    const int result = ISLibraryGlobals().pool.RunJobs(DecodeJob, jobs);
+    // The workers' reads left the source's position anywhere.
+    if (!file)
+        source->Rewind();
+    if (result)
         return result;
     CISScratchBytes scratch;
     if (!plan.inPlace && !scratch.Resize(static_cast<UINT>(plan.rows * plan.scanline)))

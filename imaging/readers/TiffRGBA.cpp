@@ -1,9 +1,10 @@
 // The TIFF reader's true-colour read: libtiff's RGBA conversion run strip by strip
 // (or row of tiles by row of tiles) so that progress is reported and a cancel stops
 // it, with the reader's own pixel routines for gray or palette images with an alpha
-// sample and for CMYK kept as it is, and colours left unmultiplied by their alpha for
-// RGBA output; then the orientation, the sample order and the 24-bit, 32-bit or DIB
-// layout. Also the query whether a page's RGBA output carries an alpha channel.
+// sample, for RGB or gray whose extra sample is marked as no alpha, and for CMYK kept as
+// it is, and colours left unmultiplied by their alpha for RGBA output; then the
+// orientation, the sample order and the 24-bit, 32-bit or DIB layout. Also the query
+// whether a page's RGBA output carries an alpha channel, which the same choice answers.
 #include "imaging/readers/TiffReader.h"
 
 #include "imaging/Errors.h"
@@ -91,6 +92,60 @@ void PutCMYK(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, u
     });
 }
 
+// A 16-bit sample as 8 bits, rounded as libtiff's own routines round it.
+BYTE High(const unsigned char* sample)
+{
+    uint16_t value;
+    std::memcpy(&value, sample, 2);
+    return static_cast<BYTE>((value + 128u) / 257u);
+}
+
+// RGB whose extra samples are no alpha, opaque: 8 and 16 bits a sample, contiguous and
+// in planes (gray planes come as red, green and blue alike).
+void PutRGB8(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+             int32_t toskew, unsigned char* pp)
+{
+    PutPixels(img, cp, w, h, fromskew, toskew, pp, [](const unsigned char* p) { return Pack(p[0], p[1], p[2], 255); });
+}
+
+void PutRGB16(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+              int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x, pp += 2 * samples)
+            *cp++ = Pack(High(pp), High(pp + 2), High(pp + 4), 255);
+        cp += toskew;
+        pp += fromskew * 2 * samples;
+    }
+}
+
+void PutRGBPlanes8(TIFFRGBAImage*, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                   int32_t toskew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char*)
+{
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x)
+            *cp++ = Pack(*r++, *g++, *b++, 255);
+        r += fromskew;
+        g += fromskew;
+        b += fromskew;
+        cp += toskew;
+    }
+}
+
+void PutRGBPlanes16(TIFFRGBAImage*, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                    int32_t toskew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char*)
+{
+    for (; h > 0; --h) {
+        for (uint32_t x = w; x > 0; --x, r += 2, g += 2, b += 2)
+            *cp++ = Pack(High(r), High(g), High(b), 255);
+        r += 2 * fromskew;
+        g += 2 * fromskew;
+        b += 2 * fromskew;
+        cp += toskew;
+    }
+}
+
 // The hook the true-colour read installs: 1 (cancel) when the thread's progress
 // callback answers 0 as the outermost operation.
 int CancelCheck(UINT row, UINT height, void*)
@@ -98,44 +153,78 @@ int CancelCheck(UINT row, UINT height, void*)
     return ISReportProgress(ISHasProgressCallback(), row, height) ? 0 : 1;
 }
 
-// Chooses the reader's own pixel routine where libtiff's would not do, and sets the
-// alpha the conversion carries: libtiff's choice (associated or unassociated as the
-// first extra sample says; an unspecified one counts as associated in a page of 4 or
-// more samples), or the thread's default for an unspecified one in a page of fewer.
-// False when a two-sample image has no alpha to show.
-bool ChoosePutRoutine(TIFF* tiff, TIFFRGBAImage& img, const ISTIFFHooks& hooks)
+// The kind of alpha the page's first extra sample is taken as: associated or
+// unassociated as the file marks it. A sample marked unspecified is no alpha (writers
+// mark padding so, and a fourth sample of 0 taken as alpha would hide the whole
+// picture), unless the page has fewer than 4 samples and the thread's default names a
+// kind for it. libtiff marks the samples beyond the colours of a page without the
+// ExtraSamples tag unspecified. 0 for no alpha.
+int AlphaKind(TIFF* tiff, const TIFFRGBAImage& img, const ISTIFFHooks& hooks)
 {
-    if (!img.isContig || (img.bitspersample != 8 && img.bitspersample != 16))
-        return true;
     uint16_t extra = 0;
     uint16_t* kinds = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
-    if (img.alpha == 0 && extra >= 1 && kinds && kinds[0] == EXTRASAMPLE_UNSPECIFIED && img.samplesperpixel < 4 &&
-        (hooks.alphaDefault == EXTRASAMPLE_ASSOCALPHA || hooks.alphaDefault == EXTRASAMPLE_UNASSALPHA))
-        img.alpha = hooks.alphaDefault;
-    const bool alpha = img.alpha == EXTRASAMPLE_ASSOCALPHA || img.alpha == EXTRASAMPLE_UNASSALPHA;
-    const bool gray = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
-    if (img.bitspersample == 16) {
-        // libtiff draws 16-bit gray without its alpha.
-        if (gray && img.samplesperpixel == 2 && alpha && img.BWmap)
-            img.put.contig = PutGrayAlpha16;
-    } else if ((gray || img.photometric == PHOTOMETRIC_PALETTE) && img.samplesperpixel == 2) {
-        if (!alpha)
-            return false;
-        img.put.contig = gray ? PutGrayAlpha : PutPaletteAlpha;
-    } else if (img.photometric == PHOTOMETRIC_SEPARATED && hooks.keepCMYK && img.samplesperpixel >= 4) {
-        img.put.contig = PutCMYK;
-    }
-    return true;
+    if (extra == 0 || !kinds)
+        return 0;
+    if (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA)
+        return kinds[0];
+    const bool byDefault = hooks.alphaDefault == EXTRASAMPLE_ASSOCALPHA || hooks.alphaDefault == EXTRASAMPLE_UNASSALPHA;
+    return img.samplesperpixel < 4 && byDefault ? hooks.alphaDefault : 0;
 }
 
-// The kind of the page's first extra sample (EXTRASAMPLE_UNSPECIFIED without one).
-uint16_t FirstExtraSample(TIFF* tiff)
+// Sets the conversion up for the alpha of AlphaKind: libtiff's routines where they draw
+// it so, the reader's own for gray or palette with alpha (any number of samples, the
+// alpha the first extra one), for 16-bit gray with alpha, for RGB or gray whose extra
+// sample libtiff would take as alpha but the reader does not, and for CMYK kept as it is.
+// Returns the kind of alpha the conversion's output carries, 0 when it is opaque: the
+// one answer both the read and the query (HasAlpha) go by.
+int ChooseAlpha(TIFF* tiff, TIFFRGBAImage& img, const ISTIFFHooks& hooks)
 {
-    uint16_t extra = 0;
-    uint16_t* kinds = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
-    return extra >= 1 && kinds ? kinds[0] : EXTRASAMPLE_UNSPECIFIED;
+    const int kind = AlphaKind(tiff, img, hooks);
+    const bool gray = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool rgb = img.photometric == PHOTOMETRIC_RGB;
+    const bool wide = img.bitspersample == 8 || img.bitspersample == 16;
+    if (!img.isContig) {
+        // libtiff reads an alpha plane, and draws it, when img.alpha says so; for CMYK in
+        // planes it sets img.alpha to read the black plane, which is no alpha.
+        if (!(rgb || gray) || !wide)
+            return 0;
+        if (img.alpha != 0 && kind == 0) {
+            img.alpha = 0;
+            img.put.separate = img.bitspersample == 8 ? PutRGBPlanes8 : PutRGBPlanes16;
+        }
+        return img.alpha;
+    }
+    if (!wide)
+        return 0;
+    if (rgb) {
+        // libtiff draws 4 or more samples by the alpha it took.
+        if (img.alpha != 0 && kind == 0) {
+            img.alpha = 0;
+            img.put.contig = img.bitspersample == 8 ? PutRGB8 : PutRGB16;
+        }
+        return img.samplesperpixel >= 4 ? img.alpha : 0;
+    }
+    img.alpha = kind;
+    if (gray && img.samplesperpixel >= 2 && kind != 0) {
+        if (img.bitspersample == 8) {
+            img.put.contig = PutGrayAlpha;
+            return kind;
+        }
+        // libtiff draws 16-bit gray without its alpha.
+        if (img.BWmap) {
+            img.put.contig = PutGrayAlpha16;
+            return kind;
+        }
+    }
+    if (img.photometric == PHOTOMETRIC_PALETTE && img.bitspersample == 8 && img.samplesperpixel >= 2 && kind != 0) {
+        img.put.contig = PutPaletteAlpha;
+        return kind;
+    }
+    if (img.photometric == PHOTOMETRIC_SEPARATED && hooks.keepCMYK && img.bitspersample == 8 &&
+        img.samplesperpixel >= 4)
+        img.put.contig = PutCMYK;
+    return 0;
 }
 
 // libtiff multiplies unassociated alpha into the colours through its UaToAa table
@@ -201,10 +290,11 @@ int ReadRaster(TIFF* tiff, ISTIFFHooks& hooks, uint32_t* raster, UINT width, UIN
     // top-down rows into a bottom-up raster.
     img.req_orientation = ORIENTATION_BOTLEFT;
     img.orientation = ORIENTATION_TOPLEFT;
-    int result = ChoosePutRoutine(tiff, img, hooks) ? ISErrNone : ISErrTIFFDecode;
+    const int alpha = ChooseAlpha(tiff, img, hooks);
+    int result = ISErrNone;
     const bool colours = img.photometric == PHOTOMETRIC_RGB || img.photometric == PHOTOMETRIC_MINISBLACK ||
                          img.photometric == PHOTOMETRIC_MINISWHITE;
-    const bool associated = unassociated && colours && FirstExtraSample(tiff) == EXTRASAMPLE_ASSOCALPHA;
+    const bool associated = unassociated && colours && alpha == EXTRASAMPLE_ASSOCALPHA;
     if (unassociated)
         KeepUnassociated(img);
     uint32_t rows = 0;
@@ -250,8 +340,7 @@ BOOL ISTIFFReader::HasAlpha(CISIO* source, int page, BOOL* alpha)
     char message[1024] = "";
     TIFFRGBAImage img;
     if (TIFFRGBAImageOK(context->tiff, message) && TIFFRGBAImageBegin(&img, context->tiff, 1, message)) {
-        if (ChoosePutRoutine(context->tiff, img, context->hooks))
-            *alpha = img.alpha == EXTRASAMPLE_ASSOCALPHA || img.alpha == EXTRASAMPLE_UNASSALPHA;
+        *alpha = ChooseAlpha(context->tiff, img, context->hooks) != 0;
         TIFFRGBAImageEnd(&img);
     }
     Close(context);

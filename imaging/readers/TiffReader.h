@@ -71,8 +71,9 @@ public:
     // YResolution (truncated) and ResolutionUnit, each 0 when absent.
     BOOL GetDims(CISIO* source, int page, int* width, int* height, int* bitsPerPixel, UINT* xResolution,
                  UINT* yResolution, UINT* unit);
-    // Whether the page's RGBA conversion carries an alpha channel (false also for a page
-    // it cannot convert).
+    // Whether the page's RGBA conversion carries an alpha channel, as a 32-bit read
+    // delivers it (false also for a page it cannot convert). An extra sample marked
+    // unspecified is no alpha.
     BOOL HasAlpha(CISIO* source, int page, BOOL* alpha);
     // The page at `depth` (1, 8 with a palette of 256 entries; 16, 24, 32, 48, 64, 96), or
     // with kISTIFFDIB a packed DIB of the depth the image suggests. The size delivered

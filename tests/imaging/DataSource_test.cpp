@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VevArevoz;
@@ -186,6 +188,52 @@ TEST(DataSource, FileCloseAndCopy)
     EXPECT_EQ(0u, file.Read(&byte, 1));
     EXPECT_FALSE(CISIO_File().OpenW(L""));
     EXPECT_FALSE(CISIO_File().Open(nullptr));
+}
+
+// ReadAt gives the bytes at a position whatever the source's position, fewer at the end
+// and none past it, from several threads at once, over a file and over memory; the file
+// reads on from where a Seek puts it afterwards, its buffer having been filled before.
+TEST(DataSource, ReadAtFromManyThreads)
+{
+    Bytes content(300000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<BYTE>(i * 7 + (i >> 9));
+    const std::wstring path = ScratchFile(L"spans.bin", content);
+    CISIO_File file;
+    ASSERT_TRUE(file.OpenW(path.c_str()));
+    CISIO_Memory memory;
+    ASSERT_TRUE(memory.OpenRead(content.data(), static_cast<DWORD>(content.size())));
+    for (CISIO* source : {static_cast<CISIO*>(&file), static_cast<CISIO*>(&memory)}) {
+        SCOPED_TRACE(source->Name());
+        BYTE first[3] = {};
+        ASSERT_EQ(3u, source->Read(first, 3));
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(4, 0);
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                Bytes buffer(70000);
+                for (DWORD at = t * 1000; at < content.size(); at += 9973) {
+                    const DWORD count = 1 + (at * 31) % 69999;
+                    const DWORD expected = std::min<DWORD>(count, static_cast<DWORD>(content.size()) - at);
+                    if (source->ReadAt(at, buffer.data(), count) != expected ||
+                        !std::equal(buffer.begin(), buffer.begin() + expected, content.begin() + at))
+                        ++wrong[t];
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(std::vector<int>(4, 0), wrong);
+        BYTE buffer[8] = {};
+        EXPECT_EQ(0u, source->ReadAt(content.size(), buffer, 8));
+        EXPECT_EQ(0u, source->ReadAt(uint64_t{1} << 33, buffer, 8));
+        EXPECT_EQ(2u, source->ReadAt(content.size() - 2, buffer, 8));
+        EXPECT_EQ(content[content.size() - 1], buffer[1]);
+        ASSERT_TRUE(source->Seek(5, kISSeekStart));
+        EXPECT_EQ(8u, source->Read(buffer, 8));
+        EXPECT_TRUE(std::equal(buffer, buffer + 8, content.begin() + 5));
+    }
+    EXPECT_EQ(0u, CISIO_File().ReadAt(0, &content[0], 1));
 }
 
 TEST(DataSource, SourceFunctionsRecordTheirErrors)

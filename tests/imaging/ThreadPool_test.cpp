@@ -355,9 +355,11 @@ TEST(ThreadPool, ProgressHook)
 
 namespace {
 
-// A job that takes a scratch block, reports what it found in it, and leaves its own bytes
-// in it; with `nested`, a second scratch taken while the first is held.
+// A job that takes a scratch block of `bytes`, reports what it found in its first 64
+// bytes, and leaves its own bytes there; with `nested`, a second scratch taken while the
+// first is held.
 struct ScratchJob : CISThreadData {
+    UINT bytes = 64;
     BYTE* block = nullptr;
     bool foundZeros = false;
     bool nested = false;
@@ -368,7 +370,7 @@ int ScratchJobProc(CISThreadData* data)
 {
     auto* job = static_cast<ScratchJob*>(data);
     CISJobScratch scratch;
-    job->block = scratch.Take(64);
+    job->block = scratch.Take(job->bytes);
     if (!job->block)
         return 1;
     job->foundZeros = std::all_of(job->block, job->block + 64, [](BYTE b) { return b == 0; });
@@ -385,15 +387,17 @@ int ScratchJobProc(CISThreadData* data)
 } // namespace
 
 // A worker lends its jobs the same block one after another, wiped between them; a
-// second scratch while the block is lent gets a block of its own, as does a scratch on a
-// thread outside the pool.
+// second scratch while the block is lent gets a block of its own, as do a scratch on a
+// thread outside the pool and a job that needs more than a worker keeps, whose block
+// does not take the kept block's place.
 TEST(ThreadPool, WorkerScratchIsKeptAndWipedBetweenJobs)
 {
     CISThreadPool pool;
     pool.Start(200, INFINITE, 1);
-    ScratchJob first, second;
+    ScratchJob first, second, large, after;
     second.nested = true;
-    for (ScratchJob* job : {&first, &second}) {
+    large.bytes = kISKeptScratchBytes + 1;
+    for (ScratchJob* job : {&first, &second, &large, &after}) {
         CISArray<CISThreadData*> batch(1);
         batch[0] = job;
         ASSERT_EQ(0, pool.RunJobs(ScratchJobProc, batch));
@@ -407,6 +411,10 @@ TEST(ThreadPool, WorkerScratchIsKeptAndWipedBetweenJobs)
     EXPECT_TRUE(second.foundZeros);
     ASSERT_NE(nullptr, second.nestedBlock);
     EXPECT_NE(second.block, second.nestedBlock);
+    ASSERT_NE(nullptr, large.block);
+    EXPECT_NE(first.block, large.block);
+    EXPECT_EQ(first.block, after.block);
+    EXPECT_TRUE(after.foundZeros);
     ASSERT_NE(nullptr, own);
     EXPECT_NE(first.block, own);
     EXPECT_EQ(nullptr, outside.Take(64)); // one block per scratch

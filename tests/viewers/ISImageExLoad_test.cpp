@@ -72,7 +72,8 @@ TEST(ImageLoad, PixelsMatchPillow)
 // told by its header, from a file and from memory, and the extension's type takes it too;
 // it loads at 32 bits with its alpha unassociated, as a PNG or TGA with alpha does: the
 // half-transparent band red (white) at alpha 128, premultiplied or not in the file. A
-// TIFF without alpha stays with the generic reader.
+// TIFF without alpha stays with the generic reader, also one whose fourth sample is
+// padding of 0, marked unspecified: it loads as the picture, not as a transparent one.
 TEST(ImageLoad, TiffAlphaLoadsUnassociated)
 {
     const struct {
@@ -102,12 +103,15 @@ TEST(ImageLoad, TiffAlphaLoadsUnassociated)
             EXPECT_EQ(0, pixel(*image, 14)[3]);
         }
     }
-    EXPECT_EQ(kImgTiff, CISImageEx::GuessTypeFromPath(Sample(L"rgb.tif").c_str()));
-    EXPECT_EQ(kImgTiff, CISImageEx::AlphaTypeFromPath(Sample(L"rgb.tif").c_str(), kImgTiff));
-    CISImageEx opaque;
-    ASSERT_EQ(0, opaque.LoadFromFile(Sample(L"rgb.tif").c_str()));
-    EXPECT_EQ(24u, opaque.GetBitsPerPixel());
-    EXPECT_EQ(PillowRgb(L"rgb.tif"), RgbOf(opaque));
+    for (const wchar_t* name : {L"rgb.tif", L"outline-padding.tif"}) {
+        SCOPED_TRACE(Utf8(name));
+        EXPECT_EQ(kImgTiff, CISImageEx::GuessTypeFromPath(Sample(name).c_str()));
+        EXPECT_EQ(kImgTiff, CISImageEx::AlphaTypeFromPath(Sample(name).c_str(), kImgTiff));
+        CISImageEx opaque;
+        ASSERT_EQ(0, opaque.LoadFromFile(Sample(name).c_str()));
+        EXPECT_EQ(24u, opaque.GetBitsPerPixel());
+        EXPECT_EQ(PillowRgb(name), RgbOf(opaque));
+    }
 }
 
 TEST(ImageLoad, Resolution)

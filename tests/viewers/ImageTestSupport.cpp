@@ -94,6 +94,13 @@ for kind in ('unassociated', 'associated'):
                path('outline-%s%s.tif' % (kind, depth)))
 for depth in ('8', '16'):
     magick(path('outline-gray.png'), '-depth', depth, '-compress', 'lzw', path('outline-gray%s.tif' % depth))
+# The outline's bands as an RGB TIFF whose fourth sample is padding of 0 (marked
+# unspecified, as Pillow writes RGBX): black, red, and blue where the others are
+# transparent. It has no alpha: all of it is drawn.
+padded = Image.new('RGBX', (16, 8), (0, 0, 255, 0))
+padded.paste((0, 0, 0, 0), (0, 0, 8, 8))
+padded.paste((255, 0, 0, 0), (8, 0, 12, 8))
+save(padded, 'outline-padding.tif')
 # Transparency through a transparent colour instead of alpha: RGB (the middle band red),
 # gray (the middle band white), and a 1-bit palette of black and a transparent entry.
 key = Image.new('RGB', (16, 8), (0, 255, 0))

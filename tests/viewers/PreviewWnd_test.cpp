@@ -258,7 +258,9 @@ TEST_F(PreviewTest, FitsAndPaints)
 // half-transparent ones are blended over the window's background and transparent ones
 // show it, whatever the picture's depth and whether an alpha channel, a transparent
 // colour or a palette makes them so. A GIF's transparent index does the same in the
-// player, also in the frames after one disposed to the background.
+// player, also in the frames after one disposed to the background. A TIFF whose fourth
+// sample is padding of 0 has no transparent pixels: it is drawn as the picture, its last
+// band blue.
 TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
 {
     const COLORREF halfRed = RGB(252, 111, 111);   // red at alpha 128 over the background
@@ -267,6 +269,7 @@ TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
         const wchar_t* name;
         COLORREF middle;
         UINT frames; // frames to wait for in the player; 0 for a still picture
+        COLORREF last = CPreviewWnd::kBackground; // what the last band shows
     } pictures[] = {
         {L"outline.png", halfRed, 0},
         {L"outline16.png", halfRed, 0},
@@ -283,6 +286,7 @@ TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
         {L"outline-associated16.tif", halfRed, 0},
         {L"outline-gray8.tif", halfWhite, 0},
         {L"outline-gray16.tif", halfWhite, 0},
+        {L"outline-padding.tif", RGB(255, 0, 0), 0, RGB(0, 0, 255)},
         {L"outline.gif", RGB(255, 0, 0), 1},
         {L"outline-anim.gif", RGB(255, 0, 0), 2},
     };
@@ -316,7 +320,7 @@ TEST_F(PreviewTest, TransparentPixelsShowTheBackground)
             });
             EXPECT_EQ(RGB(0, 0, 0), painted.At(at.black, 20));
             EXPECT_EQ(picture.middle, painted.At(at.middle, 20));
-            EXPECT_EQ(CPreviewWnd::kBackground, painted.At(at.clear, 20));
+            EXPECT_EQ(picture.last, painted.At(at.clear, 20));
             m_preview->ReleaseImageIfIdle();
         }
     }
