@@ -1,7 +1,9 @@
-// The keyboard on a real control: tables of key presses (with Shift and Ctrl held as the
-// control reads them) and the text, caret, selection and refusals they leave behind.
+// The keyboard on a real control: tables of key presses (with Shift and Ctrl held in the
+// thread's key state, which the control reads) and the text, caret, selection and
+// refusals they leave behind; the mouse cursor the control shows.
 #include "tests/editctrl/EditTestSupport.h"
 
+#include "tests/support/ThreadKeys.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +27,12 @@ Press CtrlShift(UINT vk) { return Press{vk, true, true}; }
 void PressKeys(CTestEditCtrl& edit, const std::vector<Press>& presses)
 {
     for (const Press& press : presses) {
-        std::vector<WORD> held;
+        std::vector<BYTE> held;
         if (press.ctrl)
             held.push_back(VK_CONTROL);
         if (press.shift)
             held.push_back(VK_SHIFT);
-        CHeldKeys keys(held);
+        CThreadKeysDown keys(held);
         SendKey(edit, press.vk);
     }
 }
