@@ -250,9 +250,11 @@ TEST(EditKeys, TypingInsertsPrintableCharactersOnly)
 
 namespace {
 
+// The cursor the control sets when the system asks over its client area, after a move
+// brought the pointer to `client`.
 HCURSOR CursorOver(EditFixture& f, CPoint client)
 {
-    EXPECT_TRUE(MoveMouseTo(f.edit, client));
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(client));
     ::SetCursor(nullptr);
     f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return ::GetCursor();
@@ -262,7 +264,6 @@ TEST(EditKeys, TheMouseCursorIsAnIBeamOverTheTextAndInReadOnlyOnlyNearIt)
 {
     EditFixture f;
     f.SetText(L"ab\ncd");
-    f.host.ShowWindow(SW_SHOW);
     const HCURSOR ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
     CPoint inText(f.edit.GetTextArea().left + 3, 3);
     CPoint farRight(f.edit.GetTextArea().right - 20, 3);
@@ -271,6 +272,37 @@ TEST(EditKeys, TheMouseCursorIsAnIBeamOverTheTextAndInReadOnlyOnlyNearIt)
     f.edit.SetReadOnly(TRUE);
     EXPECT_EQ(ibeam, CursorOver(f, inText));
     EXPECT_NE(ibeam, CursorOver(f, farRight));
+}
+
+// With Ctrl down (as the thread's key state says, which the system's question about the
+// cursor goes by) the cursor is a hand over a link, from the move that brings the
+// pointer there: the system asks for the cursor before it hands over the move.
+TEST(EditKeys, WithCtrlDownTheCursorIsAHandOverALink)
+{
+    EditFixture f;
+    f.SetText(L"see http://x.org/a now");
+    CPainted painted(f.edit);   // painting finds the links
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    const CPoint link = PointAt(f.edit, 9), plain = PointAt(f.edit, 1);
+    {
+        CThreadKeysDown ctrl({VK_CONTROL});
+        EXPECT_EQ(hand, CursorOver(f, link));
+        EXPECT_EQ(0, f.edit.m_nHotHyperlink);
+        EXPECT_EQ(ibeam, CursorOver(f, plain));
+        EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
+
+        ::SetCursor(nullptr);
+        f.edit.SendMessage(WM_MOUSEMOVE, MK_CONTROL, At(link));
+        EXPECT_EQ(hand, ::GetCursor()) << "the move itself";
+        // Over a scroll bar the last move's point is stale: the control leaves the cursor
+        // to the default.
+        ::SetCursor(nullptr);
+        f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.GetScrollBarCtrl(SB_VERT)->m_hWnd),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::LoadCursorW(nullptr, IDC_ARROW), ::GetCursor());
+    }
+    EXPECT_EQ(ibeam, CursorOver(f, link)) << "Ctrl up";
+    EXPECT_EQ(0, f.edit.m_nHotHyperlink);
 }
 
 } // namespace
