@@ -19,6 +19,10 @@
 //   system window and window-text colours for the back and text colours.
 // - The control repaints only through its redraw operations, and every paint goes
 //   through NewMemDC.
+// - Mouse handlers take the pointer's place and the Ctrl key from their message (its
+//   point and MK_CONTROL); what needs the place between mouse messages (the cursor, the
+//   tooltip's text, the autoscroll timer) takes the point of the last one the control
+//   received. Key handlers read the keys' state with GetKeyState.
 #pragma once
 
 #include "editctrl/CodeOutlineNode.h"
@@ -574,6 +578,8 @@ public:
     void RemoveAllHyperlinks() { m_arrHyperlinks.clear(); }
     // The first hyperlink found at the last paint that covers nOffset (its end included); -1 when none.
     int FindHyperlinkAt(int nOffset) const;
+    // The hyperlink under a client point of the text area (the nearest character's); -1 when none.
+    int FindHyperlinkAtPoint(CPoint point);
     const std::vector<CODE_EDIT_HYPERLINK_DEF>& GetHyperlinks() const { return m_arrHyperlinks; }
     // "URL\nCTRL + click to follow the link" for the hyperlink under the mouse.
     BOOL GetHyperlinkToolTipText(CString& text);
@@ -770,6 +776,7 @@ protected:
     int m_nLastDragOffset = -1;
     BOOL m_bDragSource = FALSE;
     int m_nAutoScrollTimer = -1;
+    CPoint m_ptMouse{-1, -1};             // client point of the last mouse message received
     HWND m_hToolTip = nullptr;            // the tooltip control, owned
     BOOL m_bToolTipsOn = FALSE;
     CString m_strToolTipText;

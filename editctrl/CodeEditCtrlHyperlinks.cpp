@@ -1,5 +1,5 @@
-// CCodeEditCtrl hyperlinks: opening the link under the mouse (Ctrl+click) and its tooltip
-// text.
+// CCodeEditCtrl hyperlinks: the link under a point, opening the link under the mouse
+// (Ctrl+click) and its tooltip text.
 #include "editctrl/CodeEditCtrlInternal.h"
 
 #include "framework/CmdTarget.h"
@@ -23,6 +23,14 @@ BOOL CCodeEditCtrl::OpenHyperlink(int nOffset, const CString& strURL)
     m_nHotHyperlink = -1;
     RedrawOffsetRow(nOffset);
     return opened;
+}
+
+int CCodeEditCtrl::FindHyperlinkAtPoint(CPoint point)
+{
+    if (!m_rectTextArea.PtInRect(point))
+        return -1;
+    const int offset = PointToOffset(point, TRUE, TRUE);
+    return offset == -1 || offset >= m_strText.GetLength() ? -1 : FindHyperlinkAt(offset);
 }
 
 BOOL CCodeEditCtrl::GetHyperlinkToolTipText(CString& text)

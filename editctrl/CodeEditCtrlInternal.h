@@ -14,10 +14,12 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 // Frame and label of a collapsed block, and the outline margin's lines, by default.
 constexpr COLORREF kCollapsedFrameColor = 0x808080;
 
-// Whether a key is held now (the asynchronous state, as the mouse handlers need it).
+// Whether a key is down as of the input the thread has taken so far (GetKeyState): in a
+// key handler, as it was when that key went down, however late the handler runs. Mouse
+// handlers read MK_CONTROL and MK_SHIFT from their message instead.
 inline bool IsKeyDown(int nVirtKey)
 {
-    return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
+    return (::GetKeyState(nVirtKey) & 0x8000) != 0;
 }
 
 // A colour that may be CODE_EDIT_DEFAULT_COLOR, with the default filled in.

@@ -208,16 +208,18 @@ void CCodeEditCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL CCodeEditCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    CPoint mouse;
-    ::GetCursorPos(&mouse);
-    ScreenToClient(&mouse);
-    if (m_rectTextArea.PtInRect(mouse) && !IsPointInSelection(mouse.x, mouse.y)) {
+    // The message carries no point. Over the client area the pointer stands where the last
+    // mouse message put it: each move there brings one, and OnMouseMove asks for the cursor
+    // again with its point, since the system asks before it hands over the move. Over a
+    // scroll bar or the border that point is stale, and the default cursor shows.
+    const CPoint mouse = m_ptMouse;
+    if (pWnd && pWnd->m_hWnd == m_hWnd && nHitTest == HTCLIENT && m_rectTextArea.PtInRect(mouse) &&
+        !IsPointInSelection(mouse.x, mouse.y)) {
         CPoint snapped = mouse;
-        int offset = -1;
-        if (m_bHyperlinksOn || m_bReadOnly)
-            offset = PointToOffset(snapped, TRUE, TRUE);
+        if (m_bReadOnly)
+            PointToOffset(snapped, TRUE, TRUE);
         if (m_bHyperlinksOn && ::GetCapture() != m_hWnd) {
-            m_nHotHyperlink = offset == -1 || offset >= m_strText.GetLength() ? -1 : FindHyperlinkAt(offset);
+            m_nHotHyperlink = FindHyperlinkAtPoint(mouse);
             if (IsKeyDown(VK_CONTROL) && m_nHotHyperlink >= 0) {
                 ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
                 return TRUE;

@@ -27,6 +27,7 @@ void CCodeEditCtrl::StopDragSelection()
 void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     CWnd::OnLButtonDown(nFlags, point);
+    m_ptMouse = point;
     if (::GetFocus() != m_hWnd)
         SetFocus();
     if ((nFlags & MK_LBUTTON) && IsPointInSelection(point.x, point.y)) {
@@ -42,11 +43,16 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     const int outlineLeft = m_nSidebarWidth + (m_bLineNumbersShown ? m_nLineNumberWidth : 0);
     if (m_bOutliningOn && clickX >= outlineLeft && clickX < m_rectTextArea.left && ToggleOutlineAt(offset))
         return;
-    if (m_bHyperlinksOn && IsKeyDown(VK_CONTROL) && m_nHotHyperlink >= 0 &&
-        m_nHotHyperlink < static_cast<int>(m_arrHyperlinks.size())) {
-        CODE_EDIT_HYPERLINK_DEF link = m_arrHyperlinks[m_nHotHyperlink];
-        OpenHyperlink(link.m_nOffset, link.m_strURL);
-        return;
+    // Ctrl+click on a hyperlink opens it: the link under the click (m_ptMouse, the point
+    // as it came), with Ctrl held as the click was made, whatever the pointer and the keys
+    // do by the time it is handled.
+    if (m_bHyperlinksOn && (nFlags & MK_CONTROL)) {
+        m_nHotHyperlink = FindHyperlinkAtPoint(m_ptMouse);
+        if (m_nHotHyperlink >= 0) {
+            CODE_EDIT_HYPERLINK_DEF link = m_arrHyperlinks[m_nHotHyperlink];
+            OpenHyperlink(link.m_nOffset, link.m_strURL);
+            return;
+        }
     }
     if (offset >= 0) {
         MoveCaretToOffset(offset, TRUE, TRUE);
@@ -64,6 +70,13 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CCodeEditCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
+    m_ptMouse = point;
+    if (!::GetCapture()) {
+        // The system asked for the cursor before it handed over this move, at the place the
+        // pointer left: the cursor and the hyperlink under the pointer follow the new place
+        // now, not at the next move.
+        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
     if ((nFlags & MK_LBUTTON) && ::GetCapture() == m_hWnd) {
         const CRect& area = m_rectTextArea;
         BOOL inside = area.PtInRect(point);
@@ -116,17 +129,16 @@ void CCodeEditCtrl::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kAutoScrollTimer) {
         // Keeps the drag selection going while the mouse stands outside the text area:
-        // placing the caret there scrolls the view.
-        CPoint cursor;
-        ::GetCursorPos(&cursor);
-        ScreenToClient(&cursor);
-        PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(cursor.x, cursor.y));
+        // placing the caret there scrolls the view. The control has the capture, so every
+        // move of the pointer comes to it: the last one says where the pointer stands.
+        PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m_ptMouse.x, m_ptMouse.y));
     }
     CWnd::OnTimer(nIDEvent);
 }
 
 void CCodeEditCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    m_ptMouse = point;
     StopDragSelection();
     m_nDesiredColumn = GetColumnOfOffset(m_nCaret, TRUE);
     if (m_nSelStart >= 0 && m_nSelStart == m_nSelEnd) {
@@ -146,6 +158,7 @@ void CCodeEditCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CCodeEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
+    m_ptMouse = point;
     int offset = PointToOffset(point, FALSE, FALSE);
     if (CCodeOutlineNode* pNode = offset >= 0 ? FindCollapsedNodeAt(offset) : nullptr) {
         ToggleOutlineNode(pNode);
@@ -173,6 +186,7 @@ void CCodeEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 void CCodeEditCtrl::OnRButtonDown(UINT nFlags, CPoint point)
 {
     CWnd::OnRButtonDown(nFlags, point);
+    m_ptMouse = point;
     if (::GetFocus() != m_hWnd)
         SetFocus();
     if (IsPointInSelection(point.x, point.y))

@@ -107,11 +107,9 @@ BOOL CCodeEditCtrl::HandleToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     if (!m_bToolTipsOn)
         return TRUE;
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
+    // The tooltip shows once the pointer rests: where the last mouse move put it.
     BOOL multiLine;
-    if (!FindToolTipText(point, g_editToolTipText, multiLine)) {
+    if (!FindToolTipText(m_ptMouse, g_editToolTipText, multiLine)) {
         HideToolTip();
         return TRUE;
     }

@@ -127,9 +127,8 @@ void CCustomEditCtrl::DrawMarker(CDC* pDC, const CRect& rect, CCodeEditMarker* p
 
 BOOL CCustomEditCtrl::AcceptToolTipText(CString& text)
 {
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
+    // The text was found where the last mouse message left the pointer.
+    const CPoint point = m_ptMouse;
     CString own;
     BOOL found = m_bHyperlinksOn && GetHyperlinkToolTipText(own);
     if (!found && IsOutliningOn() && GetCollapsedBlockTextAtPoint(point, own, FALSE)) {

@@ -13,19 +13,6 @@
 
 namespace {
 
-// A client point inside the character at an offset.
-CPoint PointAt(CTestEditCtrl& edit, int offset)
-{
-    CPoint point;
-    edit.OffsetToPoint(offset, point);
-    return CPoint(point.x + 1, point.y + edit.GetRowHeight() / 2);
-}
-
-LPARAM At(CPoint point)
-{
-    return MAKELPARAM(point.x, point.y);
-}
-
 std::pair<int, int> Selection(CTestEditCtrl& edit)
 {
     std::pair<int, int> selection;
@@ -304,24 +291,25 @@ TEST(EditMouse, ADragInColumnModeSelectsABlock)
     EXPECT_EQ(2 * f.edit.GetRowHeight(), end.y);
 }
 
-TEST(EditMouse, DraggingBelowTheTextAreaScrollsOnATimer)
+TEST(EditMouse, DraggingOutsideTheTextAreaScrollsOnATimerTowardsThePointer)
 {
     EditFixture f(300, 200);
     f.SetText(NumberedLines(100));
-    f.host.ShowWindow(SW_SHOW);
     f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(PointAt(f.edit, 0)));
-    CPoint below(20, f.edit.GetTextArea().bottom + 5);
-    ASSERT_TRUE(MoveMouseTo(f.edit, below));
-    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(below));
-    EXPECT_TRUE(PumpUntil([&] { return f.edit.GetFirstVisibleRow() >= 3; }, 5000));
+    // Each tick carries the drag on where the last move left the pointer: below the text
+    // area the view scrolls down, and once the pointer went above it, back up. (Wherever
+    // the display's own pointer stands, it is not both below and above.)
+    const CRect& area = f.edit.GetTextArea();
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(20, area.bottom + 5)));
+    EXPECT_TRUE(PumpUntil([&] { return f.edit.GetFirstVisibleRow() >= 3; }, 30000)) << "the view never scrolled down";
     std::pair<int, int> selection = Selection(f.edit);
     EXPECT_EQ(0, selection.first);
     EXPECT_EQ(f.edit.GetCaretOffset(), selection.second);
     EXPECT_GT(f.edit.GetCaretRow(), f.edit.GetFirstVisibleRow());
-    f.edit.SendMessage(WM_LBUTTONUP, 0, At(below));
-    int row = f.edit.GetFirstVisibleRow();
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(row, f.edit.GetFirstVisibleRow());   // the timer stopped with the button
+    f.edit.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(20, area.top - 5)));
+    EXPECT_TRUE(PumpUntil([&] { return f.edit.GetFirstVisibleRow() == 0; }, 30000)) << "the view never scrolled up";
+    f.edit.SendMessage(WM_LBUTTONUP, 0, At(CPoint(20, area.top - 5)));
+    EXPECT_FALSE(::KillTimer(f.edit.m_hWnd, 1)) << "the timer stopped with the button";
 }
 
 TEST(EditMouse, TheRightButtonKeepsAClickedSelectionAndElseMovesTheCaret)

@@ -1,7 +1,9 @@
-// The keyboard on a real control: tables of key presses (with Shift and Ctrl held as the
-// control reads them) and the text, caret, selection and refusals they leave behind.
+// The keyboard on a real control: tables of key presses (with Shift and Ctrl held in the
+// thread's key state, which the control reads) and the text, caret, selection and
+// refusals they leave behind; the mouse cursor the control shows.
 #include "tests/editctrl/EditTestSupport.h"
 
+#include "tests/support/ThreadKeys.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +27,12 @@ Press CtrlShift(UINT vk) { return Press{vk, true, true}; }
 void PressKeys(CTestEditCtrl& edit, const std::vector<Press>& presses)
 {
     for (const Press& press : presses) {
-        std::vector<WORD> held;
+        std::vector<BYTE> held;
         if (press.ctrl)
             held.push_back(VK_CONTROL);
         if (press.shift)
             held.push_back(VK_SHIFT);
-        CHeldKeys keys(held);
+        CThreadKeysDown keys(held);
         SendKey(edit, press.vk);
     }
 }
@@ -248,9 +250,11 @@ TEST(EditKeys, TypingInsertsPrintableCharactersOnly)
 
 namespace {
 
+// The cursor the control sets when the system asks over its client area, after a move
+// brought the pointer to `client`.
 HCURSOR CursorOver(EditFixture& f, CPoint client)
 {
-    EXPECT_TRUE(MoveMouseTo(f.edit, client));
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(client));
     ::SetCursor(nullptr);
     f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return ::GetCursor();
@@ -260,7 +264,6 @@ TEST(EditKeys, TheMouseCursorIsAnIBeamOverTheTextAndInReadOnlyOnlyNearIt)
 {
     EditFixture f;
     f.SetText(L"ab\ncd");
-    f.host.ShowWindow(SW_SHOW);
     const HCURSOR ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
     CPoint inText(f.edit.GetTextArea().left + 3, 3);
     CPoint farRight(f.edit.GetTextArea().right - 20, 3);
@@ -269,6 +272,37 @@ TEST(EditKeys, TheMouseCursorIsAnIBeamOverTheTextAndInReadOnlyOnlyNearIt)
     f.edit.SetReadOnly(TRUE);
     EXPECT_EQ(ibeam, CursorOver(f, inText));
     EXPECT_NE(ibeam, CursorOver(f, farRight));
+}
+
+// With Ctrl down (as the thread's key state says, which the system's question about the
+// cursor goes by) the cursor is a hand over a link, from the move that brings the
+// pointer there: the system asks for the cursor before it hands over the move.
+TEST(EditKeys, WithCtrlDownTheCursorIsAHandOverALink)
+{
+    EditFixture f;
+    f.SetText(L"see http://x.org/a now");
+    CPainted painted(f.edit);   // painting finds the links
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    const CPoint link = PointAt(f.edit, 9), plain = PointAt(f.edit, 1);
+    {
+        CThreadKeysDown ctrl({VK_CONTROL});
+        EXPECT_EQ(hand, CursorOver(f, link));
+        EXPECT_EQ(0, f.edit.m_nHotHyperlink);
+        EXPECT_EQ(ibeam, CursorOver(f, plain));
+        EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
+
+        ::SetCursor(nullptr);
+        f.edit.SendMessage(WM_MOUSEMOVE, MK_CONTROL, At(link));
+        EXPECT_EQ(hand, ::GetCursor()) << "the move itself";
+        // Over a scroll bar the last move's point is stale: the control leaves the cursor
+        // to the default.
+        ::SetCursor(nullptr);
+        f.edit.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(f.edit.GetScrollBarCtrl(SB_VERT)->m_hWnd),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::LoadCursorW(nullptr, IDC_ARROW), ::GetCursor());
+    }
+    EXPECT_EQ(ibeam, CursorOver(f, link)) << "Ctrl up";
+    EXPECT_EQ(0, f.edit.m_nHotHyperlink);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // escaping, the caret's line.
 #include "tests/editctrl/EditTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadKeys.h"
 
 #include "editctrl/CodeOutlineParser.h"
 #include "framework/base/MessageBox.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -321,30 +323,49 @@ TEST(EditHyperlinks, CtrlClickAsksBeforeTheLinkIsOpenedAndTheTooltipNamesIt)
     f.edit.m_nHotHyperlink = 0;
     EXPECT_TRUE(f.edit.GetHyperlinkToolTipText(tip));
     EXPECT_EQ(L"http://x.org/a\nCTRL + click to follow the link", S(tip));
+    f.edit.m_nHotHyperlink = -1;
 
     std::vector<CString> questions;
     AfxSetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
         questions.push_back(text);
         return IDNO;
     });
-    // The pointer on the link, as the user puts it there: the control takes the link under
-    // the pointer as the hot one whenever the system asks it for its cursor, so a pointer
-    // left elsewhere would make the click miss the link.
-    CPoint point;
-    f.edit.OffsetToPoint(8, point);
-    point.x += 2;
-    point.y += 2;
-    ASSERT_TRUE(MoveMouseTo(f.edit, point));
-    {
-        CHeldKeys ctrl({VK_CONTROL});
-        f.edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(point.x, point.y));
+    // The click decides by what it carries: its point, and Ctrl as it was when the button
+    // went down (MK_CONTROL), not as the keys stand when the click is handled.
+    const struct {
+        const char* what;
+        int offset;
+        UINT flags;
+        bool ctrlDownNow;
+        bool asks;
+    } cases[] = {
+        {"Ctrl+click on the link", 8, MK_LBUTTON | MK_CONTROL, false, true},
+        {"a click on the link, Ctrl pressed after it", 8, MK_LBUTTON, true, false},
+        {"Ctrl+click beside the link", 1, MK_LBUTTON | MK_CONTROL, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.clear();
+        f.edit.MoveCaretToOffset(0, TRUE, FALSE);
+        const CPoint point = PointAt(f.edit, c.offset);
+        CPoint snapped = point;
+        const int under = f.edit.PointToOffset(snapped, TRUE, FALSE);
+        {
+            CThreadKeysDown keys(c.ctrlDownNow ? std::vector<BYTE>{VK_CONTROL} : std::vector<BYTE>{});
+            f.edit.SendMessage(WM_LBUTTONDOWN, c.flags, At(point));
+        }
+        f.edit.SendMessage(WM_LBUTTONUP, 0, At(point));
+        ASSERT_EQ(c.asks ? 1u : 0u, questions.size());
+        if (c.asks) {
+            EXPECT_NE(std::wstring::npos, S(questions[0]).find(L"\n\nhttp://x.org/a"));
+            EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
+            EXPECT_EQ(0, f.edit.GetCaretOffset());   // the click did nothing else
+        } else {
+            EXPECT_EQ(under, f.edit.GetCaretOffset());   // an ordinary click
+        }
+        EXPECT_EQ(L"see http://x.org/a now", f.Text());
     }
     AfxSetMessageBoxHandler({});
-    ASSERT_EQ(1u, questions.size());
-    EXPECT_NE(std::wstring::npos, S(questions[0]).find(L"\n\nhttp://x.org/a"));
-    EXPECT_EQ(-1, f.edit.m_nHotHyperlink);
-    EXPECT_EQ(0, f.edit.GetCaretOffset());   // the click did nothing else
-    EXPECT_EQ(L"see http://x.org/a now", f.Text());
 }
 
 TEST(EditToolTips, TheLinkOrTheWordUnderTheMouseWhileSwitchedOn)
@@ -361,10 +382,8 @@ TEST(EditToolTips, TheLinkOrTheWordUnderTheMouseWhileSwitchedOn)
         LRESULT answer = f.edit.SendMessage(WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&info));
         return std::make_pair(answer, std::wstring(info.lpszText ? info.lpszText : L""));
     };
-    CPoint word;
-    f.edit.OffsetToPoint(1, word);
-    word.y += f.edit.GetRowHeight() / 2;
-    ASSERT_TRUE(MoveMouseTo(f.edit, word));
+    // The tooltip names what lies where the last mouse move left the pointer.
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(PointAt(f.edit, 1)));
 
     EXPECT_EQ(0, ask().first);   // switched off
     f.edit.SetToolTipsOn(TRUE);
@@ -374,9 +393,12 @@ TEST(EditToolTips, TheLinkOrTheWordUnderTheMouseWhileSwitchedOn)
     EXPECT_EQ(0, ask().first);
     // A move over no word forgets the text, so the tooltip comes back over the word.
     const CRect& area = f.edit.GetTextArea();
-    f.edit.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(area.right - 5, area.bottom - 5));
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(CPoint(area.right - 5, area.bottom - 5)));
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(PointAt(f.edit, 1)));
     EXPECT_EQ(std::make_pair(LRESULT{1}, std::wstring(L"alpha")), ask());
-    f.edit.m_nHotHyperlink = 0;
+    // Over the link, the link (the move makes it the one under the pointer).
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, At(PointAt(f.edit, 9)));
+    EXPECT_EQ(0, f.edit.m_nHotHyperlink);
     EXPECT_EQ(std::make_pair(LRESULT{1}, std::wstring(L"http://x.org/a\nCTRL + click to follow the link")), ask());
     f.edit.SetToolTipsOn(FALSE);
     EXPECT_EQ(0, ask().first);

@@ -1,6 +1,7 @@
 // Scrolling of the control through its messages: scroll-bar codes, the thumb, the
 // wheel, the horizontal bar, and Ctrl+Up/Down keeping the caret in view.
 #include "tests/editctrl/EditTestSupport.h"
+#include "tests/support/ThreadKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST(EditScroll, CtrlDownAndUpScrollOneRowKeepingTheCaretInView)
     f.SetText(NumberedLines(100));
     const int page = static_cast<int>(BarInfo(f.edit, SB_VERT).nPage);
     f.edit.MoveCaretToOffset(f.edit.GetRowStartOffset(0, FALSE) + 2, TRUE, FALSE);
-    CHeldKeys ctrl({VK_CONTROL});
+    CThreadKeysDown ctrl({VK_CONTROL});
     // The caret on the top row is carried down with it, keeping its column.
     SendKey(f.edit, VK_DOWN);
     EXPECT_EQ(1, f.edit.GetFirstVisibleRow());

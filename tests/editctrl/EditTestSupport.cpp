@@ -1,14 +1,11 @@
 #include "tests/editctrl/EditTestSupport.h"
 
 #include "framework/base/MemFile.h"
-#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
 
 #include <ole2.h>
-
-#include <utility>
 
 namespace {
 
@@ -20,15 +17,6 @@ public:
 };
 
 [[maybe_unused]] testing::Environment* const g_oleEnvironment = testing::AddGlobalTestEnvironment(new OleEnvironment);
-
-void SendKeyInput(WORD vk, bool up)
-{
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ::SendInput(1, &input, sizeof input);
-}
 
 } // namespace
 
@@ -177,40 +165,16 @@ std::string LongIndentedLine()
     return line;
 }
 
-CHeldKeys::CHeldKeys(std::vector<WORD> keys) : m_keys(std::move(keys))
+CPoint PointAt(CCodeEditCtrl& edit, int offset)
 {
-    for (WORD key : m_keys)
-        SendKeyInput(key, false);
-    EXPECT_TRUE(PumpUntil([this] {
-        for (WORD key : m_keys)
-            if (!(::GetAsyncKeyState(key) & 0x8000))
-                return false;
-        return true;
-    }));
+    CPoint point;
+    edit.OffsetToPoint(offset, point);
+    return CPoint(point.x + 1, point.y + edit.GetRowHeight() / 2);
 }
 
-CHeldKeys::~CHeldKeys()
+LPARAM At(CPoint point)
 {
-    for (WORD key : m_keys)
-        SendKeyInput(key, true);
-    PumpUntil([this] {
-        for (WORD key : m_keys)
-            if (::GetAsyncKeyState(key) & 0x8000)
-                return false;
-        return true;
-    });
-}
-
-bool MoveMouseTo(CWnd& wnd, CPoint client)
-{
-    CPoint screen = client;
-    wnd.ClientToScreen(&screen);
-    if (!MovePointerTo(screen))
-        return false;
-    // The window has the move once what is queued has been dispatched.
-    PumpPending();
-    CPoint now;
-    return ::GetCursorPos(&now) && now == screen;
+    return MAKELPARAM(point.x, point.y);
 }
 
 void SendKey(CWnd& wnd, UINT vk)

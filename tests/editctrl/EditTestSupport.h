@@ -108,23 +108,11 @@ std::string FileOfLines(const std::vector<std::string>& lines, const std::string
 // and no two of its neighbouring pieces are alike, so that a piece out of place shows.
 std::string LongIndentedLine();
 
-// Modifier keys held down (as the control reads them, with GetAsyncKeyState) for the
-// object's lifetime.
-class CHeldKeys {
-public:
-    explicit CHeldKeys(std::vector<WORD> keys);
-    ~CHeldKeys();
-    CHeldKeys(const CHeldKeys&) = delete;
-    CHeldKeys& operator=(const CHeldKeys&) = delete;
-
-private:
-    std::vector<WORD> m_keys;
-};
-
-// Moves the mouse pointer over a client point of the window to stay there
-// (MovePointerTo, tests/support/Pointer.h) and hands the window the move; FALSE when the
-// pointer is not there then.
-bool MoveMouseTo(CWnd& wnd, CPoint client);
+// A client point inside the cell of an offset: a pixel right of its left edge, half a
+// row down.
+CPoint PointAt(CCodeEditCtrl& edit, int offset);
+// A client point as a mouse message's lParam carries it.
+LPARAM At(CPoint point);
 
 // WM_KEYDOWN of a virtual key, as a keyboard would send it.
 void SendKey(CWnd& wnd, UINT vk);

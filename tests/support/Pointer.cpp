@@ -80,7 +80,8 @@ public:
     {
         POINT bare;
         if (g_pointer.backdrop && BarePoint(bare)) {
-            EXPECT_TRUE(SendPointerInput(bare) && WaitForPointerReports()) << "the pointer could not be left in the strip";
+            EXPECT_TRUE(SendPointerInput(bare)) << "the pointer could not be sent to the strip";
+            EXPECT_TRUE(WaitForPointerReports()) << "the pointer could not be left in the strip";
         }
     }
 };
@@ -127,7 +128,7 @@ bool SendPointerInput(POINT screen, DWORD buttons, DWORD time)
     return true;
 }
 
-bool WaitForPointerReports(DWORD timeoutMs)
+testing::AssertionResult WaitForPointerReports(DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
     while (g_pointer.reportDue) {
@@ -142,20 +143,34 @@ bool WaitForPointerReports(DWORD timeoutMs)
         }
         if (!g_pointer.reportDue)
             break;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
+        if (GetTickCount() - start > timeoutMs) {
+            // Given up: a later wait waits only for the places left after this one. Kept
+            // due, this report would be waited for by every later wait of the program
+            // whose moves leave no window (each step from the strip), and fail them all.
+            g_pointer.reportDue = false;
+            return testing::AssertionFailure() << "the display did not report within " << timeoutMs
+                                               << " ms that the pointer left (" << g_pointer.reported.x << ", "
+                                               << g_pointer.reported.y << ")";
+        }
         // Looking at the queue without taking anything off it lets the report in.
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
-bool MovePointerTo(POINT screen)
+testing::AssertionResult MovePointerTo(POINT screen)
 {
     POINT bare;
     if (!BarePoint(bare))
-        return false;
-    return SendPointerInput(bare) && WaitForPointerReports() && SendPointerInput(screen);
+        return testing::AssertionFailure() << "windows cover the whole strip at the bottom of the screen";
+    if (!SendPointerInput(bare))
+        return testing::AssertionFailure() << "the system did not take the move to the strip";
+    if (testing::AssertionResult reported = WaitForPointerReports(); !reported)
+        return reported;
+    if (!SendPointerInput(screen))
+        return testing::AssertionFailure() << "the system did not take the move to (" << screen.x << ", " << screen.y
+                                           << ")";
+    return testing::AssertionSuccess();
 }

@@ -14,6 +14,8 @@
 // strip, so that nothing is reported once the program's windows are gone.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 // Pointer input put into the system's input queue, as a mouse gives it: the pointer moved
@@ -25,9 +27,10 @@
 bool SendPointerInput(POINT screen, DWORD buttons = 0, DWORD time = 0);
 // Waits until the desktop process has reported the last place the pointer left since
 // SendPointerInput moved it; reports come in order, so no report of an earlier place can
-// follow. Input still queued stays queued (a press waiting to start a drag). FALSE when
-// the report did not come before the deadline, which only bounds a failure.
-bool WaitForPointerReports(DWORD timeoutMs = 30000);
+// follow. Input still queued stays queued (a press waiting to start a drag). Each wait
+// is bounded on its own: a report that does not come before the deadline fails this wait,
+// naming the place, and is no longer waited for, so that it fails no later wait.
+testing::AssertionResult WaitForPointerReports(DWORD timeoutMs = 30000);
 // Moves the pointer to a screen point, the last step from the strip, after the report of
-// the place it left: from then on it stays where it was put. FALSE when that failed.
-bool MovePointerTo(POINT screen);
+// the place it left: from then on it stays where it was put. A failure says what failed.
+testing::AssertionResult MovePointerTo(POINT screen);

@@ -1,6 +1,6 @@
 // The program's edit control: element blocks in a real control that stay collapsed when
-// their text is parsed again, tag colouring, the silent failure codes and member-access
-// tokens.
+// their text is parsed again, tag colouring, the silent failure codes, member-access
+// tokens and tooltips.
 #include "viewers/CustomEditCtrl.h"
 
 #include "editctrl/CodeMarkers.h"
@@ -236,6 +236,33 @@ TEST(CustomEditCtrl, ToolTipsOnlyForTableWords)
     f.edit.GetToolTipTable()[L"plain"] = L"A word of the table";
     EXPECT_TRUE(f.edit.AcceptToolTipText(text));
     EXPECT_EQ(CString(L"A word of the table"), text);
+}
+
+// The text of a collapsed block shows as it is where the last mouse move left the pointer.
+TEST(CustomEditCtrl, TheCollapsedBlockUnderThePointerShowsItsText)
+{
+    CustomFixture f(L"<a>\nzz\n<b>\nq\n</b>\n</a>");
+    CCodeOutlineNode* pB = f.edit.GetOutlineRoot()->FindNodeAt(12);
+    ASSERT_NE(nullptr, pB);
+    ASSERT_TRUE(f.edit.ToggleOutlineNode(pB));
+    // Painting places the block's label.
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 400, 300);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    f.edit.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    const CRect& rect = pB->m_rectLabel;
+    const CPoint label((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    CString block;
+    ASSERT_TRUE(f.edit.GetCollapsedBlockTextAtPoint(label, block, FALSE));
+    f.edit.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(label.x, label.y));
+    CString text = block;
+    EXPECT_TRUE(f.edit.AcceptToolTipText(text));
+    EXPECT_EQ(block, text);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "tests/viewers/EditorTestSupport.h"
 
+#include "tests/support/ThreadKeys.h"
 #include "tests/support/WindowTest.h"
 #include "viewers/EditorWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
 {
@@ -18,13 +21,7 @@ CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name)
 
 BOOL PressKey(CEditorWindow& editor, HWND target, WPARAM key, bool ctrl)
 {
-    BYTE state[256];
-    ::GetKeyboardState(state);
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    ::SetKeyboardState(state);
+    CThreadKeysDown keys(ctrl ? std::vector<BYTE>{VK_CONTROL} : std::vector<BYTE>{});
     MSG msg{target, WM_KEYDOWN, key, 1};
-    BOOL handled = editor.PreTranslateMessage(&msg);
-    state[VK_CONTROL] = 0;
-    ::SetKeyboardState(state);
-    return handled;
+    return editor.PreTranslateMessage(&msg);
 }

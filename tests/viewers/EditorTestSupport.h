@@ -12,5 +12,6 @@ class CEditorWindow;
 // display name; the window owns itself.
 CEditorWindow* OpenEditor(const std::string& text, const wchar_t* name);
 // WM_KEYDOWN of `key` for `target` through the window's PreTranslateMessage, with Ctrl
-// held or not; whether the window took the key.
+// down or not in the thread's key state (the state before comes back after); whether
+// the window took the key.
 BOOL PressKey(CEditorWindow& editor, HWND target, WPARAM key, bool ctrl);
