@@ -211,10 +211,11 @@ BOOL CMultipleSelectorBrowser::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_KEYDOWN && m_bKeyboard && m_hWnd && IsWindowEnabled()) {
         CRect window;
         GetWindowRect(&window);
-        POINT cursor{};
         // Esc closes the enlarged view wherever the mouse is: the view holds the focus.
+        // Other keys are the browser's while the mouse is over it: where the cursor stood
+        // when the key came, as the message says, not where it has gone since.
         const bool closing = pMsg->wParam == VK_ESCAPE && m_enlarged.IsValid();
-        if (closing || (GetCursorPos(&cursor) && window.PtInRect(cursor))) {
+        if (closing || window.PtInRect(pMsg->pt)) {
             const bool altOrCtrl = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0;
             if (HandleKey(static_cast<UINT>(pMsg->wParam), altOrCtrl))
                 return TRUE;

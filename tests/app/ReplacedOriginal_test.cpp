@@ -310,8 +310,9 @@ TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
         EXPECT_THAT(log, testing::Not(testing::Contains(testing::StartsWith("2|Error"))));
         EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("FAILED"))));
         EXPECT_THAT(log, testing::Contains("30|Finished with No Errors"));
-        if (row.step)
+        if (row.step) {
             EXPECT_THAT(log, testing::Contains(row.step));
+        }
         EXPECT_EQ("end " + std::string(encrypting ? "1 Encrypting" : "0 Decryping") + " Folder: ",
                   Transcript().end()[-2])
             << "the log opens for a plaintext original only";
@@ -319,8 +320,9 @@ TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
         // The job's results are in place, the original is not under its name, and a
         // moved original is whole where it went.
         EXPECT_EQ(0, CFileUtility::GetPathKind(original.c_str()));
-        if (row.moved)
+        if (row.moved) {
             EXPECT_EQ("old", Content(elsewhere));
+        }
         if (encrypting) {
             EXPECT_EQ("old", Decrypted(folder + L"\\" + a));
             EXPECT_EQ("bee", Decrypted(folder + L"\\" + b));

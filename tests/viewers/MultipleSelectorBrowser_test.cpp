@@ -7,7 +7,6 @@
 #include "core/FileCipher.h"
 #include "framework/gdi/DC.h"
 #include "imaging/base/ThreadState.h"
-#include "tests/support/Pointer.h"
 #include "tests/support/WindowTest.h"
 #include "tests/viewers/ImageTestSupport.h"
 #include "viewers/BrowserGrid.h"
@@ -602,8 +601,7 @@ TEST_F(BrowserWindow, TheEnlargedPictureClosesWhenTheUserTurnsAway)
         return false;
     };
     auto escape = [&] {
-        EXPECT_TRUE(MovePointerTo({1000, 900}));   // outside the browser
-        MSG msg{m_browser->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+        MSG msg{m_browser->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {1000, 900}};   // the mouse outside the browser
         EXPECT_TRUE(CWnd::WalkPreTranslateTree(m_host, &msg)) << "the key is the browser's";
     };
     const struct {
@@ -669,6 +667,29 @@ TEST_F(BrowserWindow, ManyEntriesScrollAndPaintTheThumb)
     canvas = Paint();
     // End overshoots by a row; the bounce timer brings it back.
     ASSERT_TRUE(PumpUntil([&] { return m_browser->m_grid.m_offset == m_browser->m_grid.m_minOffset; }, 5000));
+}
+
+// A key is the browser's while the mouse is over it, where the key's message says the
+// mouse was: wherever the pointer has gone since. A letter goes to the type-ahead filter.
+TEST_F(BrowserWindow, KeysAreTheBrowsersWhileTheMouseIsOverIt)
+{
+    m_browser->BrowseFolder(m_dir.c_str());
+    CRect window;
+    m_browser->GetWindowRect(&window);
+    const struct {
+        const char* where;
+        POINT mouse;
+        BOOL taken;
+    } cases[] = {
+        {"outside", {window.right + 5, window.top + 5}, FALSE},
+        {"inside", {window.left + 5, window.top + 5}, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        MSG msg{m_browser->m_hWnd, WM_KEYDOWN, 'S', 0, 0, c.mouse};
+        EXPECT_EQ(c.taken, CWnd::WalkPreTranslateTree(m_host, &msg));
+        EXPECT_EQ(CString(c.taken ? L"s" : L""), m_browser->m_strSearch) << "the letter goes to the filter";
+    }
 }
 
 // A white 32-bit surface to draw on.
