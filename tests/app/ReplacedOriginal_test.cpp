@@ -22,8 +22,29 @@ namespace {
 
 const char kNewer[] = "the newer version, saved during the job";
 
+// The jobs whose originals another program changes or takes away.
+enum Job { kEncrypt, kDecrypt, kDecryptInto };
+
 class ReplacedOriginal : public JobTest {
 protected:
+    // Runs `job` over the folder `source`: decrypting into another folder, the encrypted
+    // files `selected` of it into `folder`.
+    void RunRowJob(Job job, const std::wstring& source, const std::wstring& folder,
+                   std::initializer_list<std::wstring> selected)
+    {
+        if (job != kDecryptInto) {
+            RunJob(job == kEncrypt ? OP_ENCRYPT_FOLDER : OP_DECRYPT_FOLDER, source);
+            return;
+        }
+        CreateDirectoryW(folder.c_str(), nullptr);
+        doc->m_selectedPaths.RemoveAll();
+        for (const std::wstring& name : selected)
+            doc->m_selectedPaths.Add((source + L"\\" + name).c_str());
+        doc->m_fromPath = (source + L"\\").c_str();
+        doc->m_toPath = (folder + L"\\").c_str();
+        RunJob(OP_DECRYPT_SELECTED);
+    }
+
     // The plaintext of `encrypted`, read by the independent reader.
     std::string Decrypted(const std::wstring& encrypted)
     {
@@ -108,7 +129,6 @@ private:
 
 TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
 {
-    enum Job { kEncrypt, kDecrypt, kDecryptInto };
     struct Row {
         const char* what;
         Job job;
@@ -147,17 +167,7 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
         const std::wstring original = folder + L"\\" + (row.job == kEncrypt ? L"a.txt" : a);
         bool replaced = false;
         ReplaceAt(original, row.at, row.inPlace, replaced);
-        if (row.job == kDecryptInto) {
-            CreateDirectoryW(folder.c_str(), nullptr);
-            doc->m_selectedPaths.RemoveAll();
-            for (const std::wstring& name : {a, b})
-                doc->m_selectedPaths.Add((source + L"\\" + name).c_str());
-            doc->m_fromPath = (source + L"\\").c_str();
-            doc->m_toPath = (folder + L"\\").c_str();
-            RunJob(OP_DECRYPT_SELECTED);
-        } else {
-            RunJob(row.job == kEncrypt ? OP_ENCRYPT_FOLDER : OP_DECRYPT_FOLDER, source);
-        }
+        RunRowJob(row.job, source, folder, {a, b});
         recorder.m_onNote = nullptr;
         ASSERT_TRUE(replaced);
 
@@ -240,7 +250,6 @@ TEST_F(ReplacedOriginal, UnderTheDefaultSettingsTheLogOpensWithTheKeptOriginal)
 // live on where it went. Decrypting, the encrypted file's going leaves nothing behind.
 TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
 {
-    enum Job { kEncrypt, kDecrypt, kDecryptInto };
     struct Row {
         const char* what;
         Job job;
@@ -284,17 +293,7 @@ TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
             else
                 EXPECT_TRUE(DeleteFileW(original.c_str()));
         }, taken);
-        if (row.job == kDecryptInto) {
-            CreateDirectoryW(folder.c_str(), nullptr);
-            doc->m_selectedPaths.RemoveAll();
-            for (const std::wstring& name : {a, b})
-                doc->m_selectedPaths.Add((source + L"\\" + name).c_str());
-            doc->m_fromPath = (source + L"\\").c_str();
-            doc->m_toPath = (folder + L"\\").c_str();
-            RunJob(OP_DECRYPT_SELECTED);
-        } else {
-            RunJob(encrypting ? OP_ENCRYPT_FOLDER : OP_DECRYPT_FOLDER, source);
-        }
+        RunRowJob(row.job, source, folder, {a, b});
         recorder.m_onNote = nullptr;
         ASSERT_TRUE(taken);
 
