@@ -16,6 +16,27 @@ private:
     DWORD m_error;
 };
 
+// Overwrites a file's bytes with zeros on the drive, as far as the drive still takes
+// writes; the file keeps its name and size.
+void OverwriteWithZeros(LPCWSTR path)
+{
+    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file, &size)) {
+        static const char zeros[64 * 1024] = {};
+        for (LONGLONG left = size.QuadPart; left > 0;) {
+            const DWORD chunk = static_cast<DWORD>(std::min<LONGLONG>(left, sizeof zeros));
+            DWORD written = 0;
+            if (!::WriteFile(file, zeros, chunk, &written, nullptr) || written == 0)
+                break;
+            left -= written;
+        }
+    }
+    CloseFlushed(file);
+}
+
 } // namespace
 
 bool SetKeptAttributes(LPCWSTR path, DWORD attributes)
@@ -131,6 +152,10 @@ void CFileBeside::Discard()
     CKeepError keep;
     Abort();
     if (!m_beside.IsEmpty()) {
+        // What was written may be a decrypted text meant to stand only under the target's
+        // name: it is overwritten before the file goes, so that the drive's free space does
+        // not keep it.
+        OverwriteWithZeros(m_beside);
         ::DeleteFileW(m_beside);
         m_beside.Empty();
     }

@@ -39,7 +39,7 @@ CString CreateFileBeside(LPCWSTR target);
 bool PutFileInPlace(LPCWSTR beside, LPCWSTR target, bool replace, DWORD attributes);
 
 // A new file written beside `target` and put in place once it is on the drive; one that
-// is not put in place is removed when the object goes. Writes throw CFileException
+// is not put in place is overwritten and removed when the object goes. Writes throw CFileException
 // pointers as any CFile's do.
 class CFileBeside : public CFile {
 public:
@@ -54,7 +54,8 @@ public:
     // with `replace`), with the kept attributes of the file it replaces. On failure the
     // file beside is removed and the target is as it was.
     BOOL PutInPlace(bool replace);
-    // Closes and removes the file beside; GetLastError() is left as it was.
+    // Closes the file beside, overwrites what was written with zeros and removes it;
+    // GetLastError() is left as it was.
     void Discard();
 
 private:

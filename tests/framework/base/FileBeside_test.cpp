@@ -2,6 +2,7 @@
 // place, and a file not put in place, or refused its name, leaves nothing behind.
 #include "framework/base/FileBeside.h"
 
+#include "tests/support/DriveImage.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,29 @@ TEST(CFileBeside, AFileNotPutInPlaceLeavesNothingBehind)
         EXPECT_EQ(AsBytes("older"), ReadFileBytes(target));
         EXPECT_EQ(std::vector<std::wstring>{target}, FilesIn(folder));
     }
+}
+
+// A file not put in place leaves nothing on the disk either: what was written (a
+// decrypted text saved where the drive then refused it) is overwritten before the file
+// goes, so that the drive's free space does not keep it.
+TEST(CFileBesideOnDisk, AFileNotPutInPlaceIsOverwrittenOnTheDisk)
+{
+    CDriveImage drive(kTestImageBytes, CDriveImage::Kind::Working);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string text = MarkedLines("QUORVEL-WRITTEN-BESIDE", kMarkedLineCount);
+    {
+        CFileBeside file;
+        ASSERT_TRUE(file.OpenBeside((drive.Root() + L"\\notes.txt").c_str()));
+        file.Write(text.data(), static_cast<UINT>(text.size()));
+        file.Flush();
+        drive.Sync();
+        ASSERT_GE(drive.CountInImage("QUORVEL-WRITTEN-BESIDE"), kMarkedLinesFound) << "the text is on the disk";
+        file.Discard();
+    }
+    drive.Sync();
+    EXPECT_EQ(std::vector<std::wstring>{}, FilesIn(drive.Root()));
+    EXPECT_EQ(0, drive.CountInImage("QUORVEL-WRITTEN-BESIDE")) << "marked lines left on the disk";
 }
 
 } // namespace
