@@ -78,6 +78,22 @@ class WineRun(unittest.TestCase):
         self.assertEqual(7, run.returncode, run.stderr)
         self.assertRegex(run.stdout, r'tool=127\.0\.0\.1:\d+:[0-9a-f]{32}\b')
 
+    def test_the_output_ends_with_the_program_whatever_it_left_running(self):
+        # Wine's own processes, started by the first program that needs them, inherit its
+        # standard error and outlive it: so does a process the program starts.
+        lingering = lambda: [pid for pid in map(int, filter(str.isdigit, os.listdir('/proc')))
+                             if 'ping.exe -n 97 127.0.0.1' in command_line(pid)]
+        try:
+            run = subprocess.run([WINE_RUN, PREFIX, CMD, '/c', 'start "" /b ping -n 97 127.0.0.1 >nul& '
+                                  'echo to the error output 1>&2& exit 5'],
+                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
+            self.assertEqual(5, run.returncode, run.stderr)
+            self.assertIn('to the error output', run.stderr)
+            self.assertTrue(lingering(), 'the output ended only when the process the program started ended')
+        finally:
+            for pid in lingering():
+                os.kill(pid, signal.SIGKILL)
+
     def test_a_terminated_run_ends_its_server_and_its_program(self):
         # `pause` waits for a key on its input, a pipe that stays open until the end.
         run = subprocess.Popen([WINE_RUN, PREFIX, CMD, '/c', 'pause'], stdin=subprocess.PIPE,
