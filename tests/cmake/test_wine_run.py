@@ -118,6 +118,30 @@ class WineRun(unittest.TestCase):
             run.stdin.close()
             run.wait()
 
+    def test_a_loader_killed_by_a_memory_fault_gets_one_more_start(self):
+        real = subprocess.check_output([os.path.join(CMAKE, 'wine-loader'), ARCH], text=True).strip()
+        for faults, code in ((1, 7), (2, 128 + signal.SIGSEGV)):
+            with self.subTest(faults=faults), tempfile.TemporaryDirectory() as folder:
+                for tool in ('wine-run', 'wine-prefix', SERVER):
+                    shutil.copy(os.path.join(CMAKE, tool), folder)
+                # A loader that dies of a memory fault at its first `faults` starts.
+                count = os.path.join(folder, 'faults')
+                with open(count, 'w') as f:
+                    f.write(str(faults))
+                loader = os.path.join(folder, 'loader')
+                with open(loader, 'w') as f:
+                    f.write(f'#!/bin/sh\nn=$(cat {count})\nif [ "$n" -gt 0 ]; then echo $((n - 1)) > {count}; '
+                            f'kill -SEGV $$; fi\nexec {real} "$@"\n')
+                with open(os.path.join(folder, 'wine-loader'), 'w') as f:
+                    f.write(f'#!/bin/sh\necho {loader}\n')
+                for tool in ('loader', 'wine-loader'):
+                    os.chmod(os.path.join(folder, tool), 0o755)
+                run = subprocess.run([os.path.join(folder, 'wine-run'), PREFIX, CMD, '/c', 'echo the program ran& exit 7'],
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+                self.assertEqual(code, run.returncode, run.stderr)
+                self.assertEqual(1, run.stderr.count('starting it once more'), run.stderr)
+                self.assertEqual(faults == 1, 'the program ran' in run.stdout)
+
     def test_a_server_that_never_starts_stops_the_run_before_the_program(self):
         with tempfile.TemporaryDirectory() as folder:
             for tool in ('wine-run', 'wine-loader', 'wine-prefix'):

@@ -15,6 +15,7 @@ import os
 import select
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -76,12 +77,19 @@ def prepare_prefix():
 def run_wine(args):
     """Runs a Wine program to its end; returns (exit code, output). The output goes through a
     file: Wine's helper processes started on the way inherit the program's standard handles
-    and keep a pipe open long after the program has ended."""
-    with tempfile.TemporaryFile() as out:
-        code = subprocess.run([wine()] + list(args), env=wine_env(), stdout=out, stderr=subprocess.DEVNULL,
-                              stdin=subprocess.DEVNULL).returncode
-        out.seek(0)
-        return code, out.read().decode('utf-8', 'replace')
+    and keep a pipe open long after the program has ended. A crash of the program is a
+    Windows exception that Wine reports with an exit code; the Wine loader killed by a
+    memory fault of its own (seen on loaded machines, at its start) is Wine's failure, and
+    the program gets one more start, as cmake/wine-run gives it."""
+    for attempt in (1, 2):
+        with tempfile.TemporaryFile() as out:
+            code = subprocess.run([wine()] + list(args), env=wine_env(), stdout=out, stderr=subprocess.DEVNULL,
+                                  stdin=subprocess.DEVNULL).returncode
+            out.seek(0)
+            if code not in (-signal.SIGSEGV, -signal.SIGBUS) or attempt == 2:
+                return code, out.read().decode('utf-8', 'replace')
+        print('run_wine: the Wine loader of %s was killed by signal %d; starting it once more' % (args[0], -code),
+              file=sys.stderr)
 
 
 def reg(*args):
