@@ -97,10 +97,19 @@ def reg(*args):
     return run_wine(['reg'] + list(args))
 
 
+def checked_reg(*args):
+    """`wine reg ARGS`: True when it found what it was asked about, False when the key or
+    value is not there (exit code 1); any other end (Wine failing to start it, say) fails
+    the test with its exit code, so that it is never taken for a missing value."""
+    code, out = reg(*args)
+    assert code in (0, 1), 'wine reg %s ended with exit code %d: %s' % (' '.join(args), code, out.strip())
+    return code == 0, out
+
+
 def reg_query(key, name):
     """The value's data as text (REG_DWORD as an int), or None when it is missing."""
-    code, out = reg('query', key, '/v', name)
-    if code != 0:
+    found, out = checked_reg('query', key, '/v', name)
+    if not found:
         return None
     for line in out.splitlines():
         parts = line.strip().split(None, 2)
@@ -111,7 +120,7 @@ def reg_query(key, name):
 
 
 def reg_key_exists(key):
-    return reg('query', key)[0] == 0
+    return checked_reg('query', key)[0]
 
 
 def reg_set(key, name, kind, data):
