@@ -27,6 +27,18 @@ enum Job { kEncrypt, kDecrypt, kDecryptInto };
 
 class ReplacedOriginal : public JobTest {
 protected:
+    // The folder `source` with "a.txt" and "b.txt" in it, encrypted first unless the job
+    // encrypts, and the known options; returns the folder of the job's results.
+    std::wstring PrepareRow(Job job, bool verify, const std::wstring& source)
+    {
+        CreateDirectoryW(source.c_str(), nullptr);
+        MakeTree(source, {{L"a.txt", "old"}, {L"b.txt", "bee"}});
+        UseKnownOptions(verify);
+        if (job != kEncrypt)
+            RunJob(OP_ENCRYPT_FOLDER, source);
+        return job == kDecryptInto ? source + L"-into" : source;
+    }
+
     // Runs `job` over the folder `source`: decrypting into another folder, the encrypted
     // files `selected` of it into `folder`.
     void RunRowJob(Job job, const std::wstring& source, const std::wstring& folder,
@@ -152,12 +164,7 @@ TEST_F(ReplacedOriginal, ANewerVersionIsKeptBesideTheResultAndNamed)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::wstring source = m_root + L"\\" + std::to_wstring(&row - rows);
-        const std::wstring folder = row.job == kDecryptInto ? source + L"-into" : source;
-        CreateDirectoryW(source.c_str(), nullptr);
-        MakeTree(source, {{L"a.txt", "old"}, {L"b.txt", "bee"}});
-        UseKnownOptions(row.verify);
-        if (row.job != kEncrypt)
-            RunJob(OP_ENCRYPT_FOLDER, source);
+        const std::wstring folder = PrepareRow(row.job, row.verify, source);
         doc->m_bSecureDelete = row.secure;
         // Neither option asks for the log: a kept original opens it all the same.
         doc->m_bLogOnErrors = 0;
@@ -274,13 +281,8 @@ TEST_F(ReplacedOriginal, AnOriginalTakenAwayDuringTheJobIsToldAsGone)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::wstring source = m_root + L"\\" + std::to_wstring(&row - rows);
-        const std::wstring folder = row.job == kDecryptInto ? source + L"-into" : source;
-        CreateDirectoryW(source.c_str(), nullptr);
-        MakeTree(source, {{L"a.txt", "old"}, {L"b.txt", "bee"}});
-        UseKnownOptions(row.verify);
+        const std::wstring folder = PrepareRow(row.job, row.verify, source);
         const bool encrypting = row.job == kEncrypt;
-        if (!encrypting)
-            RunJob(OP_ENCRYPT_FOLDER, source);
         doc->m_bSecureDelete = row.secure;
         doc->m_bLogOnErrors = 0;
         doc->m_bLogOnWarnings = 0;
