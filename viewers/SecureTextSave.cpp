@@ -102,16 +102,13 @@ TextSaveResult CheckEncryptedOriginal(LPCWSTR path, const FileKeyPrint& openedUn
     return TextSaveResult::Ok;
 }
 
-// Moves the new file over the original and gives it the original's attributes.
+// Moves the new file, on the drive, over the original, with the original's attributes.
 TextSaveOutcome ReplaceWith(LPCWSTR path, const CString& replacement, DWORD attributes)
 {
-    if (!::MoveFileExW(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(replacement);
-        return TextSaveResult::CannotReplace;
-    }
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        ::SetFileAttributesW(path, attributes);
-    return TextSaveResult::Ok;
+    if (PutFileInPlace(replacement, path, true, attributes))
+        return TextSaveResult::Ok;
+    ::DeleteFileW(replacement);
+    return TextSaveResult::CannotReplace;
 }
 
 } // namespace
