@@ -43,11 +43,10 @@ void CCodeEditCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     const int outlineLeft = m_nSidebarWidth + (m_bLineNumbersShown ? m_nLineNumberWidth : 0);
     if (m_bOutliningOn && clickX >= outlineLeft && clickX < m_rectTextArea.left && ToggleOutlineAt(offset))
         return;
-    // Ctrl+click on a hyperlink opens it: the link under the click (m_ptMouse, the point
-    // as it came), with Ctrl held as the click was made, whatever the pointer and the keys
-    // do by the time it is handled.
+    // Ctrl+click on a hyperlink opens it: the link under the click's point, with Ctrl held
+    // as the click was made, whatever the pointer and the keys do by the time it is handled.
     if (m_bHyperlinksOn && (nFlags & MK_CONTROL)) {
-        m_nHotHyperlink = FindHyperlinkAtPoint(m_ptMouse);
+        m_nHotHyperlink = FindHyperlinkAtPoint(point);
         if (m_nHotHyperlink >= 0) {
             CODE_EDIT_HYPERLINK_DEF link = m_arrHyperlinks[m_nHotHyperlink];
             OpenHyperlink(link.m_nOffset, link.m_strURL);
