@@ -108,8 +108,9 @@ record_stage() {
 }
 
 # ctest_stage NAME TESTDIR [CTEST OPTIONS]: the tests of a build folder as one stage, run
-# through the command in the array ctest_wrapper when there is one (xvfb-run); when it fails, the failed entries and the cases inside them are its details. A folder
-# that the build never configured is a failure of its own.
+# through the command in the array ctest_wrapper when there is one (xvfb-run). When it
+# fails, the failed entries and the cases inside them are its details. A folder that the
+# build never configured is a failure of its own.
 ctest_stage() {
   local name=$1 dir=$2 status=0 results log
   shift 2
