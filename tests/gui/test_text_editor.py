@@ -542,6 +542,59 @@ class TextEditorTest(gui.ProgramTest):
         self.driver.post(hwnd, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(lambda: 'Secure File: [long.txt]' not in self.top_titles()))
 
+    def test_save_decrypted_as_that_cannot_replace_a_file_says_so_and_keeps_it(self):
+        # File > Save Decrypted As over a file the user keeps read-only: the editor says
+        # that the text was not saved and why, and the file keeps its bytes and its
+        # attribute; nothing is left beside it. Then to a new name: the text is there.
+        self.encrypt('kept.txt', 'the new text\r\n', '5b{0000000005-ABCD}.dat')
+        older = os.path.join(self.plain_folder, 'older.txt')
+        with open(older, 'wb') as f:
+            f.write(b'the older text\r\n')
+        os.chmod(older, 0o444)
+        self.start()
+        hwnd, parts = self.open_editor('kept.txt')
+
+        def save_as(path):
+            self.keys('alt+f', 'a')
+            dialog = self.driver.wait_dialog('Save As', 10000)
+            self.keys('Home', 'shift+End')
+            self.typed(gui.windows_path(path))
+            self.keys('Return')
+            return dialog
+
+        dialog = save_as(older)
+        # The dialog asks first whether the existing file is to be replaced, in a box of its
+        # own over the dialog (its title is the system's).
+        def question():
+            return [w['hwnd'] for w in self.driver.top_windows() if w['cls'] == '#32770' and w['hwnd'] != dialog and
+                    any('replace' in c.text for c in self.driver.children(w['hwnd']))]
+        self.assertTrue(gui.wait_until(question, 10), 'no question whether to replace the file')
+        self.driver.wait_keyboard(question()[0])
+        self.keys('y')
+        box = self.driver.wait_dialog('Secure Text Editor', 10000)
+        said = ' '.join(w.text for w in self.driver.children(box) if w.cls == 'Static')
+        self.assertIn('The text could not be saved.', said)
+        self.assertIn('read-only', said)
+        self.keys('Return')
+        self.assertTrue(gui.wait_until(lambda: 'Secure Text Editor' not in self.top_titles()), 'the message stays')
+        with open(older, 'rb') as f:
+            self.assertEqual(b'the older text\r\n', f.read())
+        self.assertEqual(0, os.stat(older).st_mode & 0o222, 'no longer read-only')
+        self.assertEqual(['older.txt'], os.listdir(self.plain_folder))
+
+        fresh = os.path.join(self.plain_folder, 'fresh.txt')
+        save_as(fresh)
+
+        def written():
+            if not os.path.exists(fresh):
+                return b''
+            with open(fresh, 'rb') as f:
+                return f.read()
+        self.assertTrue(gui.wait_until(lambda: written() == b'the new text\r\n'), written())
+        self.assertEqual(['fresh.txt', 'older.txt'], sorted(os.listdir(self.plain_folder)))
+        self.driver.post(hwnd, gui.WM_CLOSE)
+        self.assertTrue(gui.wait_until(lambda: 'Secure File: [kept.txt]' not in self.top_titles()))
+
     def test_print_asks_first_and_the_window_keeps_its_size_and_place(self):
         self.encrypt('size.txt', 'some text\r\n', '40{0000000003-ABCD}.dat')
         self.start()
