@@ -11,6 +11,8 @@
 //                                  enabled, left, top, right, bottom (screen), text
 //   window HWND                    the same fields for one window
 //   focus HWND                     the focus and active windows of HWND's thread
+//   moving HWND                    1 while HWND's thread runs a window's move or size
+//                                  loop (a drag of its caption or border), else 0
 //   text HWND                      the window's whole text (WM_GETTEXT of any length)
 //   caret HWND                     the caret of HWND's thread: its window and its
 //                                  rectangle (screen), "0" alone when it has none
@@ -488,6 +490,13 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
             return reply.Fail("no thread information");
         reply.Add(Hex(info.hwndFocus));
         reply.Add(Hex(info.hwndActive));
+    } else if (cmd == "moving") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        DWORD thread = GetWindowThreadProcessId(ParseHwnd(args.at(1)), nullptr);
+        if (!GetGUIThreadInfo(thread, &info))
+            return reply.Fail("no thread information");
+        reply.Add((info.flags & GUI_INMOVESIZE) ? "1" : "0");
     } else if (cmd == "text") {
         HWND hWnd = ParseHwnd(args.at(1));
         if (!IsWindow(hWnd))

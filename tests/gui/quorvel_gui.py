@@ -397,6 +397,11 @@ class Driver:
     def focus(self, hwnd):
         return self.ask('focus', hwnd)
 
+    def moving(self, hwnd):
+        """Whether the thread of the window runs a move or size loop (a drag of a caption
+        or a border, from the press to the release)."""
+        return self.ask('moving', hwnd)[0] == '1'
+
     def text(self, hwnd):
         """The window's whole text (`window` gives its first 1,023 characters)."""
         return unescape(self.ask('text', hwnd)[0])

@@ -11,7 +11,6 @@ ENCRYPT = os.environ.get('QUORVEL_ENCRYPT', '')
 ID_DECRYPT_SELECTED_TO = 32810
 ID_ENTER_PASSWORD = 32779
 PASSWORD = 'decrypt to password'
-TVM_GETNEXTITEM, TVGN_CHILD, TVGN_CARET = 0x110A, 4, 9
 LVM_GETNEXTITEM, LVNI_SELECTED = 0x100C, 2
 PICKER_TEXT = 'Decrypt and Copy Selected files/folders to :'
 
@@ -72,7 +71,6 @@ class DecryptToTest(gui.ProgramTest):
         # The picker opens on the current folder; Right shows its subfolders, Down goes to
         # the first, Return takes it. Each key waits until the tree has taken the one before.
         tree = [c for c in self.driver.children(picker()[0]) if c.cls == 'SysTreeView32'][0]
-        item = lambda which, of=0: self.driver.send(tree.hwnd, TVM_GETNEXTITEM, which, of)
         # The picker gives the focus to its OK button: Tab goes round to the tree.
         focus = lambda: self.driver.focus(picker()[0])[0]
         for _ in range(4):
@@ -82,12 +80,13 @@ class DecryptToTest(gui.ProgramTest):
             gui.xdotool('key', 'Tab')
             self.assertTrue(gui.wait_until(lambda: focus() != was), 'Tab moved no focus')
         self.assertEqual(tree.hwnd, focus(), 'Tab does not reach the tree')
-        self.assertTrue(gui.wait_until(lambda: item(TVGN_CARET)), 'no folder chosen at the start')
-        current = item(TVGN_CARET)
+        chosen = lambda: self.driver.tree_selection(tree.hwnd)
+        self.assertTrue(gui.wait_until(lambda: chosen()[-1:] == ['decryptto']), chosen())
         gui.xdotool('key', 'Right')
-        self.assertTrue(gui.wait_until(lambda: item(TVGN_CHILD, current)), 'the current folder shows no subfolder')
+        self.assertTrue(gui.wait_until(lambda: self.driver.tree_children(tree.hwnd) == ['copies']),
+                        self.driver.tree_children(tree.hwnd))
         gui.xdotool('key', 'Down')
-        self.assertTrue(gui.wait_until(lambda: item(TVGN_CARET) == item(TVGN_CHILD, current)), 'not on the subfolder')
+        self.assertTrue(gui.wait_until(lambda: chosen()[-2:] == ['decryptto', 'copies']), chosen())
         gui.xdotool('key', 'Return')
         self.driver.wait_dialog('Unlock and De-Crypt Files', 20000)
         gui.xdotool('type', '--delay', '20', PASSWORD)

@@ -368,16 +368,21 @@ class TextEditorTest(gui.ProgramTest):
             self.program.round_trip()   # the double-click has been handled to its end
             self.assertFalse([t for t in self.top_titles() if t.startswith('Secure File:')])
 
-    def drag(self, hwnd, x, y, dx, dy, expected):
-        """Drags with the left button from (x, y) by (dx, dy); waits until the window's
-        rectangle is `expected`."""
+    def drag(self, hwnd, x, y, dx, dy, moved):
+        """Drags with the left button from (x, y) by (dx, dy). The press starts the
+        window's move or size loop, which takes the window's place then as its start: the
+        steps wait for it, and the window is to end at `moved` of that place, once the
+        release has ended the loop. Returns that rectangle."""
         gui.xdotool('mousemove', x, y)
         gui.xdotool('mousedown', '1')
+        self.assertTrue(gui.wait_until(lambda: self.driver.moving(hwnd)), 'the press started no move or size')
+        expected = moved(self.driver.window(hwnd).rect)
         for step in range(1, 5):
             gui.xdotool('mousemove', x + dx * step // 4, y + dy * step // 4)
         gui.xdotool('mouseup', '1')
-        self.assertTrue(gui.wait_until(lambda: self.driver.window(hwnd).rect == expected),
-                        (self.driver.window(hwnd).rect, expected))
+        self.assertTrue(gui.wait_until(lambda: not self.driver.moving(hwnd)), 'the release did not end the drag')
+        self.assertEqual(expected, self.driver.window(hwnd).rect)
+        return expected
 
     def tooltip_shown(self):
         for w in self.driver.top_windows():
@@ -607,10 +612,9 @@ class TextEditorTest(gui.ProgramTest):
 
         # Dragged by its caption, then made larger by its lower right corner.
         left, top, right, bottom = self.driver.window(hwnd).rect
-        self.drag(hwnd, left + 120, top + 10, 60, 40, (left + 60, top + 40, right + 60, bottom + 40))
+        self.drag(hwnd, left + 120, top + 10, 60, 40, lambda r: (r[0] + 60, r[1] + 40, r[2] + 60, r[3] + 40))
         left, top, right, bottom = self.driver.window(hwnd).rect
-        moved = (left, top, right + 80, bottom + 50)
-        self.drag(hwnd, right - 2, bottom - 2, 80, 50, moved)
+        moved = self.drag(hwnd, right - 2, bottom - 2, 80, 50, lambda r: (r[0], r[1], r[2] + 80, r[3] + 50))
         self.driver.post(hwnd, gui.WM_CLOSE)
         self.assertTrue(gui.wait_until(lambda: 'Secure File: [size.txt]' not in self.top_titles()))
         stored = gui.reg_query(EDITOR_KEY, 'WindowPlacement')
