@@ -505,11 +505,11 @@ TEST_F(JobDisplay, AWindowReplacedInsideItsOwnTerminateIsNotTouchedAfterwards)
     doc->Resume();
 
     LogWindowWatch watch(frame);
-    DWORD start = GetTickCount();
     Press(IDC_TERMINATE);
-    EXPECT_LT(GetTickCount() - start, 2500u) << "the worker ended by itself";
     EXPECT_EQ(1, watch.seen.shown);
     EXPECT_EQ(CString(L"Decrypting (terminated)"), watch.seen.header);
+    // The worker ended by itself: its lines end without the line of a thread ended from
+    // outside ("Received Thread termination request").
     const std::vector<CString> lines = {Line(13, 1, L"Start"), Line(13, 1, L"Cleanup..."), Line(0, 1, L"Thread Closing")};
     EXPECT_EQ(lines, watch.seen.lines);
     EXPECT_EQ(nullptr, Progress());
