@@ -432,11 +432,18 @@ void ListBoxItems(HWND hWnd, Reply& reply)
     }
 }
 
+// The focus, caret and mode of the thread that owns the window.
+bool ThreadInfo(HWND hWnd, GUITHREADINFO& info)
+{
+    info = GUITHREADINFO{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info) != FALSE;
+}
+
 void Caret(HWND hWnd, Reply& reply)
 {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info))
+    GUITHREADINFO info;
+    if (!ThreadInfo(hWnd, info))
         return reply.Fail("no thread information");
     reply.Add(Hex(info.hwndCaret));
     if (!info.hwndCaret)
@@ -483,18 +490,14 @@ void Handle(const std::vector<std::string>& args, Reply& reply)
             return reply.Fail("no such window");
         reply.Add(Describe(hWnd));
     } else if (cmd == "focus") {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        DWORD thread = GetWindowThreadProcessId(ParseHwnd(args.at(1)), nullptr);
-        if (!GetGUIThreadInfo(thread, &info))
+        GUITHREADINFO info;
+        if (!ThreadInfo(ParseHwnd(args.at(1)), info))
             return reply.Fail("no thread information");
         reply.Add(Hex(info.hwndFocus));
         reply.Add(Hex(info.hwndActive));
     } else if (cmd == "moving") {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        DWORD thread = GetWindowThreadProcessId(ParseHwnd(args.at(1)), nullptr);
-        if (!GetGUIThreadInfo(thread, &info))
+        GUITHREADINFO info;
+        if (!ThreadInfo(ParseHwnd(args.at(1)), info))
             return reply.Fail("no thread information");
         reply.Add((info.flags & GUI_INMOVESIZE) ? "1" : "0");
     } else if (cmd == "text") {
