@@ -29,7 +29,10 @@ TEST(JobFiles, NetworkPathsTakeTheirLongForm)
 // becomes a copy, and the plaintext left behind is overwritten before it goes.
 TEST(JobFiles, ATemporaryFileMovedToAnotherVolumeIsWipedBehind)
 {
-    const std::string shm = "/dev/shm/quorvel-" + std::to_string(GetCurrentProcessId());
+    // Wine's process numbers are small and come again in other prefixes: the tick count
+    // keeps a folder left by an interrupted run, or another prefix's run, apart.
+    const std::string shm =
+        "/dev/shm/quorvel-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     const std::wstring folder = TestFolder();
     HostToolResult devices = RunHostTool({"/usr/bin/stat", "-c", "%d", "/dev/shm", HostPath(folder)});
     std::istringstream lines(devices.out);
